@@ -1,0 +1,220 @@
+#include "platform/Database.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+// The data location may be a shared folder: wait a while for another writer instead of failing.
+constexpr int kBusyTimeoutMs = 5000;
+
+template <typename Fn>
+auto guarded(Fn&& fn) -> decltype(fn()) {
+    try {
+        return fn();
+    } catch (const SQLite::Exception& e) {
+        throw DatabaseError(e.what());
+    }
+}
+
+QVariant readColumn(const SQLite::Column& col) {
+    switch (col.getType()) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(col.getInt64()));
+        case SQLITE_FLOAT:
+            return QVariant(col.getDouble());
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(col.getText(), col.getBytes()));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(col.getBlob()), col.getBytes()));
+        default:
+            return QVariant();
+    }
+}
+
+RecordSet readAll(SQLite::Statement& stmt) {
+    std::vector<std::vector<QVariant>> rows;
+    QStringList columns;
+    const int n = stmt.getColumnCount();
+    for (int i = 0; i < n; ++i) columns << QString::fromUtf8(stmt.getColumnName(i));
+    while (stmt.executeStep()) {
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row.push_back(readColumn(stmt.getColumn(i)));
+        rows.push_back(std::move(row));
+    }
+    return RecordSet(std::move(columns), std::move(rows));
+}
+
+void bindAll(SQLite::Statement& stmt, const SqlParams& params) {
+    stmt.reset();
+    stmt.clearBindings();
+    int index = 1;
+    for (const SqlParam& p : params) {
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::monostate>)
+                    stmt.bind(index);
+                else if constexpr (std::is_same_v<T, qint64>)
+                    stmt.bind(index, static_cast<int64_t>(v));
+                else if constexpr (std::is_same_v<T, double>)
+                    stmt.bind(index, v);
+                else
+                    stmt.bind(index, v.toStdString());
+            },
+            p.value());
+        ++index;
+    }
+}
+
+}  // namespace
+
+// ---- RecordSet
+
+int RecordSet::columnIndex(const QString& name) const {
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant RecordSet::value(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return QVariant();
+    return m_rows[size_t(row)][size_t(column)];
+}
+
+QVariant RecordSet::value(int row, const QString& column) const {
+    return value(row, columnIndex(column));
+}
+
+bool RecordSet::isNull(int row, const QString& column) const {
+    return value(row, column).isNull();
+}
+
+qint64 RecordSet::toInt(int row, const QString& column) const {
+    const QVariant v = value(row, column);
+    if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+double RecordSet::toDouble(int row, const QString& column) const {
+    return value(row, column).toDouble();
+}
+
+QString RecordSet::toText(int row, const QString& column) const {
+    return value(row, column).toString();
+}
+
+bool RecordSet::toBool(int row, const QString& column) const {
+    return value(row, column).toDouble() != 0.0;
+}
+
+OleDate RecordSet::toDate(int row, const QString& column) const {
+    OleDate d = 0.0;
+    const QVariant v = value(row, column);
+    if (v.typeId() == QMetaType::QString) fromSqlText(v.toString(), &d);
+    return d;
+}
+
+// ---- Statement
+
+Statement::Statement(std::unique_ptr<SQLite::Statement> stmt) : m_stmt(std::move(stmt)) {}
+Statement::Statement(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+void Statement::bind(const SqlParams& params) {
+    guarded([&] { bindAll(*m_stmt, params); });
+}
+
+void Statement::execute(const SqlParams& params) {
+    guarded([&] {
+        bindAll(*m_stmt, params);
+        m_stmt->exec();
+    });
+}
+
+RecordSet Statement::query(const SqlParams& params) {
+    return guarded([&] {
+        bindAll(*m_stmt, params);
+        return readAll(*m_stmt);
+    });
+}
+
+// ---- Transaction
+
+Transaction::Transaction(SQLite::Database& db) : m_tx(std::make_unique<SQLite::Transaction>(db)) {}
+Transaction::Transaction(Transaction&&) noexcept = default;
+Transaction::~Transaction() = default;
+
+void Transaction::commit() {
+    guarded([&] { m_tx->commit(); });
+}
+
+// ---- Database
+
+Database::Database(std::unique_ptr<SQLite::Database> db) : m_db(std::move(db)) {}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
+
+Database Database::open(const QString& path) {
+    // Without the create flag SQLite fails on a missing file instead of making an empty one.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw DatabaseError("database file not found: " + path.toStdString());
+    return guarded([&] {
+        auto db =
+            std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        return Database(std::move(db));
+    });
+}
+
+Database Database::create(const QString& path) {
+    if (path.isEmpty()) throw DatabaseError("no database path");
+    return guarded([&] {
+        auto db = std::make_unique<SQLite::Database>(
+            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        return Database(std::move(db));
+    });
+}
+
+void Database::execute(const QString& sql, const SqlParams& params) {
+    guarded([&] {
+        SQLite::Statement stmt(*m_db, sql.toStdString());
+        bindAll(stmt, params);
+        stmt.exec();
+    });
+}
+
+RecordSet Database::query(const QString& sql, const SqlParams& params) {
+    return guarded([&] {
+        SQLite::Statement stmt(*m_db, sql.toStdString());
+        bindAll(stmt, params);
+        return readAll(stmt);
+    });
+}
+
+Statement Database::prepare(const QString& sql) {
+    return guarded([&] { return Statement(std::make_unique<SQLite::Statement>(*m_db, sql.toStdString())); });
+}
+
+Transaction Database::transaction() {
+    return guarded([&] { return Transaction(*m_db); });
+}
+
+qint64 Database::nextSeqNo(const char* table) {
+    const RecordSet rs =
+        query(QStringLiteral("SELECT MAX(SeqNo) AS MaxSeq FROM %1").arg(QLatin1String(table)));
+    return rs.isNull(0, QStringLiteral("MaxSeq")) ? 1 : rs.toInt(0, QStringLiteral("MaxSeq")) + 1;
+}
+
+bool Database::tableExists(const QString& name) {
+    const RecordSet rs = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? "
+                                              "COLLATE NOCASE"),
+                               {name});
+    return rs.rowCount() > 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#pragma once
+// The one door to the SQLite database. Every value goes in as a bound parameter, never as SQL
+// text; a missing file is never created by opening it; record sets are read whole into memory.
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+#include "platform/OleDate.h"
+
+namespace SQLite {
+class Database;
+class Statement;
+class Transaction;
+}  // namespace SQLite
+
+namespace platform {
+
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A date-time parameter: stored as "YYYY-MM-DD HH:MM:SS" text.
+struct SqlDate {
+    OleDate value;
+};
+
+// One bound value. Booleans are stored 0/1, Dates as text, everything else as it is.
+class SqlParam {
+public:
+    SqlParam(std::nullptr_t) {}
+    SqlParam(bool v) : m_value(qint64(v ? 1 : 0)) {}
+    SqlParam(int v) : m_value(qint64(v)) {}
+    SqlParam(unsigned v) : m_value(qint64(v)) {}
+    SqlParam(long v) : m_value(qint64(v)) {}
+    SqlParam(long long v) : m_value(qint64(v)) {}
+    SqlParam(double v) : m_value(v) {}
+    SqlParam(float v) : m_value(double(v)) {}
+    SqlParam(const QString& v) : m_value(v) {}
+    SqlParam(const char* v) : m_value(QString::fromUtf8(v)) {}
+    SqlParam(SqlDate v) : m_value(toSqlText(v.value)) {}
+
+    using Value = std::variant<std::monostate, qint64, double, QString>;
+    const Value& value() const { return m_value; }
+
+private:
+    Value m_value;
+};
+
+using SqlParams = std::vector<SqlParam>;
+
+// The rows of one query, held in memory so the row count is known at once.
+class RecordSet {
+public:
+    RecordSet() = default;
+    RecordSet(QStringList columns, std::vector<std::vector<QVariant>> rows)
+        : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+    int rowCount() const { return int(m_rows.size()); }
+    int columnCount() const { return int(m_columns.size()); }
+    const QStringList& columns() const { return m_columns; }
+    int columnIndex(const QString& name) const;  // -1 when absent; names compare without case
+
+    bool isNull(int row, const QString& column) const;
+    QVariant value(int row, const QString& column) const;
+    QVariant value(int row, int column) const;
+    qint64 toInt(int row, const QString& column) const;     // 0 for null
+    double toDouble(int row, const QString& column) const;  // 0 for null
+    QString toText(int row, const QString& column) const;   // empty for null
+    bool toBool(int row, const QString& column) const;      // any non-zero is true
+    OleDate toDate(int row, const QString& column) const;   // 0 for null or unreadable
+
+private:
+    QStringList m_columns;
+    std::vector<std::vector<QVariant>> m_rows;
+};
+
+// A prepared statement for loops: bind, run, repeat.
+class Statement {
+public:
+    Statement(Statement&&) noexcept;
+    ~Statement();
+    void execute(const SqlParams& params);
+    RecordSet query(const SqlParams& params);
+
+private:
+    friend class Database;
+    explicit Statement(std::unique_ptr<SQLite::Statement> stmt);
+    void bind(const SqlParams& params);
+    std::unique_ptr<SQLite::Statement> m_stmt;
+};
+
+// Commits only when commit() is called; otherwise the destructor rolls everything back.
+class Transaction {
+public:
+    Transaction(Transaction&&) noexcept;
+    ~Transaction();
+    void commit();
+
+private:
+    friend class Database;
+    explicit Transaction(SQLite::Database& db);
+    std::unique_ptr<SQLite::Transaction> m_tx;
+};
+
+class Database {
+public:
+    // Opens an existing database; throws DatabaseError when the file is missing or unusable.
+    static Database open(const QString& path);
+    // Creates a new database file (or opens an existing one) for the schema routine.
+    static Database create(const QString& path);
+
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+    ~Database();
+
+    void execute(const QString& sql, const SqlParams& params = {});
+    RecordSet query(const QString& sql, const SqlParams& params = {});
+    Statement prepare(const QString& sql);
+    Transaction transaction();
+
+    // The largest SeqNo of a table plus one, or 1 for an empty table. The table name is ours, never outside
+    // input.
+    qint64 nextSeqNo(const char* table);
+    bool tableExists(const QString& name);
+
+private:
+    explicit Database(std::unique_ptr<SQLite::Database> db);
+    std::unique_ptr<SQLite::Database> m_db;
+};
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "platform/VbFormat.h"
+
+using namespace platform;
+
+TEST(VbFormat, DatePatterns) {
+    const OleDate d = makeDate(2009, 7, 5, 8, 4, 3);
+    struct Case {
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {"mm/dd hh:nn:ss", "07/05 08:04:03"},
+        {"yyyy/mm/dd hh:nn:ss", "2009/07/05 08:04:03"},
+        {"ddhhnnss", "05080403"},
+        {"mm/yy", "07/09"},
+        {"hh:nn:ss", "08:04:03"},
+        {"YYMMDDhhnnss", "090705080403"},
+        {"hh:mm", "08:04"},  // mm after an hour is minutes
+        {"General Date", "2009/07/05 8:04:03"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatDate(d, c.pattern), c.text) << c.pattern;
+    EXPECT_EQ(formatDate(makeDate(2009, 7, 5), "General Date"), "2009/07/05");
+    EXPECT_EQ(formatDate(0.5, "General Date"), "12:00:00");
+}
+
+TEST(VbFormat, NumberPatterns) {
+    struct Case {
+        double value;
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {2.25, "#0.0", "2.3"},
+        {-2.25, "#0.0", "-2.3"},
+        {0.04, "#0.0", "0.0"},
+        {12.5, "#0", "13"},
+        {1234567.0, "#,##0", "1,234,567"},
+        {3.14159, "#0.00000", "3.14159"},
+        {2.675, "#0.00", "2.68"},
+        {-0.04, "#0.0", "0.0"},
+        {7, "0", "7"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatNumber(c.value, c.pattern), c.text) << c.value << c.pattern;
+}
+
+TEST(VbFormat, RoundingIsHalfToEven) {
+    EXPECT_EQ(toIntHalfEven(2.5), 2);
+    EXPECT_EQ(toIntHalfEven(3.5), 4);
+    EXPECT_EQ(toIntHalfEven(-2.5), -2);
+    EXPECT_DOUBLE_EQ(roundHalfEven(0.125, 2), 0.12);
+}
+
+TEST(VbFormat, IsNumeric) {
+    for (const char* yes : {"0", " 12 ", "-3.5", "+.5", "1e3", "2.E-1"}) EXPECT_TRUE(isNumeric(yes)) << yes;
+    for (const char* no : {"", " ", "abc", "1.2.3", "1e", "--1", "12a", "."})
+        EXPECT_FALSE(isNumeric(no)) << no;
+    EXPECT_DOUBLE_EQ(toNumber(" 42.5"), 42.5);
+    EXPECT_DOUBLE_EQ(toNumber("x"), 0.0);
+}
