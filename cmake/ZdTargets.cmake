@@ -38,3 +38,29 @@ function(zd_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
 endfunction()
+
+# zd_test_folder(prefix [GUI] LINK ...): every *Test.cpp of the calling folder becomes its own test
+# program, so one unfinished file never keeps the others from building.
+function(zd_test_folder prefix)
+    cmake_parse_arguments(ARG "GUI" "" "LINK" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+    foreach(t IN LISTS tests)
+        get_filename_component(stem ${t} NAME_WE)
+        if(ARG_GUI)
+            zd_test(${prefix}_${stem} GUI SOURCES ${t} LINK ${ARG_LINK})
+        else()
+            zd_test(${prefix}_${stem} SOURCES ${t} LINK ${ARG_LINK})
+        endif()
+    endforeach()
+endfunction()
+
+# zd_glob_library(name [NOGUI] LINK ...): a library of every .cpp in the calling folder.
+function(zd_glob_library name)
+    cmake_parse_arguments(ARG "NOGUI" "" "LINK" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(ARG_NOGUI)
+        zd_library(${name} NOGUI SOURCES ${sources} LINK ${ARG_LINK})
+    else()
+        zd_library(${name} SOURCES ${sources} LINK ${ARG_LINK})
+    endif()
+endfunction()

@@ -1,0 +1,4 @@
+// Anchors the embedded string tables in their library.
+namespace resources {
+int anchor = 0;
+}
