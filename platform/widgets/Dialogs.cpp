@@ -1,0 +1,128 @@
+#include "platform/widgets/Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+class QtDialogs final : public Dialogs {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override {
+        QMessageBox box(iconOf(style), title, prompt, QMessageBox::NoButton, QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);  // texts may carry outside names: never read them as markup
+        QList<QPair<QMessageBox::StandardButton, int>> buttons;
+        switch (style & 0x7) {
+            case vbOKCancel:
+                buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+                break;
+            case vbYesNoCancel:
+                buttons = {
+                    {QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+                break;
+            case vbYesNo:
+                buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+                break;
+            default:
+                buttons = {{QMessageBox::Ok, vbOK}};
+                break;
+        }
+        for (const auto& b : buttons) box.addButton(b.first);
+        const int defaultIndex = (style & vbDefaultButton2) && buttons.size() > 1 ? 1 : 0;
+        box.setDefaultButton(buttons[defaultIndex].first);
+        const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+        for (const auto& b : buttons)
+            if (b.first == pressed) return b.second;
+        return buttons.size() > 1 ? (style & 0x7) == vbYesNo ? vbNo : vbCancel : vbOK;
+    }
+
+    QString openFileName(const QString& title, const QString& filter, const QString& initial,
+                         int* filterIndex) override {
+        return runFileDialog(QFileDialog::AcceptOpen, title, filter, initial, filterIndex);
+    }
+
+    QString saveFileName(const QString& title, const QString& filter, const QString& initial,
+                         int* filterIndex) override {
+        return runFileDialog(QFileDialog::AcceptSave, title, filter, initial, filterIndex);
+    }
+
+    bool chooseFont(QFont* font) override {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, *font, QApplication::activeWindow(), QString(),
+                                                  QFontDialog::DontUseNativeDialog);
+        if (ok) *font = chosen;
+        return ok;
+    }
+
+    bool chooseColor(QColor* color) override {
+        const QColor chosen = QColorDialog::getColor(*color, QApplication::activeWindow(), QString(),
+                                                     QColorDialog::DontUseNativeDialog);
+        if (!chosen.isValid()) return false;
+        *color = chosen;
+        return true;
+    }
+
+private:
+    static QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
+                                 const QString& initial, int* filterIndex) {
+        QFileDialog dlg(QApplication::activeWindow(), title);
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setAcceptMode(mode);
+        dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        const QStringList filters = toQtFilters(filter);
+        dlg.setNameFilters(filters);
+        if (filterIndex && *filterIndex >= 1 && *filterIndex <= filters.size())
+            dlg.selectNameFilter(filters[*filterIndex - 1]);
+        if (!initial.isEmpty()) dlg.selectFile(initial);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+        if (filterIndex) *filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+        return dlg.selectedFiles().first();
+    }
+};
+
+QtDialogs g_qtDialogs;
+Dialogs* g_dialogs = nullptr;
+
+}  // namespace
+
+Dialogs& dialogs() {
+    return g_dialogs ? *g_dialogs : g_qtDialogs;
+}
+
+void setDialogs(Dialogs* replacement) {
+    g_dialogs = replacement;
+}
+
+QStringList toQtFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString name = parts[i];
+        const int paren = name.indexOf(QLatin1Char('('));
+        if (paren >= 0) name = name.left(paren).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return out;
+}
+
+}  // namespace platform

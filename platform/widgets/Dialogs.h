@@ -1,0 +1,37 @@
+#pragma once
+// Message boxes and the common dialogs behind one small interface, so tests can script the answers.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace platform {
+
+// Buttons, icons and answers as the message-box calls of the program write them.
+enum MsgButtons { vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4 };
+enum MsgIcons { vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64 };
+enum MsgDefault { vbDefaultButton2 = 256 };
+enum MsgResult { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual int msgBox(const QString& prompt, int style, const QString& title) = 0;
+    // Filters in the "Text (*.csv)|*.csv|..." form; filterIndex counts from 1 in and out.
+    // An empty result is Cancel.
+    virtual QString openFileName(const QString& title, const QString& filter, const QString& initial,
+                                 int* filterIndex) = 0;
+    virtual QString saveFileName(const QString& title, const QString& filter, const QString& initial,
+                                 int* filterIndex) = 0;
+    virtual bool chooseFont(QFont* font) = 0;
+    virtual bool chooseColor(QColor* color) = 0;
+};
+
+// The dialogs in use: Qt's non-native dialogs unless a test installed its own.
+Dialogs& dialogs();
+void setDialogs(Dialogs* replacement);  // nullptr returns to the Qt dialogs
+
+// "A (*.a)|*.a|B (*.b)|*.b" -> the list of Qt filter texts "A (*.a)", "B (*.b)".
+QStringList toQtFilters(const QString& filter);
+
+}  // namespace platform

@@ -1,0 +1,395 @@
+#include "platform/widgets/FlexGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include <unordered_map>
+
+#include "platform/widgets/Twips.h"
+
+namespace platform {
+
+namespace {
+const QColor kFixedBackColor(0xE0, 0xE0, 0xE0);
+constexpr double kDefaultColWidthTwips = 960;
+}  // namespace
+
+// ---- cell store
+
+class FlexGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return m_rows; }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return m_cols; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const int r = index.row(), c = index.column();
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return text(r, c);
+            case Qt::BackgroundRole: {
+                if (auto color = backColor(r, c)) return *color;
+                if (isFixed(r, c)) return kFixedBackColor;
+                return m_backColor.isValid() ? QVariant(m_backColor) : QVariant();
+            }
+            case Qt::TextAlignmentRole:
+                return QVariant::fromValue(alignment(r, c));
+            default:
+                return QVariant();
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (m_editable && !isFixed(index.row(), index.column())) f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole) return false;
+        setText(index.row(), index.column(), value.toString());
+        emit dataChanged(index, index);
+        return true;
+    }
+
+    void resize(int rows, int cols) {
+        std::vector<QString> texts(size_t(rows) * size_t(cols));
+        for (int r = 0; r < std::min(rows, m_rows); ++r)
+            for (int c = 0; c < std::min(cols, m_cols); ++c)
+                texts[size_t(r) * size_t(cols) + size_t(c)] = std::move(m_texts[cellIndex(r, c)]);
+        m_texts.swap(texts);
+        std::erase_if(m_back, [&](const auto& kv) { return !inside(kv.first, rows, cols); });
+        std::erase_if(m_cellAlign, [&](const auto& kv) { return !inside(kv.first, rows, cols); });
+        m_rows = rows;
+        m_cols = cols;
+        m_colAlign.resize(size_t(cols), Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    QString text(int r, int c) const { return valid(r, c) ? m_texts[cellIndex(r, c)] : QString(); }
+    void setText(int r, int c, const QString& t) {
+        if (valid(r, c)) m_texts[cellIndex(r, c)] = t;
+    }
+    std::optional<QColor> backColor(int r, int c) const {
+        const auto it = m_back.find(key(r, c));
+        return it == m_back.end() ? std::nullopt : std::optional<QColor>(it->second);
+    }
+    void setBackColor(int r, int c, std::optional<QColor> color) {
+        if (!valid(r, c)) return;
+        if (color)
+            m_back[key(r, c)] = *color;
+        else
+            m_back.erase(key(r, c));
+    }
+    Qt::Alignment alignment(int r, int c) const {
+        const auto it = m_cellAlign.find(key(r, c));
+        if (it != m_cellAlign.end()) return it->second;
+        return c >= 0 && c < m_cols ? m_colAlign[size_t(c)] : Qt::AlignLeft | Qt::AlignVCenter;
+    }
+    void setColAlignment(int c, Qt::Alignment a) {
+        if (c >= 0 && c < m_cols) m_colAlign[size_t(c)] = a;
+    }
+    void setCellAlignment(int r, int c, Qt::Alignment a) {
+        if (valid(r, c)) m_cellAlign[key(r, c)] = a;
+    }
+    void clearTexts() {
+        for (QString& t : m_texts) t.clear();
+        m_back.clear();
+        m_cellAlign.clear();
+    }
+    bool isFixed(int r, int c) const { return r < fixedRows || c < fixedCols; }
+    bool valid(int r, int c) const { return r >= 0 && c >= 0 && r < m_rows && c < m_cols; }
+
+    void beginBatch() { beginResetModel(); }
+    void endBatch() { endResetModel(); }
+    void refresh() {
+        if (m_rows && m_cols) emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
+    }
+
+    int fixedRows = 1, fixedCols = 1;
+    bool m_editable = false;
+    QColor m_backColor;
+
+private:
+    static quint64 key(int r, int c) { return (quint64(quint32(r)) << 32) | quint32(c); }
+    static bool inside(quint64 k, int rows, int cols) {
+        return int(k >> 32) < rows && int(k & 0xFFFFFFFF) < cols;
+    }
+    size_t cellIndex(int r, int c) const { return size_t(r) * size_t(m_cols) + size_t(c); }
+
+    int m_rows = 0, m_cols = 0;
+    std::vector<QString> m_texts;
+    std::vector<Qt::Alignment> m_colAlign;
+    std::unordered_map<quint64, QColor> m_back;
+    std::unordered_map<quint64, Qt::Alignment> m_cellAlign;
+};
+
+// ---- edit events
+
+class FlexGridDelegate : public QStyledItemDelegate {
+public:
+    explicit FlexGridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        bool cancel = false;
+        emit m_grid->beforeEdit(index.row(), index.column(), &cancel);
+        if (cancel) return nullptr;
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) editor->installEventFilter(const_cast<FlexGridDelegate*>(this));
+        m_editing = index;
+        return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QString text = line ? line->text() : model->data(index, Qt::EditRole).toString();
+        bool cancel = false;
+        emit m_grid->validateEdit(index.row(), index.column(), &text, &cancel);
+        if (cancel) return;  // the editor stays with the refused text (see eventFilter)
+        model->setData(index, text, Qt::EditRole);
+        emit m_grid->afterEdit(index.row(), index.column());
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && m_editing.isValid()) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const bool commitKey =
+                ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Tab;
+            if (!commitKey && !ke->text().isEmpty()) {
+                int key = ke->text().at(0).unicode();
+                emit m_grid->keyPressEdit(m_editing.row(), m_editing.column(), &key);
+                if (key == 0) return true;
+            }
+            if (commitKey) {
+                // A refused text keeps the editor open instead of closing it.
+                auto* line = qobject_cast<QLineEdit*>(object);
+                QString text = line ? line->text() : QString();
+                bool cancel = false;
+                emit m_grid->validateEdit(m_editing.row(), m_editing.column(), &text, &cancel);
+                if (cancel) return true;
+                if (line) line->setText(text);
+                m_grid->model()->setData(m_editing, text, Qt::EditRole);
+                emit m_grid->afterEdit(m_editing.row(), m_editing.column());
+                m_editing = QModelIndex();
+                emit const_cast<FlexGridDelegate*>(this)->closeEditor(qobject_cast<QWidget*>(object),
+                                                                      QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    FlexGrid* m_grid;
+    mutable QPersistentModelIndex m_editing;
+};
+
+// ---- grid
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new FlexGridDelegate(this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    connect(this, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+}
+
+FlexGrid::~FlexGrid() = default;
+
+FlexGrid::Update::Update(FlexGrid& grid) : m_grid(grid) {
+    if (m_grid.m_batchDepth++ == 0) {
+        m_grid.setUpdatesEnabled(false);
+        m_grid.m_model->beginBatch();
+    }
+}
+
+FlexGrid::Update::~Update() {
+    if (--m_grid.m_batchDepth == 0) {
+        m_grid.m_model->endBatch();
+        m_grid.applyLayout();
+        m_grid.setUpdatesEnabled(true);
+    }
+}
+
+int FlexGrid::rows() const {
+    return m_model->rowCount();
+}
+int FlexGrid::cols() const {
+    return m_model->columnCount();
+}
+
+void FlexGrid::setRows(int rows) {
+    Update batch(*this);
+    m_model->resize(std::max(0, rows), cols());
+}
+
+void FlexGrid::setCols(int cols) {
+    Update batch(*this);
+    m_model->resize(rows(), std::max(0, cols));
+}
+
+int FlexGrid::fixedRows() const {
+    return m_model->fixedRows;
+}
+int FlexGrid::fixedCols() const {
+    return m_model->fixedCols;
+}
+void FlexGrid::setFixedRows(int n) {
+    Update batch(*this);
+    m_model->fixedRows = n;
+}
+void FlexGrid::setFixedCols(int n) {
+    Update batch(*this);
+    m_model->fixedCols = n;
+}
+
+QString FlexGrid::textMatrix(int row, int col) const {
+    return m_model->text(row, col);
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
+    m_model->setText(row, col, text);
+    if (m_batchDepth == 0) {
+        const QModelIndex i = m_model->index(row, col);
+        emit m_model->dataChanged(i, i);
+        if (m_mergeCells) applyMerges();
+    }
+}
+
+void FlexGrid::setFormatString(const QString& format) {
+    Update batch(*this);
+    const QStringList heads = format.split(QLatin1Char('|'));
+    m_model->resize(std::max(rows(), 1), int(heads.size()));
+    for (int c = 0; c < heads.size(); ++c) {
+        QString h = heads[c];
+        Qt::Alignment a = Qt::AlignLeft;
+        if (h.startsWith(QLatin1Char('^')))
+            a = Qt::AlignHCenter;
+        else if (h.startsWith(QLatin1Char('>')))
+            a = Qt::AlignRight;
+        if (a != Qt::AlignLeft || h.startsWith(QLatin1Char('<'))) h.remove(0, 1);
+        m_model->setColAlignment(c, a | Qt::AlignVCenter);
+        m_model->setText(0, c, h);
+    }
+}
+
+void FlexGrid::clear() {
+    Update batch(*this);
+    m_model->clearTexts();
+}
+
+void FlexGrid::setCellBackColor(int row, int col, std::optional<QColor> color) {
+    m_model->setBackColor(row, col, color);
+    if (m_batchDepth == 0) m_model->refresh();
+}
+
+std::optional<QColor> FlexGrid::cellBackColor(int row, int col) const {
+    return m_model->backColor(row, col);
+}
+
+void FlexGrid::setBackColor(const QColor& color) {
+    m_model->m_backColor = color;
+    if (m_batchDepth == 0) m_model->refresh();
+}
+
+void FlexGrid::setColAlignment(int col, Qt::Alignment alignment) {
+    m_model->setColAlignment(col, alignment);
+    if (m_batchDepth == 0) m_model->refresh();
+}
+
+void FlexGrid::setCellAlignment(int row1, int col1, int row2, int col2, Qt::Alignment alignment) {
+    for (int r = std::min(row1, row2); r <= std::max(row1, row2); ++r)
+        for (int c = std::min(col1, col2); c <= std::max(col1, col2); ++c)
+            m_model->setCellAlignment(r, c, alignment);
+    if (m_batchDepth == 0) m_model->refresh();
+}
+
+Qt::Alignment FlexGrid::cellAlignment(int row, int col) const {
+    return m_model->alignment(row, col);
+}
+
+void FlexGrid::setColWidthTwips(int col, double twips) {
+    setColumnWidth(col, twipsToPixels(twips, screenDpi()));
+}
+
+double FlexGrid::colWidthTwips(int col) const {
+    return pixelsToTwips(columnWidth(col), screenDpi());
+}
+
+void FlexGrid::setColHidden(int col, bool hidden) {
+    setColumnHidden(col, hidden);
+}
+bool FlexGrid::colHidden(int col) const {
+    return isColumnHidden(col);
+}
+void FlexGrid::setRowHidden(int row, bool hidden) {
+    QTableView::setRowHidden(row, hidden);
+}
+bool FlexGrid::rowHidden(int row) const {
+    return isRowHidden(row);
+}
+
+void FlexGrid::setMergeCells(bool on) {
+    m_mergeCells = on;
+    if (m_batchDepth == 0) applyMerges();
+}
+
+void FlexGrid::setMergeRow(int row, bool on) {
+    m_mergeRows.resize(std::max<size_t>(m_mergeRows.size(), size_t(row) + 1), false);
+    m_mergeRows[size_t(row)] = on;
+    if (m_batchDepth == 0) applyMerges();
+}
+
+void FlexGrid::setEditable(bool on) {
+    m_model->m_editable = on;
+}
+bool FlexGrid::editable() const {
+    return m_model->m_editable;
+}
+
+int FlexGrid::row() const {
+    return currentIndex().isValid() ? currentIndex().row() : 0;
+}
+int FlexGrid::col() const {
+    return currentIndex().isValid() ? currentIndex().column() : 0;
+}
+
+void FlexGrid::select(int row, int col) {
+    setCurrentIndex(m_model->index(row, col));
+}
+
+void FlexGrid::applyLayout() {
+    for (int c = 0; c < cols(); ++c)
+        if (columnWidth(c) <= 0 && !isColumnHidden(c)) setColWidthTwips(c, kDefaultColWidthTwips);
+    applyMerges();
+}
+
+void FlexGrid::applyMerges() {
+    clearSpans();
+    if (!m_mergeCells) return;
+    for (int r = 0; r < rows() && size_t(r) < m_mergeRows.size(); ++r) {
+        if (!m_mergeRows[size_t(r)]) continue;
+        for (int c = 0; c < cols();) {
+            int end = c + 1;
+            while (end < cols() && m_model->text(r, end) == m_model->text(r, c)) ++end;
+            if (end - c > 1) setSpan(r, c, 1, end - c);
+            c = end;
+        }
+    }
+}
+
+}  // namespace platform

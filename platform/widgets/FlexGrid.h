@@ -1,0 +1,103 @@
+#pragma once
+// The grid of the pages and windows: a QTableView over its own cell store with text, optional
+// back colour, alignment, hidden rows and columns, fixed (heading) rows and columns, row merging
+// by equal texts and the edit events the pages hook into. Fills run inside an Update batch:
+// signals blocked and one model reset, so tens of thousands of rows fill at once.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QTableView>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class FlexGridModel;
+
+class FlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
+
+    // Holds the model quiet while a page is written; the view refreshes once at the end.
+    class Update {
+    public:
+        explicit Update(FlexGrid& grid);
+        ~Update();
+        Update(const Update&) = delete;
+        Update& operator=(const Update&) = delete;
+
+    private:
+        FlexGrid& m_grid;
+    };
+
+    int rows() const;
+    int cols() const;
+    void setRows(int rows);
+    void setCols(int cols);
+    int fixedRows() const;
+    int fixedCols() const;
+    void setFixedRows(int n);
+    void setFixedCols(int n);
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    // "Head 1|Head 2|...": sets the column count and the texts of row 0; a leading <, ^ or > aligns the
+    // column.
+    void setFormatString(const QString& format);
+    // Empties every text and cell format; the shape stays.
+    void clear();
+
+    // No colour (std::nullopt) is distinct from any colour: the grid's own back colour shows.
+    void setCellBackColor(int row, int col, std::optional<QColor> color);
+    std::optional<QColor> cellBackColor(int row, int col) const;
+    void setBackColor(const QColor& color);
+
+    void setColAlignment(int col, Qt::Alignment alignment);
+    void setCellAlignment(int row1, int col1, int row2, int col2, Qt::Alignment alignment);
+    Qt::Alignment cellAlignment(int row, int col) const;
+
+    void setColWidthTwips(int col, double twips);
+    double colWidthTwips(int col) const;
+    void setColHidden(int col, bool hidden);
+    bool colHidden(int col) const;
+    void setRowHidden(int row, bool hidden);
+    bool rowHidden(int row) const;
+
+    // Merging: equal adjacent texts of a flagged row show as one cell.
+    void setMergeCells(bool on);
+    void setMergeRow(int row, bool on);
+
+    // Editing of the non-fixed cells.
+    void setEditable(bool on);
+    bool editable() const;
+    int row() const;
+    int col() const;
+    void select(int row, int col);
+
+signals:
+    // Set *cancel to keep the cell from being edited.
+    void beforeEdit(int row, int col, bool* cancel);
+    // Set *cancel to refuse the text and keep the editor open; the handler may change *text.
+    void validateEdit(int row, int col, QString* text, bool* cancel);
+    void afterEdit(int row, int col);
+    // A key typed into the editor; set *key to 0 to swallow it.
+    void keyPressEdit(int row, int col, int* key);
+    void cellClicked(int row, int col);
+    void cellDoubleClicked(int row, int col);
+
+private:
+    friend class Update;
+    friend class FlexGridDelegate;
+    void applyLayout();
+    void applyMerges();
+
+    FlexGridModel* m_model;
+    bool m_mergeCells = false;
+    std::vector<bool> m_mergeRows;
+    int m_batchDepth = 0;
+};
+
+}  // namespace platform
