@@ -8,7 +8,8 @@ namespace platform {
 namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
-const QDate kEpoch(1899, 12, 30);
+// A function, not a global: dates may be made during other files' static initialisation.
+QDate epoch() { return QDate::fromJulianDay(2415019); }  // 1899-12-30
 OleDate g_fixedNow = -1.0;
 
 }  // namespace
@@ -22,7 +23,7 @@ bool isValidTime(int hour, int minute, int second) {
 }
 
 OleDate makeDate(int year, int month, int day, int hour, int minute, int second) {
-    const double days = static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
+    const double days = static_cast<double>(epoch().daysTo(QDate(year, month, day)));
     const double frac = (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
     // Before the epoch the fraction counts away from zero, as the original date type does.
     return days >= 0 ? days + frac : days - frac;
@@ -40,7 +41,7 @@ DateParts splitDate(OleDate date) {
         secs -= kSecondsPerDay;
         whole += date >= 0 ? 1 : -1;
     }
-    const QDate d = kEpoch.addDays(static_cast<qint64>(whole));
+    const QDate d = epoch().addDays(static_cast<qint64>(whole));
     DateParts p;
     p.year = d.year();
     p.month = d.month();
