@@ -13,6 +13,8 @@ using App = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
+    // Widget tests run without a display, also when CTest lists them at build time.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     App app(argc, argv);
