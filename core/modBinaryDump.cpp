@@ -1,0 +1,336 @@
+#include "core/modBinaryDump.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/modGasCommon.h"
+#include "platform/CodePage.h"
+
+namespace modBinaryDump {
+
+namespace {
+
+double powerOfTen(int point) {
+    return std::pow(10.0, point);
+}
+
+// Trim of blanks only, as the instrument's texts are padded with blanks (and 00h read as blanks).
+QString trimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' ')) ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' ')) --last;
+    return text.mid(first, last - first);
+}
+
+// A byte of the image, 00h past its end (as a short file reads).
+quint8 imageByte(QByteArrayView image, qint64 offset) {
+    if (offset < 0 || offset >= image.size()) return 0x00;
+    return static_cast<quint8>(image[offset]);
+}
+
+// A ring unit is blank when its first four bytes are all FFh.
+bool isBlankUnit(QByteArrayView image, qint32 address) {
+    for (int k = 0; k < 4; ++k)
+        if (imageByte(image, address + k) != kErased) return false;
+    return true;
+}
+
+bool isHeaderKind(quint8 kind) {
+    return kind == 0x00 || kind == 0x40;
+}
+
+// A unit that itself begins with a log-header mark.
+bool beginsWithHeader(QByteArrayView image, qint32 address) {
+    return imageByte(image, address) == kMarkByte && imageByte(image, address + 1) == kMarkByte &&
+           address + kHeaderKindOffset < image.size() &&
+           isHeaderKind(imageByte(image, address + kHeaderKindOffset));
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QByteArray image;
+    if (!LoadDump(path, &image)) image.clear();
+    return image;
+}
+
+}  // namespace
+
+DumpRangeError::DumpRangeError(qsizetype index, qsizetype count, qsizetype size)
+    : std::out_of_range("memory-image read of " + std::to_string(count) + " bytes at " +
+                        std::to_string(index) + " outside " + std::to_string(size) + " bytes") {}
+
+bool InRange(QByteArrayView bytes, qsizetype index, qsizetype count) {
+    return index >= 0 && count >= 0 && index <= bytes.size() && count <= bytes.size() - index;
+}
+
+quint8 ByteAt(QByteArrayView bytes, qsizetype index) {
+    if (!InRange(bytes, index, 1)) throw DumpRangeError(index, 1, bytes.size());
+    return static_cast<quint8>(bytes[index]);
+}
+
+quint16 WordAt(QByteArrayView bytes, qsizetype index) {
+    if (!InRange(bytes, index, 2)) throw DumpRangeError(index, 2, bytes.size());
+    return static_cast<quint16>((static_cast<quint8>(bytes[index]) << 8) |
+                                static_cast<quint8>(bytes[index + 1]));
+}
+
+int RawSpecialCode(quint8 high, quint8 low) {
+    if (high != low) return 0;
+    switch (high) {
+        case 0xDD:
+            return kCodeOverRange;
+        case 0xFE:
+            return kCodeFailed;
+        case 0xFF:
+            return kCodeNoData;
+        default:
+            return 0;
+    }
+}
+
+int RawSpecialCode(quint16 word) {
+    return RawSpecialCode(static_cast<quint8>(word >> 8), static_cast<quint8>(word & 0xFF));
+}
+
+float DecodeValueWord(quint16 word, int point) {
+    if (const int code = RawSpecialCode(word)) return float(code);
+    if (point < 0 || point > 15) return float(kCodeNoData);
+    return static_cast<float>(double(word) / powerOfTen(point));
+}
+
+float ValueWordAt(QByteArrayView bytes, qsizetype index, int point) {
+    return DecodeValueWord(WordAt(bytes, index), point);
+}
+
+platform::OleDate BytesToDate(QByteArrayView bytes, qsizetype index) {
+    if (!InRange(bytes, index, 6)) throw DumpRangeError(index, 6, bytes.size());
+    auto at = [&](int k) { return static_cast<int>(static_cast<quint8>(bytes[index + k])); };
+    const int year = 2000 + at(0) % 100;
+    if (!platform::isValidDate(year, at(1), at(2)) || !platform::isValidTime(at(3), at(4), at(5)))
+        return platform::kBadDate;
+    return platform::makeDate(year, at(1), at(2), at(3), at(4), at(5));
+}
+
+QString BytesToText(QByteArrayView bytes, qsizetype index, qsizetype count) {
+    if (!InRange(bytes, index, count)) throw DumpRangeError(index, count, bytes.size());
+    QByteArray raw = bytes.sliced(index, count).toByteArray();
+    raw.replace('\0', ' ');
+    return platform::decode(raw, platform::instrumentCodePage());
+}
+
+int GasSlotOfTag(quint8 tag, bool snapshotTags) {
+    const quint8 high = tag & 0xF0;
+    const int low = tag & 0x0F;
+    if (low < 2 || low > 7) return -1;
+    if (high == 0x00 || high == 0x20 || high == 0x40 || (snapshotTags && high == 0x30)) return low - 2;
+    return -1;
+}
+
+int SamplingOfTag(quint8 tag) {
+    if (tag >= 0x02 && tag <= 0x07) return 0;
+    if (tag >= 0x42 && tag <= 0x47) return 1;
+    return -1;
+}
+
+bool EndTagHasRanges(quint8 endTag) {
+    return endTag == 0x08 || endTag == 0x28 || endTag == 0x48;
+}
+
+QString UnitText(int unitNumber) {
+    switch (unitNumber) {
+        case 0:
+            return QStringLiteral("vol%");
+        case 1:
+            return QStringLiteral("%LEL");
+        case 2:
+            return QStringLiteral("ppm");
+        case 3:
+            return QStringLiteral("ppb");
+        default:
+            return QStringLiteral(" ");
+    }
+}
+
+GasBlock ReadGasBlock(QByteArrayView bytes, qsizetype index, bool snapshotTags) {
+    if (!InRange(bytes, index, kGasBlockSize)) throw DumpRangeError(index, kGasBlockSize, bytes.size());
+    GasBlock g;
+    g.tag = ByteAt(bytes, index);
+    g.slot = GasSlotOfTag(g.tag, snapshotTags);
+    g.name = trimBlanks(BytesToText(bytes, index + 1, kGasNameSize));
+    const quint8 pointUnit = ByteAt(bytes, index + 15);
+    g.point = pointUnit & 0x0F;
+    g.unit = UnitText(pointUnit >> 4);
+    const double scale = powerOfTen(g.point);
+    // Full scale and display step know no marker words.
+    g.full = static_cast<float>(WordAt(bytes, index + 11) / scale);
+    g.desit = static_cast<float>(WordAt(bytes, index + 13) / scale);
+    g.warning = ValueWordAt(bytes, index + 16, g.point);
+    g.alarm = ValueWordAt(bytes, index + 18, g.point);
+    g.stel = ValueWordAt(bytes, index + 20, g.point);
+    g.twa = ValueWordAt(bytes, index + 22, g.point);
+    const quint16 ratio = WordAt(bytes, index + 24);
+    g.ratio = ratio == 0xDDDD ? float(kCodeOverRange)
+                              : static_cast<float>(double(modGasCommon::DecodeRawCount(ratio)) / scale);
+    return g;
+}
+
+bool CreateBlankDump(const QString& path, qint64 size) {
+    if (size < 0) return false;
+    QFile file(path);
+    // ReadWrite keeps an existing file's tail beyond size.
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    const QByteArray blank(size, static_cast<char>(kErased));
+    return file.write(blank) == size;
+}
+
+bool LoadDump(const QString& path, QByteArray* image) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return false;
+    *image = std::move(bytes);
+    return true;
+}
+
+QByteArray ReadDumpBytes(QByteArrayView image, qint64 offset, int count) {
+    if (count < 0) throw DumpRangeError(qsizetype(offset), count, image.size());
+    QByteArray out(count, '\0');
+    for (int k = 0; k < count; ++k) out[k] = static_cast<char>(imageByte(image, offset + k));
+    return out;
+}
+
+QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count) {
+    if (count < 0 || offset < 0) throw DumpRangeError(qsizetype(offset), count, qsizetype(file.size()));
+    QByteArray out(count, '\0');
+    if (offset >= file.size()) return out;
+    if (!file.seek(offset)) throw std::runtime_error("memory-image seek failed");
+    const qint64 got = file.read(out.data(), count);
+    if (got < 0) throw std::runtime_error("memory-image read failed");
+    return out;  // bytes past the end stay 00h
+}
+
+qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
+    if (from < 0) from = 0;
+    const qint32 last = std::min<qint64>(to, qint64(image.size()) - 1);
+    bool previousWasMark = false;
+    for (qint32 q = from; q <= last; ++q) {
+        if (imageByte(image, q) != kMarkByte) {
+            previousWasMark = false;
+            continue;
+        }
+        if (!previousWasMark) {
+            previousWasMark = true;
+            continue;
+        }
+        const qint32 candidate = q - 1;
+        // The kind byte may lie beyond to, never beyond the image.
+        if (candidate + kHeaderKindOffset < image.size() &&
+            isHeaderKind(imageByte(image, candidate + kHeaderKindOffset)))
+            return candidate;
+        previousWasMark = false;  // a third EEh starts a new pair
+    }
+    return -1;
+}
+
+RingRange FindAlarmTrendRange(QByteArrayView image) {
+    const qint32 first = kAlarmTrendStart;
+    const qint32 lastBlock = kAlarmLastBlock;
+    const qint32 step = kAlarmBlockSize;
+
+    qint32 top = first - step;  // every block blank
+    for (qint32 a = lastBlock; a >= first; a -= step)
+        if (!isBlankUnit(image, a)) {
+            top = a;
+            break;
+        }
+    qint32 low = lastBlock + step;  // no blank block
+    for (qint32 a = first; a <= lastBlock; a += step)
+        if (isBlankUnit(image, a)) {
+            low = a;
+            break;
+        }
+
+    if (low > lastBlock) {
+        // A full ring has no blank block to tell its oldest log: read every block from the first
+        // that begins with a log header, rather than none.
+        for (qint32 a = first; a <= lastBlock; a += step)
+            if (beginsWithHeader(image, a)) return RingRange{a, lastBlock, 1};
+        return RingRange{-1, 0, 0};
+    }
+    if (low == lastBlock) return RingRange{FindRecordEnd(image, first, top + step - 1), lastBlock - step, 1};
+
+    const qint32 wrapped = FindRecordEnd(image, low + step, top + step - 1);
+    if (wrapped != -1)
+        return low == first ? RingRange{wrapped, lastBlock, 2} : RingRange{wrapped, low - step, 3};
+    if (low == first) return RingRange{first, first, 0};
+    return RingRange{FindRecordEnd(image, first, first + step - 1), low - step, 1};
+}
+
+RingRange FindIntervalTrendRange(QByteArrayView image) {
+    const qint32 first = kIntervalStart;
+    const qint32 lastPage = kIntervalLastPage;
+    const qint32 step = kPageSize;
+
+    qint32 top = first - step;  // every page blank
+    for (qint32 a = lastPage; a >= first; a -= step)
+        if (!isBlankUnit(image, a)) {
+            top = a;
+            break;
+        }
+    qint32 low = lastPage + step;  // no blank page
+    for (qint32 a = first; a <= lastPage; a += step)
+        if (isBlankUnit(image, a)) {
+            low = a;
+            break;
+        }
+
+    if (low > lastPage) return RingRange{first, lastPage - step, 1};
+    if (low == lastPage) return RingRange{FindRecordEnd(image, first, top + step - 1), lastPage - step, 1};
+
+    const qint32 wrapped = FindRecordEnd(image, low + step, top + step - 1);
+    if (wrapped != -1)
+        return low == first ? RingRange{wrapped, lastPage - step, 2} : RingRange{wrapped, low - step, 3};
+    if (low == first) return RingRange{first, first, 0};
+    const qint32 start = FindRecordEnd(image, first, first + step - 1);
+    return RingRange{start == -1 ? first : start, low - step, 1};
+}
+
+RingRange FindAlarmTrendRange(const QString& path) {
+    return FindAlarmTrendRange(QByteArrayView(readWholeFile(path)));
+}
+
+RingRange FindIntervalTrendRange(const QString& path) {
+    return FindIntervalTrendRange(QByteArrayView(readWholeFile(path)));
+}
+
+bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
+                  QByteArray& bytes, int& blank) {
+    bool more = true;
+    if (mode == 3) {
+        if (pos < kIntervalLastPage) {
+            pos += kPageSize;
+        } else {
+            pos = kIntervalStart;
+            mode = -1;  // from here on a linear walk
+        }
+    } else if (pos > end) {
+        more = false;
+    } else {
+        pos += kPageSize;
+    }
+    idx = 0;
+    bytes = ReadDumpBytes(image, pos, count);
+    if (bytes.size() >= 2 && static_cast<quint8>(bytes[0]) == kErased &&
+        static_cast<quint8>(bytes[1]) == kErased) {
+        if (++blank >= 3) more = false;
+    } else {
+        blank = 0;
+    }
+    return more;
+}
+
+}  // namespace modBinaryDump

@@ -1,0 +1,162 @@
+#pragma once
+// The memory image of the instrument's log memory: its regions, the encodings every log kind
+// shares (words, value words, dates, texts, the record mark, gas blocks), the two ring finders
+// and the interval ring's page step.
+//
+// Every reader is a function of the image bytes. An index that comes from image bytes is never
+// trusted: a read outside the bytes throws DumpRangeError, which a collection's ReadBinaryLog
+// catches to end its walk cleanly (earlier logs kept) instead of reading outside the image.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <stdexcept>
+
+#include "platform/OleDate.h"
+
+class QIODevice;
+
+namespace modBinaryDump {
+
+// ---- The container and its regions (file offsets equal log-memory addresses) ----
+inline constexpr qint32 kImageSize = 524288;  // 1024 blocks of 512 bytes
+inline constexpr qint32 kBlockSize = 512;
+inline constexpr qint32 kPageSize = 256;
+inline constexpr quint8 kErased = 0xFF;
+
+inline constexpr qint32 kPowerEventStart = 0x00000;  // 256 pages, one event per page in use
+inline constexpr qint32 kAlarmTrendStart = 0x10000;  // ring of 10 blocks of 3000h
+inline constexpr qint32 kAlarmBlockSize = 0x3000;
+inline constexpr qint32 kAlarmBlockCount = 10;
+inline constexpr qint32 kAlarmLastBlock =
+    kAlarmTrendStart + (kAlarmBlockCount - 1) * kAlarmBlockSize;  // 2B000h
+inline constexpr qint32 kAlarmSampleOffset = 0x180;               // samples from here in the sample block
+inline constexpr qint32 kAlarmSampleCount = 720;
+inline constexpr qint32 kAlarmSampleSize = 16;
+inline constexpr qint32 kSnapshotStart = 0x30000;  // 256 pages
+inline constexpr qint32 kIntervalStart = 0x40000;  // ring of 256 pages
+inline constexpr qint32 kIntervalLastPage = 0x4FF00;
+inline constexpr qint32 kAlarmEventStart = 0x50000;    // 256 pages
+inline constexpr qint32 kTroubleEventStart = 0x60000;  // 256 pages
+inline constexpr qint32 kHistoryStart = 0x70000;       // 256 pages
+inline constexpr qint32 kRegionPages = 256;            // pages of each 64 KiB page region
+
+// ---- The record mark and the common log header ----
+inline constexpr quint8 kMarkByte = 0xEE;    // a log header (and interval section) begins EE EE
+inline constexpr int kHeaderKindOffset = 4;  // 00h or 40h there: a log header
+inline constexpr int kHeaderUserOffset = 5;
+inline constexpr int kHeaderStationOffset = 21;
+inline constexpr int kHeaderSerialOffset = 38;
+inline constexpr int kHeaderIntervalOffset = 58;
+inline constexpr int kHeaderGasOffset = 60;
+inline constexpr int kUserIdSize = 16;
+inline constexpr int kStationIdSize = 16;
+inline constexpr int kSerialNoSize = 20;
+inline constexpr int kGasBlockSize = 26;
+inline constexpr int kGasNameSize = 10;
+
+// Value codes the marker words stand for.
+inline constexpr int kCodeOverRange = -121;  // DD DD, shown as "*****"
+inline constexpr int kCodeFailed = -118;     // FE FE, shown as "-----"
+inline constexpr int kCodeNoData = -101;     // FF FF
+
+// A read outside the bytes given: the image, a page or a block.
+class DumpRangeError : public std::out_of_range {
+public:
+    DumpRangeError(qsizetype index, qsizetype count, qsizetype size);
+};
+
+// ---- Byte readers (throw DumpRangeError outside the bytes) ----
+quint8 ByteAt(QByteArrayView bytes, qsizetype index);
+// Word: 16 bits unsigned, high byte first.
+quint16 WordAt(QByteArrayView bytes, qsizetype index);
+// True when count bytes from index lie inside the bytes.
+bool InRange(QByteArrayView bytes, qsizetype index, qsizetype count);
+
+// -121 for DD DD, -118 for FE FE, -101 for FF FF, 0 for any other pair (an ordinary value).
+int RawSpecialCode(quint8 high, quint8 low);
+int RawSpecialCode(quint16 word);
+
+// Value word of a reading or set point: the marker code, otherwise word / 10^point as a single.
+// A point outside 0..15 is a gas without a gas block: its value reads as no data (-101) rather
+// than a division that leaves the single range.
+float DecodeValueWord(quint16 word, int point);
+float ValueWordAt(QByteArrayView bytes, qsizetype index, int point);
+
+// Six bytes yy mm dd hh nn ss (binary) from index on; six bytes that form no valid date and time
+// give platform::kBadDate (1900-01-01 00:00:00). The year is 2000 + (yy mod 100).
+platform::OleDate BytesToDate(QByteArrayView bytes, qsizetype index);
+// The text of count bytes from index on in the instrument's code page, every 00h read as a blank;
+// not trimmed.
+QString BytesToText(QByteArrayView bytes, qsizetype index, qsizetype count);
+
+// ---- Gas blocks of the common header ----
+// Gas slot (0..5) of a header gas tag, or -1 when the byte is no gas tag (it is then the end tag).
+// Snapshot headers also accept 32h..37h.
+int GasSlotOfTag(quint8 tag, bool snapshotTags = false);
+// Sampling a tag sets: 0 for 02h..07h, 1 for 42h..47h, -1 (unchanged) for the others.
+int SamplingOfTag(quint8 tag);
+// Range words follow the end tags 08h, 28h and 48h only.
+bool EndTagHasRanges(quint8 endTag);
+// Unit number 0 "vol%", 1 "%LEL", 2 "ppm", 3 "ppb", any other " ".
+QString UnitText(int unitNumber);
+
+struct GasBlock {
+    quint8 tag = 0;
+    int slot = -1;
+    QString name;  // trimmed
+    float full = 0;
+    float desit = 0;
+    int point = 0;
+    QString unit;
+    float warning = 0;
+    float alarm = 0;
+    float stel = 0;
+    float twa = 0;
+    float ratio = 0;
+};
+// Decodes the 26-byte gas block whose tag byte is at index.
+GasBlock ReadGasBlock(QByteArrayView bytes, qsizetype index, bool snapshotTags = false);
+
+// ---- The container ----
+// Writes FFh at every position 0..size-1 of the file; a longer existing file keeps its tail.
+bool CreateBlankDump(const QString& path, qint64 size = kImageSize);
+// Reads the whole image file into memory; false when it cannot be opened or read.
+bool LoadDump(const QString& path, QByteArray* image);
+// count bytes from offset on; bytes past the end (of the image or the file) come back as 00h.
+QByteArray ReadDumpBytes(QByteArrayView image, qint64 offset, int count);
+QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count);
+
+// Offset of the first log-header mark EE EE lying within from..to whose byte at +4 is 00h or
+// 40h, or -1. The byte at +4 may lie beyond to (never beyond the image).
+qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to);
+
+// Used span of a trend ring. mode 0: empty; 1: linear start..end; 2: wrapped with the first unit
+// blank, start..last unit; 3: wrapped, start..last unit then first unit..end. start -1: nothing.
+struct RingRange {
+    qint32 start = -1;
+    qint32 end = 0;
+    int mode = 0;
+    friend bool operator==(const RingRange&, const RingRange&) = default;
+};
+RingRange FindAlarmTrendRange(QByteArrayView image);
+RingRange FindIntervalTrendRange(QByteArrayView image);
+inline RingRange FindAlarmTrendRange(const QByteArray& image) {
+    return FindAlarmTrendRange(QByteArrayView(image));
+}
+inline RingRange FindIntervalTrendRange(const QByteArray& image) {
+    return FindIntervalTrendRange(QByteArrayView(image));
+}
+// The same on an image file; a missing or unreadable file reads as an empty file (no blank unit).
+RingRange FindAlarmTrendRange(const QString& path);
+RingRange FindIntervalTrendRange(const QString& path);
+
+// One page step of the interval walk: advances pos (wrapping in mode 3, which then becomes -1),
+// reads count bytes at the new pos into bytes, sets idx to 0 and counts blank pages in a row.
+// False when the walk ends: pos past end (pos kept) or the third blank page in a row.
+bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
+                  QByteArray& bytes, int& blank);
+
+}  // namespace modBinaryDump

@@ -1,0 +1,201 @@
+#include "core/modMainDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <vector>
+
+#include "platform/Database.h"
+#include "platform/FileWait.h"
+
+namespace modMain {
+
+namespace {
+
+// Declared types of the log tables and how SQLite holds them.
+enum class Col { Integer, Long, Float, YesNo, Date, Text, IdText };
+
+struct Column {
+    QString name;
+    Col type;
+};
+
+struct Table {
+    QString name;
+    std::vector<Column> columns;  // after SeqNo, which every table begins with
+};
+
+QString sqlType(Col type) {
+    switch (type) {
+        case Col::Integer:
+        case Col::Long:
+        case Col::YesNo:  // 0/1, any non-zero read as true
+            return QStringLiteral("INTEGER");
+        case Col::Float:
+            return QStringLiteral("REAL");
+        case Col::Date:  // "YYYY-MM-DD HH:MM:SS", sorts and compares as dates do
+        case Col::Text:
+            return QStringLiteral("TEXT");
+        case Col::IdText:  // identities compare without regard to case, as they always did
+            return QStringLiteral("TEXT COLLATE NOCASE");
+    }
+    return {};
+}
+
+// The same group of columns for gas channels 1 to 5; "#" in a name stands for the channel digit.
+void addGasGroups(std::vector<Column>& columns, const std::vector<Column>& group) {
+    for (int gas = 1; gas <= 5; ++gas)
+        for (const Column& c : group)
+            columns.push_back({QString(c.name).replace(QLatin1Char('#'), QString::number(gas)), c.type});
+}
+
+Table table(const QString& name, std::vector<Column> head, const std::vector<Column>& gasGroup = {},
+            std::vector<Column> tail = {}) {
+    addGasGroups(head, gasGroup);
+    head.insert(head.end(), tail.begin(), tail.end());
+    return {name, std::move(head)};
+}
+
+// Varchar lengths (Names 40, identities and gas names 20, FolderID 10, units 5) belong to the
+// data the instrument sends; SQLite does not enforce them.
+std::vector<Table> schema() {
+    const Col I = Col::Integer, L = Col::Long, F = Col::Float, B = Col::YesNo, D = Col::Date, T = Col::Text,
+              ID = Col::IdText;
+    const std::vector<Column> identity = {{"UserID", ID}, {"StationID", ID}, {"SerialNo", ID}};
+    auto withIdentity = [&](std::vector<Column> head, std::vector<Column> tail) {
+        head.insert(head.end(), identity.begin(), identity.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    return {
+        table("Log_head",
+              {{"Names", ID}, {"UserID", ID},  {"StationID", ID}, {"SerialNo", ID},  {"RomNum", I},
+               {"Types", I},  {"LogNo", I},    {"Dcount", I},     {"FolderID", ID},  {"Dates", D},
+               {"Last", D},   {"Interval", I}, {"Sampling", I},   {"LunchBreak", I}, {"LEL_lo", I},
+               {"LEL_hi", I}, {"ppm_lo", I},   {"ppm_hi", I},     {"vol_lo", I},     {"vol_hi", I}},
+              {{"Gas#Name", T},
+               {"Gas#Full", F},
+               {"Gas#Desit", F},
+               {"Gas#Enable", B},
+               {"Gas#Point", I},
+               {"Gas#Unit", T},
+               {"Gas#Avr", F},
+               {"Gas#Max", F},
+               {"Gas#Min", F},
+               {"Gas#Warning", F},
+               {"Gas#Alarm", F},
+               {"Gas#TWA", F},
+               {"Gas#STEL", F},
+               {"Gas#MaxDate", D},
+               {"Gas#MinDate", D},
+               {"Gas#Ratio", F}}),
+        table("Interval_Data", {{"RelNo", I}, {"Datetimes", D}, {"EvtTime", D}},
+              {{"Gas#Value", F}, {"Gas#cnt", I}}),
+        table("Interval_Event", {{"RelNo", I}, {"Datetimes", D}, {"BaseDate", D}}, {{"Gas#Event", I}}),
+        table("Alarm_Data", {{"RelNo", I}, {"Datetimes", D}}, {{"Gas#Value", F}}),
+        table("SnapShot", withIdentity({{"RelNo", I}}, {{"WriteDates", D}, {"Dates", D}}),
+              {{"Gas#Name", T},
+               {"Gas#Full", F},
+               {"Gas#Desit", F},
+               {"Gas#Point", I},
+               {"Gas#Unit", T},
+               {"Gas#Enable", B},
+               {"Gas#val", F},
+               {"Gas#sts", I}}),
+        table("Bump", withIdentity({{"RelNo", I}}, {{"WriteDates", D}, {"Dates", D}}),
+              {{"Gas#Name", T},
+               {"Gas#Desit", F},
+               {"Gas#Point", I},
+               {"Gas#Unit", T},
+               {"Gas#Enable", B},
+               {"Gas#Before", F},
+               {"Gas#After", F},
+               {"Gas#Judge", I}}),
+        table("cHistory", withIdentity({{"RelNo", I}}, {{"WriteDates", D}, {"Dates", D}}),
+              {{"Gas#Name", T},
+               {"Gas#Desit", F},
+               {"Gas#Point", I},
+               {"Gas#Unit", T},
+               {"Gas#Enable", B},
+               {"Gas#Before", F},
+               {"Gas#After", F}}),
+        table("cLatestHist", withIdentity({}, {{"WriteDates", D}, {"CalLimit", I}}),
+              {{"Gas#Name", T},
+               {"Gas#Desit", F},
+               {"Gas#Point", I},
+               {"Gas#Unit", T},
+               {"Gas#Enable", B},
+               {"Gas#AutoCal", F},
+               {"Gas#CalDate", D},
+               {"Gas#Before", F},
+               {"Gas#After", F}}),
+        table("Alarm_Event", {{"RelNo", I}, {"GasNo", I}, {"GasName", T}, {"Alarm_Type", I}, {"Dates", D}}),
+        table("Trouble_Event", {{"RelNo", I}, {"GasNo", I}, {"GasName", T}, {"Alarm_Type", I}, {"Dates", D}}),
+        table("Power_Event", {{"RelNo", I}, {"LogCnt", L}, {"Dates", D}, {"Power_Type", B}}),
+    };
+}
+
+QString createTableSql(const Table& t) {
+    QStringList columns{QStringLiteral("SeqNo INTEGER CONSTRAINT SeqNoKey PRIMARY KEY")};
+    for (const Column& c : t.columns) columns << c.name + QLatin1Char(' ') + sqlType(c.type);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, columns.join(QLatin1Char(',')));
+}
+
+// What the lookups search by: logs by kind, identity and date; detail rows by their owner and time;
+// the latest calibration by identity.
+const char* const kIndexes[] = {
+    "CREATE INDEX IX_Log_head_Lookup ON Log_head (Types,SerialNo,StationID,UserID,Dates)",
+    "CREATE INDEX IX_Log_head_Dates ON Log_head (Dates)",
+    "CREATE INDEX IX_Interval_Data_RelNo ON Interval_Data (RelNo,Datetimes)",
+    "CREATE INDEX IX_Interval_Event_RelNo ON Interval_Event (RelNo,Datetimes)",
+    "CREATE INDEX IX_Alarm_Data_RelNo ON Alarm_Data (RelNo,Datetimes)",
+    "CREATE INDEX IX_SnapShot_RelNo ON SnapShot (RelNo,Dates)",
+    "CREATE INDEX IX_Bump_RelNo ON Bump (RelNo,Dates)",
+    "CREATE INDEX IX_cHistory_RelNo ON cHistory (RelNo,Dates)",
+    "CREATE INDEX IX_cLatestHist_Identity ON cLatestHist (SerialNo,StationID,UserID)",
+    "CREATE INDEX IX_Alarm_Event_RelNo ON Alarm_Event (RelNo,Dates)",
+    "CREATE INDEX IX_Trouble_Event_RelNo ON Trouble_Event (RelNo,Dates)",
+    "CREATE INDEX IX_Power_Event_RelNo ON Power_Event (RelNo,Dates)",
+};
+
+void removeBuildFiles(const QString& building) {
+    QFile::remove(building);
+    QFile::remove(building + QStringLiteral("-journal"));
+}
+
+void buildSchema(const QString& building) {
+    platform::Database db = platform::Database::create(building);
+    platform::Transaction tx = db.transaction();
+    for (const Table& t : schema()) db.execute(createTableSql(t));
+    for (const char* sql : kIndexes) db.execute(QString::fromLatin1(sql));
+    tx.commit();
+}
+
+}  // namespace
+
+void CreateLogDatabase(const QString& path) {
+    if (QFileInfo::exists(path)) return;
+
+    // Built aside and renamed into place: a file at the path is always complete, and a failed
+    // build leaves nothing that a later start would take for a finished database.
+    const QString building = path + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
+    removeBuildFiles(building);
+    try {
+        buildSchema(building);
+    } catch (...) {
+        removeBuildFiles(building);
+        throw;
+    }
+    if (!QFile::rename(building, path)) {
+        removeBuildFiles(building);
+        // Another instance may have put its own in place meanwhile; that one is as good as ours.
+        if (!QFileInfo::exists(path))
+            throw platform::DatabaseError("cannot move the new database into place: " + path.toStdString());
+    }
+    if (!platform::waitForFileExists(path))
+        throw platform::DatabaseError("the new database does not show up: " + path.toStdString());
+}
+
+}  // namespace modMain

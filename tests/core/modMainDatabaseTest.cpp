@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
+
+#include "core/modMainDatabase.h"
+#include "platform/Database.h"
+
+using platform::Database;
+using platform::DatabaseError;
+using platform::RecordSet;
+
+namespace {
+
+using Columns = std::vector<std::pair<QString, QString>>;  // name, declared SQLite type
+
+constexpr const char* INT = "INTEGER";
+constexpr const char* REAL = "REAL";
+constexpr const char* TEXT = "TEXT";
+
+// Expected layouts, written out independently of the schema code. "#" is the gas channel digit.
+Columns expand(Columns head, const Columns& gasGroup = {}) {
+    for (int gas = 1; gas <= 5; ++gas)
+        for (const auto& [name, type] : gasGroup)
+            head.emplace_back(QString(name).replace('#', QString::number(gas)), type);
+    return head;
+}
+
+const std::vector<std::pair<QString, Columns>>& expectedTables() {
+    static const std::vector<std::pair<QString, Columns>> tables = {
+        {"Log_head", expand({{"SeqNo", INT},     {"Names", TEXT},    {"UserID", TEXT},    {"StationID", TEXT},
+                             {"SerialNo", TEXT}, {"RomNum", INT},    {"Types", INT},      {"LogNo", INT},
+                             {"Dcount", INT},    {"FolderID", TEXT}, {"Dates", TEXT},     {"Last", TEXT},
+                             {"Interval", INT},  {"Sampling", INT},  {"LunchBreak", INT}, {"LEL_lo", INT},
+                             {"LEL_hi", INT},    {"ppm_lo", INT},    {"ppm_hi", INT},     {"vol_lo", INT},
+                             {"vol_hi", INT}},
+                            {{"Gas#Name", TEXT},
+                             {"Gas#Full", REAL},
+                             {"Gas#Desit", REAL},
+                             {"Gas#Enable", INT},
+                             {"Gas#Point", INT},
+                             {"Gas#Unit", TEXT},
+                             {"Gas#Avr", REAL},
+                             {"Gas#Max", REAL},
+                             {"Gas#Min", REAL},
+                             {"Gas#Warning", REAL},
+                             {"Gas#Alarm", REAL},
+                             {"Gas#TWA", REAL},
+                             {"Gas#STEL", REAL},
+                             {"Gas#MaxDate", TEXT},
+                             {"Gas#MinDate", TEXT},
+                             {"Gas#Ratio", REAL}})},
+        {"Interval_Data", expand({{"SeqNo", INT}, {"RelNo", INT}, {"Datetimes", TEXT}, {"EvtTime", TEXT}},
+                                 {{"Gas#Value", REAL}, {"Gas#cnt", INT}})},
+        {"Interval_Event",
+         {{"SeqNo", INT},
+          {"RelNo", INT},
+          {"Datetimes", TEXT},
+          {"BaseDate", TEXT},
+          {"Gas1Event", INT},
+          {"Gas2Event", INT},
+          {"Gas3Event", INT},
+          {"Gas4Event", INT},
+          {"Gas5Event", INT}}},
+        {"Alarm_Data",
+         {{"SeqNo", INT},
+          {"RelNo", INT},
+          {"Datetimes", TEXT},
+          {"Gas1Value", REAL},
+          {"Gas2Value", REAL},
+          {"Gas3Value", REAL},
+          {"Gas4Value", REAL},
+          {"Gas5Value", REAL}}},
+        {"SnapShot", expand({{"SeqNo", INT},
+                             {"RelNo", INT},
+                             {"UserID", TEXT},
+                             {"StationID", TEXT},
+                             {"SerialNo", TEXT},
+                             {"WriteDates", TEXT},
+                             {"Dates", TEXT}},
+                            {{"Gas#Name", TEXT},
+                             {"Gas#Full", REAL},
+                             {"Gas#Desit", REAL},
+                             {"Gas#Point", INT},
+                             {"Gas#Unit", TEXT},
+                             {"Gas#Enable", INT},
+                             {"Gas#val", REAL},
+                             {"Gas#sts", INT}})},
+        {"Bump", expand({{"SeqNo", INT},
+                         {"RelNo", INT},
+                         {"UserID", TEXT},
+                         {"StationID", TEXT},
+                         {"SerialNo", TEXT},
+                         {"WriteDates", TEXT},
+                         {"Dates", TEXT}},
+                        {{"Gas#Name", TEXT},
+                         {"Gas#Desit", REAL},
+                         {"Gas#Point", INT},
+                         {"Gas#Unit", TEXT},
+                         {"Gas#Enable", INT},
+                         {"Gas#Before", REAL},
+                         {"Gas#After", REAL},
+                         {"Gas#Judge", INT}})},
+        {"cHistory", expand({{"SeqNo", INT},
+                             {"RelNo", INT},
+                             {"UserID", TEXT},
+                             {"StationID", TEXT},
+                             {"SerialNo", TEXT},
+                             {"WriteDates", TEXT},
+                             {"Dates", TEXT}},
+                            {{"Gas#Name", TEXT},
+                             {"Gas#Desit", REAL},
+                             {"Gas#Point", INT},
+                             {"Gas#Unit", TEXT},
+                             {"Gas#Enable", INT},
+                             {"Gas#Before", REAL},
+                             {"Gas#After", REAL}})},
+        {"cLatestHist", expand({{"SeqNo", INT},
+                                {"UserID", TEXT},
+                                {"StationID", TEXT},
+                                {"SerialNo", TEXT},
+                                {"WriteDates", TEXT},
+                                {"CalLimit", INT}},
+                               {{"Gas#Name", TEXT},
+                                {"Gas#Desit", REAL},
+                                {"Gas#Point", INT},
+                                {"Gas#Unit", TEXT},
+                                {"Gas#Enable", INT},
+                                {"Gas#AutoCal", REAL},
+                                {"Gas#CalDate", TEXT},
+                                {"Gas#Before", REAL},
+                                {"Gas#After", REAL}})},
+        {"Alarm_Event",
+         {{"SeqNo", INT},
+          {"RelNo", INT},
+          {"GasNo", INT},
+          {"GasName", TEXT},
+          {"Alarm_Type", INT},
+          {"Dates", TEXT}}},
+        {"Trouble_Event",
+         {{"SeqNo", INT},
+          {"RelNo", INT},
+          {"GasNo", INT},
+          {"GasName", TEXT},
+          {"Alarm_Type", INT},
+          {"Dates", TEXT}}},
+        {"Power_Event",
+         {{"SeqNo", INT}, {"RelNo", INT}, {"LogCnt", INT}, {"Dates", TEXT}, {"Power_Type", INT}}},
+    };
+    return tables;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class CreateLogDatabaseTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath("ZD4410.db"); }
+};
+
+TEST_F(CreateLogDatabaseTest, NewFileHoldsExactlyTheElevenTablesInColumnOrder) {
+    modMain::CreateLogDatabase(path());
+    Database db = Database::open(path());
+
+    const RecordSet tables = db.query(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+    ASSERT_EQ(tables.rowCount(), 11);
+    const auto& expected = expectedTables();
+    for (int t = 0; t < 11; ++t) {
+        const auto& [name, columns] = expected[size_t(t)];
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(tables.toText(t, "name"), name) << "tables are created in the documented order";
+
+        const RecordSet info =
+            db.query("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid", {name});
+        ASSERT_EQ(info.rowCount(), int(columns.size()));
+        for (int c = 0; c < info.rowCount(); ++c) {
+            EXPECT_EQ(info.toText(c, "name"), columns[size_t(c)].first) << "column " << c;
+            EXPECT_EQ(info.toText(c, "type"), columns[size_t(c)].second)
+                << columns[size_t(c)].first.toStdString();
+            EXPECT_EQ(info.toInt(c, "pk"), c == 0 ? 1 : 0);
+        }
+        EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM " + name).toInt(0, "n"), 0);
+        const QString sql =
+            db.query("SELECT sql FROM sqlite_master WHERE type='table' AND name=?", {name}).toText(0, "sql");
+        EXPECT_TRUE(sql.contains("SeqNo INTEGER CONSTRAINT SeqNoKey PRIMARY KEY")) << sql.toStdString();
+    }
+    EXPECT_EQ(expected[0].second.size(), 101u);
+    EXPECT_TRUE(db.tableExists("Log_Head")) << "table names compare without case";
+    EXPECT_FALSE(db.tableExists("SensorHistory"));
+}
+
+TEST_F(CreateLogDatabaseTest, IdentitiesCompareWithoutCaseAndSeqNoIsWide) {
+    modMain::CreateLogDatabase(path());
+    Database db = Database::open(path());
+    db.execute(
+        "INSERT INTO Log_head (SeqNo, Names, UserID, StationID, SerialNo, FolderID) VALUES (?,?,?,?,?,?)",
+        {qint64(3000000000LL), "trend a", "user", "station", "sn-01", "06/15"});
+    const RecordSet rs = db.query(
+        "SELECT SeqNo FROM Log_head WHERE Names=? AND UserID=? AND StationID=? AND SerialNo=? AND FolderID=?",
+        {"TREND A", "USER", "Station", "SN-01", "06/15"});
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.toInt(0, "SeqNo"), 3000000000LL);
+    EXPECT_EQ(db.nextSeqNo("Log_Head"), 3000000001LL);
+}
+
+TEST_F(CreateLogDatabaseTest, UsesTheRollbackJournalAndLeavesNoBuildFiles) {
+    modMain::CreateLogDatabase(path());
+    EXPECT_EQ(Database::open(path()).query("PRAGMA journal_mode").toText(0, "journal_mode"), "delete");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ZD4410.db"});
+}
+
+TEST_F(CreateLogDatabaseTest, AnExistingFileIsLeftUntouched) {
+    for (const QByteArray& content : {QByteArray(), QByteArray("not a database at all")}) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        modMain::CreateLogDatabase(path());
+        EXPECT_EQ(readAll(path()), content);
+    }
+}
+
+TEST_F(CreateLogDatabaseTest, AMissingFolderFailsAndLeavesNothing) {
+    const QString missing = dir.filePath("no/such/folder/ZD4410.db");
+    EXPECT_THROW(modMain::CreateLogDatabase(missing), DatabaseError);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(CreateLogDatabaseTest, OpeningAMissingPathNeverCreatesAFile) {
+    EXPECT_THROW(Database::open(path()), DatabaseError);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+}

@@ -1,0 +1,224 @@
+// Trend files: 28-byte records written and read back bit-exact, the 0 and -100 rules, the buffered
+// writer against the single-value writer, and paths that stay inside the data folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstring>
+
+#include "core/modTrendFile.h"
+#include "platform/OleDate.h"
+
+namespace tf = modTrendFile;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+float floatAt(const QByteArray& bytes, qsizetype offset) {
+    const quint32 bits = qFromLittleEndian<quint32>(bytes.constData() + offset);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+double doubleAt(const QByteArray& bytes, qsizetype offset) {
+    const quint64 bits = qFromLittleEndian<quint64>(bytes.constData() + offset);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+struct Write {
+    qint32 n;
+    int gas;
+    float value;
+    double date;
+};
+
+class TrendFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Writes through the single-value operation, one open per call as the parsers' callers may do.
+    void writeEach(const QString& file, const std::vector<Write>& writes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const Write& w : writes) ASSERT_TRUE(tf::WriteTrendValue(w.n, f, w.gas, w.value, w.date));
+    }
+
+    void writeBuffered(const QString& file, const std::vector<Write>& writes) {
+        tf::TrendFileWriter writer;
+        ASSERT_TRUE(writer.open(file));
+        for (const Write& w : writes) ASSERT_TRUE(writer.writeValue(w.n, w.gas, w.value, w.date));
+        ASSERT_TRUE(writer.close());
+    }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(TrendFileTest, RecordLayoutIsBitExact) {
+    const double d1 = platform::makeDate(2015, 6, 23, 10, 5, 3);
+    const double d2 = platform::makeDate(2015, 6, 23, 10, 6, 3);
+    writeEach(path("a.Dat"), {{1, 1, 20.9f, d1}, {1, 5, -118.0f, d1}, {2, 3, 0.0f, d2}, {2, 1, 12.5f, d2}});
+    const QByteArray bytes = readAll(path("a.Dat"));
+    ASSERT_EQ(bytes.size(), 56);
+    EXPECT_EQ(doubleAt(bytes, 0), d1);
+    EXPECT_EQ(floatAt(bytes, 8), 20.9f);     // gas 1
+    EXPECT_EQ(floatAt(bytes, 12), 0.0f);     // gas 2 never written
+    EXPECT_EQ(floatAt(bytes, 24), -118.0f);  // gas 5: codes stored unchanged
+    EXPECT_EQ(doubleAt(bytes, 28), d2);
+    EXPECT_EQ(floatAt(bytes, 36), 12.5f);
+    EXPECT_EQ(floatAt(bytes, 44), -100.0f);  // 0 for gas 3 of record 2 lands at 44 as -100
+
+    QFile f(path("a.Dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tf::ReadTrendValue(2, f, 3), 0.0f);
+    EXPECT_EQ(tf::ReadTrendValue(1, f, 2), -101.0f);
+    EXPECT_EQ(tf::ReadTrendValue(1, f, 1), 20.9f);
+    EXPECT_EQ(tf::ReadTrendValue(9, f, 1), -101.0f);  // beyond the end: never written
+}
+
+TEST_F(TrendFileTest, AFirstWriteBeyondTheEndLeavesZeroRecords) {
+    const double d = platform::makeDate(2015, 1, 9, 9, 30, 15);
+    writeEach(path("b.Dat"), {{5, 1, 7.0f, d}});
+    EXPECT_EQ(readAll(path("b.Dat")).size(), 5 * 28);  // whole records, so the length counts record 5
+    const auto records = tf::ReadTrendRecords(path("b.Dat"));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 5u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ((*records)[k].date, 0.0);  // 1899-12-30
+        for (float v : (*records)[k].values) EXPECT_EQ(v, -101.0f);
+    }
+    EXPECT_EQ((*records)[4].date, d);
+    EXPECT_EQ((*records)[4].values[0], 7.0f);
+    EXPECT_EQ((*records)[4].values[1], -101.0f);
+}
+
+TEST(TrendValueMapping, ZeroAndMinusHundredRules) {
+    struct Case {
+        float written, stored, readBack;
+    };
+    const Case cases[] = {{0.0f, -100.0f, 0.0f},       {-101.0f, -101.0f, -101.0f},
+                          {-118.0f, -118.0f, -118.0f}, {-121.0f, -121.0f, -121.0f},
+                          {20.9f, 20.9f, 20.9f},       {-100.0f, -100.0f, 0.0f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(tf::ToStoredValue(c.written), c.stored) << c.written;
+        EXPECT_EQ(tf::FromStoredValue(tf::ToStoredValue(c.written)), c.readBack) << c.written;
+    }
+    EXPECT_EQ(tf::FromStoredValue(0.0f), -101.0f);
+}
+
+TEST_F(TrendFileTest, BufferedWriterWritesTheSameBytes) {
+    // Gases run on with their own counters, as a parse writes them: interleaved and out of order,
+    // a gap, and records far enough apart to use several cache chunks.
+    std::vector<Write> writes;
+    for (qint32 n = 1; n <= 3000; ++n) writes.push_back({n, 1, n % 7 == 0 ? 0.0f : n * 0.5f, 42000.0 + n});
+    for (qint32 n = 1; n <= 1200; ++n) writes.push_back({n, 3, -118.0f, 42000.0 + n});
+    writes.push_back({9000, 5, 3.25f, 43000.0});
+    writes.push_back({2, 2, 1.0f, 41000.0});
+    writeEach(path("each.Dat"), writes);
+    writeBuffered(path("buffered.Dat"), writes);
+    EXPECT_EQ(readAll(path("buffered.Dat")), readAll(path("each.Dat")));
+    EXPECT_EQ(readAll(path("buffered.Dat")).size(), 9000 * 28);
+}
+
+TEST_F(TrendFileTest, BufferedWriterKeepsALongerFileAndContinuesAcrossOpens) {
+    QByteArray tail(100 * 28, '\x11');
+    {
+        QFile f(path("old.Dat"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tail);
+    }
+    writeBuffered(path("old.Dat"), {{1, 1, 5.0f, 1.0}});
+    writeBuffered(path("old.Dat"), {{2, 2, 6.0f, 2.0}});  // a second data section of the same log
+    const QByteArray bytes = readAll(path("old.Dat"));
+    ASSERT_EQ(bytes.size(), tail.size());
+    EXPECT_EQ(floatAt(bytes, 8), 5.0f);
+    EXPECT_EQ(floatAt(bytes, 28 + 12), 6.0f);
+    EXPECT_EQ(bytes.mid(56), tail.mid(56));
+}
+
+TEST_F(TrendFileTest, BufferedWriterFlushesEarlyOnHugeLogs) {
+    // More cache chunks than it keeps: part of the file is written before close.
+    std::vector<Write> writes;
+    for (qint32 k = 0; k < 300; ++k) writes.push_back({k * 2048 + 1, 2, float(k), double(k)});
+    writes.push_back({1, 1, 9.0f, 7.0});  // back to a chunk already flushed
+    writeEach(path("each.Dat"), writes);
+    writeBuffered(path("buffered.Dat"), writes);
+    EXPECT_EQ(readAll(path("buffered.Dat")), readAll(path("each.Dat")));
+}
+
+TEST_F(TrendFileTest, WriterReportsAFileItCannotOpen) {
+    tf::TrendFileWriter writer;
+    EXPECT_FALSE(writer.open(path("no/such/folder/x.Dat")));
+    EXPECT_FALSE(writer.writeValue(1, 1, 1.0f, 1.0));
+    EXPECT_FALSE(writer.errorString().isEmpty());
+}
+
+TEST_F(TrendFileTest, ReadTrendRecordsLimitsAndMissingFiles) {
+    EXPECT_FALSE(tf::ReadTrendRecords(path("missing.Dat")));
+    {
+        QFile f(path("odd.Dat"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3 * 28 + 5, '\0'));  // a stray partial record is not read
+    }
+    EXPECT_EQ(tf::ReadTrendRecords(path("odd.Dat"))->size(), 3u);
+    EXPECT_EQ(tf::ReadTrendRecords(path("odd.Dat"), 2)->size(), 2u);
+}
+
+TEST(TrendFilePath, BuildsTheMonthFolderPath) {
+    EXPECT_EQ(tf::TrendFilePath("/data/Data", "06/15", "iv23100503_A*B"),
+              QStringLiteral("/data/Data/15/06/iv23100503_A_B.Dat"));
+    EXPECT_EQ(tf::TrendFilePath("/data/Data/", "03/14", "al07090509_SN001"),
+              QStringLiteral("/data/Data/14/03/al07090509_SN001.Dat"));
+    EXPECT_EQ(tf::StarToUnderscore("**a*"), QStringLiteral("__a_"));
+}
+
+TEST(TrendFilePath, NamesFromOutsideStayInsideTheDataFolder) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("Data");
+    for (const char* name : {"../x", "..", "iv01020304_../../x", "a\\..\\..\\b", "/etc/passwd", ".hidden"}) {
+        const QString p = tf::TrendFilePath(data, "01/15", QString::fromLatin1(name));
+        ASSERT_FALSE(p.isEmpty()) << name;
+        EXPECT_TRUE(p.startsWith(data + "/15/01/")) << qPrintable(p);
+        EXPECT_EQ(QFileInfo(p).absolutePath(), QDir::cleanPath(data + "/15/01")) << qPrintable(p);
+    }
+    // A FolderID that is not "mm/yy" names no file.
+    for (const char* folder : {"", "6/15", "../..", "ab/cd", "01/15/x", "01\\15"})
+        EXPECT_TRUE(tf::TrendFilePath(data, QString::fromLatin1(folder), "x").isEmpty()) << folder;
+    EXPECT_TRUE(tf::TrendFilePath(QString(), "01/15", "x").isEmpty());
+}
+
+TEST(TrendFolders, MakesYearAndMonthFoldersAndDeletesTheTree) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("Data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    EXPECT_TRUE(tf::MakeTrendFolders(data, "03/14"));
+    EXPECT_TRUE(QFileInfo(data + "/14/03").isDir());
+    EXPECT_TRUE(tf::MakeTrendFolders(data, "03/14"));  // already there
+    EXPECT_FALSE(tf::MakeTrendFolders(data, "../.."));
+
+    // A name that exists as a file cannot hold the month folder.
+    QFile blocker(data + "/15");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(tf::MakeTrendFolders(data, "01/15"));
+
+    {
+        tf::TrendFileWriter w;
+        ASSERT_TRUE(w.open(tf::TrendFilePath(data, "03/14", "al07090509_SN001")));
+        w.writeValue(1, 1, 1.0f, 1.0);
+    }
+    tf::DeleteFolderTree(data);
+    EXPECT_FALSE(QFileInfo::exists(data));
+    tf::DeleteFolderTree(data);  // a missing folder is no error
+}
