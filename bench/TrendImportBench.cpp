@@ -1,0 +1,130 @@
+// links: zd_records zd_image_builder
+// Importing a full interval-trend ring (every page used, samples and events) and a full alarm-trend
+// ring (ten logs of 720 samples) into a database that already holds 10,000 logs: parse, write the
+// trend files and store every log. Target: under 1 s for the whole import; the per-log time is reported.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "core/clsInstrument.h"
+#include "core/modMain.h"
+#include "core/modMainDatabase.h"
+#include "platform/Database.h"
+#include "records/LogStore.h"
+#include "records/clsAlarms.h"
+#include "records/clsIntervals.h"
+#include "tests/support/image/MemoryImageBuilder.h"
+
+namespace {
+
+constexpr int kStoredLogs = 10000;
+
+// An interval log of about four pages: a four-gas header, one section of samples with an event every
+// sixteenth record, and a trailer.
+testimage::IntervalLog intervalLog(int n) {
+    testimage::IntervalLog log;
+    log.header = testimage::LogHeader::withFourGases();
+    log.header.serialNo = "BENCH";
+    log.header.interval = 10;
+    log.header.date = testimage::RawDate::of(2023, 1 + n / 28 % 12, 1 + n % 28, n % 24, 0, 0);
+    std::vector<testimage::IntervalRecord> records;
+    for (int i = 0; i < 240; ++i) {
+        if (i % 16 == 15)
+            records.push_back(testimage::IntervalRecord::event(i % 4, 5, quint8(1 + i % 4)));
+        else
+            records.push_back(testimage::IntervalRecord::sample(i % 4, quint16(100 + i % 7), 1));
+    }
+    log.sections = {records};
+    testimage::IntervalTrailer trailer;
+    trailer.gases = {testimage::TrailerGas{}};
+    log.trailer = trailer;
+    return log;
+}
+
+testimage::AlarmTrendLog alarmLog(int block) {
+    testimage::AlarmTrendLog log;
+    log.header = testimage::LogHeader::withFourGases();
+    log.header.logNo = quint16(block);
+    log.header.serialNo = "BENCH";
+    log.header.date = testimage::RawDate::of(2023, 6, 1 + block, 12, 0, 0);
+    for (int i = 0; i < 720; ++i) {
+        testimage::AlarmSample s;
+        s.words = {quint16(i % 100), 209, 3, 5, 0};
+        log.samples.push_back(s);
+    }
+    return log;
+}
+
+struct Workspace {
+    QTemporaryDir dir;
+    QString imagePath, seedDb;
+    std::shared_ptr<clsInstrument> instrument = std::make_shared<clsInstrument>();
+
+    Workspace() {
+        imagePath = dir.filePath("ZD4410.DAT");
+        seedDb = dir.filePath("seed.db");
+        testimage::MemoryImageBuilder image;
+        qint32 at = 0x40000;
+        for (int n = 0; at < 0x4FB00; ++n) at = image.placeIntervalLog(intervalLog(n), at).next;
+        for (int block = 0; block < 10; ++block) image.placeAlarmTrend(block, alarmLog(block));
+        image.saveTo(imagePath);
+
+        modMain::CreateLogDatabase(seedDb);
+        platform::Database db = platform::Database::open(seedDb);
+        platform::Transaction tx = db.transaction();
+        records::LogHeader h;
+        h.SerialNo = "OTHER";
+        for (int i = 0; i < kStoredLogs; ++i) {
+            h.Dates = platform::makeDate(2020, 1, 1) + i / 24.0;
+            h.Names = QStringLiteral("iv%1_OTHER").arg(i);
+            h.FolderID = QStringLiteral("01/20");
+            records::InsertLogHead(db, h, i % 2 ? records::kTypeInterval : records::kTypeAlarmTrend, 1);
+        }
+        tx.commit();
+    }
+
+    void freshLocation() {
+        const QString location = dir.filePath("location");
+        QDir(location).removeRecursively();
+        QDir().mkpath(location + "/Data");
+        modMain::DataLocation = location;
+        modMain::DataFolder = location + "/Data";
+        modMain::DatabasePath = location + "/ZD4410.db";
+        QFile::copy(seedDb, modMain::DatabasePath);
+    }
+};
+
+template <class Collection>
+int importAll(const QString& image, const std::shared_ptr<clsInstrument>& instrument) {
+    Collection logs;
+    logs.ReadBinaryLog(image);
+    for (int i = 1; i <= logs.Count(); ++i) {
+        logs.Item(i)->setInstrument(instrument);
+        logs.Item(i)->Update();
+    }
+    return logs.Count();
+}
+
+void BM_TrendImport(benchmark::State& state) {
+    Workspace ws;
+    int stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ws.freshLocation();
+        state.ResumeTiming();
+        stored = importAll<clsIntervals>(ws.imagePath, ws.instrument);
+        stored += importAll<clsAlarms>(ws.imagePath, ws.instrument);
+    }
+    state.counters["logs"] = stored;
+    state.counters["per_log"] =
+        benchmark::Counter(stored, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TrendImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

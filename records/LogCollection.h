@@ -1,0 +1,120 @@
+#pragma once
+// The members every log collection shares: logs kept under unique text keys in the order of adding,
+// reachable by key and by 1-based position; the instrument handed to new logs; the selected log.
+// A collection owns its logs through shared pointers, so a log that a caller still holds outlives it.
+//
+// T needs: a default constructor that leaves it cleared, Key()/setKey(QString), setSeqNo(qint32),
+// setInstrument(std::shared_ptr<clsInstrument>).
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "core/IBinaryLogReader.h"
+
+class clsInstrument;
+
+namespace records {
+
+template <class T>
+class LogCollection : public IBinaryLogReader {
+public:
+    using Ptr = std::shared_ptr<T>;
+    using Entry = std::pair<QString, Ptr>;
+    using const_iterator = typename std::vector<Entry>::const_iterator;
+
+    // Creates a log with that key and sequence number, gives it Instruments when that is set, adds it
+    // last and returns it. Throws std::invalid_argument for a key already present.
+    Ptr Add(const QString& key, qint32 seqNo) {
+        if (m_index.contains(key)) throw std::invalid_argument("key already in the collection: " + key.toStdString());
+        auto log = std::make_shared<T>();
+        log->setKey(key);
+        log->setSeqNo(seqNo);
+        if (m_instruments) log->setInstrument(m_instruments);
+        m_index.insert(key, m_logs.size());
+        m_logs.emplace_back(key, log);
+        return log;
+    }
+
+    // The log at a 1-based position, or nullptr.
+    Ptr Item(int position) const {
+        if (position < 1 || position > Count()) return nullptr;
+        return m_logs[size_t(position - 1)].second;
+    }
+    // The log under a key, or nullptr.
+    Ptr Item(const QString& key) const {
+        const auto it = m_index.constFind(key);
+        return it == m_index.constEnd() ? nullptr : m_logs[size_t(*it)].second;
+    }
+
+    int Count() const { return int(m_logs.size()); }
+
+    // Throws std::out_of_range for a position or key not in the collection.
+    void Remove(int position) {
+        if (position < 1 || position > Count()) throw std::out_of_range("no log at that position");
+        eraseAt(size_t(position - 1));
+    }
+    void Remove(const QString& key) {
+        const auto it = m_index.constFind(key);
+        if (it == m_index.constEnd()) throw std::out_of_range("no log under key " + key.toStdString());
+        eraseAt(size_t(*it));
+    }
+
+    // Removes the logs from the last to the first, each by its own Key; a log whose Key was emptied by
+    // its clearing (or names no entry) stays, as it cannot be named.
+    void Clear() {
+        for (int i = Count(); i >= 1; --i) {
+            const QString ownKey = m_logs[size_t(i - 1)].second->Key();
+            if (!ownKey.isEmpty() && m_index.contains(ownKey)) Remove(ownKey);
+        }
+    }
+
+    // NewEnum: position order.
+    const_iterator begin() const { return m_logs.begin(); }
+    const_iterator end() const { return m_logs.end(); }
+
+    std::shared_ptr<clsInstrument> Instruments() const { return m_instruments; }
+    void setInstruments(std::shared_ptr<clsInstrument> instrument) { m_instruments = std::move(instrument); }
+
+    QString FailLine() const { return m_failLine; }
+    void setFailLine(const QString& text) { m_failLine = text; }
+    QString MessageString() const { return m_messageString; }
+    void setMessageString(const QString& text) { m_messageString = text; }
+
+    // nullptr when nothing is selected; throws std::out_of_range when the held key is gone.
+    Ptr SelectedItem() const {
+        if (m_selectedKey.isEmpty()) return nullptr;
+        Ptr log = Item(m_selectedKey);
+        if (!log) throw std::out_of_range("selected log no longer in the collection");
+        return log;
+    }
+    void setSelectedItem(const Ptr& log) { m_selectedKey = log ? log->Key() : QString(); }
+
+protected:
+    // The log under key, made with Add(key, 0) when absent: the walks reuse a log met again at the same
+    // image position.
+    Ptr itemOrAdd(const QString& key) {
+        Ptr log = Item(key);
+        return log ? log : Add(key, 0);
+    }
+
+private:
+    void eraseAt(size_t i) {
+        m_logs.erase(m_logs.begin() + qsizetype(i));
+        m_index.clear();
+        for (size_t j = 0; j < m_logs.size(); ++j) m_index.insert(m_logs[j].first, qsizetype(j));
+    }
+
+    std::vector<Entry> m_logs;
+    QHash<QString, qsizetype> m_index;
+    std::shared_ptr<clsInstrument> m_instruments;
+    QString m_failLine;
+    QString m_messageString;
+    QString m_selectedKey;
+};
+
+}  // namespace records

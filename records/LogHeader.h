@@ -1,0 +1,175 @@
+#pragma once
+// The log header that begins every alarm trend, event page, calibration-history page, snapshot and
+// interval log of the memory image, read by one reader whose few differences per log kind sit in a
+// policy table. Also the header fields (GasBaseInfo) and gas records (GasListInfo) that every log
+// class exposes, with their Empty/Null conventions.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
+#include "platform/OleDate.h"
+
+namespace records {
+
+// ---- Empty and Null of the indexed reads
+// Empty: an invalid QVariant (a gas slot outside the log's table, a row outside the rows in use).
+// Null: a valid variant that holds nullptr (a field number that names nothing).
+QVariant EmptyValue();
+QVariant NullValue();
+bool isEmptyValue(const QVariant& v);
+bool isNullValue(const QVariant& v);
+// Date-times travel in variants as naive QDateTime (UTC spec, so no daylight-saving gap shifts them).
+QVariant dateValue(platform::OleDate date);
+bool isDateValue(const QVariant& v);
+platform::OleDate toOleDate(const QVariant& v);
+
+// ---- Gas record and header fields
+inline constexpr int kGasSlots = 6;     // slot 5 exists for tags ending in 7 but is never exposed
+inline constexpr int kVisibleGases = 5;  // slots 0..4
+inline constexpr float kNoData = -101.0f;
+inline constexpr float kDdMarker = -121.0f;
+
+// The 16 fields of one gas, numbered for GasListInfo as below.
+enum GasField {
+    kGasName = 0,
+    kGasFull = 1,
+    kGasDesit = 2,
+    kGasPoint = 3,
+    kGasUnit = 4,
+    kGasMax = 5,
+    kGasMin = 6,
+    kGasAvr = 7,
+    kGasMaxDate = 8,
+    kGasMinDate = 9,
+    kGasEnable = 10,
+    kGasWarning = 11,
+    kGasAlarm = 12,
+    kGasStel = 13,
+    kGasTwa = 14,
+    kGasRatio = 15,
+};
+
+struct GasRecord {
+    QString Name;
+    float Full = kNoData;
+    float Desit = kNoData;
+    qint16 Point = -101;
+    QString Unit;
+    float Max = kNoData;
+    float Min = kNoData;
+    float Avr = kNoData;
+    platform::OleDate MaxDate = platform::kBadDate;
+    platform::OleDate MinDate = platform::kBadDate;
+    bool Enable = false;
+    float Warning = kNoData;
+    float Alarm = kNoData;
+    float Stel = kNoData;
+    float Twa = kNoData;
+    float Ratio = kNoData;
+
+    // The cleared record: empty texts, -101 in every value and the decimals, 1900-01-01 dates, disabled.
+    void Clear() { *this = GasRecord(); }
+};
+
+// Header field numbers of GasBaseInfo.
+enum BaseField {
+    kBaseNames = 0,
+    kBaseLogNo = 1,
+    kBaseDates = 2,
+    kBaseLast = 3,
+    kBaseUserID = 4,
+    kBaseStationID = 5,
+    kBaseSerialNo = 6,
+    kBaseFolderID = 7,
+    kBaseInterval = 8,
+    kBaseSampling = 9,
+    kBaseDcount = 10,
+    kBaseLunchBreak = 11,
+    kBaseLEL_lo = 12,
+    kBaseLEL_hi = 13,
+    kBasePpm_lo = 14,
+    kBasePpm_hi = 15,
+    kBaseVol_lo = 16,
+    kBaseVol_hi = 17,
+};
+
+struct LogHeader {
+    QString Names;
+    qint32 LogNo = 0;
+    platform::OleDate Dates = platform::kBadDate;
+    platform::OleDate Last = platform::kBadDate;
+    QString UserID;
+    QString StationID;
+    QString SerialNo;
+    QString FolderID;
+    qint32 Interval = 0;
+    qint16 Sampling = 0;
+    qint32 Dcount = 0;
+    qint16 LunchBreak = 0;
+    qint32 LEL_lo = 0, LEL_hi = 0, ppm_lo = 0, ppm_hi = 0, vol_lo = 0, vol_hi = 0;
+    std::array<GasRecord, kGasSlots> Gas;
+
+    LogHeader() { Clear(); }
+    // The cleared header of every log class: empty name and folder, 1900-01-01 dates, dashed identities,
+    // zero numbers, gas slots 0..4 cleared. LogNo and gas slot 5 keep their values, as the log classes' own
+    // clearing leaves them.
+    void Clear();
+};
+
+// GasBaseInfo read: the header field by number; Null for 3 when the class holds no Last, and for any
+// number outside 0..17. The identities come through the dash placeholders.
+QVariant GasBaseInfoValue(const LogHeader& h, int field, bool hasLast);
+// GasBaseInfo write (text parsers only): ignored where a check fails, as each field's rule says.
+void SetGasBaseInfoValue(LogHeader& h, int field, const QVariant& value, bool hasLast);
+// GasListInfo read: Empty for a gas outside 0..4, Null for a field outside 0..15.
+QVariant GasListInfoValue(const LogHeader& h, int gas, int field);
+// GasListInfo write: a gas or field out of range is ignored; Enable and Ratio that do not convert throw
+// std::invalid_argument.
+void SetGasListInfoValue(LogHeader& h, int gas, int field, const QVariant& value);
+
+// ---- Reading the header out of image bytes
+
+// The kinds of log that begin with the shared header.
+enum class HeaderKind { IntervalTrend, AlarmTrend, AlarmEvent, TroubleEvent, History, SnapShot };
+
+// What the reader does differently per kind.
+struct HeaderPolicy {
+    bool serialRule;        // a 03h 13th serial character ends the serial at 12 characters + 8 blanks
+    bool snapshotTags;      // 32h..37h are gas tags too
+    bool samplingFromTags;  // tags 02h..07h set Sampling 0, tags 42h..47h set 1
+    bool rangeDdMarker;     // range words DD DD read as -121
+    const char* namePrefix;  // "al", "iv", "ss": Names = prefix + ddhhnnss + "_" + SerialNo; nullptr: none
+    bool makeFolders;       // make DataFolder/yy/mm for the trend file
+    bool lastIsNow;         // Last = the PC's current date-time
+};
+const HeaderPolicy& HeaderPolicyFor(HeaderKind kind);
+
+// Reads one header whose record mark lies at buf[pos] into h (which the caller cleared) and leaves pos
+// just past the lunch-break byte. Throws modBinaryDump::DumpRangeError when a field would lie outside
+// buf, and std::runtime_error when a trend folder cannot be made.
+bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& h);
+
+// Whole seconds after a base date-time, composed exactly as a date made from its parts (the same double
+// platform::addSeconds gives), without the calendar work per call: the parsers time every sample.
+class SecondClock {
+public:
+    explicit SecondClock(platform::OleDate base);
+    platform::OleDate after(qint64 seconds) const;
+    // The base as whole seconds from 1899-12-30 00:00:00: equal for two dates in the same second.
+    qint64 seconds() const { return m_baseSeconds; }
+
+private:
+    qint64 m_baseSeconds = 0;  // days x 86400 + seconds of the day
+};
+
+// ---- Names and folders of trend logs
+// "ddhhnnss" and "mm/yy" of a date.
+QString LogNameStamp(platform::OleDate date);
+QString FolderOf(platform::OleDate date);
+// The key of a log in its collection: its image offset in decimal and " L".
+QString ImageKey(qint64 offset);
+
+}  // namespace records

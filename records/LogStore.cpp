@@ -1,0 +1,203 @@
+#include "records/LogStore.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <stdexcept>
+
+#include "core/modMain.h"
+#include "platform/SafeName.h"
+#include "platform/VbFormat.h"
+
+namespace records {
+
+using platform::Database;
+using platform::OleDate;
+using platform::RecordSet;
+using platform::SqlDate;
+using platform::SqlParam;
+using platform::SqlParams;
+
+namespace {
+
+// Empty texts of these columns are stored as one blank, as every stored database has them.
+QString blankIfEmpty(const QString& text) {
+    return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+const QString& headInsertSql(HeadColumns columns) {
+    auto build = [](HeadColumns c) {
+        QStringList names{QStringLiteral("SeqNo"), QStringLiteral("Names"), QStringLiteral("Dates")};
+        if (c.withLast) names << QStringLiteral("Last");
+        if (c.withLogNo) names << QStringLiteral("LogNo");
+        names << QStringLiteral("UserID") << QStringLiteral("StationID") << QStringLiteral("SerialNo")
+              << QStringLiteral("Types") << QStringLiteral("RomNum") << QStringLiteral("Interval")
+              << QStringLiteral("Sampling") << QStringLiteral("FolderID") << QStringLiteral("Dcount")
+              << QStringLiteral("LunchBreak") << QStringLiteral("LEL_lo") << QStringLiteral("LEL_hi")
+              << QStringLiteral("ppm_lo") << QStringLiteral("ppm_hi") << QStringLiteral("vol_lo")
+              << QStringLiteral("vol_hi");
+        static const char* const kGasColumns[] = {"Name", "Full",    "Desit",   "Enable", "Point", "Unit",
+                                                  "Max",  "Avr",     "Min",     "MaxDate", "MinDate",
+                                                  "Warning", "Alarm", "Stel",   "Twa",    "Ratio"};
+        for (int n = 1; n <= kVisibleGases; ++n)
+            for (const char* col : kGasColumns) names << QStringLiteral("Gas%1%2").arg(n).arg(QLatin1String(col));
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO Log_Head(%1) VALUES (%2)").arg(names.join(','), marks.join(','));
+    };
+    static const QString kSql[4] = {build({false, false}), build({false, true}), build({true, false}),
+                                    build({true, true})};
+    return kSql[(columns.withLast ? 2 : 0) + (columns.withLogNo ? 1 : 0)];
+}
+
+SqlParam single(float v) {
+    return SqlParam(SingleToDouble(v));
+}
+
+}  // namespace
+
+bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types) {
+    if (dbPath.isEmpty() || !QFile::exists(dbPath)) return false;
+    Database db = Database::open(dbPath);
+    return LogHeadExists(db, h, types);
+}
+
+bool LogHeadExists(Database& db, const LogHeader& h, int types) {
+    const RecordSet rs = db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND "
+                                                 "StationID=? AND SerialNo=? AND Types=? LIMIT 1"),
+                                  {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
+                                   modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2),
+                                   types});
+    return rs.rowCount() > 0;
+}
+
+qint64 InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum, HeadColumns columns) {
+    const qint64 seqNo = db.nextSeqNo("Log_Head");
+    SqlParams p;
+    p.reserve(110);
+    p.emplace_back(seqNo);
+    p.emplace_back(blankIfEmpty(h.Names));
+    p.emplace_back(SqlDate{h.Dates});
+    if (columns.withLast) p.emplace_back(SqlDate{h.Last});
+    if (columns.withLogNo) p.emplace_back(h.LogNo);
+    p.emplace_back(modMain::DashIfBlank(h.UserID, 0));
+    p.emplace_back(modMain::DashIfBlank(h.StationID, 1));
+    p.emplace_back(modMain::DashIfBlank(h.SerialNo, 2));
+    p.emplace_back(types);
+    p.emplace_back(romNum);
+    p.emplace_back(h.Interval);
+    p.emplace_back(int(h.Sampling));
+    p.emplace_back(blankIfEmpty(h.FolderID));
+    p.emplace_back(h.Dcount);
+    p.emplace_back(int(h.LunchBreak));
+    for (qint32 v : {h.LEL_lo, h.LEL_hi, h.ppm_lo, h.ppm_hi, h.vol_lo, h.vol_hi}) p.emplace_back(v);
+    for (int g = 0; g < kVisibleGases; ++g) {
+        const GasRecord& r = h.Gas[size_t(g)];
+        p.emplace_back(blankIfEmpty(r.Name));
+        p.push_back(single(r.Full));
+        p.push_back(single(r.Desit));
+        p.emplace_back(r.Enable);
+        p.emplace_back(int(r.Point));
+        p.emplace_back(blankIfEmpty(r.Unit));
+        p.push_back(single(r.Max));
+        p.push_back(single(r.Avr));
+        p.push_back(single(r.Min));
+        p.emplace_back(SqlDate{r.MaxDate});
+        p.emplace_back(SqlDate{r.MinDate});
+        p.push_back(single(r.Warning));
+        p.push_back(single(r.Alarm));
+        p.push_back(single(r.Stel));
+        p.push_back(single(r.Twa));
+        p.push_back(single(r.Ratio));
+    }
+    db.execute(headInsertSql(columns), p);
+    return seqNo;
+}
+
+double SingleToDouble(float value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    double out = value;
+    std::from_chars(buf, res.ptr, out);
+    return out;
+}
+
+QString GeneralNumber(float value) {
+    return QString::number(double(value), 'g', 7);
+}
+
+// ---- Trend files
+
+qint32 TrendRecordCount(const QString& path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open trend file " + path.toStdString());
+    return platform::toIntHalfEven(double(file.size()) / kTrendRecordSize);
+}
+
+QString RawExportPath(const QString& names) {
+    if (names.isEmpty()) return QString();
+    const QString path = platform::joinPath(modMain::ProgramFolder, platform::safeFileName(names) + ".csv");
+    return platform::isInsideFolder(path, modMain::ProgramFolder) ? path : QString();
+}
+
+// ---- Reading a head row back
+
+QString TextOr(const RecordSet& rs, int row, const QString& column, const QString& fallback) {
+    return rs.isNull(row, column) ? fallback : rs.toText(row, column);
+}
+
+qint32 IntOr(const RecordSet& rs, int row, const QString& column, qint32 fallback) {
+    if (rs.isNull(row, column)) return fallback;
+    const QVariant v = rs.value(row, column);
+    return v.typeId() == QMetaType::LongLong ? qint32(v.toLongLong()) : platform::toIntHalfEven(v.toDouble());
+}
+
+float SingleOr(const RecordSet& rs, int row, const QString& column, float fallback) {
+    return rs.isNull(row, column) ? fallback : float(rs.toDouble(row, column));
+}
+
+OleDate DateOr(const RecordSet& rs, int row, const QString& column, OleDate fallback) {
+    return rs.isNull(row, column) ? fallback : rs.toDate(row, column);
+}
+
+bool BoolOr(const RecordSet& rs, int row, const QString& column, bool fallback) {
+    return rs.isNull(row, column) ? fallback : rs.toBool(row, column);
+}
+
+void ReadGasColumns(const RecordSet& rs, int row, LogHeader& h) {
+    constexpr OleDate kNullGasDate = -101.0;
+    for (int n = 1; n <= kVisibleGases; ++n) {
+        GasRecord& r = h.Gas[size_t(n - 1)];
+        auto col = [n](const char* name) { return QStringLiteral("Gas%1%2").arg(n).arg(QLatin1String(name)); };
+        r.Name = TextOr(rs, row, col("Name"), QString());
+        r.Full = SingleOr(rs, row, col("Full"), kNoData);
+        r.Desit = SingleOr(rs, row, col("Desit"), kNoData);
+        r.Point = qint16(IntOr(rs, row, col("Point"), -101));
+        r.Unit = TextOr(rs, row, col("Unit"), QString());
+        r.Avr = SingleOr(rs, row, col("Avr"), kNoData);
+        r.Max = SingleOr(rs, row, col("Max"), kNoData);
+        r.Min = SingleOr(rs, row, col("Min"), kNoData);
+        r.MaxDate = DateOr(rs, row, col("MaxDate"), kNullGasDate);
+        r.MinDate = DateOr(rs, row, col("MinDate"), kNullGasDate);
+        r.Enable = BoolOr(rs, row, col("Enable"), true);
+        r.Warning = SingleOr(rs, row, col("Warning"), kNoData);
+        r.Alarm = SingleOr(rs, row, col("Alarm"), kNoData);
+        r.Stel = SingleOr(rs, row, col("Stel"), kNoData);
+        r.Twa = SingleOr(rs, row, col("Twa"), kNoData);
+        r.Ratio = SingleOr(rs, row, col("Ratio"), kNoData);
+    }
+}
+
+void ReadCommonHeadColumns(const RecordSet& rs, int row, LogHeader& h) {
+    h.Names = TextOr(rs, row, QStringLiteral("Names"), QStringLiteral("Name None"));
+    h.Dates = DateOr(rs, row, QStringLiteral("Dates"), platform::now());
+    h.UserID = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("UserID"), QStringLiteral(" ")), 0);
+    h.StationID = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("StationID"), QStringLiteral(" ")), 1);
+    h.SerialNo = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("SerialNo"), QStringLiteral(" ")), 2);
+    h.Interval = IntOr(rs, row, QStringLiteral("Interval"), 0);
+    h.Sampling = qint16(IntOr(rs, row, QStringLiteral("Sampling"), 0));
+    h.FolderID = TextOr(rs, row, QStringLiteral("FolderID"), QStringLiteral("00/00"));
+}
+
+}  // namespace records

@@ -1,0 +1,81 @@
+#pragma once
+// Storage helpers shared by the log classes: the Log_Head duplicate test and insert (about a hundred
+// columns, every value bound), trend-file paths and record counts, and reading head columns back
+// with their null defaults. Each log's Update opens the database, runs these inside one transaction
+// and commits, so a log lands whole or not at all.
+
+#include <QString>
+
+#include "platform/Database.h"
+#include "records/LogHeader.h"
+
+namespace records {
+
+// Program-wide switches of the loaders, set by the Data View page.
+// "Export Raw Data" (shown with -DEBUG): the next load also writes <start folder>/<Names>.csv.
+inline bool RawExport = false;
+// Condensed interval view: keep only the samples where a reading changes. A load of a log with more
+// samples than a record holds sets it.
+inline bool CondensedView = false;
+
+// Log_Head.Types.
+enum LogType {
+    kTypeInterval = 1,
+    kTypeAlarmTrend = 2,
+    kTypeHistory = 3,
+    kTypeAlarmEvents = 5,
+    kTypeTroubleEvents = 6,
+    kTypePowerEvents = 7,
+    kTypeBarHole = 9,
+    kTypeBump = 10,
+    kTypeSnapShot = 11,
+};
+
+// True when Log_Head holds a row of that kind with the same Dates and identity (the identities
+// compared through their dash placeholders). False, without opening anything, when no database file
+// is there.
+bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types);
+bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
+
+// Which optional columns a kind's head row carries.
+struct HeadColumns {
+    bool withLast = false;   // interval trends and snapshots write Last; alarm trends leave it Null
+    bool withLogNo = true;   // the trouble-event head has no LogNo
+};
+
+// Inserts one Log_Head row with SeqNo = largest + 1 (1 for an empty table) and returns that SeqNo.
+// Empty Names, FolderID, gas names and units are stored as one blank; the identities as their dash
+// placeholders; singles in their shortest decimal form.
+qint64 InsertLogHead(platform::Database& db, const LogHeader& h, int types, qint32 romNum,
+                     HeadColumns columns = {});
+
+// A single as the double of its shortest decimal text (29.1f is stored as 29.1, not 29.100000381).
+double SingleToDouble(float value);
+
+// A single in general number form: up to seven significant digits, no trailing zeros (-101, 0.5, 29.1).
+QString GeneralNumber(float value);
+
+// ---- Trend files
+inline constexpr int kTrendRecordSize = 28;
+
+// File length / 28, halves to even. Throws std::runtime_error when the file cannot be opened.
+qint32 TrendRecordCount(const QString& path);
+// ProgramFolder/<Names>.csv for the raw export, the name made safe; empty for an empty name.
+QString RawExportPath(const QString& names);
+
+// ---- Reading a head row back (each column tested for Null on itself)
+QString TextOr(const platform::RecordSet& rs, int row, const QString& column, const QString& fallback);
+qint32 IntOr(const platform::RecordSet& rs, int row, const QString& column, qint32 fallback);
+float SingleOr(const platform::RecordSet& rs, int row, const QString& column, float fallback);
+platform::OleDate DateOr(const platform::RecordSet& rs, int row, const QString& column,
+                         platform::OleDate fallback);
+bool BoolOr(const platform::RecordSet& rs, int row, const QString& column, bool fallback);
+
+// The sixteen columns of gases 1..5 into gas slots 0..4, with the loaders' null defaults: empty texts,
+// -101 values and decimals, day -101 for both dates, Enable True.
+void ReadGasColumns(const platform::RecordSet& rs, int row, LogHeader& h);
+// Names ("Name None"), Dates (now), UserID/StationID/SerialNo (dash placeholders), Interval (0),
+// Sampling (0), FolderID ("00/00"): the head columns every trend loader reads.
+void ReadCommonHeadColumns(const platform::RecordSet& rs, int row, LogHeader& h);
+
+}  // namespace records

@@ -1,0 +1,103 @@
+#pragma once
+// One alarm-trend log: 720 samples of the five gas channels around an alarm, 360 before the alarm
+// moment and 360 from it on. Parsed out of the memory image (header, then the samples straight into
+// the log's trend file), stored as one Log_Head row of kind 2, and loaded back by its SeqNo.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+
+#include "platform/OleDate.h"
+#include "records/LogHeader.h"
+
+class clsInstrument;
+
+namespace modTrendFile {
+class TrendFileWriter;
+}
+
+class clsAlarm {
+public:
+    static constexpr int kSampleSlots = 721;  // rows 0..720
+    static constexpr int kReadableRows = 720;  // rows 0..719 can be read
+    static constexpr int kSamplesBefore = 360;
+
+    clsAlarm();
+
+    // Resets the log: header and gas table cleared, counters and flags reset, Key emptied, SeqNo and
+    // DataCount 0, the database path taken anew. LogNo and Instrument keep their values.
+    void ClearDatas();
+
+    // ---- Accessors
+    platform::OleDate DateTimes(int row) const;  // the zero date outside 0..719
+    void setDateTimes(int row, platform::OleDate value);
+    float value(int gas, int row) const;  // 0 outside gas 0..4 or row 0..719
+    void setValue(int gas, int row, float v);
+    qint16 DataCount() const { return m_dataCount; }
+    void setDataCount(int count) { m_dataCount = qint16(count < kReadableRows ? count : kReadableRows); }
+
+    QVariant GasBaseInfo(int field) const;  // field 3 (Last) is Null: an alarm trend has none
+    void setGasBaseInfo(int field, const QVariant& value);
+    QVariant GasListInfo(int gas, int field) const;
+    void setGasListInfo(int gas, int field, const QVariant& value);
+    const records::LogHeader& Header() const { return m_header; }
+
+    std::shared_ptr<clsInstrument> Instrument() const { return m_instrument; }
+    void setInstrument(std::shared_ptr<clsInstrument> instrument) { m_instrument = std::move(instrument); }
+    bool Duplicate() const { return m_duplicate; }
+    void setDuplicate(bool v) { m_duplicate = v; }
+    bool Error() const { return m_error; }
+    void setError(bool v) { m_error = v; }
+    QString Key() const { return m_key; }
+    void setKey(const QString& key) { m_key = key; }
+    qint32 SeqNo() const { return m_seqNo; }
+    void setSeqNo(qint32 seqNo) { m_seqNo = seqNo; }
+    QString DatabasePath() const { return m_databasePath; }
+
+    // ---- Parsing (the collection's scan)
+    // Reads the header whose mark is at buf[pos]: header fields, gas table, Names, FolderID, the trend
+    // folders. Throws on bytes outside buf or a folder that cannot be made.
+    bool SetHeader(const QByteArray& buf, int& pos);
+    // Reads the 16-byte sample record at buf[pos] into records of the trend file (one per gas counter);
+    // relativeIndex is the distance from the alarm moment, -360..359. pos advances by 16.
+    bool SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileWriter& trendFile, int relativeIndex);
+    // The trend file of this log, or empty when its FolderID or Names names none.
+    QString TrendFilePath() const;
+
+    // ---- Storage and loading
+    // Stores the log once: one Log_Head row of kind 2 with Dcount = the records of its trend file, in
+    // one transaction. Nothing when it is stored already or Error is set. Throws on database or file
+    // errors and when no Instrument is attached.
+    void Update();
+    // True when the database holds this log already (same Dates, identity, kind 2); false without a file.
+    bool CheckDuplicate() const;
+    // Loads the log SeqNo: header and gas table from its Log_Head row, the samples from its trend file
+    // (at most 720; a missing or short file gives the records it has). Nothing without a database file.
+    // Writes the raw CSV when records::RawExport is on. Throws on database errors.
+    void ReLoad();
+
+private:
+    struct Sample {
+        qint32 index = 0;
+        platform::OleDate date = 0;
+        std::array<float, 6> values{};
+    };
+
+    void SaveToDatabase();
+    bool loadSamples(const QString& path);
+    void writeRawExport() const;
+
+    QString m_key;
+    qint32 m_seqNo = 0;
+    qint16 m_dataCount = 0;
+    QString m_databasePath;
+    std::shared_ptr<clsInstrument> m_instrument;
+    bool m_duplicate = false;
+    bool m_error = false;
+    std::array<qint16, 6> m_sampleCounter{};
+    records::LogHeader m_header;
+    std::array<Sample, kSampleSlots> m_samples{};
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The alarm-event logs of one memory image: one clsAlarmEvent per page of the alarm-event region
+// (50000h..5FFFFh) that begins with the record mark, keyed by the page address and " L".
+
+#include <memory>
+
+#include "records/LogCollection.h"
+#include "records/clsAlarmEvent.h"
+
+class clsAlarmEvents : public records::LogCollection<clsAlarmEvent> {
+public:
+    // True when every page was scanned; false when the file cannot be read or a damaged page stopped the
+    // scan (the logs before it, the damaged one with the events read so far, stay in the collection).
+    bool ReadBinaryLog(const QString& fpath) override;
+    // Gives every log the instrument and stores them all, in position order, in one transaction: the
+    // same rows as calling each log's Update in turn, with one commit for the whole import.
+    void UpdateAll(const std::shared_ptr<clsInstrument>& instrument);
+};

@@ -1,0 +1,69 @@
+#include "records/clsAlarms.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/modBinaryDump.h"
+#include "core/modTrendFile.h"
+
+namespace bd = modBinaryDump;
+
+bool clsAlarms::ReadBinaryLog(const QString& fpath) {
+    QByteArray image;
+    if (!bd::LoadDump(fpath, &image)) return false;
+    const bd::RingRange range = bd::FindAlarmTrendRange(image);
+    if (range.start == -1 || range.mode == 0) return false;
+
+    qint32 p = range.start;
+    bool wrapping = range.mode == 3;
+    // The ring holds ten blocks: no walk of it can take more steps than twice that.
+    for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
+        const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
+        if (quint8(block[0]) == bd::kMarkByte && quint8(block[1]) == bd::kMarkByte) {
+            try {
+                parseLog(image, block, p);
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        if (wrapping) {
+            if (p >= bd::kAlarmLastBlock) {
+                p = bd::kAlarmTrendStart;
+                wrapping = false;
+            } else {
+                p += bd::kAlarmBlockSize;
+            }
+            continue;
+        }
+        if (p >= range.end) return true;
+        p += bd::kAlarmBlockSize;
+    }
+    return false;
+}
+
+void clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address) {
+    const Ptr log = itemOrAdd(records::ImageKey(address));
+    log->setInstrument(Instruments());
+    log->ClearDatas();
+    try {
+        int pos = 0;
+        log->SetHeader(headerBlock, pos);
+        // The header's log number names the ring block that holds the samples; any other number would
+        // read samples from another region or from beyond the image.
+        const int sampleBlock = log->Header().LogNo;
+        if (sampleBlock < 0 || sampleBlock >= bd::kAlarmBlockCount)
+            throw bd::DumpRangeError(sampleBlock, 1, bd::kAlarmBlockCount);
+        const QByteArray samples =
+            bd::ReadDumpBytes(image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize,
+                              bd::kAlarmBlockSize);
+        modTrendFile::TrendFileWriter trendFile;
+        if (!trendFile.open(log->TrendFilePath())) throw std::runtime_error("cannot open the trend file");
+        int q = bd::kAlarmSampleOffset;
+        for (int k = 1; k <= bd::kAlarmSampleCount; ++k) log->SetData(samples, q, trendFile, k - 1 - clsAlarm::kSamplesBefore);
+        if (!trendFile.close()) throw std::runtime_error("cannot write the trend file");
+    } catch (...) {
+        // A log that could not be read whole must not be stored.
+        log->setError(true);
+        throw;
+    }
+}

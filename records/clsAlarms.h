@@ -1,0 +1,18 @@
+#pragma once
+// The alarm-trend logs of one memory image: ReadBinaryLog walks the ring of ten 3000h blocks, makes
+// one clsAlarm per block that begins with a log header and writes its 720 samples into its trend file.
+
+#include <QString>
+
+#include "records/LogCollection.h"
+#include "records/clsAlarm.h"
+
+class clsAlarms : public records::LogCollection<clsAlarm> {
+public:
+    // True when the walk ran to its end; False when the ring holds no log, the image cannot be read or
+    // a log is malformed (its log is marked Error so it is never stored; the logs before it are kept).
+    bool ReadBinaryLog(const QString& fpath) override;
+
+private:
+    void parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address);
+};

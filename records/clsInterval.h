@@ -1,0 +1,160 @@
+#pragma once
+// One interval-trend log or bar-hole measurement (Sampling 1) of one instrument: header, gas table,
+// samples and event rows. Parsed from the memory image (samples straight into the log's trend file),
+// stored as one Log_Head row (kind 1 or 9) with its Interval_Event rows, loaded back by SeqNo.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/OleDate.h"
+#include "records/LogHeader.h"
+
+class clsInstrument;
+
+namespace platform {
+class Database;
+}
+namespace modTrendFile {
+class TrendFileWriter;
+}
+
+class clsInterval {
+public:
+    static constexpr qint32 kSampleRows = 54001;  // rows 0..54000
+    static constexpr qint32 kEventRows = 2049;    // rows 0..2048
+    static constexpr qint32 kCondenseAbove = 54000;
+
+    clsInterval();
+
+    // Resets header, gas table, counts, counters, flags and Key; takes the database path anew. Leaves
+    // Instrument, BaseDate, ValueCount, the getOrder cursors, gas slot 5 and the rows' contents.
+    void ClearDatas();
+
+    // ---- Events and samples
+    // Adds one event of one gas: into the last row of exactly that date-time whose slot for the gas is
+    // free, else into a new row. Throws std::out_of_range when a new row is needed and none is left.
+    qint16 AddEvents(int gas, platform::OleDate when, qint32 code, platform::OleDate baseDate);
+    bool priorityEvent(qint32 newCode, float currentCode) const;
+    // Puts the value into the last sample row of exactly that date-time, or a new row.
+    qint32 AddValue(int gas, platform::OleDate when, float value);
+
+    qint32 EventCount() const { return m_eventCount; }
+    void setEventCount(qint32 count) { m_eventCount = count; }
+    qint32 DataCount() const { return m_dataCount; }
+    void setDataCount(qint32 count);  // taken only when 0 <= count < 54000
+    qint32 ValueCount() const { return m_valueCount; }
+    void setValueCount(qint32 count) { m_valueCount = count; }
+
+    // Gas 0..5 (0..4 for GasValue); another gas throws std::out_of_range. Empty outside the rows in use;
+    // writes outside them are ignored.
+    QVariant GasEvent(int gas, qint32 row) const;
+    void setGasEvent(int gas, qint32 row, float code);
+    QVariant GasValue(int gas, qint32 row) const;
+    void setGasValue(int gas, qint32 row, float value);
+    // The zero date outside the rows in use; writes outside them are ignored.
+    platform::OleDate DateTimes(qint32 row) const;
+    void setDateTimes(qint32 row, platform::OleDate value);
+    platform::OleDate EventDateTimes(qint32 row) const;
+    void setEventDateTimes(qint32 row, platform::OleDate value);
+    platform::OleDate StartTime(qint32 row) const;
+    void setStartTime(qint32 row, platform::OleDate value);
+
+    // Samples and events in time order (a sample first within the same second): write 0, then read until
+    // 0; p > 0 is sample row p - 1, n < 0 is event row -n - 1.
+    void setOrder(qint32 start);
+    qint32 getOrder();
+
+    qint32 SerchDatas(platform::OleDate when, qint32& startRow) const;
+    qint32 SerchEvent(platform::OleDate when, qint32 startRow) const;
+    qint32 SerchValue(platform::OleDate when) const;
+
+    // ---- Header and gas table
+    QVariant GasBaseInfo(int field) const;
+    void setGasBaseInfo(int field, const QVariant& value);
+    QVariant GasListInfo(int gas, int field) const;
+    void setGasListInfo(int gas, int field, const QVariant& value);
+    const records::LogHeader& Header() const { return m_header; }
+    bool TrailerValueFound() const { return m_trailerValueFound; }
+
+    std::shared_ptr<clsInstrument> Instrument() const { return m_instrument; }
+    void setInstrument(std::shared_ptr<clsInstrument> instrument) { m_instrument = std::move(instrument); }
+    bool Duplicate() const { return m_duplicate; }
+    void setDuplicate(bool v) { m_duplicate = v; }
+    bool Error() const { return m_error; }
+    void setError(bool v) { m_error = v; }
+    QString Key() const { return m_key; }
+    void setKey(const QString& key) { m_key = key; }
+    qint32 SeqNo() const { return m_seqNo; }
+    void setSeqNo(qint32 seqNo) { m_seqNo = seqNo; }
+    platform::OleDate BaseDate() const { return m_baseDate; }
+    void setBaseDate(platform::OleDate date) { m_baseDate = date; }
+    QString DatabasePath() const { return m_databasePath; }
+
+    // ---- Parsing (the collection's walk). Each reads at bytes[st] and advances st past what it read.
+    // The header; throws on bytes outside the read or a folder that cannot be made.
+    bool SetHeader(const QByteArray& bytes, int& st);
+    // One 4-byte data record: samples into the trend file, events into the event rows. A record it
+    // cannot take (bytes outside the read, a gas out of range, a full event table) is skipped: false.
+    bool SetData(const QByteArray& bytes, int& st, modTrendFile::TrendFileWriter& trendFile);
+    // The per-gas averages, maxima, minima and the log's end; throws on bytes outside the read.
+    bool SetTrailer(const QByteArray& bytes, int& st);
+    QString TrendFilePath() const;
+
+    // ---- Storage and loading
+    // Stores the log once in one transaction: its Log_Head row and its event rows. Nothing for a
+    // bar-hole log without a real summary value, a log stored already or one marked Error. Throws on
+    // database errors and when no Instrument is attached.
+    void Update();
+    bool CheckDuplicate() const;
+    // Loads the log SeqNo: head row, samples from the trend file (condensed when records::CondensedView),
+    // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file.
+    void ReLoad();
+
+private:
+    struct SampleRow {
+        qint32 index = 0;
+        platform::OleDate date = 0;
+        std::array<float, 5> values{};
+        platform::OleDate startTime = 0;
+    };
+    struct EventRow {
+        qint32 seqNo = 0;
+        platform::OleDate date = 0;
+        std::array<float, 6> codes{};
+        platform::OleDate baseDate = 0;
+    };
+
+    void SaveToDatabase();
+    int logType() const;
+    bool inSamples(qint32 row) const { return row >= 0 && row < m_dataCount; }
+    bool inEvents(qint32 row) const { return row >= 0 && row < m_eventCount; }
+    bool parseSample(quint8 b0, quint8 b1, int gas, int run, modTrendFile::TrendFileWriter& trendFile);
+    bool parseEvent(quint16 seconds, int gas, quint8 status);
+    void loadSamples(const QString& path);
+    void appendSample(platform::OleDate date, const std::array<float, 5>& values);
+    void loadEvents(platform::Database& db);
+    void writeRawExport() const;
+
+    QString m_key;
+    qint32 m_seqNo = 0;
+    platform::OleDate m_baseDate = 0;
+    qint32 m_dataCount = 0;
+    qint32 m_valueCount = 0;
+    qint32 m_eventCount = 0;
+    QString m_databasePath;
+    std::shared_ptr<clsInstrument> m_instrument;
+    qint32 m_sampleCursor = 0;
+    qint32 m_eventCursor = 0;
+    std::array<qint32, 5> m_sampleCounter{};
+    bool m_duplicate = false;
+    bool m_error = false;
+    bool m_trailerValueFound = false;
+    records::LogHeader m_header;
+    std::vector<SampleRow> m_samples;
+    std::vector<EventRow> m_events;
+};

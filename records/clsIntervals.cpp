@@ -1,0 +1,111 @@
+#include "records/clsIntervals.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/modBinaryDump.h"
+#include "core/modTrendFile.h"
+
+namespace bd = modBinaryDump;
+
+namespace {
+
+bool isMark(const QByteArray& bytes, int st) {
+    return bd::ByteAt(bytes, st) == bd::kMarkByte && bd::ByteAt(bytes, st + 1) == bd::kMarkByte;
+}
+
+bool isHeaderKind(quint8 kind) {
+    return kind == 0x00 || kind == 0x40;
+}
+
+bool isTrailerKind(quint8 kind) {
+    return (kind >= 0x20 && kind <= 0x25) || (kind >= 0x60 && kind <= 0x65);
+}
+
+}  // namespace
+
+void clsIntervals::yieldNow(QElapsedTimer& sinceYield) {
+    if (sinceYield.elapsed() < kYieldEveryMs) return;
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    sinceYield.restart();
+}
+
+bool clsIntervals::ReadBinaryLog(const QString& fpath) {
+    // The message loop runs during the walk; a second walk of the same collection must not start inside it.
+    if (m_reading) return false;
+    QByteArray image;
+    if (!bd::LoadDump(fpath, &image)) return false;
+    const bd::RingRange range = bd::FindIntervalTrendRange(image);
+    if (range.start == -1 || range.mode == 0) return false;
+    m_reading = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_reading};
+
+    int mode = range.mode;
+    qint32 pos = range.start;
+    int st = 0;
+    int blank = 0;
+    QByteArray bytes = bd::ReadDumpBytes(image, pos, bd::kPageSize);
+    Ptr log;           // the log whose header was read last
+    bool open = false;  // its trailer not yet read
+    bool inHeader = false;
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    auto nextPage = [&] { return bd::NextDumpPage(image, mode, range.end, pos, st, bd::kPageSize, bytes, blank); };
+
+    try {
+        for (;;) {
+            if (isMark(bytes, st)) {
+                const quint8 kind = bd::ByteAt(bytes, st + 4);
+                if (isHeaderKind(kind)) {
+                    log = itemOrAdd(records::ImageKey(pos));
+                    log->setInstrument(Instruments());
+                    log->ClearDatas();
+                    inHeader = true;
+                    log->SetHeader(bytes, st);
+                    inHeader = false;
+                    open = true;
+                } else if (isTrailerKind(kind) && open) {
+                    log->SetTrailer(bytes, st);
+                    open = false;
+                } else if (!isTrailerKind(kind) && open) {
+                    // A data section: records from mark + 2 up to the next mark, across pages.
+                    modTrendFile::TrendFileWriter trendFile;
+                    if (!trendFile.open(log->TrendFilePath()))
+                        throw std::runtime_error("cannot open the trend file");
+                    st += 2;
+                    bool walkOn = true;
+                    while (!isMark(bytes, st)) {
+                        log->SetData(bytes, st, trendFile);
+                        if (st > bd::kPageSize - 1 || bd::ByteAt(bytes, st) == bd::kErased) {
+                            if (!nextPage()) {
+                                walkOn = false;
+                                break;
+                            }
+                        }
+                        yieldNow(sinceYield);
+                    }
+                    if (!trendFile.close()) throw std::runtime_error("cannot write the trend file");
+                    if (!walkOn) return true;
+                } else if (!nextPage()) {
+                    return true;  // a trailer or data section with no log open: the rest of its page is passed over
+                }
+            } else if (!nextPage()) {
+                return true;
+            }
+            pos -= pos % bd::kPageSize;
+            if (st > bd::kPageSize - 1 || bd::ByteAt(bytes, st) == bd::kErased) {
+                if (!nextPage()) return true;
+            }
+            yieldNow(sinceYield);
+        }
+    } catch (const std::exception&) {
+        // A header cut by its page end cannot name its log truly: that log is never stored.
+        if (inHeader && log) log->setError(true);
+        return false;
+    }
+}

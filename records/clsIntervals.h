@@ -1,0 +1,25 @@
+#pragma once
+// The interval-trend and bar-hole logs of one memory image: ReadBinaryLog walks the interval ring page
+// by page through headers, data sections and trailers, makes one clsInterval per header and writes the
+// samples into each log's trend file.
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include "records/LogCollection.h"
+#include "records/clsInterval.h"
+
+class clsIntervals : public records::LogCollection<clsInterval> {
+public:
+    // True when the walk ended normally; False when the ring holds nothing, the image cannot be read or
+    // a log runs over the bytes of its page (its log is marked Error when its header was cut; the logs
+    // before are kept). Lets the message loop run every few milliseconds of work.
+    bool ReadBinaryLog(const QString& fpath) override;
+
+    // How much work runs between two turns of the message loop.
+    static constexpr int kYieldEveryMs = 8;
+
+private:
+    void yieldNow(QElapsedTimer& sinceYield);
+    bool m_reading = false;
+};

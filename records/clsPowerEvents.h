@@ -1,0 +1,18 @@
+#pragma once
+// The power events of one memory image: one clsPowerEvent per page of the power region (0..FFFFh)
+// whose first two bytes are not both FFh, keyed by the page address and " L".
+
+#include <memory>
+
+#include "records/LogCollection.h"
+#include "records/clsPowerEvent.h"
+
+class clsPowerEvents : public records::LogCollection<clsPowerEvent> {
+public:
+    // True when all 256 pages were scanned; false when the file cannot be read or a page cut by the
+    // file's end stopped the scan (the records before it stay). Pages past the file's end hold nothing.
+    bool ReadBinaryLog(const QString& fpath) override;
+    // Gives every log the instrument and stores them all, in position order, in one transaction: the
+    // same rows as calling each log's Update in turn, with one commit for the whole import.
+    void UpdateAll(const std::shared_ptr<clsInstrument>& instrument);
+};

@@ -1,0 +1,330 @@
+// Alarm trends: the ring walk, the trend files, storing once and loading back.
+
+#include <QFile>
+
+#include <random>
+
+#include "TrendTestSupport.h"
+#include "core/modBinaryDump.h"
+#include "platform/OleDate.h"
+#include "records/clsAlarm.h"
+#include "records/clsAlarms.h"
+
+using namespace testimage;
+using platform::makeDate;
+
+namespace {
+
+constexpr int kInterval = 10;
+
+// Sample i of a test log: gas 0 counts up (0 stored as -100), gas 1 20.9, gas 2 no data, gas 3 over
+// range, gas 4 (no gas block) a plain word that reads as no data.
+AlarmSample sampleAt(int i) {
+    AlarmSample s;
+    s.mask = 0x1F;
+    s.words = {quint16(i), 209, kWordNoData, kWordOver, 5};
+    return s;
+}
+
+AlarmTrendLog alarmLog(int block, QByteArray serial = "SN001") {
+    AlarmTrendLog log;
+    log.header = LogHeader::withFourGases();
+    log.header.logNo = quint16(block);
+    log.header.serialNo = serial;
+    log.header.interval = kInterval;
+    log.header.date = RawDate::of(2014, 3, 7, 9, 5, block);
+    for (int i = 0; i < 720; ++i) log.samples.push_back(sampleAt(i));
+    return log;
+}
+
+QString keyOf(int block) {
+    return QString::number(0x10000 + 0x3000 * block) + " L";
+}
+
+}  // namespace
+
+class AlarmTrendTest : public TrendRecordsTest {
+protected:
+    // One download's import: parse, then store every log with the current instrument.
+    bool import(clsAlarms& logs) {
+        const bool ok = logs.ReadBinaryLog(imagePath);
+        for (int i = 1; i <= logs.Count(); ++i) {
+            logs.Item(i)->setInstrument(instrument);
+            logs.Item(i)->Update();
+        }
+        return ok;
+    }
+};
+
+TEST_F(AlarmTrendTest, WrappedRingParsesInRingOrderAndWritesFullTrendFiles) {
+    MemoryImageBuilder b;
+    for (int block = 0; block < 10; ++block)
+        if (block != 4) b.placeAlarmTrend(block, alarmLog(block));
+    ASSERT_TRUE(save(b));
+
+    clsAlarms logs;
+    ASSERT_TRUE(logs.ReadBinaryLog(imagePath));
+    const int order[] = {5, 6, 7, 8, 9, 0, 1, 2, 3};
+    ASSERT_EQ(logs.Count(), 9);
+    for (int i = 0; i < 9; ++i) {
+        const auto log = logs.Item(i + 1);
+        EXPECT_EQ(logs.Item(keyOf(order[i])), log) << i;
+        // The walk clears each log after adding it, which empties its own Key.
+        EXPECT_EQ(log->Key(), "");
+        EXPECT_EQ(log->SeqNo(), 0);
+        EXPECT_EQ(log->Instrument(), nullptr);
+    }
+
+    const auto log = logs.Item(keyOf(5));
+    EXPECT_EQ(log->GasBaseInfo(records::kBaseNames).toString(), "al07090505_SN001");
+    EXPECT_EQ(log->GasBaseInfo(records::kBaseFolderID).toString(), "03/14");
+    EXPECT_EQ(log->GasBaseInfo(records::kBaseLogNo).toInt(), 5);
+    EXPECT_TRUE(records::isNullValue(log->GasBaseInfo(records::kBaseLast)));
+    EXPECT_EQ(log->DataCount(), 0);
+
+    const QString path = modMain::DataFolder + "/14/03/al07090505_SN001.Dat";
+    ASSERT_EQ(log->TrendFilePath(), path);
+    const QByteArray file = fileBytes(path);
+    ASSERT_EQ(file.size(), 20160);
+    const double alarmMoment = makeDate(2014, 3, 7, 9, 5, 5);
+    EXPECT_EQ(storedRecord(file, 361).date, alarmMoment);
+    EXPECT_EQ(storedRecord(file, 1).date, platform::addSeconds(alarmMoment, -360.0 * kInterval));
+    EXPECT_EQ(storedRecord(file, 720).date, platform::addSeconds(alarmMoment, 359.0 * kInterval));
+    const StoredRecord first = storedRecord(file, 1);
+    EXPECT_EQ(first.values[0], -100.0f);  // 0 is stored as -100
+    EXPECT_EQ(first.values[1], 20.9f);
+    EXPECT_EQ(first.values[2], -101.0f);
+    EXPECT_EQ(first.values[3], -121.0f);
+    EXPECT_EQ(first.values[4], -101.0f);  // no gas block: no scale for the word
+    EXPECT_EQ(storedRecord(file, 700).values[0], 699.0f);
+}
+
+TEST_F(AlarmTrendTest, StoresOnceAndLoadsBack) {
+    MemoryImageBuilder b;
+    for (int block = 0; block < 3; ++block) b.placeAlarmTrend(block, alarmLog(block));
+    ASSERT_TRUE(save(b));
+    {
+        clsAlarms logs;
+        ASSERT_TRUE(import(logs));
+    }
+    ASSERT_EQ(rowCount("Log_Head"), 3);
+    const QByteArray fileBefore = fileBytes(modMain::DataFolder + "/14/03/al07090501_SN001.Dat");
+    {
+        clsAlarms again;
+        ASSERT_TRUE(import(again));
+        ASSERT_EQ(again.Count(), 3);
+    }
+    EXPECT_EQ(rowCount("Log_Head"), 3);
+    EXPECT_EQ(rowCount("Alarm_Data"), 0);
+    EXPECT_EQ(fileBytes(modMain::DataFolder + "/14/03/al07090501_SN001.Dat"), fileBefore);
+
+    const platform::RecordSet head =
+        rows("SELECT * FROM Log_Head WHERE Names=?", {QStringLiteral("al07090501_SN001")});
+    ASSERT_EQ(head.rowCount(), 1);
+    EXPECT_EQ(head.toInt(0, "Types"), 2);
+    EXPECT_EQ(head.toInt(0, "Dcount"), 720);
+    EXPECT_EQ(head.toInt(0, "RomNum"), 4410);
+    EXPECT_EQ(head.toInt(0, "LogNo"), 1);
+    EXPECT_TRUE(head.isNull(0, "Last"));
+    EXPECT_EQ(head.toText(0, "SerialNo"), "SN001");
+    EXPECT_EQ(head.toText(0, "Gas5Name"), " ");  // an unfitted gas is stored as a blank name
+
+    clsAlarm loaded;
+    loaded.ClearDatas();
+    loaded.setSeqNo(qint32(head.toInt(0, "SeqNo")));
+    loaded.ReLoad();
+    EXPECT_EQ(loaded.DataCount(), 720);
+    EXPECT_EQ(loaded.GasBaseInfo(records::kBaseNames).toString(), "al07090501_SN001");
+    EXPECT_EQ(records::toOleDate(loaded.GasBaseInfo(records::kBaseDates)), makeDate(2014, 3, 7, 9, 5, 1));
+    EXPECT_EQ(loaded.GasBaseInfo(records::kBaseInterval).toInt(), kInterval);
+    EXPECT_EQ(loaded.GasListInfo(1, records::kGasName).toString(), "O2");
+    EXPECT_EQ(loaded.GasListInfo(1, records::kGasPoint).toInt(), 1);
+    EXPECT_EQ(loaded.GasListInfo(1, records::kGasAlarm).toFloat(), 18.0f);
+    EXPECT_TRUE(loaded.GasListInfo(0, records::kGasEnable).toBool());
+    EXPECT_EQ(loaded.DateTimes(360), makeDate(2014, 3, 7, 9, 5, 1));
+    EXPECT_EQ(loaded.value(0, 0), 0.0f);  // -100 in the file is a stored zero
+    EXPECT_EQ(loaded.value(0, 719), 719.0f);
+    EXPECT_EQ(loaded.value(1, 100), 20.9f);
+    EXPECT_EQ(loaded.value(2, 100), -101.0f);
+    EXPECT_EQ(loaded.value(3, 100), -121.0f);
+    EXPECT_EQ(loaded.value(4, 359), -101.0f);
+    EXPECT_EQ(loaded.value(5, 100), 0.0f);   // outside the gases
+    EXPECT_EQ(loaded.value(0, 720), 0.0f);   // outside the rows
+    EXPECT_EQ(loaded.DateTimes(720), 0.0);
+}
+
+TEST_F(AlarmTrendTest, SampleMaskAndMarkersDecode) {
+    AlarmTrendLog log = alarmLog(0);
+    log.header.gases[0].point = 1;
+    log.samples[0].mask = 0x00;
+    log.samples[1] = AlarmSample{0, 0x01, {0x0123, 7, 7, 7, 7}, {}};
+    log.samples[2] = AlarmSample{0, 0x1F, {kWordOver, kWordFailed, kWordNoData, 0, 0}, {}};
+    MemoryImageBuilder b;
+    b.placeAlarmTrend(0, log);
+    ASSERT_TRUE(save(b));
+    clsAlarms logs;
+    ASSERT_TRUE(logs.ReadBinaryLog(imagePath));
+    const QByteArray file = fileBytes(logs.Item(1)->TrendFilePath());
+    const float expected[3][5] = {{-101, -101, -101, -101, -101},
+                                  {29.1f, -101, -101, -101, -101},
+                                  {-121, -118, -101, -100, -101}};
+    for (int k = 0; k < 3; ++k)
+        for (int g = 0; g < 5; ++g) EXPECT_EQ(storedRecord(file, k + 1).values[g], expected[k][g]) << k << g;
+}
+
+TEST_F(AlarmTrendTest, EmptyRingGivesFalseAndAFullOneIsReadWhole) {
+    MemoryImageBuilder blank;
+    ASSERT_TRUE(save(blank));
+    clsAlarms none;
+    EXPECT_FALSE(none.ReadBinaryLog(imagePath));
+    EXPECT_EQ(none.Count(), 0);
+
+    MemoryImageBuilder full;
+    for (int block = 0; block < 10; ++block) full.placeAlarmTrend(block, alarmLog(block));
+    ASSERT_TRUE(save(full));
+    clsAlarms fullRing;
+    EXPECT_TRUE(fullRing.ReadBinaryLog(imagePath));
+    EXPECT_EQ(fullRing.Count(), 10);
+
+    clsAlarms missing;
+    EXPECT_FALSE(missing.ReadBinaryLog(imagePath + ".none"));
+}
+
+TEST_F(AlarmTrendTest, IdentityTextsStayVerbatimAndInsideTheDataFolder) {
+    AlarmTrendLog quoted = alarmLog(0, "O'Brien");
+    quoted.header.userId = "it's me";
+    AlarmTrendLog escaping = alarmLog(1, "../x");
+    MemoryImageBuilder b;
+    b.placeAlarmTrend(0, quoted);
+    b.placeAlarmTrend(1, escaping);
+    ASSERT_TRUE(save(b));
+    clsAlarms logs;
+    ASSERT_TRUE(import(logs));
+
+    const platform::RecordSet head = rows("SELECT SerialNo, UserID, Names FROM Log_Head ORDER BY SeqNo");
+    ASSERT_EQ(head.rowCount(), 2);
+    EXPECT_EQ(head.toText(0, "SerialNo"), "O'Brien");
+    EXPECT_EQ(head.toText(0, "UserID"), "it's me");
+    EXPECT_EQ(head.toText(1, "SerialNo"), "../x");
+
+    // Everything the import wrote lies under the data location; the path-like serial names a plain file.
+    for (const QString& f : allFiles()) EXPECT_TRUE(f.startsWith("location/")) << f.toStdString();
+    EXPECT_TRUE(QFile::exists(modMain::DataFolder + "/14/03/al07090501_.._x.Dat"));
+    // A second import finds both again.
+    clsAlarms again;
+    ASSERT_TRUE(import(again));
+    EXPECT_EQ(rowCount("Log_Head"), 2);
+}
+
+TEST_F(AlarmTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
+    struct Case {
+        const char* name;
+        void (*damage)(MemoryImageBuilder&);
+        qint64 fileSize;
+        bool result;
+        qint64 stored;
+    };
+    const Case cases[] = {
+        {"wild block word", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 0xFFFF); }, -1, false, 1},
+        {"block word just past the ring", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 10); }, -1, false, 1},
+        {"gas blocks run to the block end",
+         [](MemoryImageBuilder& b) { b.fill(0x13000 + 60, 0x3000 - 60, 0x02); }, -1, false, 1},
+        {"garbage samples",
+         [](MemoryImageBuilder& b) {
+             std::mt19937 rng(7);
+             for (int i = 0x180; i < 0x3000; ++i) b.putByte(0x13000 + i, quint8(rng()));
+         },
+         -1, true, 3},
+        // A cut image reads as zeros beyond its end: the ring has no blank block left and is read whole;
+        // the cut log's missing samples read as no data.
+        {"truncated inside the samples", [](MemoryImageBuilder&) {}, 0x16000 + 0x800, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(modMain::DatabasePath);
+        modMain::CreateLogDatabase(modMain::DatabasePath);
+        MemoryImageBuilder b;
+        for (int block = 0; block < 3; ++block) b.placeAlarmTrend(block, alarmLog(block));
+        c.damage(b);
+        ASSERT_TRUE(save(b, c.fileSize));
+        clsAlarms logs;
+        EXPECT_EQ(import(logs), c.result);
+        EXPECT_EQ(rowCount("Log_Head"), c.stored);
+    }
+}
+
+TEST_F(AlarmTrendTest, ReloadWithoutDatabaseOrTrendFile) {
+    clsAlarm log;
+    log.ClearDatas();
+    log.setSeqNo(1);
+    QFile::remove(modMain::DatabasePath);
+    log.ClearDatas();
+    log.setSeqNo(1);
+    log.ReLoad();  // no database file: nothing happens
+    EXPECT_EQ(log.DataCount(), 0);
+    EXPECT_EQ(log.GasBaseInfo(records::kBaseUserID).toString(), QString(16, '-'));
+    EXPECT_EQ(log.GasBaseInfo(records::kBaseSerialNo).toString(), QString(20, '-'));
+
+    modMain::CreateLogDatabase(modMain::DatabasePath);
+    MemoryImageBuilder b;
+    b.placeAlarmTrend(0, alarmLog(0));
+    ASSERT_TRUE(save(b));
+    clsAlarms logs;
+    ASSERT_TRUE(import(logs));
+    // A trend file cut short (and one missing) gives the whole records it has.
+    const QString path = logs.Item(1)->TrendFilePath();
+    QFile f(path);
+    ASSERT_TRUE(f.resize(28 * 10 + 5));
+    log.ClearDatas();
+    log.setSeqNo(1);
+    log.ReLoad();
+    EXPECT_EQ(log.DataCount(), 10);
+    ASSERT_TRUE(QFile::remove(path));
+    log.ClearDatas();
+    log.setSeqNo(1);
+    log.ReLoad();
+    EXPECT_EQ(log.DataCount(), 0);
+    EXPECT_EQ(log.GasBaseInfo(records::kBaseNames).toString(), "al07090500_SN001");
+}
+
+TEST_F(AlarmTrendTest, RawExportWritesTheLoadedSamples) {
+    MemoryImageBuilder b;
+    b.placeAlarmTrend(0, alarmLog(0, "A*B"));
+    ASSERT_TRUE(save(b));
+    clsAlarms logs;
+    ASSERT_TRUE(import(logs));
+    records::RawExport = true;
+    clsAlarm log;
+    log.setSeqNo(1);
+    log.ReLoad();
+    const QByteArray csv = fileBytes(modMain::ProgramFolder + "/al07090500_A_B.csv");
+    const QList<QByteArray> lines = csv.split('\n');
+    ASSERT_EQ(lines.size(), 721);  // 720 lines and the empty rest after the last CR LF
+    EXPECT_EQ(lines[0], "2014/03/07 8:05:00,0,20.9,-101,-121,-101\r");
+    EXPECT_EQ(lines[360], "2014/03/07 9:05:00,360,20.9,-101,-121,-101\r");
+}
+
+TEST_F(AlarmTrendTest, CheckDuplicateLooksAtKindAndIdentity) {
+    clsAlarm log;
+    EXPECT_FALSE(log.CheckDuplicate());
+    QFile::remove(modMain::DatabasePath);
+    log.ClearDatas();
+    EXPECT_FALSE(log.CheckDuplicate());  // no database file: no duplicate, nothing created
+    EXPECT_FALSE(QFile::exists(modMain::DatabasePath));
+    modMain::CreateLogDatabase(modMain::DatabasePath);
+    log.setGasBaseInfo(records::kBaseDates, records::dateValue(makeDate(2015, 6, 23, 14, 5, 9)));
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        records::InsertLogHead(db, log.Header(), records::kTypeInterval, 1);
+    }
+    EXPECT_FALSE(log.CheckDuplicate());
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        records::InsertLogHead(db, log.Header(), records::kTypeAlarmTrend, 1);
+    }
+    EXPECT_TRUE(log.CheckDuplicate());
+    // Stored without an instrument is an error to the caller, a duplicate is silently skipped.
+    EXPECT_NO_THROW(log.Update());
+    log.setGasBaseInfo(records::kBaseUserID, "someone");
+    EXPECT_THROW(log.Update(), std::logic_error);
+}
