@@ -120,8 +120,8 @@ void BM_TrendImport(benchmark::State& state) {
         stored += importAll<clsAlarms>(ws.imagePath, ws.instrument);
     }
     state.counters["logs"] = stored;
-    state.counters["per_log"] =
-        benchmark::Counter(stored, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_log"] = benchmark::Counter(
+        stored, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TrendImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

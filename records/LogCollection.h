@@ -30,7 +30,8 @@ public:
     // Creates a log with that key and sequence number, gives it Instruments when that is set, adds it
     // last and returns it. Throws std::invalid_argument for a key already present.
     Ptr Add(const QString& key, qint32 seqNo) {
-        if (m_index.contains(key)) throw std::invalid_argument("key already in the collection: " + key.toStdString());
+        if (m_index.contains(key))
+            throw std::invalid_argument("key already in the collection: " + key.toStdString());
         auto log = std::make_shared<T>();
         log->setKey(key);
         log->setSeqNo(seqNo);

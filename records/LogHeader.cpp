@@ -34,7 +34,8 @@ bool isNullValue(const QVariant& v) {
 
 QVariant dateValue(OleDate date) {
     const platform::DateParts p = platform::splitDate(date);
-    return QVariant(QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second), QTimeZone::utc()));
+    return QVariant(
+        QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second), QTimeZone::utc()));
 }
 
 bool isDateValue(const QVariant& v) {
@@ -43,7 +44,8 @@ bool isDateValue(const QVariant& v) {
 
 OleDate toOleDate(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime) return platform::fromQDateTime(v.toDateTime());
-    if (v.typeId() == QMetaType::QDate) return platform::fromQDateTime(v.toDate().startOfDay(QTimeZone::utc()));
+    if (v.typeId() == QMetaType::QDate)
+        return platform::fromQDateTime(v.toDate().startOfDay(QTimeZone::utc()));
     return v.toDouble();
 }
 
@@ -272,7 +274,8 @@ void SetGasListInfoValue(LogHeader& h, int gas, int field, const QVariant& value
             if (isDateValue(value)) r.MinDate = toOleDate(value);
             break;
         case kGasEnable:
-            if (!numeric && value.typeId() != QMetaType::Bool) throw std::invalid_argument("Enable is no Boolean");
+            if (!numeric && value.typeId() != QMetaType::Bool)
+                throw std::invalid_argument("Enable is no Boolean");
             r.Enable = value.typeId() == QMetaType::QString ? numberOf(value) != 0 : value.toBool();
             break;
         case kGasWarning:
@@ -326,8 +329,10 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
 
     h.LogNo = bd::WordAt(buf, p + 2);
     h.UserID = modMain::DashIfBlank(bd::BytesToText(buf, p + bd::kHeaderUserOffset, bd::kUserIdSize), 0);
-    h.StationID = modMain::DashIfBlank(bd::BytesToText(buf, p + bd::kHeaderStationOffset, bd::kStationIdSize), 1);
-    h.SerialNo = modMain::DashIfBlank(bd::BytesToText(buf, p + bd::kHeaderSerialOffset, bd::kSerialNoSize), 2);
+    h.StationID =
+        modMain::DashIfBlank(bd::BytesToText(buf, p + bd::kHeaderStationOffset, bd::kStationIdSize), 1);
+    h.SerialNo =
+        modMain::DashIfBlank(bd::BytesToText(buf, p + bd::kHeaderSerialOffset, bd::kSerialNoSize), 2);
     if (policy.serialRule && h.SerialNo.size() >= 13 && h.SerialNo.at(12) == QChar(0x03))
         h.SerialNo = h.SerialNo.left(12) + QString(8, QLatin1Char(' '));
     h.Interval = bd::WordAt(buf, p + bd::kHeaderIntervalOffset);

@@ -27,7 +27,7 @@ bool isDateValue(const QVariant& v);
 platform::OleDate toOleDate(const QVariant& v);
 
 // ---- Gas record and header fields
-inline constexpr int kGasSlots = 6;     // slot 5 exists for tags ending in 7 but is never exposed
+inline constexpr int kGasSlots = 6;      // slot 5 exists for tags ending in 7 but is never exposed
 inline constexpr int kVisibleGases = 5;  // slots 0..4
 inline constexpr float kNoData = -101.0f;
 inline constexpr float kDdMarker = -121.0f;
@@ -137,13 +137,13 @@ enum class HeaderKind { IntervalTrend, AlarmTrend, AlarmEvent, TroubleEvent, His
 
 // What the reader does differently per kind.
 struct HeaderPolicy {
-    bool serialRule;        // a 03h 13th serial character ends the serial at 12 characters + 8 blanks
-    bool snapshotTags;      // 32h..37h are gas tags too
-    bool samplingFromTags;  // tags 02h..07h set Sampling 0, tags 42h..47h set 1
-    bool rangeDdMarker;     // range words DD DD read as -121
+    bool serialRule;         // a 03h 13th serial character ends the serial at 12 characters + 8 blanks
+    bool snapshotTags;       // 32h..37h are gas tags too
+    bool samplingFromTags;   // tags 02h..07h set Sampling 0, tags 42h..47h set 1
+    bool rangeDdMarker;      // range words DD DD read as -121
     const char* namePrefix;  // "al", "iv", "ss": Names = prefix + ddhhnnss + "_" + SerialNo; nullptr: none
-    bool makeFolders;       // make DataFolder/yy/mm for the trend file
-    bool lastIsNow;         // Last = the PC's current date-time
+    bool makeFolders;        // make DataFolder/yy/mm for the trend file
+    bool lastIsNow;          // Last = the PC's current date-time
 };
 const HeaderPolicy& HeaderPolicyFor(HeaderKind kind);
 

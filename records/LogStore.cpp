@@ -36,11 +36,12 @@ const QString& headInsertSql(HeadColumns columns) {
               << QStringLiteral("LunchBreak") << QStringLiteral("LEL_lo") << QStringLiteral("LEL_hi")
               << QStringLiteral("ppm_lo") << QStringLiteral("ppm_hi") << QStringLiteral("vol_lo")
               << QStringLiteral("vol_hi");
-        static const char* const kGasColumns[] = {"Name", "Full",    "Desit",   "Enable", "Point", "Unit",
-                                                  "Max",  "Avr",     "Min",     "MaxDate", "MinDate",
-                                                  "Warning", "Alarm", "Stel",   "Twa",    "Ratio"};
+        static const char* const kGasColumns[] = {"Name",  "Full", "Desit", "Enable",  "Point",   "Unit",
+                                                  "Max",   "Avr",  "Min",   "MaxDate", "MinDate", "Warning",
+                                                  "Alarm", "Stel", "Twa",   "Ratio"};
         for (int n = 1; n <= kVisibleGases; ++n)
-            for (const char* col : kGasColumns) names << QStringLiteral("Gas%1%2").arg(n).arg(QLatin1String(col));
+            for (const char* col : kGasColumns)
+                names << QStringLiteral("Gas%1%2").arg(n).arg(QLatin1String(col));
         QStringList marks;
         for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
         return QStringLiteral("INSERT INTO Log_Head(%1) VALUES (%2)").arg(names.join(','), marks.join(','));
@@ -63,11 +64,11 @@ bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types) {
 }
 
 bool LogHeadExists(Database& db, const LogHeader& h, int types) {
-    const RecordSet rs = db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND "
-                                                 "StationID=? AND SerialNo=? AND Types=? LIMIT 1"),
-                                  {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
-                                   modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2),
-                                   types});
+    const RecordSet rs =
+        db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND "
+                                "StationID=? AND SerialNo=? AND Types=? LIMIT 1"),
+                 {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1),
+                  modMain::DashIfBlank(h.SerialNo, 2), types});
     return rs.rowCount() > 0;
 }
 
@@ -169,7 +170,9 @@ void ReadGasColumns(const RecordSet& rs, int row, LogHeader& h) {
     constexpr OleDate kNullGasDate = -101.0;
     for (int n = 1; n <= kVisibleGases; ++n) {
         GasRecord& r = h.Gas[size_t(n - 1)];
-        auto col = [n](const char* name) { return QStringLiteral("Gas%1%2").arg(n).arg(QLatin1String(name)); };
+        auto col = [n](const char* name) {
+            return QStringLiteral("Gas%1%2").arg(n).arg(QLatin1String(name));
+        };
         r.Name = TextOr(rs, row, col("Name"), QString());
         r.Full = SingleOr(rs, row, col("Full"), kNoData);
         r.Desit = SingleOr(rs, row, col("Desit"), kNoData);

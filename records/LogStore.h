@@ -39,8 +39,8 @@ bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
 
 // Which optional columns a kind's head row carries.
 struct HeadColumns {
-    bool withLast = false;   // interval trends and snapshots write Last; alarm trends leave it Null
-    bool withLogNo = true;   // the trouble-event head has no LogNo
+    bool withLast = false;  // interval trends and snapshots write Last; alarm trends leave it Null
+    bool withLogNo = true;  // the trouble-event head has no LogNo
 };
 
 // Inserts one Log_Head row with SeqNo = largest + 1 (1 for an empty table) and returns that SeqNo.

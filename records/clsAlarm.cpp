@@ -78,17 +78,20 @@ bool clsAlarm::SetHeader(const QByteArray& buf, int& pos) {
     return ReadLogHeader(buf, pos, HeaderKind::AlarmTrend, m_header);
 }
 
-bool clsAlarm::SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileWriter& trendFile, int relativeIndex) {
+bool clsAlarm::SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileWriter& trendFile,
+                       int relativeIndex) {
     namespace bd = modBinaryDump;
-    if (!bd::InRange(buf, pos, bd::kAlarmSampleSize)) throw bd::DumpRangeError(pos, bd::kAlarmSampleSize, buf.size());
+    if (!bd::InRange(buf, pos, bd::kAlarmSampleSize))
+        throw bd::DumpRangeError(pos, bd::kAlarmSampleSize, buf.size());
     const quint8 mask = bd::ByteAt(buf, pos + 1);
     // Every record raises all five counters, so record k of the file holds sample k for every gas.
-    const OleDate when = platform::addSeconds(m_header.Dates, double(qint64(relativeIndex) * m_header.Interval));
+    const OleDate when =
+        platform::addSeconds(m_header.Dates, double(qint64(relativeIndex) * m_header.Interval));
     for (int g = 0; g < kVisibleGases; ++g) {
         qint16& counter = m_sampleCounter[size_t(g)];
         ++counter;
         const float v = (mask & (1u << g)) ? bd::DecodeValueWord(bd::WordAt(buf, pos + 2 + 2 * g),
-                                                                  m_header.Gas[size_t(g)].Point)
+                                                                 m_header.Gas[size_t(g)].Point)
                                            : kNoData;
         if (!trendFile.writeValue(counter, g + 1, v, when))
             throw std::runtime_error("cannot write trend file " + trendFile.errorString().toStdString());
@@ -171,5 +174,6 @@ void clsAlarm::writeRawExport() const {
         for (int g = 0; g < kVisibleGases; ++g) line += QLatin1Char(',') + GeneralNumber(s.values[size_t(g)]);
         out += line.toUtf8() + "\r\n";
     }
-    if (file.write(out) != out.size()) throw std::runtime_error("cannot write raw export " + path.toStdString());
+    if (file.write(out) != out.size())
+        throw std::runtime_error("cannot write raw export " + path.toStdString());
 }

@@ -21,7 +21,7 @@ class TrendFileWriter;
 
 class clsAlarm {
 public:
-    static constexpr int kSampleSlots = 721;  // rows 0..720
+    static constexpr int kSampleSlots = 721;   // rows 0..720
     static constexpr int kReadableRows = 720;  // rows 0..719 can be read
     static constexpr int kSamplesBefore = 360;
 
@@ -63,7 +63,8 @@ public:
     bool SetHeader(const QByteArray& buf, int& pos);
     // Reads the 16-byte sample record at buf[pos] into records of the trend file (one per gas counter);
     // relativeIndex is the distance from the alarm moment, -360..359. pos advances by 16.
-    bool SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileWriter& trendFile, int relativeIndex);
+    bool SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileWriter& trendFile,
+                 int relativeIndex);
     // The trend file of this log, or empty when its FolderID or Names names none.
     QString TrendFilePath() const;
 

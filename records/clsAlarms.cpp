@@ -53,13 +53,13 @@ void clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         const int sampleBlock = log->Header().LogNo;
         if (sampleBlock < 0 || sampleBlock >= bd::kAlarmBlockCount)
             throw bd::DumpRangeError(sampleBlock, 1, bd::kAlarmBlockCount);
-        const QByteArray samples =
-            bd::ReadDumpBytes(image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize,
-                              bd::kAlarmBlockSize);
+        const QByteArray samples = bd::ReadDumpBytes(
+            image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
         modTrendFile::TrendFileWriter trendFile;
         if (!trendFile.open(log->TrendFilePath())) throw std::runtime_error("cannot open the trend file");
         int q = bd::kAlarmSampleOffset;
-        for (int k = 1; k <= bd::kAlarmSampleCount; ++k) log->SetData(samples, q, trendFile, k - 1 - clsAlarm::kSamplesBefore);
+        for (int k = 1; k <= bd::kAlarmSampleCount; ++k)
+            log->SetData(samples, q, trendFile, k - 1 - clsAlarm::kSamplesBefore);
         if (!trendFile.close()) throw std::runtime_error("cannot write the trend file");
     } catch (...) {
         // A log that could not be read whole must not be stored.

@@ -35,7 +35,7 @@ qint64 secondsOf(OleDate date) {
 
 }  // namespace
 
-clsInterval::clsInterval() : m_samples(size_t(kSampleRows)), m_events(size_t(kEventRows)) {
+clsInterval::clsInterval() {
     ClearDatas();
 }
 
@@ -54,8 +54,22 @@ void clsInterval::ClearDatas() {
 
 // ---- Events and samples
 
+void clsInterval::ensureSamples() {
+    if (m_samples.empty()) m_samples.resize(size_t(kSampleRows));
+}
+
+void clsInterval::ensureEvents() {
+    if (m_events.empty()) m_events.resize(size_t(kEventRows));
+}
+
+void clsInterval::setEventCount(qint32 count) {
+    ensureEvents();
+    m_eventCount = count;
+}
+
 qint16 clsInterval::AddEvents(int gas, OleDate when, qint32 code, OleDate baseDate) {
     if (gas < 0 || gas > 5) throw std::out_of_range("event gas out of range");
+    ensureEvents();
     qint32 target = -1;
     for (qint32 row = 0; row < m_eventCount; ++row) {
         const EventRow& e = m_events[size_t(row)];
@@ -98,6 +112,7 @@ bool clsInterval::priorityEvent(qint32 newCode, float currentCode) const {
 
 qint32 clsInterval::AddValue(int gas, OleDate when, float value) {
     if (gas < 0 || gas > 4) throw std::out_of_range("sample gas out of range");
+    ensureSamples();
     qint32 target = -1;
     for (qint32 row = 0; row < m_dataCount; ++row)
         if (m_samples[size_t(row)].date == when) target = row;
@@ -114,7 +129,9 @@ qint32 clsInterval::AddValue(int gas, OleDate when, float value) {
 }
 
 void clsInterval::setDataCount(qint32 count) {
-    if (count >= 0 && count < kCondenseAbove) m_dataCount = count;
+    if (count < 0 || count >= kCondenseAbove) return;
+    ensureSamples();
+    m_dataCount = count;
 }
 
 QVariant clsInterval::GasEvent(int gas, qint32 row) const {
@@ -251,7 +268,8 @@ bool clsInterval::SetData(const QByteArray& bytes, int& st, modTrendFile::TrendF
     return parseEvent(quint16((b0 << 8) | b1), gas, b3);
 }
 
-bool clsInterval::parseSample(quint8 b0, quint8 b1, int gas, int run, modTrendFile::TrendFileWriter& trendFile) {
+bool clsInterval::parseSample(quint8 b0, quint8 b1, int gas, int run,
+                              modTrendFile::TrendFileWriter& trendFile) {
     if (gas > 4) return false;
     const float v = bd::DecodeValueWord(quint16((b0 << 8) | b1), m_header.Gas[size_t(gas)].Point);
     const SecondClock clock(m_header.Dates);
@@ -309,7 +327,8 @@ bool clsInterval::SetTrailer(const QByteArray& bytes, int& st) {
         r.MaxDate = dateOrNone(p + 5);
         r.Min = bd::ValueWordAt(bytes, p + 11, r.Point);
         r.MinDate = dateOrNone(p + 13);
-        if (m_header.Sampling == 1 && (!isMarkerValue(r.Avr) || !isMarkerValue(r.Max) || !isMarkerValue(r.Min)))
+        if (m_header.Sampling == 1 &&
+            (!isMarkerValue(r.Avr) || !isMarkerValue(r.Max) || !isMarkerValue(r.Min)))
             m_trailerValueFound = true;
         p += 19;
     }
@@ -347,11 +366,13 @@ void clsInterval::SaveToDatabase() {
     // A header followed straight by its trailer never made a trend file: it counts its events alone.
     const QString trendPath = TrendFilePath();
     if (!m_header.Names.isEmpty() && QFile::exists(trendPath))
-        m_header.Dcount = platform::toIntHalfEven(double(QFile(trendPath).size()) / kTrendRecordSize + m_eventCount);
+        m_header.Dcount =
+            platform::toIntHalfEven(double(QFile(trendPath).size()) / kTrendRecordSize + m_eventCount);
     else
         m_header.Dcount = m_eventCount;
 
-    const qint64 head = InsertLogHead(db, m_header, logType(), m_instrument->RomNumber(), HeadColumns{true, true});
+    const qint64 head =
+        InsertLogHead(db, m_header, logType(), m_instrument->RomNumber(), HeadColumns{true, true});
     qint64 eventKey = db.nextSeqNo("Interval_Event");
     platform::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO Interval_Event(SeqNo,RelNo,Datetimes,BaseDate,Gas1Event,Gas2Event,Gas3Event,Gas4Event,"
@@ -407,6 +428,7 @@ void clsInterval::appendSample(OleDate date, const std::array<float, 5>& values)
 }
 
 void clsInterval::loadSamples(const QString& path) {
+    ensureSamples();
     m_dataCount = 0;
     // Whole records only: a missing or short file gives the records it has, never a read past its end.
     const auto records = path.isEmpty() ? std::nullopt : modTrendFile::ReadTrendRecords(path);
@@ -429,10 +451,11 @@ void clsInterval::loadSamples(const QString& path) {
 }
 
 void clsInterval::loadEvents(platform::Database& db) {
-    const platform::RecordSet rs = db.query(
-        QStringLiteral("SELECT * FROM Interval_Event WHERE RelNo=? AND BaseDate=? ORDER BY SeqNo"),
-        {platform::SqlParam(m_seqNo), platform::SqlDate{m_header.Dates}});
+    const platform::RecordSet rs =
+        db.query(QStringLiteral("SELECT * FROM Interval_Event WHERE RelNo=? AND BaseDate=? ORDER BY SeqNo"),
+                 {platform::SqlParam(m_seqNo), platform::SqlDate{m_header.Dates}});
     if (rs.rowCount() == 0) return;
+    ensureEvents();
     m_eventCount = qMin(rs.rowCount(), kEventRows);
     for (int row = 0; row < m_eventCount; ++row) {
         EventRow& e = m_events[size_t(row)];
@@ -458,8 +481,10 @@ void clsInterval::writeRawExport() const {
     for (qint32 i = 0; i < m_eventCount; ++i) {
         const EventRow& e = m_events[size_t(i)];
         QString line = platform::formatDate(e.date, QStringLiteral("General Date"));
-        for (int g = 0; g < 5; ++g) line += QLatin1Char(',') + modGasCommon::GasValueText(e.codes[size_t(g)], 0);
+        for (int g = 0; g < 5; ++g)
+            line += QLatin1Char(',') + modGasCommon::GasValueText(e.codes[size_t(g)], 0);
         out += line.toUtf8() + "\r\n";
     }
-    if (file.write(out) != out.size()) throw std::runtime_error("cannot write raw export " + path.toStdString());
+    if (file.write(out) != out.size())
+        throw std::runtime_error("cannot write raw export " + path.toStdString());
 }

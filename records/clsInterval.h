@@ -44,7 +44,7 @@ public:
     qint32 AddValue(int gas, platform::OleDate when, float value);
 
     qint32 EventCount() const { return m_eventCount; }
-    void setEventCount(qint32 count) { m_eventCount = count; }
+    void setEventCount(qint32 count);
     qint32 DataCount() const { return m_dataCount; }
     void setDataCount(qint32 count);  // taken only when 0 <= count < 54000
     qint32 ValueCount() const { return m_valueCount; }
@@ -131,8 +131,15 @@ private:
 
     void SaveToDatabase();
     int logType() const;
-    bool inSamples(qint32 row) const { return row >= 0 && row < m_dataCount; }
-    bool inEvents(qint32 row) const { return row >= 0 && row < m_eventCount; }
+    // The tables are made at their first use: a download makes many records that never hold samples.
+    void ensureSamples();
+    void ensureEvents();
+    bool inSamples(qint32 row) const {
+        return row >= 0 && row < m_dataCount && row < qint32(m_samples.size());
+    }
+    bool inEvents(qint32 row) const {
+        return row >= 0 && row < m_eventCount && row < qint32(m_events.size());
+    }
     bool parseSample(quint8 b0, quint8 b1, int gas, int run, modTrendFile::TrendFileWriter& trendFile);
     bool parseEvent(quint16 seconds, int gas, quint8 status);
     void loadSamples(const QString& path);

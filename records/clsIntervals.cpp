@@ -50,12 +50,14 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     int st = 0;
     int blank = 0;
     QByteArray bytes = bd::ReadDumpBytes(image, pos, bd::kPageSize);
-    Ptr log;           // the log whose header was read last
+    Ptr log;            // the log whose header was read last
     bool open = false;  // its trailer not yet read
     bool inHeader = false;
     QElapsedTimer sinceYield;
     sinceYield.start();
-    auto nextPage = [&] { return bd::NextDumpPage(image, mode, range.end, pos, st, bd::kPageSize, bytes, blank); };
+    auto nextPage = [&] {
+        return bd::NextDumpPage(image, mode, range.end, pos, st, bd::kPageSize, bytes, blank);
+    };
 
     try {
         for (;;) {
@@ -92,7 +94,8 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                     if (!trendFile.close()) throw std::runtime_error("cannot write the trend file");
                     if (!walkOn) return true;
                 } else if (!nextPage()) {
-                    return true;  // a trailer or data section with no log open: the rest of its page is passed over
+                    return true;  // a trailer or data section with no log open: the rest of its page is
+                                  // passed over
                 }
             } else if (!nextPage()) {
                 return true;

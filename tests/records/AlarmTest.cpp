@@ -148,8 +148,8 @@ TEST_F(AlarmTrendTest, StoresOnceAndLoadsBack) {
     EXPECT_EQ(loaded.value(2, 100), -101.0f);
     EXPECT_EQ(loaded.value(3, 100), -121.0f);
     EXPECT_EQ(loaded.value(4, 359), -101.0f);
-    EXPECT_EQ(loaded.value(5, 100), 0.0f);   // outside the gases
-    EXPECT_EQ(loaded.value(0, 720), 0.0f);   // outside the rows
+    EXPECT_EQ(loaded.value(5, 100), 0.0f);  // outside the gases
+    EXPECT_EQ(loaded.value(0, 720), 0.0f);  // outside the rows
     EXPECT_EQ(loaded.DateTimes(720), 0.0);
 }
 
@@ -165,9 +165,8 @@ TEST_F(AlarmTrendTest, SampleMaskAndMarkersDecode) {
     clsAlarms logs;
     ASSERT_TRUE(logs.ReadBinaryLog(imagePath));
     const QByteArray file = fileBytes(logs.Item(1)->TrendFilePath());
-    const float expected[3][5] = {{-101, -101, -101, -101, -101},
-                                  {29.1f, -101, -101, -101, -101},
-                                  {-121, -118, -101, -100, -101}};
+    const float expected[3][5] = {
+        {-101, -101, -101, -101, -101}, {29.1f, -101, -101, -101, -101}, {-121, -118, -101, -100, -101}};
     for (int k = 0; k < 3; ++k)
         for (int g = 0; g < 5; ++g) EXPECT_EQ(storedRecord(file, k + 1).values[g], expected[k][g]) << k << g;
 }
@@ -226,7 +225,8 @@ TEST_F(AlarmTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
     };
     const Case cases[] = {
         {"wild block word", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 0xFFFF); }, -1, false, 1},
-        {"block word just past the ring", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 10); }, -1, false, 1},
+        {"block word just past the ring", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 10); }, -1,
+         false, 1},
         {"gas blocks run to the block end",
          [](MemoryImageBuilder& b) { b.fill(0x13000 + 60, 0x3000 - 60, 0x02); }, -1, false, 1},
         {"garbage samples",

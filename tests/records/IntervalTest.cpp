@@ -6,6 +6,7 @@
 
 #include "TrendTestSupport.h"
 #include "core/modBinaryDump.h"
+#include "core/modTrendFile.h"
 #include "platform/OleDate.h"
 #include "records/clsInterval.h"
 #include "records/clsIntervals.h"
@@ -58,7 +59,8 @@ IntervalLog barHole(bool realValue) {
     log.header.date = RawDate::of(2015, 6, 24, 8, 0, 0);
     log.sections = {{IntervalRecord::sample(0, 12, 1), IntervalRecord::sample(1, 200, 1)}};
     IntervalTrailer trailer;
-    trailer.gases = {realValue ? trailerGas(0, 12, 12, 12, 0x60) : trailerGas(0, kWordNoData, kWordOver, kWordFailed, 0x60)};
+    trailer.gases = {realValue ? trailerGas(0, 12, 12, 12, 0x60)
+                               : trailerGas(0, kWordNoData, kWordOver, kWordFailed, 0x60)};
     trailer.endTag = 0x66;
     trailer.last = RawDate::of(2015, 6, 24, 8, 0, 1);
     log.trailer = trailer;
@@ -320,7 +322,9 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
              ASSERT_GT(cut.size(), 256);
              b.put(0x40200, cut.bytes().left(256));
          },
-         -1, false, {"IV1", "RUN"}},
+         -1,
+         false,
+         {"IV1", "RUN"}},
         {"gas out of range and garbage records",
          [](MemoryImageBuilder& b) {
              b.placeIntervalLog(logWithEvents());
@@ -337,7 +341,9 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
              noisy.sections.push_back(junk);
              b.placeIntervalLog(noisy, 0x40100);
          },
-         -1, true, {"IV1", "RUN"}},
+         -1,
+         true,
+         {"IV1", "RUN"}},
         {"truncated inside a data section",
          [](MemoryImageBuilder& b) {
              b.placeIntervalLog(logWithEvents());
@@ -345,7 +351,9 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
              longLog.sections = {std::vector<IntervalRecord>(200, IntervalRecord::sample(0, 10, 1))};
              b.placeIntervalLog(longLog, 0x40100);
          },
-         0x40200 + 0x40, true, {"IV1", "RUN"}},
+         0x40200 + 0x40,
+         true,
+         {"IV1", "RUN"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,4 +402,45 @@ TEST_F(IntervalTrendTest, RecordTablesAndEventMerging) {
     EXPECT_EQ(order.getOrder(), 2);
     EXPECT_EQ(order.getOrder(), 0);
     EXPECT_EQ(order.DateTimes(2), 0.0);
+}
+
+TEST_F(IntervalTrendTest, DataRecordRules) {
+    testimage::LogHeader raw;
+    GasBlock fifth = GasBlock::carbonMonoxide();
+    fifth.tag = 0x06;  // slot 4
+    raw.gases = {GasBlock::oxygen(), fifth};
+    raw.interval = 60;
+    clsInterval r;
+    int st = 0;
+    ASSERT_TRUE(r.SetHeader(raw.bytes(), st));
+    modTrendFile::TrendFileWriter file;
+    ASSERT_TRUE(file.open(root + "/rules.Dat"));
+    struct Case {
+        IntervalRecord record;
+        bool taken;
+        qint32 events;  // event rows after the record
+    } cases[] = {
+        {IntervalRecord::event(0, 5, 53), true, 1},   // -175 on unnamed gas 0 is kept while gas 4 is named
+        {IntervalRecord::event(2, 5, 53), true, 1},   // other unnamed gases get no event
+        {IntervalRecord::event(1, 5, 53), true, 1},   // same second, another gas: the same row
+        {IntervalRecord::event(1, 5, 53), true, 2},   // same second, same gas: a new row
+        {IntervalRecord::sample(7, 5, 1), false, 2},  // no such gas: skipped
+        {IntervalRecord::sample(0, 5, 2), true, 2},   // gas 0 has no block: no data, no crash
+    };
+    for (const Case& c : cases) {
+        int pos = 0;
+        EXPECT_EQ(r.SetData(c.record.bytes(), pos, file), c.taken);
+        EXPECT_EQ(pos, 4);
+        EXPECT_EQ(r.EventCount(), c.events);
+    }
+    int pos = 2;  // a record running over the end of the bytes is skipped, the position still moves on
+    EXPECT_FALSE(r.SetData(QByteArray(4, '\x80'), pos, file));
+    EXPECT_EQ(pos, 6);
+    ASSERT_TRUE(file.close());
+    const QByteArray bytes = fileBytes(root + "/rules.Dat");
+    ASSERT_EQ(bytes.size(), 2 * 28);
+    EXPECT_EQ(storedRecord(bytes, 2).values[0], -101.0f);
+    EXPECT_EQ(r.GasEvent(0, 0).toFloat(), -175.0f);
+    EXPECT_EQ(r.GasEvent(1, 0).toFloat(), -175.0f);
+    EXPECT_EQ(r.GasEvent(0, 1).toFloat(), -101.0f);
 }

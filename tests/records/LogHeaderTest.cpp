@@ -36,8 +36,8 @@ TEST_F(LogHeaderTest, EndTagDecidesRangesDateAndPosition) {
         quint8 endTag;
         int endPos;
         qint32 lelHi;
-    } cases[] = {{0x08, 81, 100}, {0x28, 81, 100}, {0x48, 81, 100}, {0x09, 68, 0}, {0x29, 68, 0}, {0x49, 68, 0},
-                 {0x50, 68, 0}};
+    } cases[] = {{0x08, 81, 100}, {0x28, 81, 100}, {0x48, 81, 100}, {0x09, 68, 0},
+                 {0x29, 68, 0},   {0x49, 68, 0},   {0x50, 68, 0}};
     for (const Case& c : cases) {
         testimage::LogHeader raw;
         raw.endTag = c.endTag;
@@ -86,7 +86,8 @@ TEST_F(LogHeaderTest, PolicyTableDifferences) {
         if (!c.namePrefix.isEmpty()) {
             EXPECT_EQ(h.Names, c.namePrefix + "23100503_" + c.serial);
         }
-        EXPECT_EQ(h.Last, c.kind == Kind::SnapShot ? platform::makeDate(2020, 1, 2, 3, 4, 5) : platform::kBadDate);
+        EXPECT_EQ(h.Last,
+                  c.kind == Kind::SnapShot ? platform::makeDate(2020, 1, 2, 3, 4, 5) : platform::kBadDate);
     }
     platform::setNowForTesting(-1);
 }

@@ -42,7 +42,8 @@ protected:
 
     qint64 rowCount(const char* table) const {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
-        return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))).toInt(0, "n");
+        return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+            .toInt(0, "n");
     }
     platform::RecordSet rows(const QString& sql, const platform::SqlParams& params = {}) const {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
@@ -60,7 +61,9 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    bool save(const testimage::MemoryImageBuilder& b, qint64 size = -1) const { return b.saveTo(imagePath, size); }
+    bool save(const testimage::MemoryImageBuilder& b, qint64 size = -1) const {
+        return b.saveTo(imagePath, size);
+    }
 
     QString root;
     QString imagePath;
