@@ -1,0 +1,258 @@
+#pragma once
+// The device-interface control: the program's one link to the instrument. It owns the serial
+// port and the IrDA port, frames and parses the command protocol (one request outstanding at a
+// time), applies time-outs and resends on its 100 ms tick, runs the connect sequence, writes the
+// serial log and offers the instrument operations.
+//
+// Every operation follows one calling protocol: set Status to the pending value, send one frame,
+// yield to the event loop until Status changes. 6 is success; 7 failed, 8 cancelled, 0 when the
+// connect sequence took over, 2 when a cancelled request timed out.
+//
+// Tick() is public: a QTimer drives it every 100 ms while TimerEnabled is on; tests switch the
+// timer off and call it themselves, so time-outs and resends run deterministically.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "platform/CommPort.h"
+#include "platform/IrDAPort.h"
+#include "platform/OleDate.h"
+
+class clsInstrument;
+class IBinaryLogReader;
+
+class uclLmif : public QObject {
+    Q_OBJECT
+public:
+    // Characters of the wire.
+    static constexpr char STX = 0x02, ETX = 0x03, EOT = 0x04, ENQ = 0x05, ACK = 0x06, CR = 0x0D, NAK = 0x15,
+                          ETB = 0x17, SUB = 0x1A, ESC = 0x1B;
+
+    // Status values.
+    enum : qint32 {
+        StatusIdle = 0,
+        StatusReady = 2,
+        StatusListing = 3,
+        StatusReadPending = 4,
+        StatusWritePending = 5,
+        StatusDone = 6,
+        StatusFailed = 7,
+        StatusCancelled = 8,
+        StatusBlockPending = 9,
+    };
+    // Link states.
+    enum : qint32 { LinkNone = 0, LinkConnecting = 2, LinkConnected = 3 };
+
+    static constexpr int kReadTableSize = 306;
+    static constexpr qint32 kImageSize = 524288;
+    static constexpr qint32 kBlockBytes = 512;
+
+    // The read-command table: one request body per entry, empty where the entry holds none.
+    struct ReadCommandEntry {
+        QByteArray Command;
+        qint32 Flag = 0;
+    };
+
+    // With the real ports: the serial control over QSerialPort and the IrDA stand-in.
+    explicit uclLmif(QObject* parent = nullptr);
+    // With given ports (the simulated instrument, test doubles).
+    uclLmif(std::unique_ptr<platform::CommPort> serial, std::unique_ptr<platform::IrDAPort> irda,
+            QObject* parent = nullptr);
+    ~uclLmif() override;
+
+    platform::CommPort& serialPort() { return *mscComm; }
+    platform::IrDAPort& irdaPort() { return *ZqIrDA1; }
+
+    // ---- frames (pure functions of the text)
+    // STX "0001" body ETX checksum trailer (EOT for a request, ETB for a continuation).
+    static QByteArray BuildFrame(const QByteArray& body, char trailer);
+    // Two upper-case hex digits: the two's complement of the byte sum from STX to ETX.
+    static QByteArray Checksum(const QByteArray& fromStxToEtx);
+    // Control characters as [STX], [ETX], ... or [hh]; CR and LF unchanged.
+    static QString ShowControlChars(const QByteArray& text);
+    // Only the characters 32 to 127.
+    static QByteArray StripControlChars(const QByteArray& text);
+    // "*****" (a channel not fitted) or a number.
+    static bool IsStarsOrNumeric(const QString& field);
+    // The smallest position that is not 0, or 0.
+    static qint16 FirstTerminatorPos(int a, int b, int c);
+
+    // ---- link layer
+    void DataSend(const QByteArray& Datas, bool InitFlag);
+    void AddLog(const QString& text);
+    // One reply frame; its CRs become ",". True when the reply is accepted.
+    bool ParseReply(QByteArray& frame);
+    // The 100 ms tick: connect sequence, reply time-out and resends, counted waits, IrDA service.
+    void Tick();
+
+    // ---- properties
+    qint16 Timeout() const;
+    void setTimeout(qint16 seconds);
+    qint16 Retry() const { return m_Retry; }
+    void setRetry(qint16 value) { m_Retry = value; }
+    bool Cancel() const { return m_Cancel; }
+    void setCancel(bool value) { m_Cancel = value; }
+    bool BinaryRetry() const { return m_BinaryRetry; }
+    void setBinaryRetry(bool value) { m_BinaryRetry = value; }
+    qint32 Status() const { return m_Status; }
+    void setStatus(qint32 value) { m_Status = value; }
+    bool Enabled() const { return m_Enabled; }
+    void setEnabled(bool value) { m_Enabled = value; }
+    bool SerialComm() const { return m_SerialComm; }
+    void setSerialComm(bool value) { m_SerialComm = value; }
+    // Routed to the IrDA port while SerialComm is off and IrDA is usable, else the serial port.
+    qint16 CommPort() const;
+    void setCommPort(qint16 number);  // always the serial port
+    bool PortOpen() const;
+    // False when the IrDA port refused; a failure of the serial port is ignored (it stays closed).
+    bool setPortOpen(bool open);
+    bool DTREnable() const;
+    void setDTREnable(bool on);
+    bool RTSEnable() const;
+    void setRTSEnable(bool on);
+    qint16 Handshaking() const;
+    void setHandshaking(qint16 mode);
+    QString Settings() const;
+    void setSettings(const QString& text);
+    QString BinDumpPath() const { return m_BinDumpPath; }
+    void setBinDumpPath(const QString& path) { m_BinDumpPath = path; }
+    clsInstrument* Instrument() const { return m_Instrument; }
+    void setInstrument(clsInstrument* instrument) { m_Instrument = instrument; }
+    bool Connected() const { return m_LinkState == LinkConnected; }
+    bool TimerEnabled() const { return m_timerEnabled; }
+    void setTimerEnabled(bool on);
+    qint32 FactCal(int index) const;
+    void setFactCal(int index, qint32 value);
+
+    // Read-only views of the link state (the host's information page and tests).
+    qint32 LinkState() const { return m_LinkState; }
+    qint16 RetryCounter() const { return m_RetryCounter; }
+    qint16 ReplyTimeLeft() const { return m_ReplyTimeLeft; }
+    qint32 WaitTicks() const { return m_WaitTicks; }
+    QByteArray LastFrame() const { return m_LastFrame; }
+    QByteArray LastReply() const { return m_LastReply; }
+    QByteArray RxBuffer() const { return m_RxBuffer; }
+    bool CommandDone() const { return m_CommandDone; }
+    QString ZeroResult() const { return m_zeroResult; }
+    QString SpanResult() const { return m_spanResult; }
+    const std::array<ReadCommandEntry, kReadTableSize>& ReadCommands() const { return m_readTable; }
+
+    // ---- instrument operations
+    bool GetInstrument(clsInstrument* iObj);
+    bool GetLatestHistory(clsInstrument* iObj);
+    bool GetRomNo(clsInstrument* iObj);
+    bool SetInstrument(clsInstrument* iObj);
+    bool SetDateTime(platform::OleDate value);
+    bool BodyDataClear();
+    bool PowerDataClear();
+    bool BodyPowerOff();
+    void DisConnect();
+
+    // ---- memory image
+    bool GetFastBinDump(const QString& FilePath);
+    bool GetBinDump(const QString& FilePath, int sb, int eb);
+    bool GetBinDump2(int sb, int eb, int recsize);
+    // 2 x (a used record seen) + (a blank record seen), for the block at address of the image file.
+    int inRecord(qint32 address, int recsize, bool brk);
+    // Hands the image file to a log collection; always true.
+    bool ReadBinDump(const QString& FilePath, IBinaryLogReader* obj);
+
+signals:
+    void OnConnect();
+    void Densty(float Value1, float Value2, float Value3, float Value4, float Value5);
+    void ConnectRetry(qint16 RetryCount);
+    void InstMessage(const QString& MessageString);
+    void InterMessage(const QString& MessageString);
+    void AlarmMessage(const QString& MessageString);
+    void DumpMessage(const QString& MessageString);
+    void LinkLost();
+    void IrDAError(qint16 ErrorNumber);
+    void StsTransmit();
+    void StsIdle();
+    // A failed download asks the host for the bell.
+    void Beep();
+
+private:
+    struct ParseContext;
+    using Handler = bool (uclLmif::*)(ParseContext&);
+
+    void init();
+    void buildReadTable();
+    bool useIrDA() const;
+    void yieldOnce();
+    void waitWhileStatus(qint32 pending, const std::function<void()>& eachPass = {});
+    void waitTicks(qint32 ticks);
+    static bool isPending(qint32 status);
+    static bool neverRepeated(const QByteArray& frame);
+    QByteArray continuationFrame(char ackOrNak) const;
+    QString nowText() const;
+
+    void onSerialEvent(int code);
+    void onIrDAEvent(int code);
+    void receiveSerial();
+    void receiveIrDA();
+    void storeBlockBytes(const QByteArray& bytes);
+    void frameLoop();
+    void replyTimeout();
+    void connectSequence();
+
+    bool readOne(const QByteArray& body, clsInstrument* iObj, bool history);
+    bool sendAndWait(bool& ok, const QByteArray& frame, bool& wrote);
+    bool dataClear(const QByteArray& start, const QByteArray& check);
+    void requestBlock(int block);
+    bool finishDump(bool ok);
+
+    // Reply handlers (uclLmifParse.cpp).
+    bool dispatch(ParseContext& c);
+    bool onIdentity(ParseContext& c);
+    bool onSingleValue(ParseContext& c);
+    bool onGasSet(ParseContext& c);
+    bool onGasTable(ParseContext& c);
+    bool onClock(ParseContext& c);
+    bool onLatestCalibration(ParseContext& c);
+    bool onBumpBarHole(ParseContext& c);
+    bool onReadings(ParseContext& c);
+    bool onControl(ParseContext& c);
+
+    std::unique_ptr<platform::CommPort> mscComm;
+    std::unique_ptr<platform::IrDAPort> ZqIrDA1;
+    QTimer tmrTimer;
+    bool m_timerEnabled = false;
+
+    // link layer
+    qint32 m_Status = StatusIdle;
+    qint16 m_Retry = 3;
+    qint16 m_TimeoutTicks = 30;
+    qint16 m_RetryCounter = 0;
+    qint16 m_ReplyTimeLeft = 0;
+    qint32 m_WaitTicks = 0;
+    QByteArray m_LastFrame;
+    QByteArray m_RxBuffer;
+    QByteArray m_RxBytes;
+    QByteArray m_LastReply;
+    bool m_Cancel = false;
+    bool m_BinaryRetry = false;
+    QString m_BinDumpPath;
+    qint32 m_BlockOffset = 0;
+    qint32 m_BlockSize = kBlockBytes;
+    qint32 m_BlockReceived = 0;
+
+    // control
+    bool m_SerialComm = false;
+    qint32 m_LinkState = LinkNone;
+    clsInstrument* m_Instrument = nullptr;
+    qint16 m_ServiceCountdown = 5;
+    std::array<ReadCommandEntry, kReadTableSize> m_readTable;
+    bool m_OpResult = false;
+    bool m_CommandDone = false;
+    QString m_zeroResult;
+    QString m_spanResult;
+    bool m_Enabled = true;
+    std::array<qint32, 5> m_FactCal{};
+};

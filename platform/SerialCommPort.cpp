@@ -1,0 +1,193 @@
+#include "platform/SerialCommPort.h"
+
+#include <QMetaObject>
+#include <QStringList>
+
+#include "platform/PortDiscovery.h"
+
+namespace platform {
+
+bool parseSerialSettings(const QString& text, SerialSettings* out) {
+    *out = SerialSettings{};
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4) return false;
+    bool ok = false;
+    const int baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || baud <= 0) return false;
+    SerialSettings s;
+    s.baud = baud;
+    const QString parity = parts[1].trimmed().toLower();
+    if (parity == QLatin1String("n"))
+        s.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("e"))
+        s.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("o"))
+        s.parity = QSerialPort::OddParity;
+    else if (parity == QLatin1String("m"))
+        s.parity = QSerialPort::MarkParity;
+    else if (parity == QLatin1String("s"))
+        s.parity = QSerialPort::SpaceParity;
+    else
+        return false;
+    const int bits = parts[2].trimmed().toInt(&ok);
+    if (!ok || bits < 5 || bits > 8) return false;
+    s.dataBits = QSerialPort::DataBits(bits);
+    const QString stop = parts[3].trimmed();
+    if (stop == QLatin1String("1"))
+        s.stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5"))
+        s.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2"))
+        s.stopBits = QSerialPort::TwoStop;
+    else
+        return false;
+    *out = s;
+    return true;
+}
+
+SerialCommPort::SerialCommPort(QObject* parent) : CommPort(parent), m_resolver(&bridgePortPath) {
+    setSettings(QStringLiteral("115200,n,8,1"));
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialCommPort::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialCommPort::onError);
+}
+
+SerialCommPort::~SerialCommPort() {
+    if (m_port.isOpen()) m_port.close();
+}
+
+void SerialCommPort::setDtr(bool on) {
+    CommPort::setDtr(on);
+    applyLines();
+}
+
+void SerialCommPort::setRts(bool on) {
+    CommPort::setRts(on);
+    applyLines();
+}
+
+void SerialCommPort::applyLines() {
+    if (!m_port.isOpen()) return;
+    // A port without modem lines refuses these; that is no error for the link.
+    m_port.setDataTerminalReady(dtr());
+    if (m_port.flowControl() != QSerialPort::HardwareControl) m_port.setRequestToSend(rts());
+    m_port.clearError();
+}
+
+bool SerialCommPort::setOpen(bool open) {
+    if (!open) {
+        if (m_port.isOpen()) m_port.close();
+        m_input.clear();
+        m_deviceLost = false;
+        resetModemPoll();
+        return true;
+    }
+    if (m_port.isOpen()) return true;
+    m_path = m_resolver ? m_resolver(portNumber()) : QString();
+    if (m_path.isEmpty()) return false;
+    SerialSettings s;
+    parseSerialSettings(settings(), &s);
+    m_port.setPortName(m_path);
+    m_port.setBaudRate(s.baud);
+    m_port.setParity(s.parity);
+    m_port.setDataBits(s.dataBits);
+    m_port.setStopBits(s.stopBits);
+    switch (handshaking()) {
+        case 1:
+            m_port.setFlowControl(QSerialPort::SoftwareControl);
+            break;
+        case 2:
+        case 3:
+            m_port.setFlowControl(QSerialPort::HardwareControl);
+            break;
+        default:
+            m_port.setFlowControl(QSerialPort::NoFlowControl);
+    }
+    m_deviceLost = false;
+    m_input.clear();
+    resetModemPoll();
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_port.clearError();
+        return false;
+    }
+    applyLines();
+    return true;
+}
+
+void SerialCommPort::write(const QByteArray& bytes) {
+    if (!m_port.isOpen()) return;
+    if (m_port.write(bytes) != bytes.size()) {
+        postNotification(ErTxFull);
+        return;
+    }
+    // Push the frame out now rather than on the next event-loop pass: replies come quicker.
+    m_port.flush();
+}
+
+QByteArray SerialCommPort::takeInput() {
+    if (m_port.isOpen() && m_port.bytesAvailable() > 0) m_input += m_port.readAll();
+    QByteArray out;
+    out.swap(m_input);
+    return out;
+}
+
+void SerialCommPort::discardInput() {
+    if (m_port.isOpen()) m_port.readAll();
+    m_input.clear();
+}
+
+int SerialCommPort::modemStatus() const {
+    if (!m_port.isOpen() || m_deviceLost) return 0;
+    m_port.clearError();
+    const QSerialPort::PinoutSignals pins = m_port.pinoutSignals();
+    if (m_port.error() != QSerialPort::NoError) {
+        // No modem lines to read (a pseudo-terminal): the link is there while the port is open.
+        m_port.clearError();
+        return kModemCts | kModemDsr;
+    }
+    int status = 0;
+    if (pins & QSerialPort::ClearToSendSignal) status |= kModemCts;
+    if (pins & QSerialPort::DataSetReadySignal) status |= kModemDsr;
+    return status;
+}
+
+void SerialCommPort::onReadyRead() {
+    m_input += m_port.readAll();
+    if (!m_input.isEmpty()) postNotification(EvReceive);
+}
+
+void SerialCommPort::onError(QSerialPort::SerialPortError error) {
+    switch (error) {
+        case QSerialPort::ResourceError:
+            // The device went away (cable pulled, the other end of a pseudo-terminal closed):
+            // report the lines gone; the next poll raises the change.
+            m_deviceLost = true;
+            break;
+        case QSerialPort::WriteError:
+            postNotification(ErTxFull);
+            break;
+        case QSerialPort::ReadError:
+            postNotification(ErRxOver);
+            break;
+        default:
+            break;
+    }
+}
+
+void SerialCommPort::postNotification(int code) {
+    if (code == EvReceive) {
+        if (m_deliveryPending) return;
+        m_deliveryPending = true;
+        QMetaObject::invokeMethod(this, &SerialCommPort::deliver, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, code] { emit notification(code); }, Qt::QueuedConnection);
+}
+
+void SerialCommPort::deliver() {
+    m_deliveryPending = false;
+    if (m_port.isOpen() && m_port.bytesAvailable() > 0) m_input += m_port.readAll();
+    if (!m_input.isEmpty()) emit notification(EvReceive);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// The serial-communication control over QSerialPort. Received bytes are read in the readyRead
+// slot and handed on through a queued notification, never processed inside the slot: the
+// device control may run a whole download nested inside its handling of one notification.
+// CTS and DSR are polled (CommPort::poll); a device without modem lines, such as a
+// pseudo-terminal, reports both present while open.
+
+#include <QSerialPort>
+
+#include <functional>
+
+#include "platform/CommPort.h"
+
+namespace platform {
+
+struct SerialSettings {
+    qint32 baud = 9600;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+};
+// "921600,n,8,1" -> settings; false (and the defaults) for a text of another form.
+bool parseSerialSettings(const QString& text, SerialSettings* out);
+
+class SerialCommPort : public CommPort {
+    Q_OBJECT
+public:
+    explicit SerialCommPort(QObject* parent = nullptr);
+    ~SerialCommPort() override;
+
+    // Maps a port number to a device path; the bridge list of PortDiscovery by default.
+    void setPathResolver(std::function<QString(int)> resolver) { m_resolver = std::move(resolver); }
+    // The path the last open used (or tried).
+    QString devicePath() const { return m_path; }
+
+    void setDtr(bool on) override;
+    void setRts(bool on) override;
+
+    bool isOpen() const override { return m_port.isOpen(); }
+    bool setOpen(bool open) override;
+    void write(const QByteArray& bytes) override;
+    QByteArray takeInput() override;
+    void discardInput() override;
+    int modemStatus() const override;
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void deliver();
+    void postNotification(int code);
+    void applyLines();
+
+    mutable QSerialPort m_port;
+    std::function<QString(int)> m_resolver;
+    QString m_path;
+    QByteArray m_input;
+    bool m_deliveryPending = false;
+    bool m_deviceLost = false;
+};
+
+}  // namespace platform

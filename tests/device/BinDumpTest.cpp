@@ -1,0 +1,198 @@
+// The memory-image download: block lists, byte-exact images, time-outs, failures and cancel.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/IBinaryLogReader.h"
+#include "tests/device/DeviceFixture.h"
+
+namespace {
+
+using zdsim::SimFault;
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class BinDump : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        ASSERT_TRUE(connectLink());
+        sim.clearLog();
+        image = dir.filePath(QStringLiteral("ZD4410.DAT"));
+    }
+    bool fast() {
+        bool r = false;
+        tickDuring([&] { r = lmif->GetFastBinDump(image); });
+        return r;
+    }
+    bool full(int sb = 0, int eb = 1023) {
+        bool r = false;
+        tickDuring([&] { r = lmif->GetBinDump(image, sb, eb); });
+        return r;
+    }
+    QString image;
+};
+
+TEST_F(BinDump, ABlankInstrumentIsReadFromTheDocumentedBlocksOnly) {
+    ASSERT_TRUE(fast());
+    QList<int> expected = {0, 64, 65, 66};
+    for (int k = 0; k < 10; ++k) expected << 128 + 24 * k;
+    expected << QList<int>{511, 384, 385, 386, 639, 512, 513, 514, 640, 704,
+                           705, 706, 768, 832, 833, 834, 896, 960, 961, 962};
+    EXPECT_EQ(sim.blockRequests(), expected);
+    EXPECT_EQ(readFile(image), QByteArray(zdsim::kImageSize, char(0xFF)));
+}
+
+TEST_F(BinDump, AFullInstrumentIsCopiedByteForByte) {
+    sim.fillFullInstrument(7);
+    QFile::remove(image);
+    ASSERT_TRUE(fast());
+    EXPECT_TRUE(readFile(image) == sim.image());
+    EXPECT_EQ(lmif->Status(), uclLmif::StatusDone);
+    const QStringList log = logTexts();
+    EXPECT_EQ(log.filter(QStringLiteral("--- Dump List Download Started. ---(")).size(), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("--- Dump List Download Finished. ---(")).size(), 1);
+    EXPECT_EQ(log.count(QStringLiteral("---")), 7);
+}
+
+TEST_F(BinDump, TheWholeImageBlockByBlock) {
+    sim.fillImageWithPattern(3);
+    QStringList messages;
+    QObject::connect(lmif.get(), &uclLmif::DumpMessage, [&](const QString& m) { messages << m; });
+    ASSERT_TRUE(full());
+    EXPECT_EQ(sim.blockRequests().size(), 1024);
+    EXPECT_TRUE(readFile(image) == sim.image());
+    EXPECT_EQ(messages.first(), QStringLiteral("Initialize Local Image"));
+    EXPECT_EQ(messages.at(1), QStringLiteral("Get FLASH Image"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Get FLASH Image 03FF"));
+    EXPECT_TRUE(sim.requestBodies().contains("EP,R,03FF"));
+}
+
+TEST_F(BinDump, APartialRangeKeepsTheRestOfAnExistingImage) {
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(zdsim::kImageSize, char(0x11)));
+    }
+    sim.fillImageWithPattern(5);
+    ASSERT_TRUE(full(10, 20));
+    const QByteArray got = readFile(image);
+    ASSERT_EQ(got.size(), zdsim::kImageSize);
+    EXPECT_EQ(got.mid(10 * 512, 11 * 512), sim.image().mid(10 * 512, 11 * 512));
+    EXPECT_EQ(got.left(10 * 512), QByteArray(10 * 512, char(0x11)));
+    EXPECT_EQ(got.mid(21 * 512), QByteArray(zdsim::kImageSize - 21 * 512, char(0x11)));
+}
+
+TEST_F(BinDump, ABlockTimeOutFailsTheFirstAttemptAndTheSecondCompletes) {
+    sim.fillFullInstrument(9);
+    sim.addFault(SimFault{SimFault::NoAnswer, "EP,R,0180", 0, 1});
+    EXPECT_FALSE(fast());
+    EXPECT_TRUE(lmif->BinaryRetry());
+    EXPECT_TRUE(lmif->Cancel());
+    EXPECT_EQ(lmif->Status(), uclLmif::StatusReady);
+    EXPECT_TRUE(logTexts().contains(QStringLiteral("= timeout =")));
+    // The caller's one repeat.
+    ASSERT_TRUE(fast());
+    EXPECT_FALSE(lmif->BinaryRetry());
+    EXPECT_TRUE(readFile(image) == sim.image());
+}
+
+TEST_F(BinDump, WithoutResendsABlockTimeOutIsAPortFailure) {
+    lmif->setRetry(0);
+    sim.addFault(SimFault{SimFault::NoAnswer, "EP,R,0003", 0, 1});
+    EXPECT_FALSE(full(0, 10));
+    EXPECT_FALSE(lmif->BinaryRetry());
+}
+
+TEST_F(BinDump, APortFailureMidRangeFailsTheDownload) {
+    sim.fillFullInstrument(4);
+    // The answer to block 400 comes a tick late; a framing error arrives first.
+    sim.addFault(SimFault{SimFault::LateReply, "EP,R,0190", 0, 1, 0, 100});
+    bool raised = false;
+    QObject::connect(lmif.get(), &uclLmif::StsTransmit, [&] {
+        if (!raised && port->written().last().contains("EP,R,0190")) port->raise(1004), raised = true;
+    });
+    EXPECT_FALSE(fast());
+    EXPECT_FALSE(lmif->BinaryRetry());
+    EXPECT_EQ(lmif->Status(), uclLmif::StatusReady);
+    EXPECT_FALSE(sim.blockRequests().contains(0x191));  // nothing after the failed block
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Flame Error. Date = ")).size(), 1);
+}
+
+TEST_F(BinDump, LosingTheLinkMidRangeFailsTheDownload) {
+    sim.fillImageWithPattern(2);
+    sim.addFault(SimFault{SimFault::LinkLoss, "EP,R,0100"});
+    const int start = ticks;
+    EXPECT_FALSE(full());
+    EXPECT_LT(ticks - start, 1024 + 10);
+    EXPECT_EQ(sim.requestBodies().last(), QByteArray("EP,R,0100"));
+}
+
+TEST_F(BinDump, LateBytesOfAnEarlierBlockNeverLandInTheNext) {
+    sim.fillImageWithPattern(6);
+    sim.addFault(SimFault{SimFault::LateReply, "EP,R,0002", 0, 1, 0, 60000});
+    EXPECT_FALSE(full(0, 5));
+    // The late block turns up just before the repeat starts.
+    port->releaseHeld();
+    ASSERT_TRUE(full(0, 5));
+    EXPECT_EQ(readFile(image).left(6 * 512), sim.image().left(6 * 512));
+}
+
+TEST_F(BinDump, ACancelledBlockIsNotWritten) {
+    sim.fillImageWithPattern(8);
+    QObject::connect(lmif.get(), &uclLmif::StsTransmit, [&] {
+        if (port->written().last().contains("EP,R,0003")) lmif->setCancel(true);
+    });
+    EXPECT_FALSE(full(0, 10));
+    EXPECT_TRUE(lmif->Cancel());
+    EXPECT_FALSE(lmif->BinaryRetry());
+    const QByteArray got = readFile(image);
+    EXPECT_EQ(got.mid(2 * 512, 512), sim.image().mid(2 * 512, 512));
+    EXPECT_EQ(got.mid(3 * 512, 512), QByteArray(512, char(0xFF)));
+    EXPECT_EQ(sim.blockRequests().size(), 4);
+}
+
+TEST_F(BinDump, InRecordClassifiesABlock) {
+    QByteArray img(zdsim::kImageSize, char(0xFF));
+    img.replace(1 * 512, 512, QByteArray(512, 'x'));        // every record used
+    img.replace(2 * 512, 256, QByteArray(256, 'x'));        // used, then blank
+    img.replace(3 * 512 + 256, 256, QByteArray(256, 'x'));  // blank, then used
+    img[4 * 512 + 511] = 'x';                               // the last 16-byte record used
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(img);
+    f.close();
+    lmif->setBinDumpPath(image);
+    struct Case {
+        int block, recsize;
+        bool brk;
+        int result;
+    };
+    const Case cases[] = {{0, 256, false, 1}, {1, 256, false, 2}, {1, 16, true, 2},   {2, 256, false, 3},
+                          {2, 256, true, 3},  {3, 256, true, 1},  {3, 256, false, 3}, {4, 16, true, 1},
+                          {4, 16, false, 3},  {4, 512, false, 2}, {1, 0, false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(lmif->inRecord(c.block * 512, c.recsize, c.brk), c.result) << c.block << " " << c.recsize;
+}
+
+struct CountingReader : IBinaryLogReader {
+    bool ReadBinaryLog(const QString& fpath) override {
+        paths << fpath;
+        return false;
+    }
+    QStringList paths;
+};
+
+TEST_F(BinDump, ReadBinDumpHandsTheImageToTheCollection) {
+    CountingReader reader;
+    EXPECT_TRUE(lmif->ReadBinDump(image, &reader));
+    EXPECT_EQ(reader.paths, QStringList{image});
+    EXPECT_TRUE(lmif->ReadBinDump(image, nullptr));
+    EXPECT_EQ(logTexts().filter(QStringLiteral("--- Dump List Download")).size(), 4);
+}
+
+}  // namespace

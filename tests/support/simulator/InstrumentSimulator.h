@@ -1,0 +1,135 @@
+#pragma once
+// A simulated ZD-4410: parses request frames, answers every command the program reads or
+// writes with well-formed replies (multi-frame replies wait for the ACK continuation, writes
+// are echoed, the erase check answers SUB until the erase is done), keeps settings, clock and a
+// 512 KiB memory image, and serves "EP,R," blocks as 512 raw bytes. Faults can be injected per
+// command. It knows nothing of its transport: bytes in, timed chunks out. SimulatedCommPort runs
+// it in process, PtySimulator on a pseudo-terminal.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <vector>
+
+namespace zdsim {
+
+inline constexpr char STX = 0x02, ETX = 0x03, EOT = 0x04, ACK = 0x06, NAK = 0x15, ETB = 0x17, SUB = 0x1A,
+                      CR = 0x0D;
+inline constexpr int kImageSize = 524288;
+inline constexpr int kBlockSize = 512;
+inline constexpr int kBlocks = 1024;
+
+// One fault, applied to requests whose body starts with match (empty: every request).
+struct SimFault {
+    enum Kind {
+        NoAnswer,    // the request is swallowed
+        NoiseLine,   // a CR-terminated line of noise instead of the reply
+        SplitReply,  // the reply in chunks of chunkSize bytes, pauseMs apart
+        WrongEcho,   // a write echo with one data character changed (still well formed)
+        BadReply,    // a reply whose data the program must reject
+        LateReply,   // the reply pauseMs late
+        LinkLoss,    // the lines drop instead of a reply
+    };
+    Kind kind = NoAnswer;
+    QByteArray match;
+    int skip = 0;   // matching requests let through first
+    int count = 1;  // times applied; -1 for always
+    int chunkSize = 4;
+    int pauseMs = 0;
+};
+
+// Bytes for the host, written after delayMs (0: at once, as its own delivery).
+struct SimOutput {
+    QByteArray bytes;
+    int delayMs = 0;
+    bool dropLink = false;  // the lines go (cable pulled) instead of sending bytes
+};
+
+class InstrumentSimulator {
+public:
+    InstrumentSimulator();
+
+    // Bytes from the host; returns what the instrument sends back, in order.
+    std::vector<SimOutput> receive(const QByteArray& bytes);
+
+    // ---- settings as the instrument holds them: the data of a read reply by two-letter command
+    QByteArray value(const QByteArray& command) const { return m_values.value(command); }
+    void setValue(const QByteArray& command, const QByteArray& data) { m_values[command] = data; }
+    QByteArray stationId() const { return m_stationId; }
+    void setStationId(const QByteArray& text16) { m_stationId = text16; }
+    QByteArray station(int n) const { return m_stations.value(n); }
+    void setStation(int n, const QByteArray& text16);
+    QDateTime clock() const { return m_clock; }
+    void setClock(const QDateTime& clock) { m_clock = clock; }
+    // The raw clock field of HC,R; empty to use clock().
+    void setClockField(const QByteArray& field) { m_clockField = field; }
+
+    // ---- memory image
+    const QByteArray& image() const { return m_image; }
+    void setImage(const QByteArray& image);
+    // Fills the image with a pattern that differs in every block (a full instrument).
+    void fillImageWithPattern(quint32 seed = 1);
+    // A full instrument as the download sees it: every region full, with the unused half of each
+    // two-half region (power, alarm and trouble events, history) and the unused area erased.
+    void fillFullInstrument(quint32 seed = 1);
+
+    // ---- behaviour
+    void setEraseChecks(int subReplies) { m_eraseChecks = subReplies; }  // XC,C answered SUB this often
+    void setReplyFrames(const QByteArray& command, int frames) { m_frames[command] = frames; }
+    void addFault(const SimFault& fault) { m_faults.push_back(fault); }
+    void clearFaults() { m_faults.clear(); }
+    bool poweredOff() const { return m_poweredOff; }
+    void powerOn() { m_poweredOff = false; }
+
+    // ---- what the host sent
+    QList<QByteArray> requestBodies() const { return m_bodies; }  // request frames (EOT), in order
+    QList<QByteArray> continuations() const { return m_continuations; }
+    QList<int> blockRequests() const { return m_blockRequests; }
+    QList<QByteArray> requestFrames() const { return m_frameLog; }  // every host frame, whole
+    int badFrames() const { return m_badFrames; }
+    int eraseCount() const { return m_erases; }
+    void clearLog();
+
+    // A frame as the instrument builds it: STX "0001" body ETX checksum trailer.
+    static QByteArray frame(const QByteArray& body, char trailer);
+    static QByteArray checksum(const QByteArray& fromStxToEtx);
+
+private:
+    std::vector<SimOutput> handleFrame(const QByteArray& frame);
+    std::vector<SimOutput> handleRequest(const QByteArray& body);
+    QByteArray replyData(const QByteArray& body, bool* raw, bool* known);
+    void applyWrite(const QByteArray& body);
+    SimFault* takeFault(const QByteArray& body);
+    std::vector<SimOutput> deliver(const QByteArray& bytes, SimFault* fault);
+    static QByteArray corrupt(const QByteArray& data);
+
+    QMap<QByteArray, QByteArray> m_values;
+    QByteArray m_stationId;
+    QMap<int, QByteArray> m_stations;
+    QDateTime m_clock;
+    QByteArray m_clockField;
+    QByteArray m_image;
+    QMap<QByteArray, int> m_frames;
+    std::vector<SimFault> m_faults;
+    QMap<int, int> m_faultSeen;  // matching requests seen per fault index
+
+    QByteArray m_in;
+    // Multi-frame reply in progress: the frames still to come after the one sent.
+    QList<QByteArray> m_pendingFrames;
+    QByteArray m_currentFrame;
+
+    int m_eraseChecks = 2;
+    int m_eraseLeft = 0;
+    bool m_erasing = false;
+    int m_erases = 0;
+    bool m_poweredOff = false;
+
+    QList<QByteArray> m_bodies, m_continuations, m_frameLog;
+    QList<int> m_blockRequests;
+    int m_badFrames = 0;
+};
+
+}  // namespace zdsim

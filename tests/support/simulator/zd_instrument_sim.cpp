@@ -1,0 +1,102 @@
+// Runs the simulated instrument on a pseudo-terminal and prints the terminal's device path as
+// the first line of its output; serves until its standard input closes or it is terminated.
+//
+//   zd_instrument_sim [--baud N] [--full | --pattern] [--image FILE] [--erase-checks N]
+//                     [--frames CMD:N] [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK]]]]]...
+//   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss
+//   --baud 0 sends without pacing; the default is 921600.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "tests/support/simulator/PtySimulator.h"
+
+namespace {
+
+bool parseFault(const QString& text, zdsim::SimFault* fault) {
+    const QStringList p = text.split(QLatin1Char(':'));
+    static const QStringList kinds = {QStringLiteral("noanswer"), QStringLiteral("noise"),
+                                      QStringLiteral("split"),    QStringLiteral("wrongecho"),
+                                      QStringLiteral("badreply"), QStringLiteral("late"),
+                                      QStringLiteral("linkloss")};
+    const int k = kinds.indexOf(p.value(0).toLower());
+    if (k < 0) return false;
+    fault->kind = zdsim::SimFault::Kind(k);
+    fault->match = p.value(1).toLatin1();
+    if (p.size() > 2) fault->count = p[2].toInt();
+    if (p.size() > 3) fault->skip = p[3].toInt();
+    if (p.size() > 4) fault->pauseMs = p[4].toInt();
+    if (p.size() > 5) fault->chunkSize = p[5].toInt();
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: zd_instrument_sim [--baud N] [--full|--pattern] [--image FILE] [--erase-checks N]\n"
+                 "       [--frames CMD:N] [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK]]]]]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int baud = 921600;
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < args.size(); ++i)
+        if (args[i] == QLatin1String("--baud") && i + 1 < args.size()) baud = args[i + 1].toInt();
+
+    zdsim::PtySimulator pty(baud);
+    bool ok = true;
+    pty.withSimulator([&](zdsim::InstrumentSimulator& sim) {
+        for (int i = 0; i < args.size() && ok; ++i) {
+            const QString& a = args[i];
+            const QString next = args.value(i + 1);
+            if (a == QLatin1String("--baud")) {
+                ++i;
+            } else if (a == QLatin1String("--full")) {
+                sim.fillFullInstrument();
+            } else if (a == QLatin1String("--pattern")) {
+                sim.fillImageWithPattern();
+            } else if (a == QLatin1String("--image")) {
+                QFile f(next);
+                ok = f.open(QIODevice::ReadOnly);
+                if (ok) sim.setImage(f.readAll());
+                ++i;
+            } else if (a == QLatin1String("--erase-checks")) {
+                sim.setEraseChecks(next.toInt());
+                ++i;
+            } else if (a == QLatin1String("--frames")) {
+                const QStringList p = next.split(QLatin1Char(':'));
+                sim.setReplyFrames(p.value(0).toLatin1(), p.value(1).toInt());
+                ++i;
+            } else if (a == QLatin1String("--fault")) {
+                zdsim::SimFault f;
+                ok = parseFault(next, &f);
+                if (ok) sim.addFault(f);
+                ++i;
+            } else {
+                ok = false;
+            }
+        }
+    });
+    if (!ok) return usage();
+    if (!pty.start()) {
+        std::fprintf(stderr, "zd_instrument_sim: no pseudo-terminal: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::printf("%s\n", pty.slavePath().toLocal8Bit().constData());
+    std::fflush(stdout);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    pty.stop();
+    return 0;
+}
