@@ -1,0 +1,154 @@
+#pragma once
+// The program's main window: a column of six page buttons on the right and the six pages
+// (Download, Instrument Information, Data, Data View, Last Calibration, Set), one shown at a time.
+// It starts the program up (defaults, settings, data location and lock, fonts, captions, port,
+// serial log), lays itself out, switches pages, keeps the information log and closes the program.
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+#include "platform/LockFile.h"
+
+class QPushButton;
+class clsInstrument;
+class uclLmif;
+class DownloadPage;
+class InstrumentInfoPage;
+class DataPage;
+class DataViewPage;
+class LastCalibrationPage;
+class SetPage;
+
+namespace platform {
+class FlexGrid;
+}
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    // A status lamp's colours (R + 256 G + 65536 B).
+    struct LampColor {
+        long Fill = 0;
+        long Border = 0;
+    };
+
+    // Creation: the default serial settings; the pages and their controls.
+    explicit frmMain(QWidget* parent = nullptr);
+    // With a given device control (tests: the simulated instrument).
+    explicit frmMain(std::unique_ptr<uclLmif> device, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Loads the window on first use (Form_Load), then shows and activates it.
+    void Show();
+
+    // ---- the window's events
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    // True when the close may go on ("End ?" answered Yes and Exit enabled).
+    bool Form_QueryUnload();
+    void Form_Unload();
+
+    // ---- start-up and shutdown
+    void LoadDefaults();
+    bool OpenCommPort();
+    void SaveDisplaySettings();
+    void OpenDatabaseFiles();
+
+    // ---- navigation, captions and shared services
+    void cmdInst_Click(int index);
+    void SetMainCaptions();
+    // Appends one line in the colour (R + 256 G + 65536 B) to the information log.
+    void AddInfo(const QString& text, long color);
+    void RotateSerialLogs();
+    // Writes texts into one row of a grid from firstCol on; with fillRest the last text written
+    // also fills every further column.
+    static void SetGridRowTexts(platform::FlexGrid& grid, long row, int firstCol, bool fillRest,
+                                const QVariantList& texts);
+
+    // ---- page routines the navigation calls (each page fills itself)
+    void ShowDownloadStatus();
+    void ShowInstrumentInfo(clsInstrument& instrument);
+    void MakeLogTree();
+    void RepaintDataPage();
+    void ShowCalHistory();
+    void ShowSetPage();
+
+    // ---- window-level state
+    bool FirstActivate = false;
+    bool AutoModeClickGuard = false;
+    bool LogTreeDirty = true;
+    bool OptionEditBusy = false;
+    bool HistoryEditBusy = false;
+    QString LastExportPath;
+    QString DumpFilePath;  // the memory-image file "ZD4410.DAT" in the start folder
+    QString ClickedKey;
+    qint32 SelectedDataType = 0;
+    qint32 SelectedSeqNo = 0;
+    qint32 TickCount = 0;
+    LampColor LampGreen, LampGrey, LampRed;
+
+    // The instrument the pages show; created empty on first use.
+    clsInstrument& CurrentInstrument();
+    void setCurrentInstrument(std::unique_ptr<clsInstrument> instrument);
+
+    uclLmif& uclLM7726() { return *m_device; }
+    QTimer tmrInter;  // the 100 ms timer of the Set page's clocks and the automatic mode
+
+    // ---- pages and the page column
+    std::array<QPushButton*, 6> cmdInst{};
+    DownloadPage* downloadPage() const { return m_download; }
+    InstrumentInfoPage* instrumentInfoPage() const { return m_instrument; }
+    DataPage* dataPage() const { return m_data; }
+    DataViewPage* dataViewPage() const { return m_view; }
+    LastCalibrationPage* lastCalibrationPage() const { return m_lastCal; }
+    SetPage* setPage() const { return m_set; }
+    // fraMenu(0) to fraMenu(5).
+    QWidget* fraMenu(int index) const;
+    // A control by its name ("cmdDown(0)"); nullptr when there is none.
+    QWidget* control(const QString& name) const;
+
+    // The lock on the database's lock file, held from start-up until the window unloads.
+    const platform::LockFile& databaseLock() const { return m_lock; }
+    // True once start-up ended the program at once (a test's end handler returned).
+    bool programEnded() const { return m_ended; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // The Font button's caption and the colour buttons' colours from DisplayFont and GraphColor.
+    void showOptionDisplay();
+    // DisplayFont onto every control, the page frames in bold.
+    void applyDisplayFont();
+
+private:
+    void createControls();
+    void applyWindowSettings();
+    void storeWindowSettings();
+    void sizeForScreen();
+    void deleteSerialLog();
+    QString lockFilePath() const;
+
+    std::unique_ptr<uclLmif> m_device;
+    std::unique_ptr<clsInstrument> m_currentInstrument;
+    DownloadPage* m_download = nullptr;
+    InstrumentInfoPage* m_instrument = nullptr;
+    DataPage* m_data = nullptr;
+    DataViewPage* m_view = nullptr;
+    LastCalibrationPage* m_lastCal = nullptr;
+    SetPage* m_set = nullptr;
+    std::array<QWidget*, 6> m_pages{};
+    platform::LockFile m_lock;
+    bool m_loaded = false;
+    bool m_ended = false;
+    bool m_unloaded = false;
+    bool m_inResize = false;
+};

@@ -1,0 +1,418 @@
+// Start-up, data location and lock, page navigation and shutdown of the main window, in a
+// temporary start folder with real files, the real database and real widgets.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <set>
+
+#include "app/ProgramEnd.h"
+#include "app/StartSwitches.h"
+#include "app/frmMain.h"
+#include "app/frmOpen.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "device/modAddLib.h"
+#include "download/DownloadPage.h"
+#include "navigator/DataPage.h"
+#include "platform/Database.h"
+#include "platform/InstanceLock.h"
+#include "platform/UiLanguage.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/RichLog.h"
+#include "platform/widgets/ScriptedDialogs.h"
+
+namespace {
+
+QStringList fileLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString iniValue(const QString& iniPath, const QString& key) {
+    QFile f(iniPath);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.trimmed().split(QLatin1Char('\t'));
+        if (parts.size() > 1 && parts[0].compare(key, Qt::CaseInsensitive) == 0) return parts[1];
+    }
+    return QString();
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        platform::setUiLanguage(platform::UiLanguage::English);
+        modMain::ClearSettingsValues();
+        modMain::ProgramFolder = dir.path();
+        modMain::DataLocation.clear();
+        modMain::DatabasePath.clear();
+        modMain::DataFolder.clear();
+        StartSwitches::DebugSwitch = false;
+        StartSwitches::ModelSwitch = false;
+        modAddLib::SetPortLister([](const QString&) { return QStringList(); });
+        ProgramEnd::setEndHandler([this](int code) {
+            ++ends;
+            endCode = code;
+        });
+        platform::InstanceLock::setInstanceLockPathForTesting(
+            path(QStringLiteral("runtime/zd4410.instance")));
+        qputenv("COMPUTERNAME", "PC-0815");
+        qputenv("USERNAME", "inspector");
+    }
+
+    void TearDown() override {
+        frmOpen::releaseInstanceLock();
+        platform::InstanceLock::setInstanceLockPathForTesting(QString());
+        ProgramEnd::setEndHandler({});
+        modAddLib::SetPortLister({});
+        platform::setUiLanguage(platform::UiLanguage::System);
+        qunsetenv("COMPUTERNAME");
+        qunsetenv("USERNAME");
+        QDir::setCurrent(m_oldCwd);
+    }
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    std::unique_ptr<frmMain> start() {
+        auto w = std::make_unique<frmMain>();
+        w->Show();
+        return w;
+    }
+
+    // Closes the window as the Exit button does, answering "End ?" with the answer.
+    bool closeWith(frmMain& w, int answer) {
+        dialogs.msgBoxAnswers.push_back(answer);
+        return w.close();
+    }
+
+    QTemporaryDir dir;
+    platform::ScriptedDialogs dialogs;
+    int ends = 0;
+    int endCode = -1;
+
+private:
+    QString m_oldCwd;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, FreshFolderGetsDataFolderDatabaseLockAndSerialLog) {
+    auto w = start();
+    ASSERT_FALSE(w->programEnded());
+    EXPECT_TRUE(QFileInfo(path("Data")).isDir());
+    EXPECT_EQ(modMain::DataFolder, path("Data"));
+    EXPECT_EQ(modMain::DatabasePath, path("ZD4410.db"));
+
+    platform::Database db = platform::Database::open(modMain::DatabasePath);
+    const platform::RecordSet tables =
+        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    std::set<QString> names;
+    // SQLite compares table names without regard to case.
+    for (int r = 0; r < tables.rowCount(); ++r)
+        names.insert(tables.toText(r, QStringLiteral("name")).toUpper());
+    const std::set<QString> expected = {"Log_Head",    "Interval_Data", "Interval_Event", "Alarm_Data",
+                                        "SnapShot",    "Bump",          "cHistory",       "cLatestHist",
+                                        "Alarm_Event", "Trouble_Event", "Power_Event"};
+    EXPECT_EQ(names.size(), 11u);
+    for (const QString& t : expected) EXPECT_TRUE(names.count(t.toUpper())) << t.toStdString();
+
+    EXPECT_EQ(fileLines(path("ZD4410.LCK")), (QStringList{"PC-0815", "inspector"}));
+    EXPECT_TRUE(w->databaseLock().held());
+
+    const QStringList log = fileLines(path("SerialLog.log"));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Serial Port Standby\\. Date = \\S+ \\S+$"))
+            .match(log.first())
+            .hasMatch())
+        << log.first().toStdString();
+
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("ZD-4410  - Data Logger Management Program [P.No.47220]"));
+    EXPECT_FALSE(w->fraMenu(0)->isHidden());
+    for (int i = 1; i < 6; ++i) EXPECT_TRUE(w->fraMenu(i)->isHidden());
+    EXPECT_EQ(w->DumpFilePath, path("ZD4410.DAT"));
+    EXPECT_TRUE(w->tmrInter.isActive());
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(ShellTest, JapaneseTableGivesItsPartNumber) {
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    auto w = start();
+    EXPECT_EQ(w->windowTitle(), modMain::LoadResText(5001) + QStringLiteral(" [P.No.47219]"));
+}
+
+TEST_F(ShellTest, LockLinesNameTheComputerAndUserWhereTheWindowsVariablesAreUnset) {
+    qunsetenv("COMPUTERNAME");
+    qunsetenv("USERNAME");
+    auto w = start();
+    const QStringList lines = fileLines(path("ZD4410.LCK"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QSysInfo::machineHostName());
+    EXPECT_FALSE(lines[1].isEmpty());
+}
+
+TEST_F(ShellTest, NormalExitSavesSettingsAndDeletesTheLock) {
+    modMain::ExecuteCount = 4;
+    modMain::SaveSettings();  // the file now says 5
+    modMain::ClearSettingsValues();
+    auto w = start();
+    EXPECT_EQ(modMain::ExecuteCount, 5);
+    EXPECT_TRUE(QFileInfo::exists(path("ZD4410.LCK")));
+
+    EXPECT_TRUE(closeWith(*w, platform::vbYes));
+    EXPECT_EQ(dialogs.prompts.last(), QStringLiteral("End ?"));
+    EXPECT_EQ(dialogs.titles.last(), QStringLiteral("ZD-4410"));
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+    EXPECT_EQ(iniValue(path("ZD4410.ini"), QStringLiteral("Execute Count")), QStringLiteral("6"));
+    EXPECT_FALSE(w->tmrInter.isActive());
+}
+
+TEST_F(ShellTest, AnsweringNoKeepsTheWindowAndItsPage) {
+    auto w = start();
+    w->cmdInst_Click(4);
+    EXPECT_FALSE(closeWith(*w, platform::vbNo));
+    EXPECT_FALSE(w->fraMenu(5)->isHidden());
+    EXPECT_TRUE(QFileInfo::exists(path("ZD4410.LCK")));
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.ini")));
+    EXPECT_TRUE(w->tmrInter.isActive());
+}
+
+TEST_F(ShellTest, ExitDisabledRefusesTheCloseButYesStillStopsTheTimer) {
+    auto w = start();
+    w->cmdInst[5]->setEnabled(false);  // "Power Off" runs
+    EXPECT_FALSE(closeWith(*w, platform::vbYes));
+    EXPECT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_FALSE(w->tmrInter.isActive());
+    EXPECT_TRUE(QFileInfo::exists(path("ZD4410.LCK")));
+    w->LoadDefaults();  // the power-off reset starts it again
+    EXPECT_TRUE(w->tmrInter.isActive());
+}
+
+TEST_F(ShellTest, SecondProgramOnAHeldDataLocationShowsTheHolderAndEnds) {
+    auto first = start();
+    const QByteArray held = fileBytes(path("ZD4410.LCK"));
+
+    qputenv("COMPUTERNAME", "OTHER-PC");
+    qputenv("USERNAME", "someone");
+    auto second = start();
+    EXPECT_TRUE(second->programEnded());
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_EQ(dialogs.prompts[0], QStringLiteral("A data base is being used for inspector on PC-0815."));
+    EXPECT_EQ(fileBytes(path("ZD4410.LCK")), held);  // the holder's file is not touched
+    EXPECT_FALSE(second->isVisible());
+
+    // After the first program's normal exit the location is free again.
+    EXPECT_TRUE(closeWith(*first, platform::vbYes));
+    auto third = start();
+    EXPECT_FALSE(third->programEnded());
+    EXPECT_EQ(fileLines(path("ZD4410.LCK")), (QStringList{"OTHER-PC", "someone"}));
+}
+
+TEST_F(ShellTest, ALockFileLeftByAnEndedRunIsTakenOverSilently) {
+    writeFile(path("ZD4410.LCK"), "OLD-PC\r\nold-user\r\n");
+    auto w = start();
+    EXPECT_FALSE(w->programEnded());
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+    EXPECT_EQ(fileLines(path("ZD4410.LCK")), (QStringList{"PC-0815", "inspector"}));
+}
+
+TEST_F(ShellTest, UnusableDataLocationIsReportedAndNeverOpened) {
+    modMain::DataLocation = path("no-such-folder");
+    modMain::SaveSettings();
+    modMain::ClearSettingsValues();
+    auto w = start();
+    EXPECT_FALSE(w->programEnded());
+    EXPECT_TRUE(modMain::DatabasePath.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("no-such-folder")));
+    EXPECT_FALSE(w->databaseLock().held());
+    const QString info = w->downloadPage()->rtbLog->logText();
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Cannot open the data base.\r\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(path("no-such-folder")));
+}
+
+TEST_F(ShellTest, DataLocationWithOrWithoutTrailingSlashGivesTheSamePaths) {
+    QDir().mkpath(path("shared"));
+    for (const QString& location : {path("shared"), path("shared") + QLatin1Char('/')}) {
+        modMain::ClearSettingsValues();
+        modMain::DataLocation = location;
+        modMain::SaveSettings();
+        modMain::ClearSettingsValues();
+        auto w = start();
+        EXPECT_EQ(modMain::DatabasePath, path("shared/ZD4410.db"));
+        EXPECT_EQ(modMain::DataFolder, path("shared/Data"));
+        EXPECT_TRUE(QFileInfo::exists(path("shared/ZD4410.LCK")));
+        EXPECT_TRUE(closeWith(*w, platform::vbYes));
+    }
+}
+
+TEST_F(ShellTest, SecondInstanceShowsTextNinetyNineAndTouchesNothing) {
+    platform::InstanceLock running;
+    ASSERT_TRUE(running.acquire(platform::InstanceLock::instanceLockPath()));
+    modMain::ProgramFolder = QStringLiteral("unchanged");
+    frmOpen splash;
+    EXPECT_FALSE(splash.Form_Load({QStringLiteral("zd4410")}));
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_EQ(dialogs.prompts[0], QStringLiteral("It has already started."));
+    EXPECT_EQ(dialogs.titles[0], QStringLiteral("ZD-4410  - Data Logger Management Program"));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(modMain::ProgramFolder, QStringLiteral("unchanged"));
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.ini")));
+}
+
+TEST_F(ShellTest, SplashFixesStartFolderSwitchesAndStartsTheMainWindow) {
+    frmOpen splash;
+    ASSERT_TRUE(splash.Form_Load(
+        {QStringLiteral("zd4410"), QStringLiteral("/x-debugger"), QStringLiteral("m-4410x")}));
+    EXPECT_EQ(modMain::ProgramFolder, dir.path());
+    EXPECT_TRUE(StartSwitches::DebugSwitch);
+    EXPECT_TRUE(StartSwitches::ModelSwitch);
+    EXPECT_EQ(splash.lblVersion->text(), QStringLiteral("P.No.47220"));
+    EXPECT_EQ(splash.lblPCs->text(), QStringLiteral("for Linux"));
+    splash.ticksToWait = 0;
+    splash.Form_Activate();
+    auto w = splash.takeMainWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(w->control(QStringLiteral("cmdInportDat"))->isHidden());
+    EXPECT_FALSE(w->control(QStringLiteral("chkRawData"))->isHidden());
+    EXPECT_FALSE(w->control(QStringLiteral("chkAutoLoad(2)"))->isHidden());
+}
+
+TEST_F(ShellTest, WithoutSwitchesTheDebugAndModelControlsStayHidden) {
+    EXPECT_FALSE(StartSwitches::HasSwitch(QStringLiteral("zd4410 -debu"), QStringLiteral("-DEBUG")));
+    auto w = start();
+    EXPECT_TRUE(w->control(QStringLiteral("cmdInportDat"))->isHidden());
+    EXPECT_TRUE(w->control(QStringLiteral("chkRawData"))->isHidden());
+    EXPECT_TRUE(w->control(QStringLiteral("chkAutoLoad(2)"))->isHidden());
+}
+
+TEST_F(ShellTest, AutomaticModeBoxesFollowTheSettings) {
+    modMain::AutoLoad = false;
+    modMain::AutoRemoveData = true;
+    modMain::AutoTerminate = true;
+    modMain::SaveSettings();
+    modMain::ClearSettingsValues();
+    auto w = start();
+    auto* page = w->downloadPage();
+    EXPECT_FALSE(page->chkAutoLoad[0]->isChecked());
+    EXPECT_TRUE(page->chkAutoLoad[1]->isChecked());
+    EXPECT_TRUE(page->chkAutoLoad[2]->isChecked());
+    EXPECT_FALSE(page->chkAutoLoad[1]->isEnabled());
+    EXPECT_FALSE(page->chkAutoLoad[2]->isEnabled());
+    EXPECT_TRUE(w->AutoModeClickGuard);
+}
+
+TEST_F(ShellTest, SerialLogRotationKeepsNineOlderLogs) {
+    writeFile(path("SerialLog.log"), "current");
+    for (int n = 1; n <= 9; ++n)
+        writeFile(path(QStringLiteral("SerialLog%1.log").arg(n)), QByteArray::number(n));
+    modMain::SerialLogFile = true;
+    modMain::SaveSettings();
+    modMain::ClearSettingsValues();
+    auto w = start();
+    EXPECT_EQ(fileBytes(path("SerialLog1.log")), QByteArray("current"));
+    for (int n = 2; n <= 9; ++n)
+        EXPECT_EQ(fileBytes(path(QStringLiteral("SerialLog%1.log").arg(n))), QByteArray::number(n - 1)) << n;
+    EXPECT_FALSE(QFileInfo::exists(path("SerialLog10.log")));
+    // This run's log starts empty but for its standby line.
+    EXPECT_EQ(fileLines(path("SerialLog.log")).size(), 1);
+}
+
+TEST_F(ShellTest, RotationWithoutACurrentLogStillShiftsTheOlderOnes) {
+    writeFile(path("SerialLog1.log"), "1");
+    writeFile(path("SerialLog3.log"), "3");
+    frmMain w;
+    w.RotateSerialLogs();
+    EXPECT_FALSE(QFileInfo::exists(path("SerialLog1.log")));
+    EXPECT_EQ(fileBytes(path("SerialLog2.log")), QByteArray("1"));
+    EXPECT_EQ(fileBytes(path("SerialLog4.log")), QByteArray("3"));
+}
+
+TEST_F(ShellTest, WithSerialLogFileOffThePreviousLogIsDeleted) {
+    writeFile(path("SerialLog.log"), "old run\r\n");
+    auto w = start();
+    const QStringList lines = fileLines(path("SerialLog.log"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Serial Port Standby")));
+    EXPECT_FALSE(QFileInfo::exists(path("SerialLog1.log")));
+}
+
+TEST_F(ShellTest, PageButtonsShowTheirPage) {
+    auto w = start();
+    const int shown[5] = {0, 1, 2, 4, 5};
+    for (int index = 0; index < 5; ++index) {
+        w->cmdInst_Click(index);
+        for (int f = 0; f < 6; ++f)
+            EXPECT_EQ(w->fraMenu(f)->isHidden(), f != shown[index]) << index << " " << f;
+    }
+    w->cmdInst_Click(2);
+    EXPECT_FALSE(w->LogTreeDirty);
+    EXPECT_TRUE(w->cmdInst[2]->isEnabled());
+    w->cmdInst_Click(-1);
+    w->cmdInst_Click(6);
+    EXPECT_FALSE(w->fraMenu(2)->isHidden());
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+}
+
+TEST_F(ShellTest, InformationLogAppendsColouredLines) {
+    auto w = start();
+    EXPECT_TRUE(w->downloadPage()->rtbLog->logText().isEmpty());
+    w->AddInfo(QStringLiteral("Step <b>one</b>"), 0x00C000);
+    w->AddInfo(QStringLiteral("failed"), 0x0000FF);
+    EXPECT_EQ(w->downloadPage()->rtbLog->logText(), QStringLiteral("Step <b>one</b>\r\nfailed\r\n"));
+    EXPECT_EQ(w->downloadPage()->rtbLog->toPlainText(), QStringLiteral("Step <b>one</b>\nfailed"));
+    w->LoadDefaults();
+    EXPECT_TRUE(w->downloadPage()->rtbLog->logText().isEmpty());
+}
+
+TEST(SetGridRowTexts, WritesTextsAndFillsTheRest) {
+    struct Case {
+        int firstCol;
+        bool fillRest;
+        QVariantList texts;
+        QStringList want;  // columns 0..5 after the call
+    };
+    const Case cases[] = {
+        {1, false, {"a", "b", "c"}, {"x", "a", "b", "c", "x", "x"}},
+        {1, true, {"a", "b", "c"}, {"x", "a", "b", "c", "c", "c"}},
+        {4, false, {"a", "b", "c", "d"}, {"x", "x", "x", "x", "a", "b"}},
+        {2, true, {}, {"x", "x", "", "", "", ""}},
+        {0, false, {1.5, 7}, {"1.5", "7", "x", "x", "x", "x"}},
+    };
+    for (const Case& c : cases) {
+        platform::FlexGrid grid;
+        grid.setRows(2);
+        grid.setCols(6);
+        for (int col = 0; col < 6; ++col) grid.setTextMatrix(1, col, QStringLiteral("x"));
+        frmMain::SetGridRowTexts(grid, 1, c.firstCol, c.fillRest, c.texts);
+        QStringList got;
+        for (int col = 0; col < 6; ++col) got << grid.textMatrix(1, col);
+        EXPECT_EQ(got, c.want) << c.firstCol << " " << c.fillRest;
+    }
+}
