@@ -95,6 +95,7 @@ void clsToken::setSource(const QString& line) {
 }
 
 qint16 clsToken::CharClass(const QString& ch) const {
+    if (ch.isEmpty()) return 0;  // no character: ordinary, even when a set holds an empty entry
     qint16 cls = 0;
     if (m_delimiters.contains(ch)) cls = 1;
     if (m_quotes.contains(ch)) cls = 2;

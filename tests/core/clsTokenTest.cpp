@@ -85,6 +85,9 @@ TEST(clsToken, LaterSetsWinInCharClass) {
     EXPECT_EQ(t.CharClass("ab"), 1);
     EXPECT_EQ(t.CharClass("a"), 0);
     EXPECT_EQ(t.CharClass(""), 0);
+    t.AddDelimiters("");  // an empty entry does not make the empty text a delimiter
+    t.AddComments("");
+    EXPECT_EQ(t.CharClass(""), 0);
     t.setSource("ab");
     EXPECT_EQ(tokensOf(t), QStringList{"ab"});
 }
