@@ -467,6 +467,9 @@ void clsInterval::loadEvents(platform::Database& db) {
 }
 
 void clsInterval::writeRawExport() const {
+    // Nothing was loaded (no database file, no head row): there is no log to name the file after, and
+    // the load ends quietly as it does without the export.
+    if (m_header.Names.isEmpty()) return;
     const QString path = RawExportPath(m_header.Names);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -49,7 +49,9 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     qint32 pos = range.start;
     int st = 0;
     int blank = 0;
-    QByteArray bytes = bd::ReadDumpBytes(image, pos, bd::kPageSize);
+    // The first read begins at start, which may lie inside its page: it ends with that page, so the
+    // next page is read once, whole, by the page step instead of also from this read's tail.
+    QByteArray bytes = bd::ReadDumpBytes(image, pos, bd::kPageSize - pos % bd::kPageSize);
     Ptr log;            // the log whose header was read last
     bool open = false;  // its trailer not yet read
     bool inHeader = false;
@@ -83,7 +85,7 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                     bool walkOn = true;
                     while (!isMark(bytes, st)) {
                         log->SetData(bytes, st, trendFile);
-                        if (st > bd::kPageSize - 1 || bd::ByteAt(bytes, st) == bd::kErased) {
+                        if (st >= bytes.size() || bd::ByteAt(bytes, st) == bd::kErased) {
                             if (!nextPage()) {
                                 walkOn = false;
                                 break;
@@ -101,7 +103,7 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                 return true;
             }
             pos -= pos % bd::kPageSize;
-            if (st > bd::kPageSize - 1 || bd::ByteAt(bytes, st) == bd::kErased) {
+            if (st >= bytes.size() || bd::ByteAt(bytes, st) == bd::kErased) {
                 if (!nextPage()) return true;
             }
             yieldNow(sinceYield);

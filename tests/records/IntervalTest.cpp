@@ -300,6 +300,19 @@ TEST_F(IntervalTrendTest, RawExportHoldsSamplesThenEvents) {
     EXPECT_EQ(lines[3].left(20), "2015/06/23 10:08:03,");
     EXPECT_TRUE(lines[5].startsWith("2015/06/23 10:05:03,-----,-----,")) << lines[5].toStdString();
     EXPECT_EQ(lines[6], "");
+
+    // A SeqNo without a head row, or no database file at all, loads nothing and reports nothing.
+    clsInterval none;
+    none.setSeqNo(999);
+    EXPECT_NO_THROW(none.ReLoad());
+    EXPECT_EQ(none.DataCount(), 0);
+    const qint32 stored = headSeqNo("IV1");
+    modMain::DatabasePath = root + "/missing.db";
+    none.ClearDatas();
+    none.setSeqNo(stored);
+    EXPECT_NO_THROW(none.ReLoad());
+    EXPECT_EQ(none.DataCount(), 0);
+    EXPECT_FALSE(QFile::exists(modMain::ProgramFolder + "/.csv"));
 }
 
 TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
@@ -443,4 +456,62 @@ TEST_F(IntervalTrendTest, DataRecordRules) {
     EXPECT_EQ(r.GasEvent(0, 0).toFloat(), -175.0f);
     EXPECT_EQ(r.GasEvent(1, 0).toFloat(), -175.0f);
     EXPECT_EQ(r.GasEvent(0, 1).toFloat(), -101.0f);
+}
+
+// The oldest header of a wrapped ring can lie inside its page, so the walk's first read starts there and
+// its last bytes belong to the next page. Those bytes must be read once, with that page.
+TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
+    // A wrapped ring: page 40000h in use, 40100h blank, the oldest header at 40200h + offset.
+    auto wrappedRing = [](MemoryImageBuilder& b, qint32 offset) {
+        b.put(0x40000, QByteArray::fromHex("00008001"));
+        b.fill(0x40200, offset, 0x00);
+        return 0x40200 + offset;
+    };
+    auto numbered = [](int count) {
+        std::vector<IntervalRecord> records;
+        for (int n = 1; n <= count; ++n) records.push_back(IntervalRecord::sample(0, quint16(n), 1));
+        return records;
+    };
+    struct Case {
+        const char* name;
+        qint32 offset;  // the header's place in its page
+        int samples;    // of the first log, value n in record n
+        bool nextLog;   // a second log on the page after the first log's trailer
+    };
+    // 4 gases: a 185-byte header. Offset 17: 13 records fill the page to its last byte, the rest run
+    // on at the next page's start. Offset 19 with 5 records: the trailer ends on the page's last byte
+    // and the next log's header begins the next page.
+    const Case cases[] = {{"records filling the page", 17, 20, false},
+                          {"trailer ending the page", 19, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(modMain::DatabasePath);
+        modMain::CreateLogDatabase(modMain::DatabasePath);
+        MemoryImageBuilder b;
+        IntervalLog first = runLog();
+        first.startOnNewPage = false;
+        first.header.serialNo = "MID" + QByteArray::number(c.offset);
+        first.sections = {numbered(c.samples)};
+        const IntervalPlacement placed = b.placeIntervalLog(first, wrappedRing(b, c.offset));
+        if (c.nextLog) {
+            ASSERT_EQ(placed.next, 0x40300);
+            IntervalLog second = logWithEvents();
+            b.placeIntervalLog(second, placed.next);
+        } else {
+            ASSERT_EQ(placed.sections.size(), 1u);
+        }
+        ASSERT_TRUE(save(b));
+        ASSERT_EQ(modBinaryDump::FindIntervalTrendRange(imagePath).start, placed.header);
+
+        clsIntervals logs;
+        EXPECT_TRUE(import(logs));
+        ASSERT_EQ(logs.Count(), c.nextLog ? 2 : 1);
+        const QByteArray file = fileBytes(logs.Item(1)->TrendFilePath());
+        EXPECT_EQ(file.size(), c.samples * 28);
+        for (int n = 1; n <= c.samples; ++n) EXPECT_EQ(storedRecord(file, n).values[0], float(n)) << n;
+        EXPECT_EQ(rowCount("Log_Head"), c.nextLog ? 2 : 1);
+        if (c.nextLog) {
+            EXPECT_EQ(headSeqNo("IV1"), 2);
+        }
+    }
 }
