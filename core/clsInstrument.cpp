@@ -6,6 +6,7 @@
 
 #include "core/modMain.h"
 #include "platform/Database.h"
+#include "platform/VbFormat.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ const QString kSerialPlaceholder(20, QLatin1Char('-'));
 // What a new instance holds for the instrument's user password until one is read or typed. It is
 // never sent to the instrument on its own, so it only fills the field of the detail dialog.
 const QString kDefaultUserPassword2 = QStringLiteral("0000");
-
-// A single goes into the database as the double its shortest decimal text denotes ("0.1", not
-// 0.100000001490116), the value a text-built statement of the same single stores.
-double singleAsStored(float value) {
-    char buf[48];
-    const auto written = std::to_chars(buf, buf + sizeof buf, value);
-    double stored = double(value);
-    std::from_chars(buf, written.ptr, stored);
-    return stored;
-}
 
 template <typename T, std::size_t N>
 T readAt(const std::array<T, N>& values, int i) {
@@ -381,9 +372,9 @@ void clsInstrument::HistoryUpdate(const QString& databasePath) {
                        "Gas%1Before,Gas%1After")
                        .arg(i + 1);
         values.insert(values.end(),
-                      {g.GasName, singleAsStored(g.GasDesit), int(g.GasPoint), g.GasUnit, g.GasEnabled,
-                       singleAsStored(g.AutoCalib), platform::SqlDate{g.CalibDate},
-                       singleAsStored(g.CalibBefore), singleAsStored(g.CalibAfter)});
+                      {g.GasName, platform::singleAsStored(g.GasDesit), int(g.GasPoint), g.GasUnit,
+                       g.GasEnabled, platform::singleAsStored(g.AutoCalib), platform::SqlDate{g.CalibDate},
+                       platform::singleAsStored(g.CalibBefore), platform::singleAsStored(g.CalibAfter)});
     }
     QString placeholders = QStringLiteral("?");
     for (std::size_t n = 1; n < values.size(); ++n) placeholders += QStringLiteral(",?");

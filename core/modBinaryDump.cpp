@@ -9,6 +9,7 @@
 
 #include "core/modGasCommon.h"
 #include "platform/CodePage.h"
+#include "platform/VbFormat.h"
 
 namespace modBinaryDump {
 
@@ -16,15 +17,6 @@ namespace {
 
 double powerOfTen(int point) {
     return std::pow(10.0, point);
-}
-
-// Trim of blanks only, as the instrument's texts are padded with blanks (and 00h read as blanks).
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' ')) ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' ')) --last;
-    return text.mid(first, last - first);
 }
 
 // A byte of the image, 00h past its end (as a short file reads).
@@ -160,7 +152,7 @@ GasBlock ReadGasBlock(QByteArrayView bytes, qsizetype index, bool snapshotTags) 
     GasBlock g;
     g.tag = ByteAt(bytes, index);
     g.slot = GasSlotOfTag(g.tag, snapshotTags);
-    g.name = trimBlanks(BytesToText(bytes, index + 1, kGasNameSize));
+    g.name = platform::trimBlanks(BytesToText(bytes, index + 1, kGasNameSize));
     const quint8 pointUnit = ByteAt(bytes, index + 15);
     g.point = pointUnit & 0x0F;
     g.unit = UnitText(pointUnit >> 4);

@@ -107,15 +107,6 @@ QString valueFormat(qint16 decimals) {
     return decimals >= 1 && decimals <= 3 ? PointFormat(decimals) : QStringLiteral("#0");
 }
 
-// Trim removes blanks only, as the instrument pads its fields with blanks.
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
-    return text.mid(begin, end - begin);
-}
-
 bool isBlankName(const QString& name) {
     for (const QChar c : name)
         if (c != QLatin1Char(' ')) return false;
@@ -215,7 +206,7 @@ QString PointFormat(qint16 decimals) {
 
 float ParseGasValue(const QString& text) {
     if (platform::isNumeric(text)) return float(platform::toNumber(text));
-    const QString head = trimBlanks(text).toUpper().left(3);
+    const QString head = platform::trimBlanks(text).toUpper().left(3);
     if (head == QLatin1String("OVE")) return kStateOver;
     if (head == QLatin1String("WAR")) return kStateWarning;
     if (head == QLatin1String("ALR")) return kStateAlarm;
@@ -261,12 +252,12 @@ void ParseGasInfo(const QString& record, clsInstrument& instrument, int gas) {
         return;
     }
     const QString fullScale = record.mid(11, 5);
-    instrument.setGasName(gas, trimBlanks(record.mid(0, 10)));
+    instrument.setGasName(gas, platform::trimBlanks(record.mid(0, 10)));
     instrument.setGasEnabled(gas, true);
     instrument.setGasFullScale(gas, recordNumber(fullScale, "full scale"));
     instrument.setGasDesit(gas, recordNumber(record.mid(16, 5), "display step"));
     instrument.setGasPoint(gas, DecimalPlaces(fullScale));
-    instrument.setGasUnit(gas, trimBlanks(record.mid(21, 4)));
+    instrument.setGasUnit(gas, platform::trimBlanks(record.mid(21, 4)));
 }
 
 float DecodeRawCount(qint32 word) {

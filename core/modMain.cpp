@@ -83,15 +83,6 @@ bool isIdCharacter(uint c) {
     return isAsciiLetterOrDigit(c) || c == ' ' || c == '-' || c == '_' || c == '/';
 }
 
-// Trim removes blanks only: tabs and other spaces are part of the text.
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
-    return text.mid(begin, end - begin);
-}
-
 QString formatPeakDate(float value, platform::OleDate date) {
     if (value == -118.0f) return QStringLiteral("-----");
     if (date == platform::kBadDate) return QStringLiteral("*****");
@@ -140,7 +131,7 @@ void setTextTableForTesting(std::optional<QHash<int, QString>> table) {
 }
 
 QString DashIfBlank(const QString& text, qint32 kind) {
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = platform::trimBlanks(text);
     if (!trimmed.isEmpty()) return trimmed;
     switch (kind) {
         case 0:
@@ -189,7 +180,7 @@ QString FormatMinDate(float value, platform::OleDate date) {
 qint32 LeadingNumber(const QString& key) {
     if (key.isEmpty()) return 0;
     const qsizetype blank = key.indexOf(QLatin1Char(' '));
-    const QString head = blank < 0 ? QString() : trimBlanks(key.left(blank + 1));
+    const QString head = blank < 0 ? QString() : platform::trimBlanks(key.left(blank + 1));
     // A whole number as CLng reads it: numeric text, halves to the even neighbour, 32-bit range.
     if (!platform::isNumeric(head)) throw KeyConversionError("Not a log key: " + key.toStdString());
     const double value = std::nearbyint(platform::toNumber(head));
@@ -206,7 +197,7 @@ QString DropLastTwo(const QString& key) {
 QString LastWord(const QString& key) {
     QString text = key;
     for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0; blank = text.indexOf(QLatin1Char(' ')))
-        text = trimBlanks(text.mid(blank + 1));
+        text = platform::trimBlanks(text.mid(blank + 1));
     return text;
 }
 

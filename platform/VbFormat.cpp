@@ -1,5 +1,6 @@
 #include "platform/VbFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -108,6 +109,22 @@ double roundHalfEven(double value, int decimals) {
 
 int toIntHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
+    return text.mid(begin, end - begin);
+}
+
+double singleAsStored(float value) {
+    char buf[48];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value);
+    double stored = double(value);
+    std::from_chars(buf, written.ptr, stored);
+    return stored;
 }
 
 bool isNumeric(const QString& text) {

@@ -21,6 +21,13 @@ QString formatNumber(double value, const QString& pattern);
 double roundHalfEven(double value, int decimals = 0);
 int toIntHalfEven(double value);
 
+// Trim: blanks only; tabs and other white space are part of the text.
+QString trimBlanks(const QString& text);
+
+// A single as a text-built SQL statement stored it: the double its shortest decimal denotes
+// (0.1f -> 0.1, not 0.100000001490116).
+double singleAsStored(float value);
+
 // IsNumeric: optional blanks, sign, digits with at most one point, optional exponent.
 bool isNumeric(const QString& text);
 // Val-like read of a numeric text; 0 when the text is not numeric.

@@ -52,7 +52,7 @@ const QString& headInsertSql(HeadColumns columns) {
 }
 
 SqlParam single(float v) {
-    return SqlParam(SingleToDouble(v));
+    return SqlParam(platform::singleAsStored(v));
 }
 
 }  // namespace
@@ -113,14 +113,6 @@ qint64 InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum,
     }
     db.execute(headInsertSql(columns), p);
     return seqNo;
-}
-
-double SingleToDouble(float value) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    double out = value;
-    std::from_chars(buf, res.ptr, out);
-    return out;
 }
 
 QString GeneralNumber(float value) {

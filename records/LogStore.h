@@ -49,9 +49,6 @@ struct HeadColumns {
 qint64 InsertLogHead(platform::Database& db, const LogHeader& h, int types, qint32 romNum,
                      HeadColumns columns = {});
 
-// A single as the double of its shortest decimal text (29.1f is stored as 29.1, not 29.100000381).
-double SingleToDouble(float value);
-
 // A single in general number form: up to seven significant digits, no trailing zeros (-101, 0.5, 29.1).
 QString GeneralNumber(float value);
 

@@ -264,12 +264,12 @@ void clsHistory::insertDetailRows(Database& db, qint64 relNo, OleDate storedAt) 
             const records::GasRecord& r = m_header.Gas[size_t(g)];
             const Cell& cell = cellAt(g, i);
             p.emplace_back(r.Name);
-            p.emplace_back(records::SingleToDouble(r.Desit));
+            p.emplace_back(platform::singleAsStored(r.Desit));
             p.emplace_back(int(r.Point));
             p.emplace_back(r.Unit);
             p.emplace_back(r.Enable);
-            p.emplace_back(records::SingleToDouble(cell.Before));
-            p.emplace_back(records::SingleToDouble(cell.After));
+            p.emplace_back(platform::singleAsStored(cell.Before));
+            p.emplace_back(platform::singleAsStored(cell.After));
             if (bump) p.emplace_back(int(cell.Judge));
         }
         insert.execute(p);

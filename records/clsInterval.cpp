@@ -380,7 +380,7 @@ void clsInterval::SaveToDatabase() {
     for (qint32 row = 0; row < m_eventCount; ++row) {
         const EventRow& e = m_events[size_t(row)];
         platform::SqlParams p{eventKey++, head, platform::SqlDate{e.date}, platform::SqlDate{e.baseDate}};
-        for (int g = 0; g < 5; ++g) p.emplace_back(SingleToDouble(e.codes[size_t(g)]));
+        for (int g = 0; g < 5; ++g) p.emplace_back(platform::singleAsStored(e.codes[size_t(g)]));
         insert.execute(p);
     }
     tx.commit();

@@ -9,6 +9,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
 #include "platform/Database.h"
+#include "platform/VbFormat.h"
 #include "records/LogStore.h"
 
 using platform::Database;
@@ -182,13 +183,13 @@ void clsSnapShot::insertDetailRow(Database& db, qint64 relNo) const {
     for (int g = 0; g < records::kVisibleGases; ++g) {
         const records::GasRecord& r = m_header.Gas[size_t(g)];
         p.emplace_back(blankIfEmpty(r.Name));
-        p.emplace_back(records::SingleToDouble(r.Full));
-        p.emplace_back(records::SingleToDouble(r.Desit));
+        p.emplace_back(platform::singleAsStored(r.Full));
+        p.emplace_back(platform::singleAsStored(r.Desit));
         p.emplace_back(int(r.Point));
         p.emplace_back(blankIfEmpty(r.Unit));
         p.emplace_back(r.Enable);
-        p.emplace_back(records::SingleToDouble(m_blocks[0].Value[size_t(g)]));
-        p.emplace_back(records::SingleToDouble(m_blocks[0].Status[size_t(g)]));
+        p.emplace_back(platform::singleAsStored(m_blocks[0].Value[size_t(g)]));
+        p.emplace_back(platform::singleAsStored(m_blocks[0].Status[size_t(g)]));
     }
     db.execute(detailInsertSql(), p);
 }

@@ -57,3 +57,11 @@ TEST(VbFormat, IsNumeric) {
     EXPECT_DOUBLE_EQ(toNumber(" 42.5"), 42.5);
     EXPECT_DOUBLE_EQ(toNumber("x"), 0.0);
 }
+
+TEST(VbFormat, TrimBlanksAndSinglesAsStored) {
+    EXPECT_EQ(trimBlanks("  AB \t "), "AB \t");
+    EXPECT_EQ(trimBlanks("   "), "");
+    EXPECT_EQ(singleAsStored(0.1f), 0.1);
+    EXPECT_EQ(singleAsStored(29.1f), 29.1);
+    EXPECT_EQ(singleAsStored(-101.0f), -101.0);
+}
