@@ -21,7 +21,7 @@ QVariant EmptyValue();
 QVariant NullValue();
 bool isEmptyValue(const QVariant& v);
 bool isNullValue(const QVariant& v);
-// Date-times travel in variants as naive QDateTime (UTC spec, so no daylight-saving gap shifts them).
+// Date-times travel in variants as naive QDateTime (Qt::UTC, so no daylight-saving gap shifts them).
 QVariant dateValue(platform::OleDate date);
 bool isDateValue(const QVariant& v);
 platform::OleDate toOleDate(const QVariant& v);
