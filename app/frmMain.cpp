@@ -29,8 +29,10 @@
 #include "device/chooser/frmIrCommSelect.h"
 #include "device/modAddLib.h"
 #include "device/uclLmif.h"
+#include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
 #include "download/InstrumentInfoPage.h"
+#include "download/frmMainDownloadHost.h"
 #include "navigator/DataPage.h"
 #include "platform/FileWait.h"
 #include "platform/OleDate.h"
@@ -142,6 +144,12 @@ frmMain::frmMain(std::unique_ptr<uclLmif> device, QWidget* parent)
     modAddLib::SetDefaultCommSettings();
     InstallPortChooser();
     createControls();
+    DownloadHost host = MakeDownloadHost(*this);
+    host.applyDisplaySettings = [this] {
+        showOptionDisplay();
+        applyDisplayFont();
+    };
+    m_downloadControl = std::make_unique<DownloadControl>(std::move(host));
 }
 
 frmMain::~frmMain() = default;
@@ -571,11 +579,11 @@ void frmMain::cmdInst_Click(int index) {
 }
 
 void frmMain::ShowDownloadStatus() {
-    m_download->ShowDownloadStatus();
+    m_downloadControl->ShowDownloadStatus();
 }
 
 void frmMain::ShowInstrumentInfo(clsInstrument& instrument) {
-    m_instrument->ShowInstrumentInfo(instrument);
+    m_downloadControl->ShowInstrumentInfo(instrument);
 }
 
 void frmMain::MakeLogTree() {

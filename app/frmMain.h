@@ -18,6 +18,7 @@
 class QPushButton;
 class clsInstrument;
 class uclLmif;
+class DownloadControl;
 class DownloadPage;
 class InstrumentInfoPage;
 class DataPage;
@@ -104,6 +105,8 @@ public:
     // ---- pages and the page column
     std::array<QPushButton*, 6> cmdInst{};
     DownloadPage* downloadPage() const { return m_download; }
+    // The behaviour of the Download and Instrument Information pages.
+    DownloadControl* downloadControl() const { return m_downloadControl.get(); }
     InstrumentInfoPage* instrumentInfoPage() const { return m_instrument; }
     DataPage* dataPage() const { return m_data; }
     DataViewPage* dataViewPage() const { return m_view; }
@@ -151,4 +154,6 @@ private:
     bool m_ended = false;
     bool m_unloaded = false;
     bool m_inResize = false;
+    // Last: it goes before the pages and the device control it is wired to.
+    std::unique_ptr<DownloadControl> m_downloadControl;
 };

@@ -1,0 +1,131 @@
+// links: zd_app zd_records zd_simulator zd_image_builder
+// "Complete Download" of a full image as the program runs it: the main window and its download
+// control, the real serial class on a pseudo-terminal, the simulated instrument pacing its output
+// at 921,600 baud. The whole memory is read ("Completely Read") and every log kind imported into
+// a fresh database. The protocol is strictly request and reply, so the raw link time is that of
+// every byte moved either way (10 bits a byte): the image's blocks and the program's request
+// frames (the instrument's short replies to the settings reads are left out, which only makes the
+// ratio larger). "ratio" is the measured time over it; the goal is at most 1.15, imports
+// included. "ratio_image" compares with the image's bytes alone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/ProgramEnd.h"
+#include "app/frmMain.h"
+#include "core/clsInstrument.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "device/modAddLib.h"
+#include "device/uclLmif.h"
+#include "download/DownloadControl.h"
+#include "download/DownloadPage.h"
+#include "platform/SerialCommPort.h"
+#include "platform/UiLanguage.h"
+#include "platform/widgets/ScriptedDialogs.h"
+#include "tests/download/EveryKindImage.h"
+#include "tests/support/simulator/PtySimulator.h"
+
+namespace {
+
+constexpr int kBaud = 921600;
+constexpr double kImageBytes = 524288.0;
+
+double linkSeconds(double bytes) {
+    return bytes * 10.0 / kBaud;
+}
+
+void BM_CompleteDownloadOverPty(benchmark::State& state) {
+    platform::ScriptedDialogs dialogs;
+    platform::setUiLanguage(platform::UiLanguage::English);
+    zdsim::PtySimulator pty(kBaud);
+    const QByteArray image = everykind::image(30);
+    pty.withSimulator([&](zdsim::InstrumentSimulator& sim) {
+        sim.setImage(image);
+        sim.setClock(QDateTime::currentDateTime());
+    });
+    if (!pty.start()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const QString slave = pty.slavePath();
+    double seconds = 0, rawSeconds = 0;
+    int runs = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        modMain::ClearSettingsValues();
+        modMain::ProgramFolder = dir.path();
+        modMain::CompletelyRead = true;
+        modAddLib::SetPortLister([](const QString&) { return QStringList(); });
+        auto serial = std::make_unique<platform::SerialCommPort>();
+        serial->setPathResolver([slave](int) { return slave; });
+        auto window = std::make_unique<frmMain>(
+            std::make_unique<uclLmif>(std::move(serial), std::make_unique<platform::IrDAPort>()));
+        DownloadControl* control = window->downloadControl();
+        window->Show();
+        modMain::CompletelyRead = true;  // the settings defaults read the used part only
+        uclLmif& device = window->uclLM7726();
+        device.setSerialComm(true);
+        device.setCommPort(1);
+        device.setSettings(QStringLiteral("921600,n,8,1"));
+        device.setPortOpen(true);
+        QElapsedTimer wait;
+        wait.start();
+        while (!device.Connected() && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!device.Connected()) {
+            state.SkipWithError("the simulated instrument did not answer");
+            return;
+        }
+        pty.withSimulator([](zdsim::InstrumentSimulator& sim) { sim.clearLog(); });
+        state.ResumeTiming();
+
+        QElapsedTimer t;
+        t.start();
+        control->cmdDown_Click(0);
+        const double s = t.nsecsElapsed() / 1e9;
+        // A complete download ends with every command enabled.
+        ok = ok && window->CurrentInstrument().CommFlags() && window->downloadPage()->cmdDown[3]->isEnabled();
+        state.SetIterationTime(s);
+        seconds += s;
+        ++runs;
+        const qint64 requestBytes = pty.withSimulator([](zdsim::InstrumentSimulator& sim) {
+            qint64 n = 0;
+            for (const QByteArray& f : sim.requestFrames()) n += f.size();
+            return n;
+        });
+        rawSeconds += linkSeconds(kImageBytes + double(requestBytes));
+
+        state.PauseTiming();
+        device.setPortOpen(false);
+        window.reset();
+        state.ResumeTiming();
+    }
+    if (!ok) state.SkipWithError("download failed");
+    state.counters["seconds"] = seconds / runs;
+    state.counters["ratio"] = seconds / rawSeconds;
+    state.counters["ratio_image"] = seconds / runs / linkSeconds(kImageBytes);
+    pty.stop();
+    modMain::ProgramFolder.clear();
+}
+BENCHMARK(BM_CompleteDownloadOverPty)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ProgramEnd::setEndHandler([](int) {});
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

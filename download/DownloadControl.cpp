@@ -1,0 +1,538 @@
+// The download commands, the automatic mode, the device notifications and the power-off reset.
+
+#include "download/DownloadControl.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+
+#include "core/clsInstrument.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "device/uclLmif.h"
+#include "download/DownloadPage.h"
+#include "download/frmUpload.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Hourglass.h"
+#include "platform/widgets/Shape.h"
+#include "platform/widgets/VbColor.h"
+
+using platform::vbRgb;
+
+namespace {
+
+constexpr int kWaitBeforeEraseTicks = 20;  // 2 s of the main window's 100 ms timer
+constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
+
+// A step of the reset that fails keeps its defaults; the next step runs.
+template <typename F>
+void optional(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+int ask(int text, int title) {
+    return platform::dialogs().msgBox(modMain::LoadResText(text),
+                                      int(platform::vbYesNo) | platform::vbQuestion,
+                                      modMain::LoadResText(title));
+}
+
+}  // namespace
+
+DownloadControl::DownloadControl(DownloadHost host, QObject* parent)
+    : QObject(parent), m_host(std::move(host)), m_upload(std::make_unique<frmUpload>()) {
+    m_upload->setDevice(m_host.device);
+    for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
+    if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
+    wire();
+}
+
+DownloadControl::~DownloadControl() {
+    if (m_host.window) m_host.window->removeEventFilter(this);
+}
+
+void DownloadControl::wire() {
+    DownloadPage& page = *m_host.download;
+    for (int i = 0; i < 6; ++i)
+        connect(page.cmdDown[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDown_Click(i); });
+    for (int i = 0; i < 3; ++i)
+        connect(page.chkAutoLoad[size_t(i)], &QCheckBox::clicked, this, [this, i] { chkAutoLoad_Click(i); });
+    connect(page.cmdInportDat, &QPushButton::clicked, this, &DownloadControl::cmdInportDat_Click);
+
+    uclLmif* d = m_host.device;
+    connect(d, &uclLmif::OnConnect, this, &DownloadControl::OnConnect);
+    connect(d, &uclLmif::ConnectRetry, this, &DownloadControl::ConnectRetry);
+    connect(d, &uclLmif::InstMessage, this, &DownloadControl::InstMessage);
+    connect(d, &uclLmif::InterMessage, this, &DownloadControl::InterMessage);
+    connect(d, &uclLmif::AlarmMessage, this, &DownloadControl::AlarmMessage);
+    connect(d, &uclLmif::DumpMessage, this, &DownloadControl::DumpMessage);
+    connect(d, &uclLmif::LinkLost, this, &DownloadControl::LinkLost);
+    connect(d, &uclLmif::IrDAError, this, &DownloadControl::IrDAError);
+
+    if (m_host.window) m_host.window->installEventFilter(this);
+}
+
+bool DownloadControl::eventFilter(QObject* watched, QEvent* event) {
+    // The window stays while a sequence runs: its steps hold the port, the image and the database.
+    if (watched == m_host.window && event->type() == QEvent::Close && m_busy > 0) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DownloadControl::sequenceEnded() {
+    emit sequenceFinished();
+    if (!m_connectDeferred) return;
+    m_connectDeferred = false;
+    // Handled from the event loop, outside whatever nested wait ended the sequence.
+    QTimer::singleShot(0, this, &DownloadControl::OnConnect);
+}
+
+// ---- helpers ------------------------------------------------------------------------------
+
+void DownloadControl::info(int text, long colour) {
+    m_host.addInfo(modMain::LoadResText(text), colour);
+}
+
+void DownloadControl::serialLog(const QString& text) {
+    m_host.device->AddLog(text);
+}
+
+QString DownloadControl::nowText() const {
+    return platform::formatDate(platform::now(), QStringLiteral("General Date"));
+}
+
+void DownloadControl::setLamps(long fill0, long border0, long fill1, long border1) {
+    DownloadPage& page = *m_host.download;
+    page.shpStatus[0]->setBackColor(platform::toQColor(fill0));
+    page.shpStatus[0]->setBorderColor(platform::toQColor(border0));
+    page.shpStatus[1]->setBackColor(platform::toQColor(fill1));
+    page.shpStatus[1]->setBorderColor(platform::toQColor(border1));
+}
+
+void DownloadControl::waitMainTicks(int ticks) {
+    *m_host.tickCount = 0;
+    // The main timer counts the ticks; the wake-up and the bound keep the wait finite even when
+    // that timer was stopped meanwhile (an "End ?" answered Yes).
+    QTimer wake;
+    wake.start(100);
+    QElapsedTimer bound;
+    bound.start();
+    const qint64 limitMs = qint64(ticks) * 100 + 2000;
+    while (*m_host.tickCount < ticks && bound.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// ---- locking ------------------------------------------------------------------------------
+
+void DownloadControl::LockDownloadButtons() {
+    m_savedSet = m_host.setButton->isEnabled();
+    m_host.setButton->setEnabled(false);
+    for (size_t i = 0; i < 6; ++i) {
+        m_savedDown[i] = m_host.download->cmdDown[i]->isEnabled();
+        m_host.download->cmdDown[i]->setEnabled(false);
+    }
+    for (QCheckBox* box : m_host.download->chkAutoLoad) box->setEnabled(false);
+}
+
+void DownloadControl::RestoreDownloadButtons() {
+    m_host.setButton->setEnabled(m_savedSet);
+    for (size_t i = 0; i < 6; ++i) m_host.download->cmdDown[i]->setEnabled(m_savedDown[i]);
+    ReArmAutoModeBoxes();
+}
+
+void DownloadControl::ReArmAutoModeBoxes() {
+    auto& boxes = m_host.download->chkAutoLoad;
+    boxes[0]->setEnabled(true);
+    const bool on = boxes[0]->isChecked();
+    boxes[1]->setEnabled(on);
+    boxes[2]->setEnabled(on);
+}
+
+void DownloadControl::EndAllDownload() {
+    serialLog(modMain::LoadResText(5555, nowText()));
+    *m_host.logTreeDirty = true;
+    m_upload->Unload();
+    modMain::RunState = kRunIdle;
+    RestoreDownloadButtons();
+}
+
+void DownloadControl::ClockCheck() {
+    if (std::fabs(m_host.currentInstrument().SysDateOffset()) > 1) info(5591, kRed);
+}
+
+// ---- the download commands ----------------------------------------------------------------
+
+void DownloadControl::cmdDown_Click(int index) {
+    if (m_busy > 0 || index < 0 || index > 4) return;
+    Busy busy(*this);
+    auto successEnabling = [this] {
+        m_host.setButton->setEnabled(true);
+        for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(true);
+        ReArmAutoModeBoxes();
+    };
+    switch (index) {
+        case 0: {  // Complete Download
+            LockDownloadButtons();
+            modMain::RunState = kRunComplete;
+            m_upload->Show();
+            m_upload->setCaption(modMain::LoadResText(6056));
+            serialLog(modMain::LoadResText(5554, nowText()));
+            bool failed = !DownloadInstrumentInfo();
+            if (m_upload->Canceled()) {
+                EndAllDownload();
+                failed = true;
+            }
+            // Logs are imported only under the identity of an instrument just read.
+            if (!failed && !DownloadLogData()) failed = true;
+            if (m_upload->Canceled()) {
+                EndAllDownload();
+                failed = true;
+            }
+            if (!failed) {
+                successEnabling();
+                serialLog(modMain::LoadResText(5555, nowText()));
+                *m_host.logTreeDirty = true;
+            } else {
+                RestoreDownloadButtons();
+            }
+            m_upload->Unload();
+            modMain::RunState = kRunIdle;
+            ClockCheck();
+            break;
+        }
+        case 1: {  // Instrument Information
+            LockDownloadButtons();
+            m_upload->Show();
+            m_upload->setCaption(modMain::LoadResText(6056));
+            if (DownloadInstrumentInfo())
+                successEnabling();
+            else
+                RestoreDownloadButtons();
+            m_upload->Unload();
+            ClockCheck();
+            break;
+        }
+        case 2: {  // Download Logger Data
+            LockDownloadButtons();
+            modMain::RunState = kRunMemory;
+            m_upload->Show();
+            m_upload->setCaption(modMain::LoadResText(6056));
+            DownloadLogData();
+            RestoreDownloadButtons();
+            m_upload->Unload();
+            modMain::RunState = kRunIdle;
+            ClockCheck();
+            break;
+        }
+        case 3: {  // Clear Logger Data
+            LockDownloadButtons();
+            if (ask(5343, 5344) != platform::vbYes) {
+                RestoreDownloadButtons();
+                return;
+            }
+            if (!m_host.device->Connected()) {
+                info(5436, kRed);
+                serialLog(modMain::LoadResText(5559));
+            } else {
+                info(5433, kGreen);
+                platform::Hourglass hourglass;
+                if (m_host.device->BodyDataClear()) {
+                    info(5434, kGreen);
+                } else {
+                    info(5435, kRed);
+                    serialLog(modMain::LoadResText(5559));
+                }
+            }
+            RestoreDownloadButtons();
+            ClockCheck();
+            break;
+        }
+        case 4: {  // Power Off
+            LockDownloadButtons();
+            if (ask(5347, 5348) != platform::vbYes) {
+                RestoreDownloadButtons();
+                return;
+            }
+            if (!m_host.device->Connected()) {
+                info(5409, kRed);
+                RestoreDownloadButtons();
+            } else {
+                m_host.exitButton->setEnabled(false);
+                m_host.addInfo(modMain::LoadResText(5406), kGreen);
+                m_host.device->BodyPowerOff();
+                ResetAfterPowerOff();
+                m_host.setButton->setEnabled(m_savedSet);
+                m_host.exitButton->setEnabled(true);
+            }
+            ClockCheck();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool DownloadControl::DownloadInstrumentInfo() {
+    platform::Hourglass hourglass;
+    uclLmif& d = *m_host.device;
+    if (!d.Connected()) {
+        info(5417, kRed);
+        serialLog(modMain::LoadResText(5522, nowText()));
+        return false;
+    }
+    info(5414, kGreen);
+    serialLog(modMain::LoadResText(5517, nowText()));
+    const platform::OleDate start = platform::now();
+    auto elapsed = [start] {
+        return platform::formatDate(platform::now() - start, QStringLiteral("hh:nn:ss"));
+    };
+    clsInstrument& ins = m_host.currentInstrument();
+    if (d.GetInstrument(&ins)) {
+        ins.setCommFlags(true);
+        RefreshInstrumentPages();
+        // The latest calibration is a bonus of the step: its failure fails nothing.
+        optional([&] {
+            if (d.GetLatestHistory(&ins)) ins.HistoryUpdate();
+        });
+        info(5415, kGreen);
+        serialLog(modMain::LoadResText(5519, nowText(), elapsed()));
+        return true;
+    }
+    if (d.Cancel()) {
+        info(5462, kRed);
+        serialLog(modMain::LoadResText(5589, nowText()));
+        return false;
+    }
+    // A failed read is reported as failed, whether or not the instrument answered its last frame.
+    info(5416, kRed);
+    serialLog(modMain::LoadResText(5520));
+    if (ins.FailLine() == QLatin1String("HC,R")) info(5590, kRed);
+    serialLog(modMain::LoadResText(5521, nowText(), elapsed()));
+    return false;
+}
+
+bool DownloadControl::DownloadLogData() {
+    platform::Hourglass hourglass;
+    uclLmif& d = *m_host.device;
+    if (!d.Connected()) {
+        info(5422, kRed);
+        serialLog(modMain::LoadResText(5528, nowText()));
+        return false;
+    }
+    // Logs carry the identity of the instrument they came from: without a good read of it,
+    // nothing is read or stored.
+    if (!m_host.currentInstrument().CommFlags()) {
+        info(5466, kRed);
+        return false;
+    }
+    info(5465, kGreen);
+    serialLog(modMain::LoadResText(5523, nowText()));
+    modMain::RunState = kRunMemory;
+    m_upload->setCaption(modMain::LoadResText(6056));
+    m_upload->Show();
+    const QString path = *m_host.dumpFilePath;
+    bool ok = false;
+    for (bool repeat = false;; repeat = true) {
+        ok = modMain::CompletelyRead ? d.GetBinDump(path, 0, 1023) : d.GetFastBinDump(path);
+        if (ok) break;
+        if (!d.BinaryRetry() && d.Cancel()) break;  // the user cancelled: no line
+        if (!d.BinaryRetry() || repeat) {
+            info(5466, kRed);
+            break;
+        }
+        m_upload->setLabel(modMain::LoadResText(6032));  // "One more time !"
+    }
+    m_upload->Unload();
+    modMain::RunState = kRunIdle;
+    bool imported = true;
+    if (ok) imported = ImportAll();
+    return ok && imported;
+}
+
+// ---- automatic mode -----------------------------------------------------------------------
+
+void DownloadControl::chkAutoLoad_Click(int index) {
+    bool& guard = *m_host.autoModeClickGuard;
+    if (!guard || index < 0 || index > 2) return;
+    guard = false;
+    auto& boxes = m_host.download->chkAutoLoad;
+    QCheckBox* box = boxes[size_t(index)];
+    const bool ticked = box->isChecked();
+    auto others = [&](bool enabled) {
+        boxes[1]->setEnabled(enabled);
+        boxes[2]->setEnabled(enabled);
+    };
+    switch (index) {
+        case 0:
+            if (ticked) {
+                if (ask(5303, 5304) == platform::vbYes) {
+                    modMain::AutoLoad = true;
+                    others(true);
+                } else {
+                    modMain::AutoLoad = false;
+                    others(false);
+                    box->setChecked(false);
+                }
+            } else if (ask(5305, 5306) == platform::vbYes) {
+                modMain::AutoLoad = modMain::AutoRemoveData = modMain::AutoTerminate = false;
+                boxes[1]->setChecked(false);
+                boxes[2]->setChecked(false);
+                others(false);
+            } else {
+                modMain::AutoLoad = true;
+                others(true);
+                box->setChecked(true);
+            }
+            break;
+        case 1:
+        case 2: {
+            bool& value = index == 1 ? modMain::AutoRemoveData : modMain::AutoTerminate;
+            if (!ticked) {
+                value = false;
+            } else if (ask(index == 1 ? 5333 : 5062, index == 1 ? 5334 : 5063) == platform::vbYes) {
+                value = true;
+            } else {
+                value = false;
+                box->setChecked(false);
+            }
+            break;
+        }
+    }
+    guard = true;
+}
+
+void DownloadControl::RunAutomaticDownload() {
+    Busy busy(*this);
+    uclLmif& d = *m_host.device;
+    for (QCheckBox* box : m_host.download->chkAutoLoad) box->setEnabled(false);
+    modMain::RunState = kRunAutomatic;
+    m_upload->Show();
+    info(5401, kAutoStart);
+    serialLog(modMain::LoadResText(5501, nowText()));
+
+    bool failed = !DownloadInstrumentInfo() || m_upload->Canceled();
+    if (!failed && (!DownloadLogData() || m_upload->Canceled())) failed = true;
+    // The logs are erased only once every one of them is in the database.
+    if (!failed && modMain::AutoRemoveData) {
+        waitMainTicks(kWaitBeforeEraseTicks);
+        if (d.BodyDataClear()) {
+            info(5434, kGreen);
+            serialLog(modMain::LoadResText(5557));
+        } else {
+            info(5435, kRed);
+            serialLog(modMain::LoadResText(5558));
+            failed = true;
+        }
+    }
+    if (m_upload->Canceled()) failed = true;
+
+    waitMainTicks(kWaitBeforeEraseTicks);
+    d.BodyPowerOff();
+    ResetAfterPowerOff();
+
+    if (!failed) {
+        m_host.addInfo(modMain::LoadResText(5410), kAutoDone);
+        serialLog(modMain::LoadResText(5510, nowText()));
+    } else {
+        m_host.addInfo(modMain::LoadResText(5411), kRed);
+        serialLog(modMain::LoadResText(5511, nowText()));
+    }
+    *m_host.logTreeDirty = true;
+    ReArmAutoModeBoxes();
+    m_upload->Unload();
+    modMain::RunState = kRunIdle;
+    if (!failed && modMain::AutoTerminate && m_host.endProgram) m_host.endProgram(0);
+}
+
+// ---- notifications ------------------------------------------------------------------------
+
+void DownloadControl::OnConnect() {
+    uclLmif& d = *m_host.device;
+    if (!d.Connected()) return;
+    // A connect during a running sequence waits for its end instead of starting a second one
+    // inside it.
+    if (m_busy > 0) {
+        m_connectDeferred = true;
+        return;
+    }
+    m_host.addInfo(modMain::LoadResText(5432, modMain::InstrumentIdText), kBlue);
+    setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(0, 255, 0), vbRgb(0, 192, 0));
+    if (modMain::AutoLoad) {
+        RunAutomaticDownload();
+    } else {
+        for (int i : {0, 1, 4}) m_host.download->cmdDown[size_t(i)]->setEnabled(true);
+    }
+    // The instrument may have been switched off by the automatic download meanwhile.
+    const bool connected = d.Connected();
+    if (m_host.updateButton) m_host.updateButton->setEnabled(connected);
+    if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(connected);
+}
+
+void DownloadControl::ConnectRetry(qint16 RetryCount) {
+    m_host.addInfo(modMain::LoadResText(5412, QString::number(RetryCount)), kGreen);
+}
+
+void DownloadControl::InstMessage(const QString& MessageString) {
+    m_host.addInfo(MessageString, kProgress);
+}
+
+void DownloadControl::InterMessage(const QString& MessageString) {
+    m_host.addInfo(MessageString, kProgress);
+}
+
+void DownloadControl::AlarmMessage(const QString& MessageString) {
+    m_host.addInfo(MessageString, kProgress);
+}
+
+void DownloadControl::DumpMessage(const QString& MessageString) {
+    if (m_upload->Loaded()) m_upload->setLabel(MessageString);
+}
+
+void DownloadControl::LinkLost() {
+    setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
+    for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
+    // Nothing can be written to an instrument that is gone; the automatic-mode boxes keep
+    // acting on their settings.
+    if (m_host.updateButton) m_host.updateButton->setEnabled(false);
+    if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
+}
+
+void DownloadControl::IrDAError(qint16 ErrorNumber) {
+    if (ErrorNumber != 10060 && ErrorNumber != 10048) return;
+    info(5371, kRed);
+    setLamps(vbRgb(254, 0, 0), vbRgb(192, 0, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
+    platform::dialogs().msgBox(modMain::LoadResText(5371), platform::vbOKOnly, modMain::LoadResText(5372));
+}
+
+// ---- power-off reset ----------------------------------------------------------------------
+
+void DownloadControl::ResetAfterPowerOff() {
+    Busy busy(*this);
+    info(5407, kGreen);
+    optional([this] { m_host.currentInstrument().setCommFlags(false); });
+    optional([this] { m_host.saveDisplaySettings(); });
+    optional([this] { m_host.loadDefaults(); });
+    optional([] { modMain::LoadSettings(); });
+    optional([this] {
+        if (m_host.applyDisplaySettings) m_host.applyDisplaySettings();
+    });
+    optional([this] { ShowDownloadStatus(); });
+    *m_host.firstActivate = true;
+    ReArmAutoModeBoxes();
+    // The link is gone with the instrument: nothing is written to it until the next connect.
+    if (m_host.updateButton) m_host.updateButton->setEnabled(false);
+    if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
+    optional([this] { m_host.formActivate(); });
+    optional([this] { m_host.openCommPort(); });
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The behaviour of the Download and Instrument Information pages: the download commands and
+// their sequences, the import of every log kind from the memory image, the automatic mode, the
+// answers to the device control's notifications, the two pages' fill routines and the return to
+// the start state after a power-off. Everything runs on the user-interface thread; the device
+// waits yield to the event loop, so a sequence keeps its own commands locked while it runs.
+//
+// A sequence that is running refuses the main window's close, and a connect that arrives while
+// one runs is handled after it ends, never inside it.
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+#include "download/DownloadHost.h"
+#include "platform/OleDate.h"
+
+class frmUpload;
+class IBinaryLogReader;
+
+class DownloadControl : public QObject {
+    Q_OBJECT
+public:
+    // Colours of the information log (R + 256 G + 65536 B).
+    static constexpr long kGreen = 0 + 256L * 192;
+    static constexpr long kRed = 255;
+    static constexpr long kNoData = 192 + 256L * 64 + 65536L * 64;
+    static constexpr long kBlue = 65536L * 255;
+    static constexpr long kProgress = 65536L * 192;
+    static constexpr long kAutoStart = 128 + 256L * 32;
+    static constexpr long kAutoDone = 32 + 256L * 128;
+
+    // Wires itself to the host's controls and device notifications; the download commands and
+    // the Set page's clock button start disabled.
+    explicit DownloadControl(DownloadHost host, QObject* parent = nullptr);
+    ~DownloadControl() override;
+
+    frmUpload& Upload() { return *m_upload; }
+    // True while a sequence or the power-off reset runs.
+    bool SequenceRunning() const { return m_busy > 0; }
+
+    // ---- download commands and sequences
+    void cmdDown_Click(int index);
+    void LockDownloadButtons();
+    void RestoreDownloadButtons();
+    // "Automatic Download" enabled; the two other boxes enabled exactly when it is ticked.
+    void ReArmAutoModeBoxes();
+    void EndAllDownload();
+    bool DownloadInstrumentInfo();
+    // The memory read and, after a good read, every import. True when the read and every import
+    // succeeded.
+    bool DownloadLogData();
+    // Text 5591 in red when the instrument clock is more than one day off the PC clock.
+    void ClockCheck();
+
+    // ---- imports of the memory image (each true when its kind was read and stored whole)
+    bool ImportIntervalTrends();
+    bool ImportSnapShots();
+    bool ImportAlarmTrends();
+    bool ImportAlarmEvents();
+    bool ImportTroubleEvents();
+    bool ImportCalHistory();
+    bool ImportPowerEvents();
+    // The seven, in the order of the download; true when every one succeeded.
+    bool ImportAll();
+    // "LOCAL BIN.DAT IMPORT": the seven imports on the image file present now.
+    void cmdInportDat_Click();
+
+    // ---- automatic mode
+    void chkAutoLoad_Click(int index);
+    void RunAutomaticDownload();
+
+    // ---- device-control notifications
+    void OnConnect();
+    void ConnectRetry(qint16 RetryCount);
+    void InstMessage(const QString& MessageString);
+    void InterMessage(const QString& MessageString);
+    void AlarmMessage(const QString& MessageString);
+    void DumpMessage(const QString& MessageString);
+    void LinkLost();
+    void IrDAError(qint16 ErrorNumber);
+
+    // ---- the Download page's status labels and the Instrument Information page
+    void ShowDownloadStatus();
+    void ShowInstrumentInfo(clsInstrument& instrument);
+    void RefreshInstrumentPages();
+    // "General Date" for a date after 0 in the year 2000 or later; else empty.
+    static QString FormatCalDate(platform::OleDate date);
+    // 2 overdue, 1 due within limitDays, 0 otherwise; days receives the rounded day count.
+    static int CalDueState(platform::OleDate calibDate, int calLimit, int limitDays, platform::OleDate now,
+                           int* days = nullptr);
+
+    // ---- power-off reset
+    void ResetAfterPowerOff();
+
+signals:
+    // A sequence ended (tests wait for it).
+    void sequenceFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Marks a running sequence for its whole scope; the last one to end lets a deferred connect in.
+    class Busy {
+    public:
+        explicit Busy(DownloadControl& c) : m_c(c) { ++m_c.m_busy; }
+        ~Busy() {
+            if (--m_c.m_busy == 0) m_c.sequenceEnded();
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        DownloadControl& m_c;
+    };
+
+    void wire();
+    void setLamps(long fill0, long border0, long fill1, long border1);
+    void waitMainTicks(int ticks);
+    void info(int text, long colour);
+    void serialLog(const QString& text);
+    QString nowText() const;
+    void sequenceEnded();
+
+    DownloadHost m_host;
+    std::unique_ptr<frmUpload> m_upload;
+    std::array<bool, 6> m_savedDown{};
+    bool m_savedSet = false;
+    int m_busy = 0;
+    bool m_connectDeferred = false;
+};

@@ -1,0 +1,247 @@
+// The import of every log kind from the memory-image file: a fresh collection per kind reads the
+// image through the device control, every log found is given the current instrument and stores
+// itself, and the information and serial logs tell how it went.
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+
+#include "core/IBinaryLogReader.h"
+#include "core/clsInstrument.h"
+#include "core/modBinaryDump.h"
+#include "core/modMain.h"
+#include "device/uclLmif.h"
+#include "download/DownloadControl.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/Hourglass.h"
+#include "records/clsAlarmEvents.h"
+#include "records/clsAlarms.h"
+#include "records/clsHistorys.h"
+#include "records/clsIntervals.h"
+#include "records/clsPowerEvents.h"
+#include "records/clsSnapShots.h"
+#include "records/clsTroubleEvents.h"
+
+namespace {
+
+// Stands between the device control and a collection: the control reports every hand-over as
+// done, so the collection's own answer (or its exception) is kept here.
+class ReadProbe : public IBinaryLogReader {
+public:
+    explicit ReadProbe(IBinaryLogReader& inner) : m_inner(inner) {}
+    bool ReadBinaryLog(const QString& fpath) override {
+        try {
+            m_ok = m_inner.ReadBinaryLog(fpath);
+        } catch (...) {
+            m_ok = false;
+        }
+        m_called = true;
+        return m_ok;
+    }
+    bool ok() const { return m_called && m_ok; }
+
+private:
+    IBinaryLogReader& m_inner;
+    bool m_ok = false;
+    bool m_called = false;
+};
+
+// The trend rings answer False for an empty ring as for a damaged one: an empty ring is no data.
+bool intervalRingEmpty(const QString& path) {
+    QByteArray image;
+    if (!modBinaryDump::LoadDump(path, &image)) return false;
+    const modBinaryDump::RingRange r = modBinaryDump::FindIntervalTrendRange(image);
+    return r.start == -1 || r.mode == 0;
+}
+
+bool alarmRingEmpty(const QString& path) {
+    QByteArray image;
+    if (!modBinaryDump::LoadDump(path, &image)) return false;
+    const modBinaryDump::RingRange r = modBinaryDump::FindAlarmTrendRange(image);
+    return r.start == -1 || r.mode == 0;
+}
+
+struct ImportTexts {
+    int start = 0, database = 0, complete = 0, noData = 0, failed = 0;  // information log; 0: none
+    int serialStart = 0, serialFinish = 0, serialFailed = 0;            // serial log; 0: none
+    bool snapshotLines = false;  // fixed serial-log texts of the snapshot import
+};
+
+struct ImportContext {
+    uclLmif& device;
+    std::function<void(const QString&, long)> addInfo;
+    QString path;
+    std::shared_ptr<clsInstrument> instrument;
+};
+
+QString nowText() {
+    return platform::formatDate(platform::now(), QStringLiteral("General Date"));
+}
+
+// Stores every log of the collection with its own storing call; a log that fails to store does
+// not keep the others out. False when any failed.
+template <class Collection, class Store>
+bool storeEach(Collection& logs, const std::shared_ptr<clsInstrument>& instrument, Store store) {
+    bool ok = true;
+    for (int i = 1; i <= logs.Count(); ++i) {
+        const auto log = logs.Item(i);
+        try {
+            log->setInstrument(instrument);
+            store(*log);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// One import. True when the kind was read whole and every log of it stored.
+template <class Collection>
+bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool(Collection&)>& store,
+                bool (*emptyIsNoData)(const QString&) = nullptr) {
+    auto text = [](int n) { return modMain::LoadResText(n); };
+    if (t.start) c.addInfo(text(t.start), DownloadControl::kGreen);
+    const platform::OleDate start = platform::now();
+    auto elapsed = [start] {
+        return platform::formatDate(platform::now() - start, QStringLiteral("hh:nn:ss"));
+    };
+    if (t.snapshotLines)
+        c.device.AddLog(QStringLiteral("Snap Shot start ") + nowText());
+    else if (t.serialStart)
+        c.device.AddLog(modMain::LoadResText(t.serialStart, nowText()));
+
+    Collection logs;
+    ReadProbe probe(logs);
+    c.device.ReadBinDump(c.path, &probe);
+    const int count = logs.Count();
+    bool ok = probe.ok() || (count == 0 && emptyIsNoData && emptyIsNoData(c.path));
+    if (count < 1) {
+        if (ok && t.noData) c.addInfo(text(t.noData), DownloadControl::kNoData);
+    } else {
+        if (t.database) c.addInfo(text(t.database), DownloadControl::kGreen);
+        bool stored = false;
+        try {
+            stored = store(logs);
+        } catch (...) {
+            stored = false;
+        }
+        ok = ok && stored;
+        if (ok && t.complete) c.addInfo(text(t.complete), DownloadControl::kGreen);
+    }
+    // A kind that could not be read or stored whole says so instead of reporting success.
+    if (!ok && t.failed) c.addInfo(text(t.failed), DownloadControl::kRed);
+
+    if (!ok && t.serialFailed)
+        c.device.AddLog(modMain::LoadResText(t.serialFailed, nowText(), elapsed()));
+    else if (t.snapshotLines)
+        c.device.AddLog(QStringLiteral("Snap Shot finished[Time =") + elapsed() + QStringLiteral("]"));
+    else if (t.serialFinish)
+        c.device.AddLog(modMain::LoadResText(t.serialFinish, nowText(), elapsed()));
+    return ok;
+}
+
+std::shared_ptr<clsInstrument> borrowed(clsInstrument& ins) {
+    // The collections live for one import, shorter than the main window's instrument.
+    return std::shared_ptr<clsInstrument>(&ins, [](clsInstrument*) {});
+}
+
+}  // namespace
+
+namespace {
+
+ImportContext contextOf(const DownloadHost& host) {
+    return ImportContext{*host.device, host.addInfo, *host.dumpFilePath, borrowed(host.currentInstrument())};
+}
+
+}  // namespace
+
+bool DownloadControl::ImportIntervalTrends() {
+    ImportContext c = contextOf(m_host);
+    const bool ok = importKind<clsIntervals>(
+        c, {5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false},
+        [&](clsIntervals& logs) { return storeEach(logs, c.instrument, [](clsInterval& l) { l.Update(); }); },
+        intervalRingEmpty);
+    *m_host.logTreeDirty = true;
+    return ok;
+}
+
+bool DownloadControl::ImportSnapShots() {
+    ImportContext c = contextOf(m_host);
+    const bool ok = importKind<clsSnapShots>(
+        c, {5467, 5468, 5469, 5471, 5470, 0, 0, 5565, true}, [&](clsSnapShots& logs) {
+            return storeEach(logs, c.instrument, [](clsSnapShot& l) { l.Update(); });
+        });
+    *m_host.logTreeDirty = true;
+    return ok;
+}
+
+bool DownloadControl::ImportAlarmTrends() {
+    ImportContext c = contextOf(m_host);
+    const bool ok = importKind<clsAlarms>(
+        c, {5423, 5424, 5425, 5444, 5426, 5530, 5531, 5532, false},
+        [&](clsAlarms& logs) { return storeEach(logs, c.instrument, [](clsAlarm& l) { l.Update(); }); },
+        alarmRingEmpty);
+    *m_host.logTreeDirty = true;
+    return ok;
+}
+
+bool DownloadControl::ImportAlarmEvents() {
+    ImportContext c = contextOf(m_host);
+    const bool ok = importKind<clsAlarmEvents>(c, {5447, 5448, 5449, 5451, 5450, 5571, 5573, 5574, false},
+                                               [&](clsAlarmEvents& logs) {
+                                                   logs.UpdateAll(c.instrument);
+                                                   return true;
+                                               });
+    *m_host.logTreeDirty = true;
+    return ok;
+}
+
+bool DownloadControl::ImportTroubleEvents() {
+    ImportContext c = contextOf(m_host);
+    const bool ok = importKind<clsTroubleEvents>(c, {5452, 5453, 5454, 5456, 5455, 5577, 5579, 5580, false},
+                                                 [&](clsTroubleEvents& logs) {
+                                                     logs.UpdateAll(c.instrument);
+                                                     return true;
+                                                 });
+    *m_host.logTreeDirty = true;
+    return ok;
+}
+
+bool DownloadControl::ImportCalHistory() {
+    ImportContext c = contextOf(m_host);
+    // Silent when it works; a failure is told like a failed memory read.
+    return importKind<clsHistorys>(c, {0, 0, 0, 0, 5466, 0, 0, 5568, false}, [&](clsHistorys& logs) {
+        return storeEach(logs, c.instrument, [](clsHistory& l) { l.HistoryUpdate(); });
+    });
+}
+
+bool DownloadControl::ImportPowerEvents() {
+    ImportContext c = contextOf(m_host);
+    const bool ok = importKind<clsPowerEvents>(c, {5457, 5458, 5459, 5461, 5460, 5583, 5585, 5586, false},
+                                               [&](clsPowerEvents& logs) {
+                                                   logs.UpdateAll(c.instrument);
+                                                   return true;
+                                               });
+    *m_host.logTreeDirty = true;
+    return ok;
+}
+
+bool DownloadControl::ImportAll() {
+    // Every kind is imported even after one failed: what could be read is stored.
+    bool ok = ImportIntervalTrends();
+    ok = ImportSnapShots() && ok;
+    ok = ImportAlarmTrends() && ok;
+    ok = ImportAlarmEvents() && ok;
+    ok = ImportTroubleEvents() && ok;
+    ok = ImportCalHistory() && ok;
+    ok = ImportPowerEvents() && ok;
+    return ok;
+}
+
+void DownloadControl::cmdInportDat_Click() {
+    if (m_busy > 0) return;
+    Busy busy(*this);
+    platform::Hourglass hourglass;
+    ImportAll();
+}

@@ -1,0 +1,208 @@
+#include "download/frmUpload.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "device/uclLmif.h"
+#include "download/BusyAnimation.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/Twips.h"
+#include "platform/widgets/TwipsPlace.h"
+
+namespace {
+
+constexpr int kFocusMs = 500;
+constexpr int kBandPixels = 64;  // the animation band
+constexpr double kMargin = 60;   // twips
+constexpr qint64 kRepaintMs = 40;
+
+template <typename F>
+void optional(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+frmUpload::frmUpload(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("frmUpload"));
+    setModal(false);
+    amnUpload = new BusyAnimation(this);
+    amnUpload->setObjectName(QStringLiteral("amnUpload"));
+    lblUpload = new QLabel(this);
+    lblUpload->setObjectName(QStringLiteral("lblUpload"));
+    lblUpload->setAlignment(Qt::AlignCenter);
+    lblUpload->setTextFormat(Qt::PlainText);
+    lblUpload->setWordWrap(true);
+    cmdUpload = new QPushButton(this);
+    cmdUpload->setObjectName(QStringLiteral("cmdUpload"));
+    cmdUpload->setAutoDefault(false);
+    connect(cmdUpload, &QPushButton::clicked, this, &frmUpload::cmdUpload_Click);
+    tmrInter.setObjectName(QStringLiteral("tmrInter"));
+    tmrInter.setInterval(kFocusMs);
+    connect(&tmrInter, &QTimer::timeout, this, &frmUpload::tmrInter_Timer);
+}
+
+frmUpload::~frmUpload() = default;
+
+double frmUpload::WidthTwips(double dpi) {
+    return platform::pixelsToTwips(288, dpi) + 240;
+}
+
+double frmUpload::HeightTwips(double dpi, double labelTwips, bool cancelVisible) {
+    return platform::pixelsToTwips(kBandPixels, dpi) + labelTwips * (cancelVisible ? 2.6 : 2.0);
+}
+
+double frmUpload::labelHeightTwips() const {
+    // Two lines of the label's font: a progress text may wrap once.
+    return platform::pixelsToTwips(lblUpload->fontMetrics().height() * 2 + 4, platform::screenDpi());
+}
+
+void frmUpload::load() {
+    m_loaded = true;
+    optional([this] {
+        const QFont font = QApplication::font();
+        QFont f = font;
+        if (!modMain::DisplayFont.Name.isEmpty()) f.setFamily(modMain::DisplayFont.Name);
+        if (modMain::DisplayFont.Size > 0) f.setPointSizeF(modMain::DisplayFont.Size);
+        for (QWidget* w : {static_cast<QWidget*>(lblUpload), static_cast<QWidget*>(cmdUpload)}) w->setFont(f);
+    });
+    cmdUpload->setVisible(true);  // the design state, before the run state decides
+    optional([this] {
+        const double dpi = platform::screenDpi();
+        resize(platform::twipsToPixels(WidthTwips(dpi), dpi),
+               platform::twipsToPixels(HeightTwips(dpi, labelHeightTwips(), true), dpi));
+    });
+    optional([this] { platform::centreOnScreen(this); });
+    optional([this] {
+        int text = 6004;
+        bool cancel = false;
+        switch (modMain::RunState) {
+            case 1:
+                text = 6001;
+                cancel = true;
+                break;
+            case 5:
+            case 6:
+                cancel = true;
+                break;
+            case 8:
+                text = 6058;
+                break;
+            default:
+                break;
+        }
+        const QString t = modMain::LoadResText(text);
+        setWindowTitle(t);
+        lblUpload->setText(t);
+        cmdUpload->setVisible(cancel);
+        cmdUpload->setEnabled(cancel);
+        if (cancel) cmdUpload->setText(modMain::LoadResText(6005));
+    });
+    m_canceled = false;
+    optional([this] { amnUpload->start(); });
+    tmrInter.start();
+    layoutControls();
+}
+
+void frmUpload::layoutControls() {
+    const double dpi = platform::screenDpi();
+    const double labelH = labelHeightTwips();
+    const double w = WidthTwips(dpi);
+    const double h = HeightTwips(dpi, labelH, !cmdUpload->isHidden());
+    const QSize want(platform::twipsToPixels(w, dpi), platform::twipsToPixels(h, dpi));
+    if (size() != want) resize(want);
+    const double animH = platform::pixelsToTwips(kBandPixels, dpi);
+    platform::setTwipsGeometry(amnUpload, kMargin, kMargin, w - 2 * kMargin, animH);
+    const double labelTop = kMargin + animH + kMargin;
+    platform::setTwipsGeometry(lblUpload, kMargin, labelTop, w - 2 * kMargin, labelH);
+    if (!cmdUpload->isHidden()) {
+        const double top = labelTop + labelH + kMargin;
+        const double minH = platform::pixelsToTwips(cmdUpload->sizeHint().height(), dpi);
+        platform::setTwipsGeometry(cmdUpload, kMargin, top, w - 2 * kMargin,
+                                   std::max(minH, h - labelTop - labelH - 2 * kMargin));
+    }
+}
+
+void frmUpload::Show() {
+    if (!m_loaded) load();
+    if (isVisible()) return;
+    show();
+    bringToFront();
+}
+
+void frmUpload::Unload() {
+    if (!m_loaded) return;
+    tmrInter.stop();
+    amnUpload->stop();
+    hide();
+    m_loaded = false;
+}
+
+void frmUpload::setCaption(const QString& text) {
+    if (!m_loaded) load();
+    setWindowTitle(text);
+}
+
+QString frmUpload::Label() const {
+    return lblUpload->text();
+}
+
+void frmUpload::setLabel(const QString& text) {
+    if (!m_loaded) load();
+    lblUpload->setText(text);
+    // Shown at once, but drawn at most every few milliseconds: a memory read writes a text per block.
+    if (isVisible() && (!m_lastPaint.isValid() || m_lastPaint.elapsed() >= kRepaintMs)) {
+        lblUpload->repaint();
+        m_lastPaint.start();
+    }
+    emit labelChanged(text);
+}
+
+void frmUpload::cmdUpload_Click() {
+    if (!m_loaded || cmdUpload->isHidden() || !cmdUpload->isEnabled()) return;
+    setLabel(modMain::LoadResText(6006));
+    if (m_device) {
+        m_device->setCancel(true);
+        m_device->AddLog(QStringLiteral("= User Cancel ="));
+    }
+    m_canceled = true;
+    cmdUpload->setEnabled(false);
+}
+
+void frmUpload::tmrInter_Timer() {
+    if (!isVisible()) return;
+    // A message box of the sequence (a question, a port error) keeps its focus.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    bringToFront();
+}
+
+void frmUpload::bringToFront() {
+    // Platforms without window stacking (the offscreen one) have nothing to raise.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    raise();
+    activateWindow();
+}
+
+void frmUpload::reject() {
+    // Esc presses Cancel where there is one; the window never closes itself.
+    if (!cmdUpload->isHidden() && cmdUpload->isEnabled()) cmdUpload_Click();
+}
+
+void frmUpload::closeEvent(QCloseEvent* event) {
+    // No close box: only the sequence that opened the window closes it.
+    event->ignore();
+}
+
+void frmUpload::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_loaded) layoutControls();
+}

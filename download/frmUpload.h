@@ -1,0 +1,77 @@
+#pragma once
+// The progress window: a small modeless window in front of the main window while a transfer
+// runs, with a busy animation, one line of text and, for the sequences that can be cancelled, a
+// Cancel button. Caption, text and the Cancel button come from the program-wide run state at the
+// moment the window loads; any first use (caption, label, showing) loads it.
+//
+// Canceled tells a sequence that the user pressed Cancel; it keeps its value after the window
+// was closed, until the next load.
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+
+class QLabel;
+class QPushButton;
+class BusyAnimation;
+class uclLmif;
+
+class frmUpload : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmUpload(QWidget* parent = nullptr);
+    ~frmUpload() override;
+
+    // The device control that Cancel acts on (the main window's).
+    void setDevice(uclLmif* device) { m_device = device; }
+
+    bool Loaded() const { return m_loaded; }
+    // Loads the window when needed, then shows it modeless; showing it again changes nothing.
+    void Show();
+    // Closes the window; nothing happens when it is not loaded.
+    void Unload();
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& text);
+    QString Label() const;
+    // Writes the label and repaints the window at once.
+    void setLabel(const QString& text);
+
+    bool Canceled() const { return m_canceled; }
+    void setCanceled(bool value) { m_canceled = value; }
+
+    // Cancel, by click or Esc.
+    void cmdUpload_Click();
+    // Every 500 ms: the window takes the focus back, unless a message box is up.
+    void tmrInter_Timer();
+    // Esc: presses Cancel where there is one; the window never closes itself.
+    void reject() override;
+
+    // The window's size in twips for a label height and the Cancel button's visibility.
+    static double WidthTwips(double dpi);
+    static double HeightTwips(double dpi, double labelTwips, bool cancelVisible);
+
+    BusyAnimation* amnUpload = nullptr;
+    QLabel* lblUpload = nullptr;
+    QPushButton* cmdUpload = nullptr;
+    QTimer tmrInter;
+
+signals:
+    // The label text changed (progress texts, "One more time !").
+    void labelChanged(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void load();
+    void layoutControls();
+    void bringToFront();
+    double labelHeightTwips() const;
+
+    uclLmif* m_device = nullptr;
+    bool m_loaded = false;
+    bool m_canceled = false;
+    QElapsedTimer m_lastPaint;
+};

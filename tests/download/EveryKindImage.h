@@ -1,0 +1,96 @@
+#pragma once
+// A memory image that holds every log kind the instrument keeps, placed as the instrument places
+// them, so a download imports something of each kind. `scale` multiplies the number of logs
+// (1: a few of each; larger: a busy instrument).
+
+#include <QByteArray>
+
+#include "tests/support/image/MemoryImageBuilder.h"
+
+namespace everykind {
+
+using namespace testimage;
+
+inline IntervalLog intervalLog(int n, int samples) {
+    IntervalLog log;
+    log.header = LogHeader::withFourGases();
+    log.header.serialNo = "SN-E2E";
+    log.header.interval = 10;
+    log.header.date = RawDate::of(2024, 1 + n / 28 % 12, 1 + n % 28, n % 24, 0, 0);
+    std::vector<IntervalRecord> records;
+    for (int i = 0; i < samples; ++i) {
+        if (i % 16 == 15)
+            records.push_back(IntervalRecord::event(i % 4, 5, quint8(1 + i % 4)));
+        else
+            records.push_back(IntervalRecord::sample(i % 4, quint16(100 + i % 7), 1));
+    }
+    log.sections = {records};
+    IntervalTrailer trailer;
+    trailer.gases = {TrailerGas{}};
+    log.trailer = trailer;
+    return log;
+}
+
+inline AlarmTrendLog alarmLog(int block) {
+    AlarmTrendLog log;
+    log.header = LogHeader::withFourGases();
+    log.header.logNo = quint16(block);
+    log.header.serialNo = "SN-E2E";
+    log.header.date = RawDate::of(2024, 6, 1 + block, 12, 0, 0);
+    for (int i = 0; i < 720; ++i) {
+        AlarmSample s;
+        s.words = {quint16(i % 100), 209, 3, 5, 0};
+        log.samples.push_back(s);
+    }
+    return log;
+}
+
+inline EventLog eventPage(int n) {
+    EventLog log;
+    log.header = LogHeader::withFourGases();
+    log.header.serialNo = "SN-E2E";
+    log.header.date = RawDate::of(2024, 3, 1 + n % 28, 8, n % 60, 0);
+    log.events = {EventRecord{0, 2}, EventRecord{1, 3}, EventRecord{15, 1}};
+    return log;
+}
+
+inline HistoryLog historyPage(int n, bool bumps) {
+    HistoryLog log;
+    log.header = LogHeader::withFourGases();
+    log.header.serialNo = "SN-E2E";
+    log.header.logNo = quint16(n + 1);
+    log.header.date = RawDate::of(2024, 4, 1 + n % 28, 9, 0, 0);
+    if (bumps)
+        log.entries = {HistoryEntry{true, 0, 0, 50, 1, false}, HistoryEntry{true, 1, 209, 180, 0, false}};
+    else
+        log.entries = {HistoryEntry{false, 0, 0, 50, 0, false}, HistoryEntry{false, 1, 200, 209, 0, false}};
+    return log;
+}
+
+inline SnapshotLog snapshotPage(int n) {
+    SnapshotLog log;
+    log.header = LogHeader::withFourGases(0x32);
+    log.header.serialNo = "SN-E2E";
+    log.header.date = RawDate::of(2024, 5, 1 + n % 28, 10, n % 60, 0);
+    log.readings = {{{0x0032, 0x02}, {0x00D1, 0x00}, {0x0003, 0x00}, {0x0005, 0x00}, {0x0001, 0x00}}};
+    return log;
+}
+
+inline QByteArray image(int scale = 1) {
+    MemoryImageBuilder b;
+    std::vector<IntervalLog> intervals;
+    for (int n = 0; n < 3 * scale; ++n) intervals.push_back(intervalLog(n, scale > 1 ? 400 : 60));
+    b.placeIntervalLogs(intervals);
+    for (int k = 0; k < std::min(10, 2 * scale); ++k) b.placeAlarmTrend(k, alarmLog(k));
+    for (int p = 0; p < std::min(60, 2 * scale); ++p) {
+        b.placeAlarmEventPage(p, eventPage(p));
+        b.placeTroubleEventPage(p, eventPage(p + 100));
+        b.placeSnapshotPage(p, snapshotPage(p));
+    }
+    for (int p = 0; p < std::min(120, 3 * scale); ++p)
+        b.placePowerEvent(p, {quint16(p + 1), RawDate::of(2024, 2, 1 + p % 28, p % 24, 0, 0), quint8(p % 2)});
+    for (int p = 0; p < std::min(60, 2 * scale); ++p) b.placeHistoryPage(p, historyPage(p, p % 2 == 1));
+    return b.image();
+}
+
+}  // namespace everykind

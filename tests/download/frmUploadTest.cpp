@@ -1,0 +1,114 @@
+// The progress window: caption, label and Cancel button by run state, Cancel acting once and its
+// mark outliving the window, the shorter window without Cancel, and the looping animation.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "core/modMain.h"
+#include "device/uclLmif.h"
+#include "download/BusyAnimation.h"
+#include "download/frmUpload.h"
+#include "platform/UiLanguage.h"
+
+namespace {
+
+class frmUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setUiLanguage(platform::UiLanguage::English);
+        modMain::ProgramFolder = dir.path();
+        upload.setDevice(&device);
+    }
+    void TearDown() override {
+        modMain::RunState = 0;
+        modMain::ProgramFolder.clear();
+        platform::setUiLanguage(platform::UiLanguage::System);
+    }
+    QTemporaryDir dir;
+    uclLmif device;
+    frmUpload upload;
+};
+
+TEST_F(frmUploadTest, CaptionLabelAndCancelByRunState) {
+    const struct {
+        int runState;
+        const char* text;
+        bool cancel;
+    } cases[] = {{0, "Now Downloading", false},
+                 {1, "Now Uploading", true},
+                 {5, "Now Downloading", true},
+                 {6, "Now Downloading", true},
+                 {8, "Now Writing", false}};
+    for (const auto& c : cases) {
+        modMain::RunState = c.runState;
+        upload.Show();
+        EXPECT_EQ(upload.Caption(), QString::fromLatin1(c.text)) << c.runState;
+        EXPECT_EQ(upload.Label(), QString::fromLatin1(c.text)) << c.runState;
+        EXPECT_EQ(!upload.cmdUpload->isHidden(), c.cancel) << c.runState;
+        EXPECT_FALSE(upload.Canceled());
+        EXPECT_TRUE(upload.amnUpload->isRunning());
+        upload.Unload();
+        EXPECT_FALSE(upload.isVisible());
+        EXPECT_FALSE(upload.amnUpload->isRunning());
+    }
+    // A caller's caption is set after the load; showing again changes nothing.
+    modMain::RunState = 1;
+    upload.setCaption(QStringLiteral("Download"));
+    upload.Show();
+    EXPECT_EQ(upload.Caption(), QStringLiteral("Download"));
+    EXPECT_EQ(upload.Label(), QStringLiteral("Now Uploading"));
+}
+
+TEST_F(frmUploadTest, CancelActsOnceAndItsMarkOutlivesTheWindow) {
+    modMain::RunState = 1;
+    upload.Show();
+    upload.cmdUpload->click();
+    EXPECT_TRUE(upload.Canceled());
+    EXPECT_TRUE(device.Cancel());
+    EXPECT_EQ(upload.Label(), QStringLiteral("Now Cancel Processing"));
+    EXPECT_FALSE(upload.cmdUpload->isEnabled());
+    device.setCancel(false);
+    upload.cmdUpload_Click();  // a second press has no effect
+    upload.reject();           // nor has Esc
+    EXPECT_FALSE(device.Cancel());
+
+    upload.Unload();
+    upload.Unload();  // closing a closed window does nothing
+    EXPECT_TRUE(upload.Canceled());
+    upload.Show();
+    EXPECT_FALSE(upload.Canceled());
+    // Esc presses Cancel.
+    upload.reject();
+    EXPECT_TRUE(upload.Canceled());
+}
+
+TEST_F(frmUploadTest, WithoutCancelTheWindowIsLower) {
+    modMain::RunState = 1;
+    upload.Show();
+    const int withCancel = upload.height();
+    upload.Unload();
+    modMain::RunState = 0;
+    upload.Show();
+    EXPECT_LT(upload.height(), withCancel);
+    const double dpi = 96;
+    EXPECT_DOUBLE_EQ(frmUpload::HeightTwips(dpi, 300, true) - frmUpload::HeightTwips(dpi, 300, false), 180);
+    EXPECT_DOUBLE_EQ(frmUpload::WidthTwips(dpi), 288 * 15 + 240);
+}
+
+TEST_F(frmUploadTest, TheAnimationLoops) {
+    BusyAnimation a;
+    a.resize(300, 64);
+    a.start();
+    for (int i = 0; i < BusyAnimation::kFrames; ++i) a.advance();
+    EXPECT_EQ(a.frame(), 0);
+    a.advance();
+    EXPECT_EQ(a.frame(), 1);
+    QImage shot(a.size(), QImage::Format_ARGB32);
+    a.render(&shot);  // drawing a frame needs no file
+    a.stop();
+    EXPECT_FALSE(a.isRunning());
+}
+
+}  // namespace
