@@ -2,7 +2,7 @@
 
 namespace DisplayFontConvert {
 
-QFont toQFont(const DisplayFontSpec& description) {
+QFont toQFont(const FontDescription& description) {
     QFont f;
     f.setFamily(description.Name.isEmpty() ? QString::fromLatin1(kDesignFace) : description.Name);
     f.setPointSizeF(description.Size > 0 ? description.Size : 9);
@@ -13,8 +13,8 @@ QFont toQFont(const DisplayFontSpec& description) {
     return f;
 }
 
-DisplayFontSpec fromQFont(const QFont& font) {
-    DisplayFontSpec description;
+FontDescription fromQFont(const QFont& font) {
+    FontDescription description;
     description.Name = font.family();
     description.Size = font.pointSizeF() > 0 ? font.pointSizeF() : 9;
     description.Bold = font.bold();

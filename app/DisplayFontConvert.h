@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "core/DisplayFontSpec.h"
+#include "core/FontDescription.h"
 
 namespace DisplayFontConvert {
 
@@ -12,7 +12,7 @@ namespace DisplayFontConvert {
 inline constexpr const char* kDesignFace = "Arial";
 
 // Every property set explicitly, so a control keeps it whatever its container's font says.
-QFont toQFont(const DisplayFontSpec& description);
-DisplayFontSpec fromQFont(const QFont& font);
+QFont toQFont(const FontDescription& description);
+FontDescription fromQFont(const QFont& font);
 
 }  // namespace DisplayFontConvert

@@ -364,7 +364,7 @@ void frmMain::LoadDefaults() {
 
 // The Font button's caption and the colour buttons' colours, from DisplayFont and GraphColor.
 void frmMain::showOptionDisplay() {
-    const DisplayFontSpec& font = modMain::DisplayFont;
+    const FontDescription& font = modMain::DisplayFont;
     platform::setCaption(m_set->cmdOptionDisp[0],
                          font.Name + QLatin1Char('(') + QString::number(font.Size) + QLatin1Char(')'));
     for (int i = 1; i <= 4; ++i)
@@ -526,7 +526,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::SaveDisplaySettings() {
-    const DisplayFontSpec chosen = DisplayFontConvert::fromQFont(m_set->cmdOptionDisp[0]->font());
+    const FontDescription chosen = DisplayFontConvert::fromQFont(m_set->cmdOptionDisp[0]->font());
     modMain::DisplayFont.Name = chosen.Name;
     modMain::DisplayFont.Size = chosen.Size;
     modMain::DisplayFont.Bold = chosen.Bold;

@@ -222,7 +222,7 @@ qint32 MakeLCID(qint32 langId) {
     return langId & 0xFFFF;  // sort order 0 in the bits above
 }
 
-void CopyFont(DisplayFontSpec& target, const DisplayFontSpec& source) {
+void CopyFont(FontDescription& target, const FontDescription& source) {
     target.Bold = source.Bold;
     target.Charset = source.Charset;
     target.Italic = source.Italic;

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "core/DisplayFontSpec.h"
+#include "core/FontDescription.h"
 #include "platform/OleDate.h"
 
 namespace modMain {
@@ -132,6 +132,6 @@ qint32 MakeLangID(qint32 primary, qint32 sub);
 qint32 MakeLCID(qint32 langId);
 
 // Copies every property of source onto target.
-void CopyFont(DisplayFontSpec& target, const DisplayFontSpec& source);
+void CopyFont(FontDescription& target, const FontDescription& source);
 
 }  // namespace modMain

@@ -707,7 +707,7 @@ void ClearSettingsValues() {
     CommRetry = 0;
     ClearPollDelay = 0;
     AutoLoad = AutoRemoveData = AutoTerminate = false;
-    DisplayFont = DisplayFontSpec{};
+    DisplayFont = FontDescription{};
     GraphColor = {};
     GraphScaleColor = 0;
     GraphBackColor = 0xFFFFFF;

@@ -12,7 +12,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "core/DisplayFontSpec.h"
+#include "core/FontDescription.h"
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 
@@ -69,7 +69,7 @@ inline bool AutoRemoveData = false;
 inline bool AutoTerminate = false;
 
 // The font of every window and grid.
-inline DisplayFontSpec DisplayFont;
+inline FontDescription DisplayFont;
 
 // Series colours of gases 1 to 5 in every graph (R + 256 G + 65536 B).
 inline std::array<qint32, 5> GraphColor{};

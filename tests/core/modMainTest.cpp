@@ -209,8 +209,8 @@ TEST(Locale, LanguageIdsAndTheTwoItems) {
 }
 
 TEST(Font, CopyFontCopiesEveryProperty) {
-    const DisplayFontSpec source{true, 128, true, "Noto Sans CJK JP", 10.5, true, true, 700};
-    DisplayFontSpec target;
+    const FontDescription source{true, 128, true, "Noto Sans CJK JP", 10.5, true, true, 700};
+    FontDescription target;
     modMain::CopyFont(target, source);
     EXPECT_EQ(target, source);
 }

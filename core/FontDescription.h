@@ -5,7 +5,7 @@
 
 #include <QString>
 
-struct DisplayFontSpec {
+struct FontDescription {
     bool Bold = false;
     int Charset = 0;  // 0 the Western character set, 128 the Japanese one
     bool Italic = false;
@@ -15,5 +15,5 @@ struct DisplayFontSpec {
     bool Underline = false;
     int Weight = 400;  // 400 regular, 700 bold
 
-    friend bool operator==(const DisplayFontSpec&, const DisplayFontSpec&) = default;
+    friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
