@@ -181,15 +181,8 @@ void clsPowerEvent::ReLoad() {
     if (rs.rowCount() == 0) return;
 
     LogHeader& h = m_header;
-    h.Names = TextOr(rs, 0, QStringLiteral("Names"), QStringLiteral("Name None"));
-    h.Dates = DateOr(rs, 0, QStringLiteral("Dates"), platform::now());
-    h.UserID = modMain::DashIfBlank(TextOr(rs, 0, QStringLiteral("UserID"), QStringLiteral(" ")), 0);
-    h.StationID = modMain::DashIfBlank(TextOr(rs, 0, QStringLiteral("StationID"), QStringLiteral(" ")), 1);
-    h.SerialNo = modMain::DashIfBlank(TextOr(rs, 0, QStringLiteral("SerialNo"), QStringLiteral(" ")), 2);
-    h.Interval = IntOr(rs, 0, QStringLiteral("Interval"), 0);
-    h.Sampling = qint16(IntOr(rs, 0, QStringLiteral("Sampling"), 0));
+    records::ReadCommonHeadColumns(rs, 0, h);
     h.Dcount = IntOr(rs, 0, QStringLiteral("Dcount"), 0);
-    h.FolderID = TextOr(rs, 0, QStringLiteral("FolderID"), QStringLiteral("00/00"));
     h.LunchBreak = qint16(IntOr(rs, 0, QStringLiteral("LunchBreak"), 0));
     h.LEL_lo = IntOr(rs, 0, QStringLiteral("LEL_lo"), -101);
     h.LEL_hi = IntOr(rs, 0, QStringLiteral("LEL_hi"), -101);
