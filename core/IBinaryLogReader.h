@@ -6,6 +6,7 @@
 class IBinaryLogReader {
 public:
     virtual ~IBinaryLogReader() = default;
-    // Reads every log of the collection's kind out of the memory-image file; false when an error stopped the walk.
+    // Reads every log of the collection's kind out of the memory-image file; false when an error stopped the
+    // walk.
     virtual bool ReadBinaryLog(const QString& fpath) = 0;
 };

@@ -9,7 +9,9 @@ namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
 // A function, not a global: dates may be made during other files' static initialisation.
-QDate epoch() { return QDate::fromJulianDay(2415019); }  // 1899-12-30
+QDate epoch() {
+    return QDate::fromJulianDay(2415019);
+}  // 1899-12-30
 OleDate g_fixedNow = -1.0;
 
 }  // namespace
