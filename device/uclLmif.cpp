@@ -494,6 +494,11 @@ void uclLmif::frameLoop() {
         }
         ++m_RetryCounter;
         if (m_RetryCounter > 1) emit ConnectRetry(m_RetryCounter);
+        if (neverRepeated(m_LastFrame)) {
+            // An action command must not start twice, noise or not: drop the noise line instead.
+            m_RxBuffer.remove(0, cr);
+            continue;
+        }
         DataSend(m_LastFrame, false);
     }
 }

@@ -61,6 +61,20 @@ TEST_F(LinkLayer, TheFourActionCommandsAreNeverSentTwice) {
     }
 }
 
+TEST_F(LinkLayer, TheFourActionCommandsAreNotResentOnANoiseLine) {
+    for (const QByteArray& body :
+         {QByteArray("UX,W,"), QByteArray("XC,W,"), QByteArray("SZ,W,"), QByteArray("S1,W,")}) {
+        sim.clearLog();
+        sim.addFault(SimFault{SimFault::NoiseLine, body, 0, -1});
+        lmif->setStatus(uclLmif::StatusWritePending);
+        lmif->DataSend(uclLmif::BuildFrame(body, uclLmif::EOT), true);
+        ASSERT_TRUE(runUntil([&] { return lmif->Status() != uclLmif::StatusWritePending; }));
+        EXPECT_EQ(lmif->Status(), uclLmif::StatusFailed) << body.constData();
+        EXPECT_EQ(countSent(body), 1) << body.constData();
+        EXPECT_TRUE(lmif->RxBuffer().isEmpty()) << body.constData();
+    }
+}
+
 TEST_F(LinkLayer, ARejectedEraseStartIsNotResent) {
     sim.addFault(SimFault{SimFault::BadReply, "XC,W,"});
     bool result = true;
