@@ -291,6 +291,7 @@ bool DownloadControl::DownloadInstrumentInfo() {
         serialLog(modMain::LoadResText(5522, nowText()));
         return false;
     }
+    m_instrumentReadOnLink = false;
     info(5414, kGreen);
     serialLog(modMain::LoadResText(5517, nowText()));
     const platform::OleDate start = platform::now();
@@ -300,6 +301,7 @@ bool DownloadControl::DownloadInstrumentInfo() {
     clsInstrument& ins = m_host.currentInstrument();
     if (d.GetInstrument(&ins)) {
         ins.setCommFlags(true);
+        m_instrumentReadOnLink = true;
         RefreshInstrumentPages();
         // The latest calibration is a bonus of the step: its failure fails nothing.
         optional([&] {
@@ -330,9 +332,9 @@ bool DownloadControl::DownloadLogData() {
         serialLog(modMain::LoadResText(5528, nowText()));
         return false;
     }
-    // Logs carry the identity of the instrument they came from: without a good read of it,
-    // nothing is read or stored.
-    if (!m_host.currentInstrument().CommFlags()) {
+    // Logs carry the identity of the instrument they came from: without a good read of the
+    // instrument on this link, nothing is read or stored.
+    if (!m_instrumentReadOnLink || !m_host.currentInstrument().CommFlags()) {
         info(5466, kRed);
         return false;
     }
@@ -466,6 +468,7 @@ void DownloadControl::OnConnect() {
         m_connectDeferred = true;
         return;
     }
+    m_instrumentReadOnLink = false;
     m_host.addInfo(modMain::LoadResText(5432, modMain::InstrumentIdText), kBlue);
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(0, 255, 0), vbRgb(0, 192, 0));
     if (modMain::AutoLoad) {
@@ -502,6 +505,7 @@ void DownloadControl::DumpMessage(const QString& MessageString) {
 void DownloadControl::LinkLost() {
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
     for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
+    m_instrumentReadOnLink = false;
     // Nothing can be written to an instrument that is gone; the automatic-mode boxes keep
     // acting on their settings.
     if (m_host.updateButton) m_host.updateButton->setEnabled(false);
@@ -520,6 +524,7 @@ void DownloadControl::IrDAError(qint16 ErrorNumber) {
 void DownloadControl::ResetAfterPowerOff() {
     Busy busy(*this);
     info(5407, kGreen);
+    m_instrumentReadOnLink = false;
     optional([this] { m_host.currentInstrument().setCommFlags(false); });
     optional([this] { m_host.saveDisplaySettings(); });
     optional([this] { m_host.loadDefaults(); });

@@ -131,4 +131,7 @@ private:
     bool m_savedSet = false;
     int m_busy = 0;
     bool m_connectDeferred = false;
+    // The instrument on the present link has been read: a new link may carry another instrument,
+    // whose logs must not be stored under the one read before.
+    bool m_instrumentReadOnLink = false;
 };

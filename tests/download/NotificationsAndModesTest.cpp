@@ -199,4 +199,32 @@ TEST_F(NotificationsTest, LoggerDataIsNotImportedAfterAFailedInstrumentRead) {
     EXPECT_EQ(rows("Log_Head"), 0);
 }
 
+// A link lost during a read: the end of the sequence gives the commands back, but an instrument
+// connected after that has not been read, so its logs are not stored under the one read before.
+TEST_F(NotificationsTest, LoggerDataAfterANewLinkWaitsForAnInstrumentRead) {
+    start();
+    ASSERT_TRUE(plugIn());
+    click(1);
+    onTick = [&, done = false]() mutable {
+        if (done || sim.blockRequests().size() < 3) return;
+        done = true;
+        port->setCableConnected(false);
+    };
+    click(2);
+    onTick = nullptr;
+    ASSERT_FALSE(device().Connected());
+    ASSERT_EQ(rows("Log_Head"), 0);
+    ASSERT_TRUE(plugIn());
+    ASSERT_TRUE(page().cmdDown[2]->isEnabled());
+    sim.clearLog();
+    click(2);
+    EXPECT_EQ(stepLines().back(), line(5466, R));
+    EXPECT_TRUE(sim.blockRequests().isEmpty());
+    EXPECT_EQ(rows("Log_Head"), 0);
+    // Read again on this link: the logs come in.
+    click(1);
+    click(2);
+    EXPECT_GT(rows("Log_Head"), 0);
+}
+
 }  // namespace
