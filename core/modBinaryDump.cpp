@@ -228,23 +228,36 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
     return -1;
 }
 
+namespace {
+
+// The newest used unit (top; first - step when all are blank) and the first blank unit
+// (low; last + step when none is) of a ring of units from first to last.
+struct RingEnds {
+    qint32 top, low;
+};
+
+RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 step) {
+    RingEnds ends{first - step, last + step};
+    for (qint32 a = last; a >= first; a -= step)
+        if (!isBlankUnit(image, a)) {
+            ends.top = a;
+            break;
+        }
+    for (qint32 a = first; a <= last; a += step)
+        if (isBlankUnit(image, a)) {
+            ends.low = a;
+            break;
+        }
+    return ends;
+}
+
+}  // namespace
+
 RingRange FindAlarmTrendRange(QByteArrayView image) {
     const qint32 first = kAlarmTrendStart;
     const qint32 lastBlock = kAlarmLastBlock;
     const qint32 step = kAlarmBlockSize;
-
-    qint32 top = first - step;  // every block blank
-    for (qint32 a = lastBlock; a >= first; a -= step)
-        if (!isBlankUnit(image, a)) {
-            top = a;
-            break;
-        }
-    qint32 low = lastBlock + step;  // no blank block
-    for (qint32 a = first; a <= lastBlock; a += step)
-        if (isBlankUnit(image, a)) {
-            low = a;
-            break;
-        }
+    const auto [top, low] = findRingEnds(image, first, lastBlock, step);
 
     if (low > lastBlock) {
         // A full ring has no blank block to tell its oldest log: read every block from the first
@@ -266,19 +279,7 @@ RingRange FindIntervalTrendRange(QByteArrayView image) {
     const qint32 first = kIntervalStart;
     const qint32 lastPage = kIntervalLastPage;
     const qint32 step = kPageSize;
-
-    qint32 top = first - step;  // every page blank
-    for (qint32 a = lastPage; a >= first; a -= step)
-        if (!isBlankUnit(image, a)) {
-            top = a;
-            break;
-        }
-    qint32 low = lastPage + step;  // no blank page
-    for (qint32 a = first; a <= lastPage; a += step)
-        if (isBlankUnit(image, a)) {
-            low = a;
-            break;
-        }
+    const auto [top, low] = findRingEnds(image, first, lastPage, step);
 
     if (low > lastPage) return RingRange{first, lastPage - step, 1};
     if (low == lastPage) return RingRange{FindRecordEnd(image, first, top + step - 1), lastPage - step, 1};
