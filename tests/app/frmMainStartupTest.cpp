@@ -191,6 +191,35 @@ TEST_F(ShellTest, NormalExitSavesSettingsAndDeletesTheLock) {
     EXPECT_FALSE(w->tmrInter.isActive());
 }
 
+// The start folder is the default data location: a quote in its path must survive the settings
+// file, or the next start opens no database and writes the wrong folder back at exit.
+TEST_F(ShellTest, StartFolderWithAQuoteKeepsItsDatabaseOverARestart) {
+    const QString folder = path(QStringLiteral("O'Brien data; 2"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QDir::setCurrent(folder);
+    modMain::ProgramFolder = folder;
+    const QString db = QDir(folder).filePath(QStringLiteral("ZD4410.db"));
+    {
+        auto w = start();
+        EXPECT_EQ(modMain::DatabasePath, db);
+        EXPECT_TRUE(closeWith(*w, platform::vbYes));
+    }
+    for (int run = 0; run < 2; ++run) {
+        modMain::ClearSettingsValues();  // a new process
+        modMain::ProgramFolder = folder;
+        auto w = start();
+        EXPECT_EQ(modMain::DataLocation, folder) << run;
+        EXPECT_EQ(modMain::DatabasePath, db) << run;
+        EXPECT_TRUE(w->databaseLock().held());
+        EXPECT_TRUE(fileLines(path("O'Brien data; 2/ZD4410.ini"))
+                        .contains(QStringLiteral("DataLocation\t'") +
+                                  QString(folder).replace(QStringLiteral("'"), QStringLiteral("''")) +
+                                  QLatin1Char('\'')));
+        EXPECT_TRUE(closeWith(*w, platform::vbYes));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("ZD4410.LCK"))));
+}
+
 TEST_F(ShellTest, AnsweringNoKeepsTheWindowAndItsPage) {
     auto w = start();
     w->cmdInst_Click(4);

@@ -231,6 +231,53 @@ TEST_F(SettingsFile, WritesTheGoldenLayoutAndReadsItBack) {
     for (int i = 0; i < first.size(); ++i) EXPECT_EQ(second[i].toStdString(), first[i].toStdString());
 }
 
+// Every text the file carries reads back as written: quotes, delimiters and comment
+// characters inside a text included. A quote of the text is doubled between quotes; a text
+// without one keeps the form pinned by the golden file above.
+TEST_F(SettingsFile, EveryTextReadsBackAsWritten) {
+    const QString texts[] = {
+        QStringLiteral("O'Brien data"), QStringLiteral("'"),         QStringLiteral("''"),
+        QStringLiteral("'lead"),        QStringLiteral("trail'"),    QStringLiteral("a'\tb;c'd"),
+        QStringLiteral("x;y"),          QStringLiteral("tab\there"), QStringLiteral("ガス'名 Ü;"),
+        QStringLiteral(" spaced "),     QStringLiteral("'';'\t'"),   QStringLiteral("plain"),
+    };
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        startUpDefaults();
+        clsInstrument& inst = SettingsInstrument();
+        DataLocation = QStringLiteral("/srv/") + t;
+        FactoryRecordSuffix = t;
+        DisplayFont.Name = t;
+        inst.setGasName(0, t);
+        inst.setGasName(1, QStringLiteral("O2"));
+        inst.setGasUnit(3, t);
+        GasMasterTable[4][7].Name = t;
+        GasMasterTable[4][7].Unit = t;
+        SaveSettings();
+
+        startUpDefaults();
+        CommRetry = 0;
+        LoadSettings();
+        EXPECT_EQ(CommRetry, 3);  // read on past the texts
+        EXPECT_EQ(DataLocation, QStringLiteral("/srv/") + t);
+        EXPECT_EQ(FactoryRecordSuffix, t);
+        EXPECT_EQ(DisplayFont.Name, t);
+        EXPECT_EQ(inst.GasName(0), t);
+        EXPECT_EQ(inst.GasUnit(3), t);
+        EXPECT_EQ(GasMasterTable[4][7].Name, t);
+        EXPECT_EQ(GasMasterTable[4][7].Unit, t);
+        EXPECT_EQ(inst.GasName(1), QStringLiteral("O2"));  // the quoted texts after it are whole
+    }
+    startUpDefaults();
+    DataLocation = QStringLiteral("/home/kim/O'Brien data");
+    FactoryRecordSuffix = QStringLiteral("it's");
+    SaveSettings();
+    EXPECT_EQ(writtenLine(QStringLiteral("DataLocation")),
+              QStringLiteral("DataLocation\t'/home/kim/O''Brien data'"));
+    EXPECT_EQ(writtenLine(QStringLiteral("Factory Record Suffix")),
+              QStringLiteral("Factory Record Suffix\t'it''s'"));
+}
+
 TEST_F(SettingsFile, FirstStartWithoutFileWritesTheDefaults) {
     LoadSettings();  // no file: nothing changes
     EXPECT_EQ(CommTimeout, 3);
