@@ -1,0 +1,62 @@
+#pragma once
+// The drawing surface over a QPainter, shared by the screen picture and the printer page: twips
+// are turned into device pixels here, and the pen width counts device pixels, as a picture box
+// and a printer count their draw width.
+
+#include <QFont>
+#include <QPen>
+
+#include <memory>
+
+#include "platform/widgets/DrawTarget.h"
+
+class QPainter;
+class QPaintDevice;
+
+namespace platform {
+
+class PainterTarget : public DrawTarget {
+public:
+    ~PainterTarget() override;
+    PainterTarget(const PainterTarget&) = delete;
+    PainterTarget& operator=(const PainterTarget&) = delete;
+
+    // Device pixels per twip of each axis.
+    double twipsPerDeviceX() const { return tppX_; }
+    double twipsPerDeviceY() const { return tppY_; }
+
+protected:
+    PainterTarget();
+    // The device and its resolution; painting starts at the first drawing call.
+    void setDevice(QPaintDevice* device, double twipsPerDeviceX, double twipsPerDeviceY);
+    QPaintDevice* device() const { return device_; }
+    // Ends the painter (the device's content is then complete); the next drawing call starts it again.
+    void endPainting();
+    // The painter, started on the device when needed.
+    QPainter& painter();
+    bool painting() const { return painter_ != nullptr; }
+    // Called when a painter has just begun, before the first drawing (a printer page origin etc.).
+    virtual void painterStarted(QPainter&) {}
+
+    QSizeF measure(const QString& text) const override;
+    void drawLine(double x1, double y1, double x2, double y2, long color) override;
+    void drawText(double x, double y, const QString& text, long color) override;
+    void drawPolygon(const std::vector<QPointF>& corners) override;
+    void fontChanged() override;
+
+    QPointF toDevice(double x, double y) const { return QPointF(x / tppX_, y / tppY_); }
+    const QFont& font() const { return font_; }
+
+private:
+    void applyPen(long color);
+
+    QPaintDevice* device_ = nullptr;
+    std::unique_ptr<QPainter> painter_;
+    double tppX_ = 15, tppY_ = 15;
+    QFont font_;
+    // The pen last handed to the painter: most lines of a drawing share it.
+    QPen pen_;
+    bool penSet_ = false;
+};
+
+}  // namespace platform
