@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "core/modBinaryDump.h"
@@ -412,6 +413,15 @@ OleDate SecondClock::after(qint64 seconds) const {
     }
     const double frac = double(sod) / double(kSecondsPerDay);
     return days >= 0 ? double(days) + frac : double(days) - frac;
+}
+
+bool SecondClock::inCalendar(qint64 seconds) const {
+    // 0100-01-01 and 9999-12-31 as days from 1899-12-30.
+    constexpr qint64 kFirstDay = -657434;
+    constexpr qint64 kLastDay = 2958465;
+    if (seconds > 0 && m_baseSeconds > std::numeric_limits<qint64>::max() - seconds) return false;
+    const qint64 total = m_baseSeconds + seconds;
+    return total >= kFirstDay * kSecondsPerDay && total < (kLastDay + 1) * kSecondsPerDay;
 }
 
 QString LogNameStamp(OleDate date) {

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <array>
+#include <stdexcept>
 
 #include "platform/OleDate.h"
 
@@ -158,11 +159,21 @@ class SecondClock {
 public:
     explicit SecondClock(platform::OleDate base);
     platform::OleDate after(qint64 seconds) const;
+    // True when the date that many seconds after the base is one the program stores and reads back:
+    // from 0100-01-01 00:00:00 to 9999-12-31 23:59:59.
+    bool inCalendar(qint64 seconds) const;
     // The base as whole seconds from 1899-12-30 00:00:00: equal for two dates in the same second.
     qint64 seconds() const { return m_baseSeconds; }
 
 private:
     qint64 m_baseSeconds = 0;  // days x 86400 + seconds of the day
+};
+
+// A log whose own bytes give it an impossible content (a sample dated past the calendar): the parse of
+// that log ends and the log is never stored.
+class DamagedLogError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // ---- Names and folders of trend logs

@@ -115,14 +115,18 @@ void clsAlarm::Update() {
 }
 
 void clsAlarm::SaveToDatabase() {
-    if (m_error) return;
+    if (m_error) return;  // nothing is opened
     platform::Database db = platform::Database::open(m_databasePath);
     platform::Transaction tx = db.transaction();
-    if (LogHeadExists(db, m_header, kTypeAlarmTrend)) return;
+    StoreInto(db);
+    tx.commit();
+}
+
+void clsAlarm::StoreInto(platform::Database& db) {
+    if (m_error || LogHeadExists(db, m_header, kTypeAlarmTrend)) return;
     if (!m_instrument) throw std::logic_error("alarm trend stored without an instrument");
     if (!m_header.Names.isEmpty()) m_header.Dcount = TrendRecordCount(TrendFilePath());
     InsertLogHead(db, m_header, kTypeAlarmTrend, m_instrument->RomNumber(), HeadColumns{false, true});
-    tx.commit();
 }
 
 // ---- Loading

@@ -18,6 +18,9 @@ class clsInstrument;
 namespace modTrendFile {
 class TrendFileWriter;
 }
+namespace platform {
+class Database;
+}
 
 class clsAlarm {
 public:
@@ -73,6 +76,10 @@ public:
     // one transaction. Nothing when it is stored already or Error is set. Throws on database or file
     // errors and when no Instrument is attached.
     void Update();
+    // The store of Update inside a transaction the caller holds open on db (an import storing many
+    // logs at once). Throws as Update does; the caller undoes this log's rows.
+    void StoreInto(platform::Database& db);
+    QString DatabaseFile() const { return m_databasePath; }
     // True when the database holds this log already (same Dates, identity, kind 2); false without a file.
     bool CheckDuplicate() const;
     // Loads the log SeqNo: header and gas table from its Log_Head row, the samples from its trend file

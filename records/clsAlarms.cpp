@@ -20,10 +20,18 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
         if (quint8(block[0]) == bd::kMarkByte && quint8(block[1]) == bd::kMarkByte) {
-            try {
-                parseLog(image, block, p);
-            } catch (const std::exception&) {
-                return false;
+            // The header's block word names the ring block that holds the samples. A word naming no
+            // block of the ring would take its samples from another region or from beyond the image:
+            // that one log is passed over, the logs after it are still read.
+            const quint16 sampleBlock = bd::WordAt(block, 2);
+            if (sampleBlock >= bd::kAlarmBlockCount) {
+                skipLog(p, sampleBlock);
+            } else {
+                try {
+                    parseLog(image, block, p, sampleBlock);
+                } catch (const std::exception&) {
+                    return false;
+                }
             }
         }
         if (wrapping) {
@@ -41,18 +49,21 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     return false;
 }
 
-void clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address) {
+void clsAlarms::skipLog(qint32 address, int sampleBlock) {
+    const QString line = QStringLiteral("Alarm Trend log at %1 skipped: block word %2 names no ring block")
+                             .arg(records::ImageKey(address))
+                             .arg(sampleBlock);
+    setFailLine(FailLine().isEmpty() ? line : FailLine() + QStringLiteral("\r\n") + line);
+}
+
+void clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
+                         int sampleBlock) {
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
     log->ClearDatas();
     try {
         int pos = 0;
         log->SetHeader(headerBlock, pos);
-        // The header's log number names the ring block that holds the samples; any other number would
-        // read samples from another region or from beyond the image.
-        const int sampleBlock = log->Header().LogNo;
-        if (sampleBlock < 0 || sampleBlock >= bd::kAlarmBlockCount)
-            throw bd::DumpRangeError(sampleBlock, 1, bd::kAlarmBlockCount);
         const QByteArray samples = bd::ReadDumpBytes(
             image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
         modTrendFile::TrendFileWriter trendFile;

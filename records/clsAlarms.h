@@ -11,8 +11,11 @@ class clsAlarms : public records::LogCollection<clsAlarm> {
 public:
     // True when the walk ran to its end; False when the ring holds no log, the image cannot be read or
     // a log is malformed (its log is marked Error so it is never stored; the logs before it are kept).
+    // A log whose block word names no ring block is passed over with a line in FailLine (one line per
+    // such log, joined by CR LF) and the walk goes on.
     bool ReadBinaryLog(const QString& fpath) override;
 
 private:
-    void parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address);
+    void skipLog(qint32 address, int sampleBlock);
+    void parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address, int sampleBlock);
 };

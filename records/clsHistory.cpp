@@ -221,6 +221,13 @@ void clsHistory::HistoryUpdate() {
         throw std::logic_error("a calibration history is stored with its instrument's firmware number");
     Database db = Database::open(m_databasePath);
     platform::Transaction tx = db.transaction();
+    HistoryStoreInto(db);
+    tx.commit();
+}
+
+void clsHistory::HistoryStoreInto(Database& db) {
+    if (!m_instrument)
+        throw std::logic_error("a calibration history is stored with its instrument's firmware number");
 
     const OleDate storedAt = platform::now();
     records::LogHeader head = m_header;
@@ -240,7 +247,6 @@ void clsHistory::HistoryUpdate() {
         db.execute(QStringLiteral("UPDATE Log_Head SET SeqNo=? WHERE SeqNo=?"), {seqNo, inserted});
 
     if (m_dcount > 0) insertDetailRows(db, seqNo, storedAt);
-    tx.commit();
 }
 
 void clsHistory::insertDetailRows(Database& db, qint64 relNo, OleDate storedAt) const {

@@ -95,6 +95,9 @@ public:
     // (platform::DatabaseError; std::logic_error without an Instrument) reach the caller with nothing
     // of this log stored.
     void HistoryUpdate();
+    // The store of HistoryUpdate inside a transaction the caller holds open on db (an import storing
+    // many logs at once). Throws as HistoryUpdate does; the caller undoes this log's rows.
+    void HistoryStoreInto(platform::Database& db);
     // Fills identity, folder, date and gas table from the Log_Head row numbered SeqNo and every detail
     // row of that head (cHistory for kind 3, Bump otherwise), newest first. Nothing happens without a
     // database file; a missing row leaves its fields as they were. Database errors reach the caller.

@@ -274,6 +274,10 @@ bool clsInterval::parseSample(quint8 b0, quint8 b1, int gas, int run,
     const float v = bd::DecodeValueWord(quint16((b0 << 8) | b1), m_header.Gas[size_t(gas)].Point);
     const SecondClock clock(m_header.Dates);
     qint32& counter = m_sampleCounter[size_t(gas)];
+    // The run's last sample is its latest: when that one leaves the calendar, the log's own bytes are
+    // damaged (a wild interval or run length), and none of it can be stored as a date.
+    if (!clock.inCalendar((qint64(counter) + run) * m_header.Interval))
+        throw DamagedLogError("interval trend sample dated past 9999-12-31");
     for (int i = 0; i < run; ++i) {
         ++counter;
         if (!trendFile.writeValue(counter, gas + 1, v, clock.after(qint64(counter) * m_header.Interval)))
@@ -299,7 +303,9 @@ bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
         }
         // Slot 5 has no sample counter: its event cannot be timed.
         if (l == 5) return false;
-        const OleDate when = clock.after(qint64(m_sampleCounter[size_t(l)]) * m_header.Interval + w);
+        const qint64 offset = qint64(m_sampleCounter[size_t(l)]) * m_header.Interval + w;
+        if (!clock.inCalendar(offset)) throw DamagedLogError("interval trend event dated past 9999-12-31");
+        const OleDate when = clock.after(offset);
         try {
             AddEvents(l, when, code, m_header.Dates);
         } catch (const std::out_of_range&) {
@@ -356,10 +362,15 @@ void clsInterval::Update() {
 }
 
 void clsInterval::SaveToDatabase() {
-    // A bar-hole measurement whose trailer holds no real value was never completed.
-    if (m_header.Sampling == 1 && !m_trailerValueFound) return;
+    if (unfinishedBarHole()) return;  // nothing is opened
     platform::Database db = platform::Database::open(m_databasePath);
     platform::Transaction tx = db.transaction();
+    StoreInto(db);
+    tx.commit();
+}
+
+void clsInterval::StoreInto(platform::Database& db) {
+    if (unfinishedBarHole()) return;
     if (LogHeadExists(db, m_header, logType()) || m_error) return;
     if (!m_instrument) throw std::logic_error("interval trend stored without an instrument");
 
@@ -383,7 +394,6 @@ void clsInterval::SaveToDatabase() {
         for (int g = 0; g < 5; ++g) p.emplace_back(platform::singleAsStored(e.codes[size_t(g)]));
         insert.execute(p);
     }
-    tx.commit();
 }
 
 // ---- Loading

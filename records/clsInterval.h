@@ -94,12 +94,14 @@ public:
     platform::OleDate BaseDate() const { return m_baseDate; }
     void setBaseDate(platform::OleDate date) { m_baseDate = date; }
     QString DatabasePath() const { return m_databasePath; }
+    QString DatabaseFile() const { return m_databasePath; }
 
     // ---- Parsing (the collection's walk). Each reads at bytes[st] and advances st past what it read.
     // The header; throws on bytes outside the read or a folder that cannot be made.
     bool SetHeader(const QByteArray& bytes, int& st);
     // One 4-byte data record: samples into the trend file, events into the event rows. A record it
     // cannot take (bytes outside the read, a gas out of range, a full event table) is skipped: false.
+    // A sample or event dated past the calendar throws records::DamagedLogError: the log is damaged.
     bool SetData(const QByteArray& bytes, int& st, modTrendFile::TrendFileWriter& trendFile);
     // The per-gas averages, maxima, minima and the log's end; throws on bytes outside the read.
     bool SetTrailer(const QByteArray& bytes, int& st);
@@ -110,6 +112,9 @@ public:
     // bar-hole log without a real summary value, a log stored already or one marked Error. Throws on
     // database errors and when no Instrument is attached.
     void Update();
+    // The store of Update inside a transaction the caller holds open on db (an import storing many
+    // logs at once). Throws as Update does; the caller undoes this log's rows.
+    void StoreInto(platform::Database& db);
     bool CheckDuplicate() const;
     // Loads the log SeqNo: head row, samples from the trend file (condensed when records::CondensedView),
     // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file.
@@ -130,6 +135,8 @@ private:
     };
 
     void SaveToDatabase();
+    // A bar-hole measurement whose trailer holds no real value was never completed: never stored.
+    bool unfinishedBarHole() const { return m_header.Sampling == 1 && !m_trailerValueFound; }
     int logType() const;
     // The tables are made at their first use: a download makes many records that never hold samples.
     void ensureSamples();

@@ -1,6 +1,8 @@
 #include "records/clsIntervals.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QHash>
 
 #include <exception>
 #include <stdexcept>
@@ -55,6 +57,9 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     Ptr log;            // the log whose header was read last
     bool open = false;  // its trailer not yet read
     bool inHeader = false;
+    // Trend files this walk brought into being, with the log that did: a damaged log's own file is
+    // taken away again, as nothing will ever read it.
+    QHash<QString, const clsInterval*> created;
     QElapsedTimer sinceYield;
     sinceYield.start();
     auto nextPage = [&] {
@@ -79,8 +84,10 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                 } else if (!isTrailerKind(kind) && open) {
                     // A data section: records from mark + 2 up to the next mark, across pages.
                     modTrendFile::TrendFileWriter trendFile;
-                    if (!trendFile.open(log->TrendFilePath()))
-                        throw std::runtime_error("cannot open the trend file");
+                    const QString trendPath = log->TrendFilePath();
+                    if (!created.contains(trendPath) && !QFile::exists(trendPath))
+                        created.insert(trendPath, log.get());
+                    if (!trendFile.open(trendPath)) throw std::runtime_error("cannot open the trend file");
                     st += 2;
                     bool walkOn = true;
                     while (!isMark(bytes, st)) {
@@ -108,9 +115,24 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
             }
             yieldNow(sinceYield);
         }
+    } catch (const records::DamagedLogError& e) {
+        dropDamagedLog(*log, created.value(log->TrendFilePath()) == log.get(), e.what());
+        return false;
     } catch (const std::exception&) {
         // A header cut by its page end cannot name its log truly: that log is never stored.
         if (inHeader && log) log->setError(true);
         return false;
     }
+}
+
+void clsIntervals::dropDamagedLog(clsInterval& log, bool madeItsTrendFile, const char* why) {
+    log.setError(true);
+    const QString path = log.TrendFilePath();
+    bool shared = false;
+    for (const auto& [key, other] : *this)
+        shared = shared || (other.get() != &log && other->TrendFilePath() == path);
+    if (madeItsTrendFile && !shared) QFile::remove(path);
+    const QString line = QStringLiteral("Interval Trend log %1 damaged, not stored: %2")
+                             .arg(log.Header().Names, QString::fromUtf8(why));
+    setFailLine(FailLine().isEmpty() ? line : FailLine() + QStringLiteral("\r\n") + line);
 }

@@ -13,7 +13,10 @@ class clsIntervals : public records::LogCollection<clsInterval> {
 public:
     // True when the walk ended normally; False when the ring holds nothing, the image cannot be read or
     // a log runs over the bytes of its page (its log is marked Error when its header was cut; the logs
-    // before are kept). Lets the message loop run every few milliseconds of work.
+    // before are kept). A log whose samples or events fall past 9999-12-31 is damaged: the walk ends
+    // with False, the log is marked Error, its trend file (when this walk made it and no other log
+    // shares it) removed and a line put in FailLine. Lets the message loop run every few
+    // milliseconds of work.
     bool ReadBinaryLog(const QString& fpath) override;
 
     // How much work runs between two turns of the message loop.
@@ -21,5 +24,6 @@ public:
 
 private:
     void yieldNow(QElapsedTimer& sinceYield);
+    void dropDamagedLog(clsInterval& log, bool madeItsTrendFile, const char* why);
     bool m_reading = false;
 };

@@ -161,6 +161,11 @@ bool clsSnapShot::CheckDuplicate(Database& db) const {
 void clsSnapShot::SaveToDatabase() {
     Database db = Database::open(m_databasePath);
     platform::Transaction tx = db.transaction();
+    StoreInto(db);
+    tx.commit();
+}
+
+void clsSnapShot::StoreInto(Database& db) {
     if (m_error || CheckDuplicate(db)) return;
     if (!m_instrument) throw std::logic_error("a snapshot is stored with its instrument's firmware number");
 
@@ -169,7 +174,6 @@ void clsSnapShot::SaveToDatabase() {
     const qint64 relNo = records::InsertLogHead(db, head, records::kTypeSnapShot, m_instrument->RomNumber(),
                                                 records::HeadColumns{true, true});
     insertDetailRow(db, relNo);
-    tx.commit();
 }
 
 void clsSnapShot::insertDetailRow(Database& db, qint64 relNo) const {

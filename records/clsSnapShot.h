@@ -69,6 +69,9 @@ public:
     // (platform::DatabaseError; std::logic_error without an Instrument) reach the caller with nothing
     // of this snapshot stored.
     void Update();
+    // The store of Update inside a transaction the caller holds open on db (an import storing many
+    // snapshots at once). Throws as Update does; the caller undoes this snapshot's rows.
+    void StoreInto(platform::Database& db);
     // Fills the header and gas table from the Log_Head row numbered SeqNo and the readings of block 0
     // from its SnapShot row. Nothing happens without a database file; a missing row leaves its fields
     // as they were. Database errors reach the caller.

@@ -222,22 +222,25 @@ TEST_F(AlarmTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
         qint64 fileSize;
         bool result;
         qint64 stored;
+        const char* failLine;  // what the walk tells of a log it passed over
     };
     const Case cases[] = {
-        {"wild block word", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 0xFFFF); }, -1, false, 1},
-        {"block word just past the ring", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 10); }, -1,
-         false, 1},
+        // A block word that names no ring block costs that one log; the logs after it are still read.
+        {"wild block word", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 0xFFFF); }, -1, true, 2,
+         "Alarm Trend log at 77824 L skipped: block word 65535 names no ring block"},
+        {"block word just past the ring", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 10); }, -1, true,
+         2, "Alarm Trend log at 77824 L skipped: block word 10 names no ring block"},
         {"gas blocks run to the block end",
-         [](MemoryImageBuilder& b) { b.fill(0x13000 + 60, 0x3000 - 60, 0x02); }, -1, false, 1},
+         [](MemoryImageBuilder& b) { b.fill(0x13000 + 60, 0x3000 - 60, 0x02); }, -1, false, 1, ""},
         {"garbage samples",
          [](MemoryImageBuilder& b) {
              std::mt19937 rng(7);
              for (int i = 0x180; i < 0x3000; ++i) b.putByte(0x13000 + i, quint8(rng()));
          },
-         -1, true, 3},
+         -1, true, 3, ""},
         // A cut image reads as zeros beyond its end: the ring has no blank block left and is read whole;
         // the cut log's missing samples read as no data.
-        {"truncated inside the samples", [](MemoryImageBuilder&) {}, 0x16000 + 0x800, true, 3},
+        {"truncated inside the samples", [](MemoryImageBuilder&) {}, 0x16000 + 0x800, true, 3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +253,29 @@ TEST_F(AlarmTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
         clsAlarms logs;
         EXPECT_EQ(import(logs), c.result);
         EXPECT_EQ(rowCount("Log_Head"), c.stored);
+        EXPECT_EQ(logs.FailLine(), QString::fromLatin1(c.failLine));
     }
+}
+
+TEST_F(AlarmTrendTest, EveryLogWithAWildBlockWordIsPassedOverAndNamed) {
+    MemoryImageBuilder b;
+    for (int block = 0; block < 4; ++block) b.placeAlarmTrend(block, alarmLog(block));
+    b.putWord(0x13000 + 2, 12);
+    b.putWord(0x19000 + 2, 40000);
+    ASSERT_TRUE(save(b));
+    clsAlarms logs;
+    ASSERT_TRUE(import(logs));
+    EXPECT_EQ(logs.Count(), 2);
+    EXPECT_TRUE(logs.Item(keyOf(0)));
+    EXPECT_FALSE(logs.Item(keyOf(1)));
+    EXPECT_TRUE(logs.Item(keyOf(2)));
+    EXPECT_EQ(logs.FailLine(),
+              "Alarm Trend log at 77824 L skipped: block word 12 names no ring block\r\n"
+              "Alarm Trend log at 102400 L skipped: block word 40000 names no ring block");
+    const platform::RecordSet head = rows("SELECT Names FROM Log_Head ORDER BY SeqNo");
+    ASSERT_EQ(head.rowCount(), 2);
+    EXPECT_EQ(head.toText(0, "Names"), "al07090500_SN001");
+    EXPECT_EQ(head.toText(1, "Names"), "al07090502_SN001");
 }
 
 TEST_F(AlarmTrendTest, ReloadWithoutDatabaseOrTrendFile) {

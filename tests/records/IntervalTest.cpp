@@ -458,6 +458,82 @@ TEST_F(IntervalTrendTest, DataRecordRules) {
     EXPECT_EQ(r.GasEvent(0, 1).toFloat(), -101.0f);
 }
 
+// The last second a stored date can hold; the next one has a five-digit year the date reader refuses.
+TEST_F(IntervalTrendTest, SamplesAndEventsPastTheCalendarMakeTheLogDamaged) {
+    const OleDate lastSecond = makeDate(9999, 12, 31, 23, 59, 59);
+    struct Case {
+        const char* name;
+        OleDate start;
+        IntervalRecord record;
+        bool damaged;
+    } cases[] = {
+        {"run ending on the last second", lastSecond - 3.0 / 86400, IntervalRecord::sample(0, 5, 3), false},
+        {"run ending one second later", lastSecond - 2.0 / 86400, IntervalRecord::sample(0, 5, 3), true},
+        {"event on the last second", lastSecond - 7.0 / 86400, IntervalRecord::event(0, 7, 5), false},
+        {"event one second later", lastSecond - 7.0 / 86400, IntervalRecord::event(0, 8, 5), true},
+        {"run of nothing at the edge", lastSecond, IntervalRecord::sample(0, 5, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsInterval r;
+        r.setGasBaseInfo(records::kBaseDates, records::dateValue(c.start));
+        r.setGasBaseInfo(records::kBaseInterval, 1);
+        r.setGasListInfo(0, records::kGasName, "O2");
+        modTrendFile::TrendFileWriter file;
+        ASSERT_TRUE(file.open(root + "/edge.Dat"));
+        int pos = 0;
+        if (c.damaged)
+            EXPECT_THROW(r.SetData(c.record.bytes(), pos, file), records::DamagedLogError);
+        else
+            EXPECT_TRUE(r.SetData(c.record.bytes(), pos, file));
+        file.close();
+        QFile::remove(root + "/edge.Dat");
+    }
+}
+
+// A damaged log in the ring: a wild interval from a late start date, with runs long enough to carry
+// its samples past the year 9999.
+TEST_F(IntervalTrendTest, ALogRunningPastTheCalendarIsNotStoredAndTheLogsBeforeItAre) {
+    IntervalLog damaged;
+    damaged.header = LogHeader::withFourGases();
+    damaged.header.serialNo = "WILD";
+    damaged.header.interval = 65535;
+    damaged.header.date = RawDate::of(2099, 12, 31, 23, 3, 50);
+    // 14,918 runs of 255 samples of 65,535 s reach past 9999-12-31; an event follows them.
+    std::vector<IntervalRecord> records(14920, IntervalRecord::sample(0, 100, 255));
+    records.push_back(IntervalRecord::event(0, 5, 5));
+    damaged.sections = {records};
+    MemoryImageBuilder b;
+    b.placeIntervalLogs({logWithEvents(), damaged});
+    ASSERT_TRUE(save(b));
+
+    clsIntervals logs;
+    EXPECT_FALSE(import(logs));
+    ASSERT_EQ(logs.Count(), 2);
+    const auto wild = logs.Item(2);
+    EXPECT_TRUE(wild->Error());
+    EXPECT_EQ(wild->Header().Names, "iv31230350_WILD");
+    EXPECT_FALSE(QFile::exists(wild->TrendFilePath())) << "a damaged log leaves no trend file behind";
+    EXPECT_EQ(logs.FailLine(),
+              "Interval Trend log iv31230350_WILD damaged, not stored: interval trend sample "
+              "dated past 9999-12-31");
+
+    const platform::RecordSet head = rows("SELECT SerialNo FROM Log_Head");
+    ASSERT_EQ(head.rowCount(), 1);
+    EXPECT_EQ(head.toText(0, "SerialNo"), "IV1");
+    // Every date stored reads back through the program's own reader.
+    for (const char* sql :
+         {"SELECT Dates AS d FROM Log_Head", "SELECT Last AS d FROM Log_Head",
+          "SELECT Datetimes AS d FROM Interval_Event", "SELECT BaseDate AS d FROM Interval_Event"}) {
+        const platform::RecordSet dates = rows(sql);
+        for (int i = 0; i < dates.rowCount(); ++i) {
+            OleDate read = 0;
+            EXPECT_TRUE(platform::fromSqlText(dates.toText(i, "d"), &read))
+                << dates.toText(i, "d").toStdString();
+        }
+    }
+}
+
 // The oldest header of a wrapped ring can lie inside its page, so the walk's first read starts there and
 // its last bytes belong to the next page. Those bytes must be read once, with that page.
 TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {

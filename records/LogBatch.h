@@ -1,0 +1,48 @@
+#pragma once
+// Storing every log of one import in one database transaction, with a savepoint per log. The rows are
+// those of storing each log in a transaction of its own, one after the other: a log that fails is
+// undone whole and the next one is still stored. The gain is one commit (and its disk syncs) per
+// import instead of one per log.
+//
+// Collection: Count(), Item(i) -> pointer to a log with setInstrument() and DatabaseFile().
+// Store: callable (Log&, platform::Database&) that stores one log inside the caller's transaction.
+
+#include <QString>
+
+#include <memory>
+
+#include "platform/Database.h"
+
+class clsInstrument;
+
+namespace records {
+
+// Gives every log the instrument and stores it through store. True when every log was stored (or had
+// nothing to store); false when any failed, its rows undone. Throws only when the database cannot be
+// opened, committed, or a failed log cannot be undone: then nothing of this call is kept.
+template <class Collection, class Store>
+bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instrument, Store store) {
+    if (logs.Count() < 1) return true;
+    const QString path = logs.Item(1)->DatabaseFile();
+    platform::Database db = platform::Database::open(path);
+    platform::Transaction tx = db.transaction();
+    bool ok = true;
+    for (int i = 1; i <= logs.Count(); ++i) {
+        const auto log = logs.Item(i);
+        log->setInstrument(instrument);
+        db.execute(QStringLiteral("SAVEPOINT one_log"));
+        try {
+            if (log->DatabaseFile() != path)
+                throw platform::DatabaseError("logs of one import name two databases");
+            store(*log, db);
+        } catch (...) {
+            ok = false;
+            db.execute(QStringLiteral("ROLLBACK TO one_log"));
+        }
+        db.execute(QStringLiteral("RELEASE one_log"));
+    }
+    tx.commit();
+    return ok;
+}
+
+}  // namespace records
