@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/widgets/VbColor.h"
 
 namespace platform {
@@ -47,6 +50,7 @@ void PainterTarget::setDevice(QPaintDevice* device, double twipsPerDeviceX, doub
 
 void PainterTarget::endPainting() {
     if (painter_) {
+        flushLines();
         painter_->end();
         painter_.reset();
     }
@@ -80,12 +84,30 @@ QSizeF PainterTarget::measure(const QString& text) const {
     return QSizeF(metrics.horizontalAdvance(text) * tppX_, metrics.height() * tppY_);
 }
 
+void PainterTarget::closeColumn() {
+    if (!column_.open) return;
+    column_.open = false;
+    if (column_.top == column_.bottom)
+        dots_.push_back(QPointF(column_.x, column_.top));
+    else
+        lines_.emplace_back(column_.x, column_.top, column_.x, column_.bottom);
+}
+
+void PainterTarget::flushLines() {
+    closeColumn();
+    if (!lines_.empty()) painter_->drawLines(lines_.data(), int(lines_.size()));
+    if (!dots_.empty()) painter_->drawPoints(dots_.data(), int(dots_.size()));
+    lines_.clear();
+    dots_.clear();
+}
+
 void PainterTarget::applyPen(long color) {
     QPainter& p = painter();
     const Qt::PenStyle style = penStyle(drawStyle());
     const double width = drawWidth();
-    if (penSet_ && pen_.style() == style && pen_.widthF() == width && fromQColor(pen_.color()) == color)
-        return;
+    if (penSet_ && pen_.style() == style && pen_.widthF() == width && penColor_ == color) return;
+    flushLines();
+    penColor_ = color;
     pen_ = QPen(toQColor(color), width, style, Qt::SquareCap, Qt::MiterJoin);
     p.setPen(pen_);
     penSet_ = true;
@@ -95,15 +117,30 @@ void PainterTarget::drawLine(double x1, double y1, double x2, double y2, long co
     applyPen(color);
     const QPointF a = toDevice(x1, y1);
     const QPointF b = toDevice(x2, y2);
+    // A thin solid polyline that stays inside one pixel column covers the span of its ends there:
+    // a long trend crowds a dozen samples into a column, and one span draws them all at once.
+    if (pen_.widthF() <= 1 && pen_.style() == Qt::SolidLine && std::floor(a.x()) == std::floor(b.x())) {
+        if (column_.open && a == column_.end && std::floor(a.x()) == std::floor(column_.x)) {
+            column_.top = std::min({column_.top, a.y(), b.y()});
+            column_.bottom = std::max({column_.bottom, a.y(), b.y()});
+        } else {
+            closeColumn();
+            column_ = Column{true, a.x(), std::min(a.y(), b.y()), std::max(a.y(), b.y()), b};
+        }
+        column_.end = b;
+        return;
+    }
+    closeColumn();
     // A line to its own start is a dot of the pen's width.
     if (a == b)
-        painter_->drawPoint(a);
+        dots_.push_back(a);
     else
-        painter_->drawLine(a, b);
+        lines_.emplace_back(a, b);
 }
 
 void PainterTarget::drawText(double x, double y, const QString& text, long color) {
     QPainter& p = painter();
+    flushLines();
     // Text is drawn with its own pen; the line pen is set again by the next line.
     p.setPen(toQColor(color));
     penSet_ = false;
@@ -118,6 +155,7 @@ void PainterTarget::drawPolygon(const std::vector<QPointF>& corners) {
     polygon.reserve(qsizetype(corners.size()));
     for (const QPointF& c : corners) polygon << toDevice(c.x(), c.y());
     QPainter& p = painter();
+    flushLines();
     p.setBrush(fillStyle() == vbFSSolid ? QBrush(toQColor(fillColor())) : QBrush(Qt::NoBrush));
     p.drawPolygon(polygon);
     p.setBrush(Qt::NoBrush);

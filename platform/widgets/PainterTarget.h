@@ -7,6 +7,7 @@
 #include <QPen>
 
 #include <memory>
+#include <vector>
 
 #include "platform/widgets/DrawTarget.h"
 
@@ -47,8 +48,12 @@ protected:
     QPointF toDevice(double x, double y) const { return QPointF(x / tppX_, y / tppY_); }
     const QFont& font() const { return font_; }
 
+    // Hands the lines collected so far to the painter (before anything else is drawn).
+    void flushLines();
+
 private:
     void applyPen(long color);
+    void closeColumn();
 
     QPaintDevice* device_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -56,7 +61,16 @@ private:
     QFont font_;
     // The pen last handed to the painter: most lines of a drawing share it.
     QPen pen_;
+    long penColor_ = 0;
     bool penSet_ = false;
+    // Lines of one pen go to the painter together: a trend draws tens of thousands of them.
+    std::vector<QLineF> lines_;
+    std::vector<QPointF> dots_;
+    struct Column {
+        bool open = false;
+        double x = 0, top = 0, bottom = 0;
+        QPointF end;
+    } column_;
 };
 
 }  // namespace platform

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include "platform/widgets/PictureTarget.h"
 #include "platform/widgets/PrinterTarget.h"
@@ -122,4 +125,35 @@ TEST(PrinterTarget, PrintsPagesOfTextIntoAPdfFile) {
     EXPECT_TRUE(text.contains(QStringLiteral("First page <b>&amp;</b>"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Second page")));
     EXPECT_LT(text.indexOf(QStringLiteral("First")), text.indexOf(QStringLiteral("Second")));
+}
+
+// A dense polyline (many segments per pixel column) lights the same pixels as the painter's own
+// line drawing of every segment.
+TEST(PictureTarget, ADensePolylineLightsThePixelsOfItsSegments) {
+    PictureTarget pic(QSize(300, 200), 15, 15);
+    pic.setBackColor(vbRgb(255, 255, 255));
+    pic.cls();
+    QImage reference(300, 200, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    QPainter painter(&reference);
+    painter.setPen(QPen(Qt::blue, 1, Qt::SolidLine, Qt::SquareCap));
+    QPointF last(150, 1500);
+    for (int i = 1; i < 4000; ++i) {
+        const QPointF next(150 + i * 1.03, 1500 + 1200 * std::sin(i / 90.0) + (i % 7) * 20);
+        pic.line(last.x(), last.y(), next.x(), next.y(), vbRgb(0, 0, 255));
+        painter.drawLine(last / 15, next / 15);
+        last = next;
+    }
+    painter.end();
+    const QImage& image = pic.image();
+    int lit = 0, differ = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool a = image.pixel(x, y) != QColor(Qt::white).rgb();
+            const bool b = reference.pixel(x, y) != QColor(Qt::white).rgb();
+            lit += b;
+            differ += a != b;
+        }
+    EXPECT_GT(lit, 1000);
+    EXPECT_LT(differ, lit / 50) << differ << " of " << lit;
 }
