@@ -1,0 +1,27 @@
+#pragma once
+// The value texts the printed reports share: dates, gas captions and readings with their unit.
+
+#include <QString>
+
+#include "platform/OleDate.h"
+
+namespace records {
+struct GasRecord;
+struct LogHeader;
+}  // namespace records
+
+namespace PrintTexts {
+
+// The date in the "General Date" form.
+QString generalDate(platform::OleDate date);
+// "CO(500ppm)", or "----(---)" for a slot without a gas.
+QString gasCaption(const records::LogHeader& header, int slot);
+// A reading of an enabled gas: its display text limited by the full scale ("OVER" outside 0 to
+// the full scale), with a blank and the unit when it is a number; "-----" for a disabled gas.
+QString readingText(const records::GasRecord& gas, float value);
+// As readingText without the enabled test.
+QString limitedText(const records::GasRecord& gas, float value);
+// The text with a blank and the unit appended when it is a number.
+QString withUnit(const QString& text, const QString& unit);
+
+}  // namespace PrintTexts

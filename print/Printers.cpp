@@ -1,0 +1,174 @@
+#include "print/Printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/modMain.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/PrinterTarget.h"
+
+namespace Printers {
+
+namespace {
+
+// Texts of the PDF file target: its name in the list, the save dialog's title and filter.
+constexpr int kPdfTargetText = 7201;
+constexpr int kPdfFilterText = 7202;
+
+std::optional<QStringList>& installedOverride() {
+    static std::optional<QStringList> names;
+    return names;
+}
+
+DocumentOpener& openerOverride() {
+    static DocumentOpener opener;
+    return opener;
+}
+
+// The chosen device name; empty until the first choice or query.
+QString& currentName() {
+    static QString name;
+    return name;
+}
+
+QStringList installed() {
+    if (installedOverride()) return *installedOverride();
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString systemDefault() {
+    if (installedOverride()) return installedOverride()->isEmpty() ? QString() : installedOverride()->first();
+    return QPrinterInfo::defaultPrinterName();
+}
+
+QPageLayout::Orientation toQt(int orientation) {
+    return orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// A document on a QPrinter. A PDF goes to a temporary file beside the chosen one and takes its name
+// only when the document is complete, so an aborted print leaves no file and keeps an older one.
+class PrinterDocument final : public PrintDocument {
+public:
+    PrinterDocument(const QString& deviceName, const QString& pdfFile, int orientation)
+        : m_printer(QPrinter::HighResolution), m_pdfFile(pdfFile) {
+        if (pdfFile.isEmpty()) {
+            m_printer.setPrinterName(deviceName);
+            if (!m_printer.isValid())
+                throw std::runtime_error("the printer " + deviceName.toStdString() + " cannot be opened");
+        } else {
+            m_partFile = pdfFile + QStringLiteral(".part");
+            m_printer.setOutputFormat(QPrinter::PdfFormat);
+            m_printer.setOutputFileName(m_partFile);
+            m_printer.setDocName(QFileInfo(pdfFile).completeBaseName());
+        }
+        // A printer that cannot take the orientation prints in its own.
+        m_printer.setPageOrientation(toQt(orientation));
+        m_target = std::make_unique<platform::PrinterTarget>(&m_printer);
+    }
+    ~PrinterDocument() override {
+        if (!m_done) Abort();
+    }
+
+    platform::DrawTarget& Target() override { return *m_target; }
+
+    void Finish() override {
+        m_target->endDoc();
+        m_target.reset();
+        m_done = true;
+        if (m_pdfFile.isEmpty()) return;
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(m_partFile).toStdString(),
+                                QFile::encodeName(m_pdfFile).toStdString(), error);
+        if (error) {
+            QFile::remove(m_partFile);
+            throw std::runtime_error("the file " + m_pdfFile.toStdString() +
+                                     " cannot be written: " + error.message());
+        }
+    }
+
+    void Abort() override {
+        m_done = true;
+        if (m_pdfFile.isEmpty()) m_printer.abort();
+        m_target.reset();
+        if (!m_partFile.isEmpty()) QFile::remove(m_partFile);
+    }
+
+private:
+    QPrinter m_printer;
+    QString m_pdfFile;
+    QString m_partFile;
+    std::unique_ptr<platform::PrinterTarget> m_target;
+    bool m_done = false;
+};
+
+std::unique_ptr<PrintDocument> openReal(const QString& deviceName, bool pdf, int orientation) {
+    if (!pdf) return std::make_unique<PrinterDocument>(deviceName, QString(), orientation);
+    int filter = 1;
+    QString file = platform::dialogs().saveFileName(PdfTargetName(), modMain::LoadResText(kPdfFilterText),
+                                                    QString(), &filter);
+    if (file.isEmpty()) return nullptr;
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+    return std::make_unique<PrinterDocument>(deviceName, QDir::cleanPath(file), orientation);
+}
+
+}  // namespace
+
+QStringList DeviceNames() {
+    QStringList names = installed();
+    names << PdfTargetName();
+    return names;
+}
+
+int Count() {
+    return int(installed().size()) + 1;
+}
+
+QString PdfTargetName() {
+    return modMain::LoadResText(kPdfTargetText);
+}
+
+bool IsPdfTarget(int position) {
+    return position == Count() - 1;
+}
+
+QString CurrentDeviceName() {
+    QString& name = currentName();
+    if (name.isEmpty()) name = systemDefault();
+    if (name.isEmpty()) name = PdfTargetName();
+    return name;
+}
+
+void SetCurrent(int position) {
+    const QStringList names = DeviceNames();
+    if (position >= 0 && position < names.size()) currentName() = names.at(position);
+}
+
+std::unique_ptr<PrintDocument> OpenDocument(int orientation) {
+    const QString name = CurrentDeviceName();
+    if (openerOverride()) return openerOverride()(name, orientation);
+    // The PDF target is the current printer when its name is, whatever an installed printer is called.
+    const bool pdf = name == PdfTargetName() && !installed().contains(name);
+    return openReal(name, pdf, orientation);
+}
+
+void SetInstalledForTesting(std::optional<QStringList> names) {
+    installedOverride() = std::move(names);
+}
+
+void SetOpenerForTesting(DocumentOpener opener) {
+    openerOverride() = std::move(opener);
+}
+
+void ResetCurrentForTesting() {
+    currentName().clear();
+}
+
+}  // namespace Printers

@@ -1,0 +1,235 @@
+#include "print/frmPrint.h"
+
+#include <QPushButton>
+
+#include <memory>
+#include <stdexcept>
+
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/DrawTarget.h"
+#include "print/PrintAlign.h"
+#include "print/PrintFont.h"
+#include "print/Printers.h"
+#include "print/frmSetPrinter.h"
+#include "records/clsAlarm.h"
+
+// Made in the graph's own source file, so this one does not depend on the control's header.
+graph::uclVokGraph* CreatePrintGraph(QWidget* parent);
+void HidePrintGraph(graph::uclVokGraph* graph);
+
+namespace {
+
+// "Print" (the message title) and the message of a print that failed.
+constexpr int kPrintTitleText = 5350;
+constexpr int kPrintFailedText = 7203;
+
+bool isTrendKind(qint32 kind) {
+    return kind == 1 || kind == 2 || kind == 9;
+}
+
+}  // namespace
+
+frmPrint::frmPrint(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmPrint"));
+    // The form is never shown; as a child it must not cover its parent either.
+    setVisible(false);
+    vokPrint = CreatePrintGraph(this);
+    cmdPrint = new QPushButton(QStringLiteral("Print"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+}
+
+frmPrint::~frmPrint() = default;
+
+QString frmPrint::DatabasePath() const {
+    return m_databasePath.isEmpty() ? modMain::DatabasePath : m_databasePath;
+}
+
+// ---- Print sequence ------------------------------------------------------------------------
+
+frmPrint::Outcome frmPrint::GoPrinter() {
+    Form_Load();
+    Outcome outcome = Outcome::Failed;
+    try {
+        if (m_dataType >= 1 && m_dataType <= 11 && m_dataType != 8) HidePrintGraph(vokPrint);
+        if (isGraphPrint()) LoadPrintGraph();
+        outcome = cmdPrint_Click();
+    } catch (const std::exception& e) {
+        reportFailure(QString::fromStdString(e.what()));
+    } catch (...) {
+        reportFailure(QString());
+    }
+    Form_Unload();
+    return outcome;
+}
+
+frmPrint::Outcome frmPrint::cmdPrint_Click() {
+    {
+        frmSetPrinter chooser(parentWidget() ? parentWidget()->window() : nullptr);
+        chooser.exec();
+    }
+    const qint16 chosen = frmSetPrinter::SelNo();
+    if (chosen < 0) return Outcome::Cancelled;
+    Printers::SetCurrent(chosen);
+
+    const int orientation = m_dataType == 4 ? Printers::kLandscape : Printers::kPortrait;
+    const std::unique_ptr<Printers::PrintDocument> document = Printers::OpenDocument(orientation);
+    if (!document) return Outcome::Cancelled;  // the PDF file name was not given
+    try {
+        PrintPages(document->Target());
+        document->Finish();
+    } catch (...) {
+        // Nothing of a document that failed reaches the paper or the file.
+        document->Abort();
+        throw;
+    }
+    return Outcome::Printed;
+}
+
+bool frmPrint::isGraphPrint() const {
+    return m_printType != 0 && isTrendKind(m_dataType);
+}
+
+void frmPrint::PrintPages(platform::DrawTarget& target) {
+    PrintPageTitle(target);
+    if (isGraphPrint()) {
+        if (m_dataType == 1 || m_dataType == 2) PrintLogHeader(target);
+        PrintGraph(target);
+        return;
+    }
+    switch (m_dataType) {
+        case 11:
+        case 1:
+        case 2:
+            PrintLogHeader(target);
+            PrintTrendTable(target);
+            break;
+        case 9:
+            PrintLogHeader(target);
+            break;
+        case 3:
+        case 10:
+            PrintCalHistory(target);
+            break;
+        case 4:
+            PrintLastCalibration(target);
+            break;
+        default:
+            PrintEventList(target);
+            break;
+    }
+}
+
+void frmPrint::reportFailure(const QString& what) const {
+    platform::dialogs().msgBox(modMain::LoadResText(kPrintFailedText, what), platform::vbCritical,
+                               modMain::LoadResText(kPrintTitleText));
+}
+
+// ---- Load and unload: the printer that was current before comes back ----------------------
+
+void frmPrint::Form_Load() {
+    SavedPrinterIndex = -1;
+    FindCurrentPrinterIndex();
+    cmdPrint->setFont(PrintFont::displayFont(modMain::DisplayFont));
+}
+
+void frmPrint::Form_Unload() {
+    if (SavedPrinterIndex >= 0 && SavedPrinterIndex < Printers::Count())
+        Printers::SetCurrent(SavedPrinterIndex);
+}
+
+void frmPrint::FindCurrentPrinterIndex() {
+    const qsizetype at = Printers::DeviceNames().lastIndexOf(Printers::CurrentDeviceName());
+    if (at >= 0) SavedPrinterIndex = qint16(at);
+}
+
+// ---- What the layouts share ----------------------------------------------------------------
+
+void frmPrint::setColumns(const platform::DrawTarget& target, std::initializer_list<double> fractions) {
+    size_t i = 0;
+    for (double f : fractions) ColPos.at(i++) = float(f * target.scaleWidth());
+}
+
+QString frmPrint::KindName() const {
+    switch (m_dataType) {
+        case 1:
+            return QStringLiteral("  (Interval Trend)");
+        case 2:
+            if (!m_alarm) throw std::runtime_error("no alarm trend was given to print");
+            return m_alarm->Header().Sampling == 2 ? QStringLiteral("  (Interval Trend)")
+                                                   : QStringLiteral("  (Alarm Trend)");
+        case 3:
+            return QStringLiteral("  (Calibration History)");
+        case 4:
+            return QStringLiteral("  (Last Calibration)");
+        case 5:
+            return QStringLiteral("  (Alarm Event)");
+        case 6:
+            return QStringLiteral("  (Trouble Event)");
+        case 7:
+            return QStringLiteral("  (Power Event)");
+        case 8:
+            return QStringLiteral("  (Sensor History)");
+        case 9:
+            return QStringLiteral("  (Bar Hole)");
+        case 10:
+            return QStringLiteral("  (Bump Test)");
+        case 11:
+            return QStringLiteral("  (Snap Shot)");
+        default:
+            return QString();
+    }
+}
+
+void frmPrint::PrintPageTitle(platform::DrawTarget& target) {
+    target.setForeColor(0);
+    if (target.isPrinter()) target.setFontName(QString::fromLatin1(PrintFont::kFormFace));
+    target.setFontSize(12);
+    target.setFontBold(true);
+    target.setCurrentX(10 + 0.02 * target.scaleWidth());
+    target.setCurrentY(10);
+    target.print(QStringLiteral("ZD-4410 Data Logger"));
+    target.print(KindName());
+
+    // The date ends 300 twips inside the right edge, its top level with the title's.
+    target.setFontSize(9);
+    const QString now = platform::formatDate(platform::now(), QStringLiteral("General Date"));
+    target.setCurrentX(target.scaleWidth() - target.textWidth(now) - 300);
+    target.print(now, true);
+    target.setFontBold(false);
+}
+
+void frmPrint::PrintRow(platform::DrawTarget& target, const QStringList& cells) {
+    const double h = 1.1 * target.textHeight(QStringLiteral("W"));
+    if (cells.size() >= qsizetype(ColPos.size()))
+        throw std::out_of_range("a printed row has at most ten cells");
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QString& text = cells.at(i);
+        const size_t c = size_t(i);
+        target.setCurrentX(
+            PrintAlign::CellTextStart(ColPos[c], ColPos[c + 1], ColAlign[c], text, target.textWidth(text)));
+        target.print(text);
+    }
+    target.setCurrentY(target.currentY() + h);
+}
+
+void frmPrint::PrintRule(platform::DrawTarget& target, double width) {
+    target.setDrawWidth(width);
+    target.setCurrentX(0);
+    const double y = target.currentY() + 30;
+    target.line(0, y, target.scaleWidth(), y, 0);
+}
+
+bool frmPrint::NeedsNewPage(const platform::DrawTarget& target, bool lastRow) {
+    return target.isPrinter() && !lastRow && target.currentY() > 0.95 * target.scaleHeight();
+}
+
+void frmPrint::StartContinuationPage(platform::DrawTarget& target) {
+    target.newPage();
+    PrintPageTitle(target);
+    // The width, not the height, as every continued table of the program does.
+    target.setCurrentY(0.1 * target.scaleWidth());
+}

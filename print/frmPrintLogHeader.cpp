@@ -1,0 +1,138 @@
+// The block below the title of trend, bar-hole and snapshot prints: the log's properties and, for
+// trend logs, the gas table of the first two gas columns.
+
+#include <stdexcept>
+
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "platform/widgets/DrawTarget.h"
+#include "print/PrintTexts.h"
+#include "print/frmPrint.h"
+#include "records/clsAlarm.h"
+#include "records/clsInterval.h"
+#include "records/clsSnapShot.h"
+
+namespace {
+
+using modMain::LoadResText;
+using PrintTexts::generalDate;
+
+const QString kDashes = QStringLiteral("-----");
+
+// The header fields the block prints, whichever record class holds them.
+struct HeaderSource {
+    const records::LogHeader* header = nullptr;
+    QVariant (*baseInfo)(const void*, int) = nullptr;
+    const void* log = nullptr;
+    qint32 dataCount = 0;
+    qint32 eventCount = 0;
+
+    QString identity(int field) const { return baseInfo(log, field).toString(); }
+};
+
+template <class Log>
+HeaderSource sourceOf(const Log* log, const char* missing) {
+    if (!log) throw std::runtime_error(missing);
+    HeaderSource s;
+    s.header = &log->Header();
+    s.log = log;
+    s.baseInfo = [](const void* l, int field) { return static_cast<const Log*>(l)->GasBaseInfo(field); };
+    return s;
+}
+
+}  // namespace
+
+void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
+    const qint32 kind = m_dataType;
+    const bool interval = kind == 1 || kind == 9;
+    HeaderSource src;
+    if (interval) {
+        src = sourceOf(m_interval, "no interval trend was given to print");
+        src.dataCount = m_interval->DataCount();
+        src.eventCount = m_interval->EventCount();
+    } else if (kind == 11) {
+        src = sourceOf(m_snap, "no snapshot was given to print");
+    } else {
+        src = sourceOf(m_alarm, "no alarm trend was given to print");
+        src.dataCount = m_alarm->DataCount();
+    }
+    const records::LogHeader& h = *src.header;
+
+    setColumns(target, {0.02, 0.25, 0.4, 0.55});
+    setAllAlign(0);
+    target.setForeColor(0);
+    target.setCurrentY(target.scaleHeight() / 20);
+
+    PrintRow(target, {LoadResText(5604), LoadResText(5605)});
+    PrintRule(target, 1);
+    PrintRow(target, {QString()});
+
+    // Properties.
+    PrintRow(target, {LoadResText(5606), h.Names});
+    if (interval) {
+        QString span = generalDate(h.Dates) + LoadResText(5676);
+        if (h.Last != platform::kBadDate) span += generalDate(h.Last);
+        PrintRow(target, {LoadResText(5607), span});
+    } else {
+        const int caption = kind == 2 && h.Sampling != 2 ? 5616 : 5607;
+        PrintRow(target, {LoadResText(caption), generalDate(h.Dates)});
+    }
+    PrintRow(target, {LoadResText(5608), src.identity(records::kBaseSerialNo)});
+    PrintRow(target, {LoadResText(5609), src.identity(records::kBaseStationID)});
+    PrintRow(target, {LoadResText(5610), src.identity(records::kBaseUserID)});
+    if (kind == 9)
+        PrintRow(target, {kDashes, kDashes});
+    else if (kind == 1)
+        PrintRow(target, {LoadResText(5611), QString::number(qint64(src.dataCount) + src.eventCount)});
+    else if (kind != 11)
+        PrintRow(target, {LoadResText(5611), QString::number(src.dataCount)});
+    if (kind != 11) PrintRow(target, {LoadResText(5612), QString::number(h.Interval)});
+    PrintRule(target, 1);
+
+    if (kind == 11) {
+        PrintRule(target, 4);
+        target.setDrawWidth(1);
+        return;
+    }
+
+    // The gas table: the first column is slot 0, or slot 4 where it stands in for a disabled slot 0.
+    setAllAlign(1);
+    ColAlign[0] = 0;
+    const records::GasRecord& g0 = h.Gas[0];
+    const records::GasRecord& g1 = h.Gas[1];
+    const records::GasRecord& g4 = h.Gas[4];
+    const int slotA = interval && !g0.Enable && g4.Enable ? 4 : 0;
+    const records::GasRecord& gA = h.Gas[size_t(slotA)];
+    PrintRow(target, {QString()});
+
+    PrintRow(target, {LoadResText(5750), PrintTexts::gasCaption(h, slotA), PrintTexts::gasCaption(h, 1)});
+    if (interval) {
+        PrintRow(target, {LoadResText(5613), PrintTexts::readingText(gA, gA.Avr),
+                          PrintTexts::readingText(g1, g1.Avr)});
+        // The maximum of slot 4 is shown where it has one (or slot 0 is off), whatever heads the column.
+        QString maxText, maxDate;
+        if ((g4.Max > 0 && g4.Enable) || !g0.Enable) {
+            maxText = PrintTexts::limitedText(g4, g4.Max);
+            maxDate = modMain::FormatMaxDate(g4.Max, g4.MaxDate);
+        } else {
+            maxText = PrintTexts::readingText(g0, g0.Max);
+            maxDate = g0.Enable ? modMain::FormatMaxDate(g0.Max, g0.MaxDate) : kDashes;
+        }
+        PrintRow(target, {LoadResText(5614), maxText, PrintTexts::readingText(g1, g1.Max)});
+        PrintRow(target, {LoadResText(5663), maxDate,
+                          g1.Enable ? modMain::FormatMaxDate(g1.Max, g1.MaxDate) : kDashes});
+        const QString stars = QStringLiteral("*****");
+        PrintRow(target,
+                 {LoadResText(5615), stars,
+                  g1.Enable ? PrintTexts::withUnit(modGasCommon::GasValueText(g1.Min, g1.Point), g1.Unit)
+                            : kDashes});
+        PrintRow(target, {LoadResText(5664), stars,
+                          g1.Enable ? modMain::FormatMinDate(g1.Min, g1.MinDate) : kDashes});
+    }
+    PrintRow(target, {LoadResText(5642), PrintTexts::readingText(g0, g0.Warning),
+                      PrintTexts::readingText(g1, g1.Warning)});
+    PrintRow(target, {LoadResText(5643), PrintTexts::readingText(g0, g0.Alarm),
+                      PrintTexts::readingText(g1, g1.Alarm)});
+    PrintRule(target, 4);
+    target.setDrawWidth(1);
+}

@@ -1,0 +1,78 @@
+#include "print/frmSetPrinter.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "platform/widgets/Controls.h"
+#include "print/PrintFont.h"
+#include "print/Printers.h"
+
+namespace {
+
+qint16 g_selNo = 0;
+
+}  // namespace
+
+frmSetPrinter::frmSetPrinter(QWidget* parent) : QDialog(parent) {
+    using platform::TwipsRect;
+    setObjectName(QStringLiteral("frmSetPrinter"));
+    // A fixed tool window without minimise and maximise buttons, not in the task bar.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowTitle(QStringLiteral("Printer List"));
+    setModal(true);
+    platform::setTwipsGeometry(this, TwipsRect{0, 0, 4200, 870});
+    setFixedSize(size());
+
+    lblTitle =
+        platform::addLabel(this, QStringLiteral("lblTitle"), {0, 120, 972, 252}, QStringLiteral("Printer"));
+    cmbList = platform::addList(this, QStringLiteral("cmbList"), {1080, 120, 3012, 276});
+    cmbList->setEditable(false);
+    cmdOk = platform::addButton(this, QStringLiteral("cmdOk"), {360, 480, 1452, 372}, QStringLiteral("OK"));
+    cmdCan =
+        platform::addButton(this, QStringLiteral("cmdCan"), {1920, 480, 1452, 372}, QStringLiteral("Cancel"));
+    // Enter answers "OK"; Esc reaches reject(), which answers "Cancel".
+    cmdOk->setDefault(true);
+    cmdOk->setAutoDefault(true);
+    cmdCan->setAutoDefault(false);
+    connect(cmdOk, &QPushButton::clicked, this, &frmSetPrinter::cmdOk_Click);
+    connect(cmdCan, &QPushButton::clicked, this, &frmSetPrinter::cmdCan_Click);
+    Form_Load();
+}
+
+qint16 frmSetPrinter::SelNo() {
+    return g_selNo;
+}
+
+void frmSetPrinter::setSelNo(qint16 position) {
+    g_selNo = position;
+}
+
+void frmSetPrinter::Form_Load() {
+    const QFont font = PrintFont::displayFont(modMain::DisplayFont);
+    for (QWidget* w : {static_cast<QWidget*>(lblTitle), static_cast<QWidget*>(cmbList),
+                       static_cast<QWidget*>(cmdOk), static_cast<QWidget*>(cmdCan)})
+        w->setFont(font);
+
+    cmbList->clear();
+    const QStringList names = Printers::DeviceNames();
+    cmbList->addItems(names);
+    // The current printer is preselected: the last entry of its name.
+    cmbList->setCurrentIndex(int(names.lastIndexOf(Printers::CurrentDeviceName())));
+}
+
+void frmSetPrinter::cmdOk_Click() {
+    g_selNo = qint16(cmbList->currentIndex());
+    done(QDialog::Accepted);
+}
+
+void frmSetPrinter::cmdCan_Click() {
+    g_selNo = -1;
+    done(QDialog::Rejected);
+}
+
+void frmSetPrinter::reject() {
+    cmdCan_Click();
+}
