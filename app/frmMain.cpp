@@ -41,6 +41,7 @@
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/RichLog.h"
 #include "platform/widgets/Screen.h"
@@ -648,16 +649,7 @@ void frmMain::deleteSerialLog() {
 
 void frmMain::SetGridRowTexts(platform::FlexGrid& grid, long row, int firstCol, bool fillRest,
                               const QVariantList& texts) {
-    int lastCol = firstCol + int(texts.size()) - 1;
-    if (lastCol >= grid.cols()) lastCol = grid.cols() - 1;
-    QString last;
-    for (int c = firstCol; c <= lastCol; ++c) {
-        last = texts[c - firstCol].toString();
-        grid.setTextMatrix(int(row), c, last);
-    }
-    if (fillRest)
-        for (int c = std::max(lastCol + 1, firstCol); c < grid.cols(); ++c)
-            grid.setTextMatrix(int(row), c, last);
+    platform::SetGridRowTexts(grid, row, firstCol, fillRest, texts);
 }
 
 // ---- layout ---------------------------------------------------------------------------------

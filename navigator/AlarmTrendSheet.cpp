@@ -1,0 +1,98 @@
+// The sheet of an alarm trend: the log's identity and, per gas, its caption, the reading at the
+// alarm moment (record 361 of the log's trend file) and the warning and alarm levels.
+
+#include <QFile>
+
+#include <array>
+
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "core/modTrendFile.h"
+#include "navigator/KindSheets.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/FlexGrid.h"
+
+namespace kindsheet {
+
+namespace {
+
+constexpr int kRows = 12, kCols = 5;
+constexpr int kMomentRecord = 361;  // 360 samples before the alarm, then the alarm moment
+
+using MomentValues = std::array<float, modTrendFile::kGasCount>;
+
+// The readings at the alarm moment; -101 (no data) for every gas when the trend file is missing,
+// unreadable or holds fewer than 361 records, and for a gas whose value lies past the file's end.
+MomentValues loadAlarmMomentValues(const QString& dataFolder, const platform::RecordSet& head) {
+    MomentValues values;
+    values.fill(kNoData);
+    const QString path = modTrendFile::TrendFilePath(dataFolder, head.toText(0, QStringLiteral("FolderID")),
+                                                     head.toText(0, QStringLiteral("Names")));
+    if (path.isEmpty()) return values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return values;
+    if (platform::roundHalfEven(double(file.size()) / modTrendFile::kRecordSize) < kMomentRecord)
+        return values;
+    for (int g = 1; g <= modTrendFile::kGasCount; ++g)
+        values[size_t(g - 1)] = modTrendFile::ReadTrendValue(kMomentRecord, file, g);
+    return values;
+}
+
+void writeIdentity(Sheet& sheet, const platform::RecordSet& head) {
+    auto text = [](int n) { return modMain::LoadResText(n); };
+    setRow(sheet, 1, {text(5606), storedText(head, 0, QStringLiteral("Names"))}, true);
+    setRow(sheet, 2, {text(5616), generalDate(head, 0, QStringLiteral("Dates"))}, true);
+    setRow(sheet, 3, {text(5608), modMain::DashIfBlank(head.toText(0, QStringLiteral("SerialNo")), 2)}, true);
+    setRow(sheet, 4, {text(5609), modMain::DashIfBlank(head.toText(0, QStringLiteral("StationID")), 1)},
+           true);
+    setRow(sheet, 5, {text(5610), modMain::DashIfBlank(head.toText(0, QStringLiteral("UserID")), 0)}, true);
+    setRow(sheet, 6, {text(5611), storedText(head, 0, QStringLiteral("Dcount"))}, true);
+    setRow(sheet, 7, {text(5612), storedText(head, 0, QStringLiteral("Interval"))}, true);
+}
+
+}  // namespace
+
+void ShowAlarmTrendSheet(Sheet& sheet) {
+    shape(sheet, kCols, kRows);
+    sheet.hiddenCols = {3, 4};
+    setRow(sheet, 0, {modMain::LoadResText(5604), modMain::LoadResText(5605)}, true);
+    sheet.grid.setMergeRow(0, true);
+
+    const platform::RecordSet head = readHead(sheet);
+    if (head.rowCount() == 0) return;
+    const MomentValues moment = loadAlarmMomentValues(sheet.dataFolder, head);
+
+    writeIdentity(sheet, head);
+    QStringList captions{modMain::LoadResText(5750)}, values{modMain::LoadResText(5605)},
+        warnings{modMain::LoadResText(5642)}, alarms{modMain::LoadResText(5643)};
+    for (int n = 1; n <= 4; ++n) {
+        captions << gasCaption(head, 0, n);
+        if (!head.toBool(0, gasColumn(n, "Enable"))) {
+            values << kDashes;
+            warnings << kDashes;
+            alarms << kDashes;
+            continue;
+        }
+        const qint16 point = gasPoint(head, 0, n);
+        values << modGasCommon::TextOrOver(modGasCommon::GasValueText(moment[size_t(n - 1)], point),
+                                           single(head, 0, gasColumn(n, "Full")));
+        warnings << modGasCommon::GasValueText(single(head, 0, gasColumn(n, "Warning")), point);
+        alarms << modGasCommon::GasValueText(single(head, 0, gasColumn(n, "Alarm")), point);
+    }
+    setRow(sheet, 8, captions);
+    setRow(sheet, 9, values);
+    setRow(sheet, 10, warnings);
+    setRow(sheet, 11, alarms);
+    for (int n = 1; n <= 4; ++n)
+        for (int row = 9; row <= 11; ++row)
+            appendUnitIfNumber(sheet, row, n, head.toText(0, gasColumn(n, "Unit")));
+
+    shadeCaptionRow(sheet, 8);
+    alignAllLeft(sheet);
+    alignBlock(sheet, 0, 0, 0, -1, true);
+    alignBlock(sheet, 8, 1, -1, -1, true);
+    setMergeRows(sheet, 1, 7, true);
+    setMergeRows(sheet, 8, kRows - 1, false);
+}
+
+}  // namespace kindsheet

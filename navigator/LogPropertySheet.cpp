@@ -1,0 +1,156 @@
+#include "navigator/LogPropertySheet.h"
+
+#include <QPushButton>
+#include <QtDebug>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/modMain.h"
+#include "navigator/KindSheets.h"
+#include "platform/Database.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/GridRowTexts.h"
+
+namespace {
+
+using SheetFn = void (*)(kindsheet::Sheet&);
+
+struct LogKind {
+    const char* letter;
+    qint32 dataType;
+    SheetFn sheet;
+};
+
+// The key letters of stored logs, their data kinds and sheets. Letters compare case-sensitively:
+// "a" is a bar-hole log, "A" the alarm-trend category.
+constexpr LogKind kLogKinds[] = {
+    {"G", 1, kindsheet::ShowIntervalTrendSheet}, {"a", 9, kindsheet::ShowIntervalTrendSheet},
+    {"b", 10, kindsheet::ShowBumpTestSheet},     {"c", 11, kindsheet::ShowSnapShotSheet},
+    {"K", 2, kindsheet::ShowAlarmTrendSheet},    {"H", 3, kindsheet::ShowCalHistorySheet},
+    {"V", 5, kindsheet::ShowEventLogSheet},      {"W", 6, kindsheet::ShowEventLogSheet},
+    {"P", 7, kindsheet::ShowEventLogSheet},      {"Q", 8, kindsheet::ShowEventLogSheet},
+};
+
+// Root, grouping (serial number, station, user, month) and category nodes.
+constexpr const char* kNodeLetters[] = {"#", "S", "T", "U", "M", "I", "J", "N",
+                                        "O", "A", "D", "E", "B", "R", "X"};
+
+const LogKind* logKindOf(const QString& letter) {
+    for (const LogKind& k : kLogKinds)
+        if (letter == QLatin1String(k.letter)) return &k;
+    return nullptr;
+}
+
+bool isNodeLetter(const QString& letter) {
+    return std::any_of(std::begin(kNodeLetters), std::end(kNodeLetters),
+                       [&](const char* l) { return letter == QLatin1String(l); });
+}
+
+// A stored log's key body is its SeqNo in decimal digits; anything else names no log.
+std::optional<qint64> parseKeyBody(const QString& body) {
+    if (body.isEmpty() || body.size() > 18) return std::nullopt;
+    for (const QChar c : body)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    return body.toLongLong();
+}
+
+void enableDetail(const LogPropertySheet::Context& context, bool on) {
+    if (context.cmdDetail) context.cmdDetail->setEnabled(on);
+    if (context.cmdLogInst) context.cmdLogInst->setEnabled(on);
+}
+
+// Back to a plain 2 x 2 grid with its heading: nothing of the previous sheet survives (row merge
+// flags, cell colours and alignments, column alignments; hidden columns go after the fill).
+void resetGrid(platform::FlexGrid& grid) {
+    for (int r = 0; r < grid.rows(); ++r) grid.setMergeRow(r, false);
+    grid.clear();
+    grid.setCols(2);
+    grid.setRows(2);
+    for (int c = 0; c < 2; ++c) grid.setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+    grid.setTextMatrix(0, 0, modMain::LoadResText(5105));
+    grid.setTextMatrix(0, 1, modMain::LoadResText(5106));
+}
+
+void writeNonLogSheet(const LogPropertySheet::Context& context) {
+    platform::FlexGrid& grid = *context.vfgLog;
+    grid.setCols(2);
+    grid.setRows(2);
+    platform::SetGridRowTexts(grid, 0, 0, false, {modMain::LoadResText(5604), modMain::LoadResText(5605)});
+    platform::SetGridRowTexts(grid, 1, 0, false, {modMain::LoadResText(5622), modMain::LoadResText(5623)});
+    enableDetail(context, false);
+    for (int c = 0; c < grid.cols(); ++c) grid.setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+    grid.setCellAlignment(0, 0, 0, grid.cols() - 1, Qt::AlignCenter);
+}
+
+// Hidden columns are set on the finished model: a column hidden while the model is being reset
+// is forgotten when the reset ends.
+void applyHiddenCols(platform::FlexGrid& grid, const std::vector<int>& hidden) {
+    for (int c = 0; c < grid.cols(); ++c)
+        grid.setColHidden(c, std::find(hidden.begin(), hidden.end(), c) != hidden.end());
+}
+
+void finish(const LogPropertySheet::Context& context, const std::vector<int>& hidden) {
+    applyHiddenCols(*context.vfgLog, hidden);
+    context.vfgLog->viewport()->update();
+    if (context.formResize) context.formResize();
+}
+
+QString dataFolderOf(const LogPropertySheet::Context& context) {
+    if (context.dataLocation.isEmpty()) return modMain::DataFolder;
+    return context.dataLocation + QStringLiteral("/Data");
+}
+
+// One log's sheet on its own connection. A database error ends the sheet where it stands: the
+// grid keeps what was written, and the page goes on.
+void runLogSheet(const LogPropertySheet::Context& context, const LogKind& kind, qint64 seqNo,
+                 std::vector<int>& hidden) {
+    try {
+        platform::Database db = platform::Database::open(context.databasePath);
+        kindsheet::Sheet sheet{*context.vfgLog,       db,    seqNo, QLatin1String(kind.letter),
+                               dataFolderOf(context), hidden};
+        kind.sheet(sheet);
+    } catch (const platform::DatabaseError& e) {
+        qWarning("Property sheet of log %lld (%s): %s", seqNo, kind.letter, e.what());
+    }
+}
+
+}  // namespace
+
+void LogPropertySheet::ShowLogProperties(const Context& context, const QString& key) {
+    if (!context.vfgLog) return;
+    enableDetail(context, true);
+
+    const QString letter = modMain::LastWord(key);
+    const LogKind* kind = logKindOf(letter);
+    std::optional<qint64> seqNo;
+    if (kind) {
+        seqNo = parseKeyBody(modMain::DropLastTwo(key));
+        if (seqNo) {
+            if (context.selectedDataType) *context.selectedDataType = kind->dataType;
+            if (context.selectedSeqNo) *context.selectedSeqNo = *seqNo;
+        }
+    }
+
+    std::vector<int> hidden;
+    {
+        platform::FlexGrid::Update batch(*context.vfgLog);
+        resetGrid(*context.vfgLog);
+        if (isNodeLetter(letter))
+            writeNonLogSheet(context);
+        else if (kind && seqNo)
+            runLogSheet(context, *kind, *seqNo, hidden);
+        // Any other key, or a log key whose body is no sequence number: the heading alone.
+    }
+    finish(context, hidden);
+}
+
+void LogPropertySheet::ShowNonLogSheet(const Context& context) {
+    if (!context.vfgLog) return;
+    {
+        platform::FlexGrid::Update batch(*context.vfgLog);
+        resetGrid(*context.vfgLog);
+        writeNonLogSheet(context);
+    }
+    finish(context, {});
+}

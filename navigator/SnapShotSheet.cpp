@@ -1,0 +1,81 @@
+// The sheet of a snapshot: the log's name, date and identity, then the one reading per gas column
+// with the gas's caption.
+
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "navigator/KindSheets.h"
+#include "platform/widgets/FlexGrid.h"
+
+namespace kindsheet {
+
+namespace {
+
+constexpr int kRows = 10, kCols = 5;
+constexpr int kCaptionRow = 8, kConcentrationRow = 9;
+
+// Property rows 1 to 7: the label and the value repeated over the gas columns.
+void writeIdentity(Sheet& sheet, const platform::RecordSet& head) {
+    auto text = [](int n) { return modMain::LoadResText(n); };
+    setRow(sheet, 1, {text(5606), storedText(head, 0, QStringLiteral("Names"))}, true);
+    setRow(sheet, 2, {text(5607), generalDate(head, 0, QStringLiteral("Dates"))}, true);
+    setRow(sheet, 3, {text(5608), modMain::DashIfBlank(head.toText(0, QStringLiteral("SerialNo")), 2)}, true);
+    setRow(sheet, 4, {text(5609), modMain::DashIfBlank(head.toText(0, QStringLiteral("StationID")), 1)},
+           true);
+    setRow(sheet, 5, {text(5610), modMain::DashIfBlank(head.toText(0, QStringLiteral("UserID")), 0)}, true);
+    setRow(sheet, 6, {kDashes}, true);
+    setRow(sheet, 7, {kDashes}, true);
+}
+
+QString concentration(const platform::RecordSet& snap, int gas, bool enabled) {
+    if (!enabled) return kDashes;
+    const QString value =
+        modGasCommon::GasValueText(single(snap, 0, gasColumn(gas, "val")), gasPoint(snap, 0, gas));
+    return modGasCommon::TextOrOver(value, single(snap, 0, gasColumn(gas, "Full")));
+}
+
+}  // namespace
+
+void ShowSnapShotSheet(Sheet& sheet) {
+    shape(sheet, kCols, kRows);
+    sheet.hiddenCols = {3, 4};
+    setRow(sheet, 0, {modMain::LoadResText(5604), modMain::LoadResText(5605)}, true);
+    sheet.grid.setMergeRow(0, true);
+
+    bool enabled[6] = {};
+    qint64 seqNo = 0;
+    {
+        const platform::RecordSet head = readHead(sheet);
+        if (head.rowCount() > 0) {
+            seqNo = headSeqNo(head);
+            writeIdentity(sheet, head);
+            for (int g = 1; g <= 5; ++g) enabled[g] = head.toBool(0, gasColumn(g, "Enable"));
+        }
+    }
+
+    const platform::RecordSet snap = readDetails(sheet, "SnapShot", seqNo);
+    // Gas 5 stands in for gas 1 when gas 1 has no reading.
+    int gases[kCols] = {0, 1, 2, 3, 4};
+    if (snap.rowCount() > 0) {
+        if (single(snap, 0, gasColumn(1, "val")) == kNoData) gases[1] = 5;
+        QStringList captions{modMain::LoadResText(5750)};
+        QStringList values{modMain::LoadResText(5680)};
+        for (int c = 1; c < kCols; ++c) {
+            captions << gasCaption(snap, 0, gases[c]);
+            values << concentration(snap, gases[c], enabled[gases[c]]);
+        }
+        setRow(sheet, kCaptionRow, captions);
+        setRow(sheet, kConcentrationRow, values);
+    }
+    setMergeRows(sheet, 1, 7, true);
+    setMergeRows(sheet, kCaptionRow, kRows - 1, false);
+    if (snap.rowCount() > 0)
+        for (int c = 1; c < kCols; ++c)
+            appendUnitIfNumber(sheet, kConcentrationRow, c, snap.toText(0, gasColumn(gases[c], "Unit")));
+
+    shadeCaptionRow(sheet, kCaptionRow);
+    alignAllLeft(sheet);
+    alignBlock(sheet, 0, 0, 0, -1, true);
+    alignBlock(sheet, kCaptionRow, 1, -1, -1, true);
+}
+
+}  // namespace kindsheet

@@ -1,0 +1,141 @@
+// The preview of a bump-test log: the two newest tests in blocks of five gas rows, and the total
+// when more are stored.
+#include "tests/navigator/PropertySheetFixture.h"
+
+namespace {
+
+using namespace testimage;
+
+const QStringList kHeads{"DateTime", "Gas", "Test Result", "Concentration", "Judge"};
+
+class BumpTestSheetTest : public PropertySheetFixture {
+protected:
+    void SetUp() override {
+        PropertySheetFixture::SetUp();
+        MemoryImageBuilder b;
+        for (int p = 0; p < 5; ++p)
+            b.placeHistoryPage(p, everykind::historyPage(p, true));  // April 1st to 5th
+        import(b);
+        log_ = seqNoOf(kBumpTest);
+        ASSERT_EQ(tests(), 5);
+    }
+    int tests() const {
+        return int(
+            query(QStringLiteral("SELECT COUNT(*) AS n FROM Bump WHERE RelNo = ?"), {log_}).toInt(0, "n"));
+    }
+    // Keeps the newest n tests.
+    void keepNewest(int n) const {
+        execute(QStringLiteral("DELETE FROM Bump WHERE RelNo = ? AND SeqNo NOT IN "
+                               "(SELECT SeqNo FROM Bump WHERE RelNo = ? ORDER BY Dates DESC LIMIT ?)"),
+                {log_, log_, n});
+    }
+    qint64 newestTest() const {
+        return query(QStringLiteral("SELECT SeqNo FROM Bump WHERE RelNo = ? ORDER BY Dates DESC"), {log_})
+            .toInt(0, "SeqNo");
+    }
+
+    qint64 log_ = 0;
+};
+
+// The image's tests: gas 1 from 0 to 50 passed, gas 2 from 20.9 to 18.0 failed; gases 3 and 4
+// have no entry; gas 5 is not fitted.
+std::vector<QStringList> block(const QString& date) {
+    return {{date, "CH4(100%LEL)", "0 %LEL", "50 %LEL", "PASS"},
+            {"", "O2(25.0vol%)", "20.9 vol%", "18.0 vol%", "FAIL"},
+            {"", "H2S(30.0ppm)", "----- ", "----- ", "-----"},
+            {"", "CO(500ppm)", "----- ", "----- ", "-----"},
+            {"", "----(---)", "-----", "-----", ""},
+            QStringList(5)};
+}
+
+TEST_F(BumpTestSheetTest, TheNewestTwoTestsAndTheTotal) {
+    struct Case {
+        int stored;
+        int rows;
+    };
+    for (const Case& c : {Case{5, 14}, Case{3, 14}, Case{2, 13}, Case{1, 7}, Case{0, 2}}) {
+        SCOPED_TRACE(c.stored);
+        keepNewest(c.stored);
+        show(log_, "b");
+        ASSERT_EQ(grid.rows(), c.rows);
+        std::vector<QStringList> expected{kHeads};
+        if (c.stored == 0) expected.push_back(QStringList(5));
+        if (c.stored >= 1)
+            for (const QStringList& r : block("2024/04/05 9:00:00")) expected.push_back(r);
+        if (c.stored >= 2)
+            for (const QStringList& r : block("2024/04/04 9:00:00")) expected.push_back(r);
+        if (c.stored > 2) expected.push_back({"...", "Total", QString::number(c.stored), "Datas", ""});
+        EXPECT_EQ(rows(), expected);
+        for (int r = 0; r < grid.rows(); ++r) {
+            EXPECT_TRUE(r == 0 ? centred(r, 0) : left(r, 0)) << r;
+            EXPECT_TRUE(r == 0 ? centred(r, 1) : left(r, 1)) << r;
+            for (int col = 2; col < 5; ++col) EXPECT_TRUE(centred(r, col)) << r << "," << col;
+            EXPECT_EQ(span(r, 2), 1) << r;  // equal texts never merge
+        }
+        EXPECT_EQ(hiddenCols(), std::vector<int>{});
+    }
+}
+
+TEST_F(BumpTestSheetTest, CellsOfATestByCase) {
+    struct Set {
+        const char* table;
+        const char* column;
+        platform::SqlParam value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Set> changes;
+        int row;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"no reading before: no unit, no judgement",
+         {{"Bump", "Gas1Before", -101.0}, {"Bump", "Gas1Judge", 2}},
+         1,
+         {"2024/04/05 9:00:00", "CH4(100%LEL)", "----- ", "50 %LEL", "-----"}},
+        {"marker words keep the unit",
+         {{"Bump", "Gas1Before", -118.0}, {"Bump", "Gas1After", -121.0}},
+         1,
+         {"2024/04/05 9:00:00", "CH4(100%LEL)", "----- %LEL", "***** %LEL", "PASS"}},
+        {"a judgement other than 1 or 2",
+         {{"Bump", "Gas2Judge", 0}},
+         2,
+         {"", "O2(25.0vol%)", "20.9 vol%", "18.0 vol%", "-----"}},
+        {"gas 1 not fitted still carries the date",
+         {{"Log_Head", "Gas1Name", " "}},
+         1,
+         {"2024/04/05 9:00:00", "----(---)", "-----", "-----", ""}},
+        {"gas 5 named in the head gets a full row",
+         {{"Log_Head", "Gas5Name", "HCN"},
+          {"Log_Head", "Gas5Unit", "ppm"},
+          {"Log_Head", "Gas5Full", 10.0},
+          {"Log_Head", "Gas5Point", 1},
+          {"Bump", "Gas5Before", 4.0},
+          {"Bump", "Gas5After", 3.5},
+          {"Bump", "Gas5Unit", "ppm"},
+          {"Bump", "Gas5Judge", 2}},
+         5,
+         {"", "HCN(10.0ppm)", "4.0 ppm", "3.5 ppm", "PASS"}},
+        {"decimals from the head, unit from the test",
+         {{"Log_Head", "Gas1Point", 1},
+          {"Log_Head", "Gas1Full", 100.0},
+          {"Bump", "Gas1After", 25.0},
+          {"Bump", "Gas1Unit", "LEL"}},
+         1,
+         {"2024/04/05 9:00:00", "CH4(100.0%LEL)", "0.0 LEL", "25.0 LEL", "PASS"}},
+    };
+    const qint64 test = newestTest();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 head = 700 + (&c - cases);
+        cloneRow("Log_Head", log_, head);
+        cloneRow("Bump", test, head);
+        setColumn("Bump", head, "RelNo", head);
+        for (const Set& s : c.changes) setColumn(s.table, head, s.column, s.value);
+        show(head, "b");
+        ASSERT_EQ(grid.rows(), 7);
+        EXPECT_EQ(row(c.row), c.texts);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The preview of a calibration history: the three newest calibrations of gases 1, 2 and 5, and
+// the total when more are stored.
+#include "tests/navigator/PropertySheetFixture.h"
+
+namespace {
+
+using namespace testimage;
+
+const QStringList kHeads{"DateTime", "Gas", "Before", "After"};
+
+class CalHistorySheetTest : public PropertySheetFixture {
+protected:
+    void SetUp() override {
+        PropertySheetFixture::SetUp();
+        MemoryImageBuilder b;
+        for (int p = 0; p < 5; ++p)
+            b.placeHistoryPage(p, everykind::historyPage(p, false));  // April 1st to 5th
+        import(b);
+        log_ = seqNoOf(kCalHistory);
+        ASSERT_EQ(count(), 5);
+    }
+    int count() const {
+        return int(query(QStringLiteral("SELECT COUNT(*) AS n FROM cHistory WHERE RelNo = ?"), {log_})
+                       .toInt(0, "n"));
+    }
+    void keepNewest(int n) const {
+        execute(QStringLiteral("DELETE FROM cHistory WHERE RelNo = ? AND SeqNo NOT IN "
+                               "(SELECT SeqNo FROM cHistory WHERE RelNo = ? ORDER BY Dates DESC LIMIT ?)"),
+                {log_, log_, n});
+    }
+
+    qint64 log_ = 0;
+};
+
+// The image's calibrations: gas 1 from 0 to 50, gas 2 from 20.0 to 20.9; gas 5 is not fitted.
+std::vector<QStringList> block(const QString& date) {
+    return {{date, "CH4(100%LEL)", "0 %LEL", "50 %LEL"},
+            {"", "O2(25.0vol%)", "20.0 vol%", "20.9 vol%"},
+            {"", "----(---)", "-----", "-----"},
+            QStringList(4)};
+}
+
+TEST_F(CalHistorySheetTest, TheNewestThreeCalibrationsAndTheTotal) {
+    struct Case {
+        int stored;
+        int rows;
+    };
+    for (const Case& c : {Case{5, 14}, Case{4, 14}, Case{3, 13}, Case{1, 5}, Case{0, 2}}) {
+        SCOPED_TRACE(c.stored);
+        keepNewest(c.stored);
+        show(log_, "H");
+        ASSERT_EQ(grid.rows(), c.rows);
+        std::vector<QStringList> expected{kHeads};
+        if (c.stored == 0) expected.push_back(QStringList(4));
+        for (int i = 0; i < std::min(c.stored, 3); ++i)
+            for (const QStringList& r : block(QStringLiteral("2024/04/0%1 9:00:00").arg(5 - i)))
+                expected.push_back(r);
+        if (c.stored > 3) expected.push_back({"...", "Total", QString::number(c.stored), "Datas"});
+        EXPECT_EQ(rows(), expected);
+        for (int r = 0; r < grid.rows(); ++r) {
+            EXPECT_TRUE(r == 0 ? centred(r, 0) : left(r, 0)) << r;
+            EXPECT_TRUE(r == 0 ? centred(r, 1) : left(r, 1)) << r;
+            EXPECT_TRUE(centred(r, 2) && centred(r, 3)) << r;
+            EXPECT_EQ(span(r, 2), 1) << r;
+        }
+    }
+}
+
+TEST_F(CalHistorySheetTest, CellsOfACalibrationByCase) {
+    const qint64 newest =
+        query(QStringLiteral("SELECT SeqNo FROM cHistory WHERE RelNo = ? ORDER BY Dates DESC"), {log_})
+            .toInt(0, "SeqNo");
+    struct Set {
+        const char* table;
+        const char* column;
+        platform::SqlParam value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Set> changes;
+        std::vector<QStringList> rows;  // rows 1 to 3
+    };
+    const Case cases[] = {
+        {"no data and marker readings drop the unit",
+         {{"cHistory", "Gas1Before", -101.0}, {"cHistory", "Gas2After", -121.0}},
+         {{"2024/04/05 9:00:00", "CH4(100%LEL)", "----- ", "50 %LEL"},
+          {"", "O2(25.0vol%)", "20.0 vol%", "***** "},
+          {"", "----(---)", "-----", "-----"}}},
+        {"gas 1 not fitted, gas 5 named; gases 3 and 4 never show",
+         {{"Log_Head", "Gas1Name", ""},
+          {"Log_Head", "Gas5Name", "HCN"},
+          {"Log_Head", "Gas5Unit", "ppm"},
+          {"Log_Head", "Gas5Full", 10.0},
+          {"Log_Head", "Gas5Point", 1},
+          {"cHistory", "Gas5Before", 0.5},
+          {"cHistory", "Gas5After", 9.75},
+          {"cHistory", "Gas5Unit", "ppm"}},
+         {{"2024/04/05 9:00:00", "----(---)", "-----", "-----"},
+          {"", "O2(25.0vol%)", "20.0 vol%", "20.9 vol%"},
+          {"", "HCN(10.0ppm)", "0.5 ppm", "9.8 ppm"}}},
+        {"decimals from the head, units from the calibration",
+         {{"Log_Head", "Gas2Point", 2}, {"cHistory", "Gas2Unit", "%"}},
+         {{"2024/04/05 9:00:00", "CH4(100%LEL)", "0 %LEL", "50 %LEL"},
+          {"", "O2(25.00vol%)", "20.00 %", "20.90 %"},
+          {"", "----(---)", "-----", "-----"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 head = 800 + (&c - cases);
+        cloneRow("Log_Head", log_, head);
+        cloneRow("cHistory", newest, head);
+        setColumn("cHistory", head, "RelNo", head);
+        for (const Set& s : c.changes) setColumn(s.table, head, s.column, s.value);
+        show(head, "H");
+        ASSERT_EQ(grid.rows(), 5);
+        EXPECT_EQ((std::vector<QStringList>{row(1), row(2), row(3)}), c.rows);
+    }
+}
+
+}  // namespace

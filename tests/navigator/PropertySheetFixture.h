@@ -1,0 +1,180 @@
+#pragma once
+// The property grid of the Data page with its two buttons and the current log, over a real log
+// database in a temporary data location that the real import of a memory image fills.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+#include "core/clsInstrument.h"
+#include "core/modMain.h"
+#include "core/modMainDatabase.h"
+#include "navigator/LogPropertySheet.h"
+#include "platform/Database.h"
+#include "platform/UiLanguage.h"
+#include "platform/widgets/FlexGrid.h"
+#include "records/clsAlarmEvents.h"
+#include "records/clsAlarms.h"
+#include "records/clsHistorys.h"
+#include "records/clsIntervals.h"
+#include "records/clsPowerEvents.h"
+#include "records/clsSnapShots.h"
+#include "records/clsTroubleEvents.h"
+#include "tests/download/EveryKindImage.h"
+
+// Data kinds as Log_Head.Types holds them.
+enum Kind {
+    kInterval = 1,
+    kAlarmTrend = 2,
+    kCalHistory = 3,
+    kAlarmEvents = 5,
+    kTroubleEvents = 6,
+    kPowerEvents = 7,
+    kBarHole = 9,
+    kBumpTest = 10,
+    kSnapShot = 11
+};
+
+class PropertySheetFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        root = m_dir.filePath(QStringLiteral("location"));
+        ASSERT_TRUE(QDir().mkpath(root + "/Data"));
+        modMain::ProgramFolder = root;
+        modMain::DataLocation = root;
+        modMain::DataFolder = root + "/Data";
+        modMain::DatabasePath = root + "/ZD4410.db";
+        modMain::CreateLogDatabase(modMain::DatabasePath);
+
+        context.vfgLog = &grid;
+        context.cmdDetail = &cmdDetail;
+        context.cmdLogInst = &cmdLogInst;
+        context.databasePath = modMain::DatabasePath;
+        context.dataLocation = root;
+        context.selectedDataType = &selectedDataType;
+        context.selectedSeqNo = &selectedSeqNo;
+        context.formResize = [this] { ++layouts; };
+    }
+
+    // The import of every kind the image holds, as a download stores them.
+    void import(const testimage::MemoryImageBuilder& image) {
+        const QString path = root + "/ZD4410.DAT";
+        ASSERT_TRUE(image.saveTo(path));
+        auto instrument = std::make_shared<clsInstrument>();
+        instrument->setRomNumber(4410);
+        storeEach<clsIntervals>(path, instrument, [](clsInterval& l) { l.Update(); });
+        storeEach<clsSnapShots>(path, instrument, [](clsSnapShot& l) { l.Update(); });
+        storeEach<clsAlarms>(path, instrument, [](clsAlarm& l) { l.Update(); });
+        storeEach<clsHistorys>(path, instrument, [](clsHistory& l) { l.HistoryUpdate(); });
+        clsAlarmEvents alarms;
+        alarms.ReadBinaryLog(path);
+        alarms.UpdateAll(instrument);
+        clsTroubleEvents troubles;
+        troubles.ReadBinaryLog(path);
+        troubles.UpdateAll(instrument);
+        clsPowerEvents powers;
+        powers.ReadBinaryLog(path);
+        powers.UpdateAll(instrument);
+    }
+
+    platform::RecordSet query(const QString& sql, const platform::SqlParams& params = {}) const {
+        return platform::Database::open(modMain::DatabasePath).query(sql, params);
+    }
+    void execute(const QString& sql, const platform::SqlParams& params = {}) const {
+        platform::Database::open(modMain::DatabasePath).execute(sql, params);
+    }
+    // The SeqNo of the nth stored log of a kind, oldest first.
+    qint64 seqNoOf(int kind, int nth = 0) const {
+        const platform::RecordSet rs =
+            query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Types = ? ORDER BY Dates, SeqNo"), {kind});
+        if (nth >= rs.rowCount()) {
+            ADD_FAILURE() << "no log " << nth << " of kind " << kind;
+            return -1;
+        }
+        return rs.toInt(nth, QStringLiteral("SeqNo"));
+    }
+    // One column of a stored head row changed in place (the column name is the test's own).
+    void setHead(qint64 seqNo, const char* column, const platform::SqlParam& value) const {
+        execute(QStringLiteral("UPDATE Log_Head SET %1 = ? WHERE SeqNo = ?").arg(QLatin1String(column)),
+                {value, seqNo});
+    }
+
+    // A copy of a stored row under a new SeqNo, so a case can change it without touching others.
+    void cloneRow(const char* table, qint64 seqNo, qint64 newSeqNo) const {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        const QString t = QLatin1String(table);
+        db.execute(QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM %1 WHERE SeqNo = ?").arg(t),
+                   {seqNo});
+        db.execute(QStringLiteral("UPDATE copied SET SeqNo = ?"), {newSeqNo});
+        db.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM copied").arg(t));
+        db.execute(QStringLiteral("DROP TABLE copied"));
+    }
+    // One column of a stored row changed in place (table and column names are the test's own).
+    void setColumn(const char* table, qint64 seqNo, const char* column,
+                   const platform::SqlParam& value) const {
+        execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE SeqNo = ?")
+                    .arg(QLatin1String(table), QLatin1String(column)),
+                {value, seqNo});
+    }
+
+    void show(const QString& key) { LogPropertySheet::ShowLogProperties(context, key); }
+    void show(qint64 seqNo, const char* letter) { show(QString::number(seqNo) + ' ' + letter); }
+
+    QStringList row(int r) const {
+        QStringList texts;
+        for (int c = 0; c < grid.cols(); ++c) texts << grid.textMatrix(r, c);
+        return texts;
+    }
+    std::vector<QStringList> rows() const {
+        std::vector<QStringList> out;
+        for (int r = 0; r < grid.rows(); ++r) out.push_back(row(r));
+        return out;
+    }
+    std::vector<int> hiddenCols() const {
+        std::vector<int> out;
+        for (int c = 0; c < grid.cols(); ++c)
+            if (grid.colHidden(c)) out.push_back(c);
+        return out;
+    }
+    bool centred(int r, int c) const { return grid.cellAlignment(r, c) == Qt::AlignCenter; }
+    bool left(int r, int c) const { return grid.cellAlignment(r, c) == (Qt::AlignLeft | Qt::AlignVCenter); }
+    // The cells of a row that show as one: the grid's span at that cell.
+    int span(int r, int c) const { return grid.columnSpan(r, c); }
+
+    QString root;
+    platform::FlexGrid grid;
+    QPushButton cmdDetail, cmdLogInst;
+    qint32 selectedDataType = 0;
+    qint64 selectedSeqNo = 0;
+    int layouts = 0;
+    LogPropertySheet::Context context;
+
+private:
+    template <class Collection, class Store>
+    void storeEach(const QString& path, const std::shared_ptr<clsInstrument>& instrument, Store store) {
+        Collection logs;
+        logs.ReadBinaryLog(path);
+        for (int i = 1; i <= logs.Count(); ++i) {
+            const auto log = logs.Item(i);
+            log->setInstrument(instrument);
+            store(*log);
+        }
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline QString dashes(int n) {
+    return QString(n, QLatin1Char('-'));
+}
