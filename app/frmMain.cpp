@@ -33,7 +33,9 @@
 #include "download/DownloadPage.h"
 #include "download/InstrumentInfoPage.h"
 #include "download/frmMainDownloadHost.h"
+#include "navigator/DataControl.h"
 #include "navigator/DataPage.h"
+#include "navigator/frmMainDataHost.h"
 #include "platform/FileWait.h"
 #include "platform/OleDate.h"
 #include "platform/SafeName.h"
@@ -43,6 +45,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
+#include "platform/widgets/KeyedList.h"
 #include "platform/widgets/RichLog.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shape.h"
@@ -151,6 +154,7 @@ frmMain::frmMain(std::unique_ptr<uclLmif> device, QWidget* parent)
         applyDisplayFont();
     };
     m_downloadControl = std::make_unique<DownloadControl>(std::move(host));
+    m_dataControl = std::make_unique<DataControl>(MakeDataHost(*this));
 }
 
 frmMain::~frmMain() = default;
@@ -588,13 +592,11 @@ void frmMain::ShowInstrumentInfo(clsInstrument& instrument) {
 }
 
 void frmMain::MakeLogTree() {
-    if (!LogTreeDirty) return;
-    m_data->MakeLogTree();
-    LogTreeDirty = false;
+    m_dataControl->MakeLogTree();
 }
 
 void frmMain::RepaintDataPage() {
-    m_data->RepaintDataPage();
+    m_dataControl->RepaintDataPage();
 }
 
 void frmMain::ShowCalHistory() {

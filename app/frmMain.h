@@ -22,6 +22,7 @@ class DownloadControl;
 class DownloadPage;
 class InstrumentInfoPage;
 class DataPage;
+class DataControl;
 class DataViewPage;
 class LastCalibrationPage;
 class SetPage;
@@ -91,7 +92,7 @@ public:
     QString DumpFilePath;  // the memory-image file "ZD4410.DAT" in the start folder
     QString ClickedKey;
     qint32 SelectedDataType = 0;
-    qint32 SelectedSeqNo = 0;
+    qint64 SelectedSeqNo = 0;
     qint32 TickCount = 0;
     LampColor LampGreen, LampGrey, LampRed;
 
@@ -109,6 +110,8 @@ public:
     DownloadControl* downloadControl() const { return m_downloadControl.get(); }
     InstrumentInfoPage* instrumentInfoPage() const { return m_instrument; }
     DataPage* dataPage() const { return m_data; }
+    // The behaviour of the Data page.
+    DataControl* dataControl() const { return m_dataControl.get(); }
     DataViewPage* dataViewPage() const { return m_view; }
     LastCalibrationPage* lastCalibrationPage() const { return m_lastCal; }
     SetPage* setPage() const { return m_set; }
@@ -156,4 +159,5 @@ private:
     bool m_inResize = false;
     // Last: it goes before the pages and the device control it is wired to.
     std::unique_ptr<DownloadControl> m_downloadControl;
+    std::unique_ptr<DataControl> m_dataControl;
 };

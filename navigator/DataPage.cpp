@@ -1,20 +1,19 @@
 #include "navigator/DataPage.h"
 
-#include <QHeaderView>
 #include <QMenu>
-#include <QTreeWidget>
 
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/KeyedList.h"
+#include "platform/widgets/KeyedTree.h"
 
 using platform::arrayName;
 
 DataPage::DataPage(QWidget* parent) : QGroupBox(parent) {
     setObjectName(arrayName("fraMenu", 2));
 
-    tvwLog = platform::addControl<QTreeWidget>(this, QStringLiteral("tvwLog"), {120, 240, 3400, 5000});
-    tvwLog->setHeaderHidden(true);
-    tvwLog->setColumnCount(1);
+    tvwLog =
+        platform::addControl<platform::KeyedTree>(this, QStringLiteral("tvwLog"), {120, 240, 3400, 5000});
 
     fraLog = platform::addFrame(this, QStringLiteral("fraLog"), {120, 5240, 3400, 1400});
     fraLogCenter = platform::addInnerFrame(fraLog, QStringLiteral("fraLogCenter"), {372, 212, 2655, 975});
@@ -22,11 +21,8 @@ DataPage::DataPage(QWidget* parent) : QGroupBox(parent) {
         chkLog[size_t(i)] =
             platform::addCheck(fraLogCenter, arrayName("chkLog", i), {0, 360.0 * i, 2655, 252});
 
-    lvwLog = platform::addControl<QTreeWidget>(this, QStringLiteral("lvwLog"), {3640, 240, 5200, 2800});
-    lvwLog->setRootIsDecorated(false);
-    lvwLog->setUniformRowHeights(true);
-    lvwLog->header()->setStretchLastSection(true);
-    lvwLog->setHeaderLabels({QString()});
+    lvwLog =
+        platform::addControl<platform::KeyedList>(this, QStringLiteral("lvwLog"), {3640, 240, 5200, 2800});
 
     vfgLog =
         platform::addControl<platform::FlexGrid>(this, QStringLiteral("vfgLog"), {3640, 3160, 5200, 2800});
@@ -43,8 +39,6 @@ DataPage::DataPage(QWidget* parent) : QGroupBox(parent) {
     mnuDelete = mnuDeletes->addAction(QStringLiteral("Delete"));
     mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
 }
-
-void DataPage::MakeLogTree() {}
 
 void DataPage::RepaintDataPage() {
     const bool shown = !isHidden();

@@ -1,6 +1,7 @@
 #pragma once
 // The Data page of the main window (frame fraMenu(2)): the tree of stored logs, the list of the
-// selected node's logs, the property sheet of the selected log and the grouping boxes.
+// selected node's logs, the property sheet of the selected log and the grouping boxes. The
+// behaviour is DataControl's.
 
 #include <QGroupBox>
 
@@ -11,24 +12,23 @@ class QCheckBox;
 class QFrame;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
 
 namespace platform {
 class FlexGrid;
-}
+class KeyedList;
+class KeyedTree;
+}  // namespace platform
 
 class DataPage : public QGroupBox {
     Q_OBJECT
 public:
     explicit DataPage(QWidget* parent = nullptr);
 
-    // Rebuilds the tree of stored logs from the database.
-    void MakeLogTree();
     // Redraws tree, list and property sheet with the page frame hidden meanwhile.
     void RepaintDataPage();
 
-    QTreeWidget* tvwLog = nullptr;
-    QTreeWidget* lvwLog = nullptr;  // report view
+    platform::KeyedTree* tvwLog = nullptr;
+    platform::KeyedList* lvwLog = nullptr;  // report view
     platform::FlexGrid* vfgLog = nullptr;
     QGroupBox* fraLog = nullptr;
     QFrame* fraLogCenter = nullptr;

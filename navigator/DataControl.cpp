@@ -1,0 +1,429 @@
+#include "navigator/DataControl.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+
+#include "core/modMain.h"
+#include "navigator/DataPage.h"
+#include "navigator/LogDeletion.h"
+#include "navigator/LogPropertySheet.h"
+#include "navigator/LogTreeBuilder.h"
+#include "navigator/SmallIcons.h"
+#include "navigator/frmPassword.h"
+#include "platform/Database.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/KeyedList.h"
+#include "platform/widgets/KeyedTree.h"
+
+namespace {
+
+const QString kRootKey = LogTreeBuilder::kRootKey;
+
+// The column a grouping node compares, by its letter.
+const char* columnOf(const QString& letter) {
+    if (letter == QLatin1String("S")) return "SerialNo";
+    if (letter == QLatin1String("T")) return "StationID";
+    if (letter == QLatin1String("U")) return "UserID";
+    if (letter == QLatin1String("M")) return "FolderID";
+    return nullptr;
+}
+
+}  // namespace
+
+DataControl::DataControl(DataHost host, QObject* parent)
+    : QObject(parent), m_host(std::move(host)), m_images(SmallIcons::Make()) {
+    DataPage* page = m_host.page;
+    page->tvwLog->setImageList(&m_images);
+    page->lvwLog->setImageList(&m_images);
+    connect(page->tvwLog, &platform::KeyedTree::nodeClick, this, &DataControl::tvwLog_NodeClick);
+    connect(page->tvwLog, &platform::KeyedTree::mouseDown, this, &DataControl::tvwLog_MouseDown);
+    connect(page->lvwLog, &platform::KeyedList::columnClick, this, &DataControl::lvwLog_ColumnClick);
+    connect(page->lvwLog, &platform::KeyedList::itemClick, this, &DataControl::lvwLog_ItemClick);
+    connect(page->lvwLog, &platform::KeyedList::mouseDown, this, &DataControl::lvwLog_MouseDown);
+    connect(page->lvwLog, &platform::KeyedList::dblClick, this, &DataControl::lvwLog_DblClick);
+    for (int i = 0; i < 3; ++i)
+        connect(page->chkLog[size_t(i)], &QCheckBox::toggled, this, [this, i] { chkLog_Click(i); });
+    connect(page->mnuDelete, &QAction::triggered, this, &DataControl::mnuDelete_Click);
+}
+
+// ---- current log ----------------------------------------------------------------------------
+
+void DataControl::setCurrentLog(const QString& key) {
+    if (const auto log = LogKinds::parseLogKey(key)) {
+        *m_host.selectedDataType = log->kind;
+        *m_host.selectedSeqNo = log->seqNo;
+    }
+}
+
+void DataControl::clearCurrentLog() {
+    *m_host.selectedDataType = 0;
+    *m_host.selectedSeqNo = 0;
+}
+
+void DataControl::dropCurrentLogIfDeleted() {
+    if (*m_host.selectedDataType == 0) return;
+    try {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        const platform::RecordSet rs =
+            db.query(QStringLiteral("SELECT SeqNo FROM Log_head WHERE Types=? AND SeqNo=?"),
+                     {*m_host.selectedDataType, *m_host.selectedSeqNo});
+        if (rs.rowCount() > 0) return;
+    } catch (const std::exception&) {
+        // A database that cannot be read holds no current log either.
+    }
+    clearCurrentLog();
+}
+
+void DataControl::ShowLogProperties(const QString& key) {
+    LogPropertySheet::Context context;
+    context.vfgLog = m_host.page->vfgLog;
+    context.cmdDetail = m_host.page->cmdDetail;
+    context.cmdLogInst = m_host.page->cmdLogInst;
+    context.databasePath = modMain::DatabasePath;
+    context.dataLocation = modMain::DataLocation;
+    context.selectedDataType = m_host.selectedDataType;
+    context.selectedSeqNo = m_host.selectedSeqNo;
+    context.formResize = m_host.formResize;
+    LogPropertySheet::ShowLogProperties(context, key);
+}
+
+void DataControl::showNonLogSheet() {
+    LogPropertySheet::Context context;
+    context.vfgLog = m_host.page->vfgLog;
+    context.cmdDetail = m_host.page->cmdDetail;
+    context.cmdLogInst = m_host.page->cmdLogInst;
+    context.databasePath = modMain::DatabasePath;
+    context.dataLocation = modMain::DataLocation;
+    context.selectedDataType = m_host.selectedDataType;
+    context.selectedSeqNo = m_host.selectedSeqNo;
+    context.formResize = m_host.formResize;
+    LogPropertySheet::ShowNonLogSheet(context);
+}
+
+// ---- tree -----------------------------------------------------------------------------------
+
+void DataControl::MakeLogTree() {
+    platform::KeyedTree* tree = m_host.page->tvwLog;
+    if (*m_host.logTreeDirty) {
+        tree->clearNodes();
+        std::vector<platform::KeyedTree::Node> nodes;
+        if (!modMain::DatabasePath.isEmpty()) {
+            try {
+                platform::Database db = platform::Database::open(modMain::DatabasePath);
+                const DataPage& page = *m_host.page;
+                const LogTreeBuilder::Grouping grouping{
+                    page.chkLog[0]->isChecked(), page.chkLog[1]->isChecked(), page.chkLog[2]->isChecked()};
+                nodes = LogTreeBuilder::Build(LogTreeBuilder::ReadHeadGroups(db), grouping,
+                                              m_host.modelSwitch && m_host.modelSwitch(),
+                                              modMain::LoadResText(5107));
+            } catch (const std::exception&) {
+                nodes.clear();  // an unreadable database shows the root alone
+            }
+        }
+        if (nodes.empty()) nodes = LogTreeBuilder::Build({}, {}, false, modMain::LoadResText(5107));
+        tree->addNodes(nodes);
+        if (QTreeWidgetItem* root = tree->node(kRootKey)) root->setExpanded(true);
+        *m_host.logTreeDirty = false;
+    }
+    tree->viewport()->update();
+}
+
+LogWhere DataControl::MakeLogWhere(const QString& key) const {
+    LogWhere where;
+    const platform::KeyedTree* tree = m_host.page->tvwLog;
+    QStringList pieces;
+    for (const QTreeWidgetItem* node = tree->node(key); node; node = node->parent()) {
+        const QString letter = LogKinds::letterOf(platform::KeyedTree::keyOf(node));
+        if (letter == QLatin1String("#")) break;
+        if (const char* column = columnOf(letter)) {
+            pieces << QStringLiteral("%1=?").arg(QLatin1String(column));
+            where.params.emplace_back(node->text(0));
+        } else if (const LogKinds::Kind* kind = LogKinds::byCategory(letter)) {
+            pieces << QStringLiteral("Types=?");
+            where.params.emplace_back(kind->code);
+        } else {
+            return {};  // not a node of this tree's kinds
+        }
+    }
+    where.sql = pieces.join(QStringLiteral(" And "));
+    return where;
+}
+
+void DataControl::chkLog_Click(int) {
+    if (modMain::DatabasePath.isEmpty()) return;
+    DataPage& page = *m_host.page;
+    auto enableAll = [&](bool on) {
+        for (QCheckBox* box : page.chkLog) box->setEnabled(on);
+        for (QPushButton* button : m_host.pageButtons)
+            if (button) button->setEnabled(on);
+    };
+    enableAll(false);
+    *m_host.logTreeDirty = true;
+    MakeLogTree();
+    if (page.tvwLog->selectedKey().isEmpty()) page.tvwLog->selectNode(kRootKey);
+    tvwLog_NodeClick(page.tvwLog->selectedKey());
+    enableAll(true);
+}
+
+void DataControl::tvwLog_NodeClick(const QString& key) {
+    ShowLogList(key);
+    const platform::KeyedList* list = m_host.page->lvwLog;
+    if (list->itemCount() == 0) return;
+    const QString first = list->keyAtRow(0);
+    ShowLogProperties(first);
+    setCurrentLog(first);
+}
+
+void DataControl::tvwLog_MouseDown(Qt::MouseButton button, const QString& key, const QPoint& pos) {
+    if (key.isEmpty()) return;
+    platform::KeyedTree* tree = m_host.page->tvwLog;
+    tree->setDropHighlight(QString());
+    if (button == Qt::RightButton) {
+        tree->selectNode(key);
+        ShowLogList(key);
+        popUpDeleteMenu(key, tree->viewport(), pos);
+    } else {
+        *m_host.clickedKey = key;
+    }
+}
+
+void DataControl::popUpDeleteMenu(const QString& key, QWidget* over, const QPoint& pos) {
+    m_host.page->mnuDelete->setData(key);
+    // Not modal: the choice arrives later through the menu item's signal.
+    m_host.page->mnuDeletes->popup(over->mapToGlobal(pos));
+}
+
+// ---- list -----------------------------------------------------------------------------------
+
+void DataControl::ShowLogList(const QString& key) {
+    const QString letter = LogKinds::letterOf(key);
+    platform::KeyedList* list = m_host.page->lvwLog;
+    if (LogKinds::isGrouping(letter))
+        showFolderListing(key);
+    else if (const LogKinds::Kind* kind = LogKinds::byCategory(letter))
+        showCategoryListing(key, *kind);
+    list->viewport()->update();
+}
+
+void DataControl::showFolderListing(const QString& key) {
+    platform::KeyedList* list = m_host.page->lvwLog;
+    list->clearItems();
+    list->clearColumns();
+    list->addColumn(QStringLiteral("1 C"), QStringLiteral("DataName"), 0.30);
+    list->addColumn(QStringLiteral("2 C"), QStringLiteral("Type"), 0.25);
+    list->addColumn(QStringLiteral("3 C"), QStringLiteral("Date/Time"), 0.44);
+    const QTreeWidgetItem* node = m_host.page->tvwLog->node(key);
+    if (!node || node->childCount() == 0) return;
+
+    list->setSorted(false);
+    std::vector<platform::KeyedList::Item> items;
+    QString caption;
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem* child = node->child(i);
+        const QString childKey = platform::KeyedTree::keyOf(child);
+        const QString childLetter = LogKinds::letterOf(childKey);
+        QString text = child->text(0);
+        if (childLetter == QLatin1String("S"))
+            caption = modMain::LoadResText(5608);
+        else if (childLetter == QLatin1String("T"))
+            caption = modMain::LoadResText(5609);
+        else if (childLetter == QLatin1String("U"))
+            caption = modMain::LoadResText(5610);
+        else if (childLetter == QLatin1String("M"))
+            caption = QStringLiteral("(MM/YY)");
+        else if (const LogKinds::Kind* kind = LogKinds::byCategory(childLetter)) {
+            caption = modMain::LoadResText(5667);
+            text = modMain::LoadResText(kind->text);
+        }
+        items.push_back({childKey, text, QStringLiteral("OpenFolder"), {QString(), QString()}});
+    }
+    list->setColumnCaption(0, caption);
+    list->addItems(items);
+    const QString first = list->keyAtRow(0);
+    list->selectItem(first);
+    list->setDropHighlight(first);
+    clearCurrentLog();
+}
+
+void DataControl::showCategoryListing(const QString& key, const LogKinds::Kind& kind) {
+    platform::KeyedList* list = m_host.page->lvwLog;
+    list->clearItems();
+    list->clearColumns();
+    list->addColumn(QStringLiteral("1 C"), QStringLiteral("Name"), 0.25);
+    list->addColumn(QStringLiteral("2 C"), QStringLiteral("SerialNo"), 0.16);
+    list->addColumn(QStringLiteral("3 C"), QStringLiteral("StationID"), 0.16);
+    list->addColumn(QStringLiteral("4 C"), QStringLiteral("UserID"), 0.15);
+    list->addColumn(QStringLiteral("5 C"), QStringLiteral("Date/Time"), 0.27);
+
+    platform::RecordSet rows;
+    const LogWhere where = MakeLogWhere(key);
+    if (!where.isEmpty()) {
+        try {
+            platform::Database db = platform::Database::open(modMain::DatabasePath);
+            rows =
+                db.query(QStringLiteral("SELECT SeqNo, Names, SerialNo, StationID, UserID, Dates, Sampling "
+                                        "FROM Log_head WHERE %1 ORDER BY SeqNo")
+                             .arg(where.sql),
+                         where.params);
+        } catch (const std::exception&) {
+            rows = {};  // a database that cannot be read lists nothing
+        }
+    }
+    if (rows.rowCount() < 1) {
+        showNonLogSheet();
+        return;
+    }
+
+    const QString sampling = QStringLiteral("Sampling");
+    std::vector<platform::KeyedList::Item> items;
+    items.reserve(size_t(rows.rowCount()));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QString icon = QString::fromLatin1(kind.icon);
+        if (kind.category == 'A' && (rows.isNull(r, sampling) || rows.toInt(r, sampling) == 2)) continue;
+        if (kind.category == 'I') {
+            const qint64 s = rows.toInt(r, sampling);
+            if (rows.isNull(r, sampling) || s < 0 || s > 2) continue;
+            icon = QStringLiteral("Interval%1").arg(s);
+        }
+        const QString dates = rows.isNull(r, QStringLiteral("Dates"))
+                                  ? QString()
+                                  : platform::formatDate(rows.toDate(r, QStringLiteral("Dates")),
+                                                         QStringLiteral("General Date"));
+        items.push_back(
+            {LogKinds::logKey(kind, rows.toInt(r, QStringLiteral("SeqNo"))),
+             rows.toText(r, QStringLiteral("Names")).trimmed(),
+             icon,
+             {rows.toText(r, QStringLiteral("SerialNo")), rows.toText(r, QStringLiteral("StationID")),
+              rows.toText(r, QStringLiteral("UserID")), dates}});
+    }
+    list->addItems(items);
+    list->setSortOrder(Qt::AscendingOrder);
+    list->setSorted(true);
+    if (list->itemCount() > 0) {
+        const QString first = list->keyAtRow(0);
+        list->selectItem(first);
+        list->setDropHighlight(first);
+    } else {
+        showNonLogSheet();
+        list->setDropHighlight(QString());
+    }
+    clearCurrentLog();
+}
+
+void DataControl::RepaintDataPage() {
+    m_host.page->RepaintDataPage();
+}
+
+void DataControl::lvwLog_ColumnClick(int) {
+    platform::KeyedList* list = m_host.page->lvwLog;
+    if (!list->sorted()) {
+        list->setSortOrder(Qt::AscendingOrder);
+        list->setSorted(true);
+    } else {
+        list->setSortOrder(list->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                   : Qt::AscendingOrder);
+    }
+    list->viewport()->update();
+}
+
+void DataControl::lvwLog_ItemClick(const QString& key) {
+    // The keyboard reaches items without a mouse press: the item is the one pressed last, too.
+    *m_host.clickedKey = key;
+    ShowLogProperties(key);
+    m_host.page->lvwLog->setDropHighlight(QString());
+    setCurrentLog(key);
+}
+
+void DataControl::lvwLog_MouseDown(Qt::MouseButton button, const QString& key, const QPoint& pos) {
+    if (key.isEmpty()) return;
+    platform::KeyedList* list = m_host.page->lvwLog;
+    if (button != Qt::RightButton) {
+        *m_host.clickedKey = key;
+        return;
+    }
+    list->setDropHighlight(QString());
+    ShowLogProperties(key);
+    list->selectItem(key);
+    popUpDeleteMenu(key, list->viewport(), pos);
+}
+
+void DataControl::lvwLog_DblClick() {
+    const QString key = *m_host.clickedKey;
+    if (key.isEmpty()) return;
+    const QString letter = LogKinds::letterOf(key);
+    if (LogKinds::isGrouping(letter) || LogKinds::byCategory(letter)) {
+        QTreeWidgetItem* node = m_host.page->tvwLog->node(key);
+        if (!node || !node->parent()) return;  // the root has no parent to open
+        node->parent()->setExpanded(true);
+        ShowLogList(key);
+        const platform::KeyedList* list = m_host.page->lvwLog;
+        if (list->itemCount() > 0) ShowLogProperties(list->keyAtRow(0));
+        return;
+    }
+    if (*m_host.selectedDataType != 0 && *m_host.selectedSeqNo != 0) emit m_host.page->cmdDetail->clicked();
+}
+
+// ---- deletion -------------------------------------------------------------------------------
+
+bool DataControl::deleteWithReport(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        platform::dialogs().msgBox(modMain::LoadResText(5395, QString::fromUtf8(e.what())),
+                                   platform::vbCritical, modMain::LoadResText(5322));
+        return false;
+    }
+}
+
+void DataControl::mnuDelete_Click() {
+    const QString key = m_host.page->mnuDelete->data().toString();
+    if (!frmPassword::Confirm(m_host.window, m_host.page->lvwLog)) return;
+
+    const QString letter = LogKinds::letterOf(key);
+    auto ask = [](int prompt, int title, const QString& argument = QString()) {
+        return platform::dialogs().msgBox(modMain::LoadResText(prompt, argument),
+                                          int(platform::vbYesNo) | int(platform::vbQuestion),
+                                          modMain::LoadResText(title)) == platform::vbYes;
+    };
+    LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+    platform::KeyedTree* tree = m_host.page->tvwLog;
+    platform::KeyedList* list = m_host.page->lvwLog;
+
+    if (letter == QLatin1String("#")) {
+        if (!ask(5317, 5318)) return;
+        if (!deleteWithReport([&] { deletion.DeleteAll(); })) return;
+        *m_host.logTreeDirty = true;
+        MakeLogTree();
+        ShowLogList(kRootKey);
+    } else if (LogKinds::isGrouping(letter) || LogKinds::byCategory(letter)) {
+        if (!ask(5339, 5340)) return;
+        const LogWhere where = MakeLogWhere(key);
+        const QTreeWidgetItem* node = tree->node(key);
+        const int parentIndex =
+            node && node->parent() ? tree->indexOf(platform::KeyedTree::keyOf(node->parent())) : 0;
+        if (!deleteWithReport([&] { deletion.DeleteSelected(where); })) return;
+        *m_host.logTreeDirty = true;
+        MakeLogTree();
+        if (parentIndex < 1 || tree->nodeCount() < parentIndex) {
+            ShowLogList(kRootKey);
+        } else {
+            const QString near = platform::KeyedTree::keyOf(tree->nodeAt(parentIndex));
+            tree->selectNode(near);
+            tree->setDropHighlight(near);
+            ShowLogList(near);
+        }
+    } else if (const auto log = LogKinds::parseLogKey(key)) {
+        if (!ask(5327, 5328, list->itemText(key))) return;
+        if (!deleteWithReport([&] { deletion.DeleteOne(*log); })) return;
+        list->removeItem(key);
+        list->viewport()->update();
+    } else {
+        return;
+    }
+    dropCurrentLogIfDeleted();
+}

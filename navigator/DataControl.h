@@ -1,0 +1,62 @@
+#pragma once
+// The behaviour of the Data page: the tree of stored logs and its grouping boxes, the list of the
+// selected node's folders or logs, the selection filter of a node, the current log, and the
+// deletion of a log, a folder or everything behind the program password.
+//
+// Everything runs on the user-interface thread and none of it yields to the event loop, so a
+// click can never land in the middle of a rebuild or a listing; the password window and the
+// questions are modal.
+
+#include <QObject>
+#include <QString>
+
+#include "navigator/DataHost.h"
+#include "navigator/LogKinds.h"
+#include "navigator/LogWhere.h"
+#include "platform/widgets/ImageList.h"
+
+class DataControl : public QObject {
+    Q_OBJECT
+public:
+    // Wires itself to the page's tree, list, grouping boxes and delete menu.
+    explicit DataControl(DataHost host, QObject* parent = nullptr);
+
+    // ---- tree
+    // Rebuilds the tree when the tree is marked dirty (clearing the mark), and redraws it.
+    void MakeLogTree();
+    // The condition for the Log_Head rows below the tree node of that key.
+    LogWhere MakeLogWhere(const QString& key) const;
+    void chkLog_Click(int index);
+    void tvwLog_NodeClick(const QString& key);
+    void tvwLog_MouseDown(Qt::MouseButton button, const QString& key, const QPoint& pos);
+
+    // ---- list
+    void ShowLogList(const QString& key);
+    void RepaintDataPage();
+    void lvwLog_ColumnClick(int index);
+    void lvwLog_ItemClick(const QString& key);
+    void lvwLog_MouseDown(Qt::MouseButton button, const QString& key, const QPoint& pos);
+    void lvwLog_DblClick();
+
+    // ---- property sheet and current log
+    void ShowLogProperties(const QString& key);
+
+    // ---- deletion of the key held by the delete menu
+    void mnuDelete_Click();
+
+    const platform::ImageList& images() const { return m_images; }
+
+private:
+    void setCurrentLog(const QString& key);
+    void clearCurrentLog();
+    // Clears the current log when its head row is gone.
+    void dropCurrentLogIfDeleted();
+    void popUpDeleteMenu(const QString& key, QWidget* over, const QPoint& pos);
+    void showNonLogSheet();
+    void showFolderListing(const QString& key);
+    void showCategoryListing(const QString& key, const LogKinds::Kind& kind);
+    bool deleteWithReport(const std::function<void()>& work);
+
+    DataHost m_host;
+    platform::ImageList m_images;
+};

@@ -1,0 +1,200 @@
+#include "navigator/LogDeletion.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+#include <vector>
+
+#include "core/modTrendFile.h"
+#include "platform/Database.h"
+#include "platform/SafeName.h"
+
+namespace {
+
+// Every detail table tied to Log_head by RelNo (SensorHistory apart: it is not the program's).
+const char* const kDetailTables[] = {"Interval_Data",  "Alarm_Data",  "cHistory",
+                                     "Interval_Event", "Alarm_Event", "Trouble_Event",
+                                     "Power_Event",    "Bump",        "SnapShot"};
+
+// The detail tables of one log, by kind.
+std::vector<const char*> detailTablesOf(qint32 kind) {
+    switch (kind) {
+        case 1:
+        case 9:
+            return {"Interval_Data", "Interval_Event"};
+        case 2:
+            return {"Alarm_Data"};
+        case 3:
+            return {"cHistory"};
+        case 5:
+            return {"Alarm_Event"};
+        case 6:
+            return {"Trouble_Event"};
+        case 7:
+            return {"Power_Event"};
+        case 8:
+            return {"SensorHistory"};
+        case 10:
+            return {"Bump"};
+        case 11:
+            return {"SnapShot"};
+    }
+    return {};
+}
+
+bool hasTrendFile(qint32 kind) {
+    return kind == 1 || kind == 2 || kind == 9;
+}
+
+// Removes a folder and what it holds without following symbolic links: a link is removed as the
+// link, never its target. True when everything went.
+bool removeTree(const QString& path) {
+    const QFileInfo top(path);
+    if (top.isSymLink() || !top.isDir()) return QFile::remove(path);
+    bool ok = true;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (entry.isDir() && !entry.isSymLink())
+            ok = removeTree(entry.filePath()) && ok;
+        else
+            ok = QFile::remove(entry.filePath()) && ok;
+    }
+    return QDir().rmdir(path) && ok;
+}
+
+// Files and folders moved aside before the commit: put back when the deletion fails, removed
+// once it has been committed.
+class Staging {
+public:
+    explicit Staging(const std::function<bool(const QString&, const QString&)>& move) : m_move(move) {}
+    ~Staging() { restore(); }
+
+    void stage(const QString& path) {
+        const QString aside = path + QStringLiteral(".deleting");
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            removeTree(aside);  // left by an earlier run
+        if (!m_move(path, aside))
+            throw LogDeletionError(
+                QStringLiteral("%1 cannot be removed").arg(QDir::toNativeSeparators(path)).toStdString());
+        m_moved.emplace_back(path, aside);
+    }
+    // After the commit: the moved files go for good.
+    void finish() {
+        for (const auto& [_, aside] : m_moved) removeTree(aside);
+        m_moved.clear();
+    }
+
+private:
+    void restore() {
+        for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) m_move(it->second, it->first);
+        m_moved.clear();
+    }
+
+    std::function<bool(const QString&, const QString&)> m_move;
+    std::vector<std::pair<QString, QString>> m_moved;
+};
+
+template <typename Work>
+auto guarded(Work&& work) {
+    try {
+        return work();
+    } catch (const LogDeletionError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw LogDeletionError(e.what());
+    }
+}
+
+}  // namespace
+
+LogDeletion::LogDeletion(QString databasePath, QString dataLocation)
+    : moveFile([](const QString& from, const QString& to) { return QDir().rename(from, to); }),
+      m_databasePath(std::move(databasePath)),
+      m_dataLocation(std::move(dataLocation)) {}
+
+QString LogDeletion::dataFolder() const {
+    return platform::joinPath(m_dataLocation, QStringLiteral("Data"));
+}
+
+void LogDeletion::DeleteAll() {
+    guarded([&] {
+        // The trend-file folder must be a real folder directly below the data location.
+        const QString location = QDir::cleanPath(m_dataLocation);
+        if (m_dataLocation.trimmed().isEmpty() || location == QStringLiteral("/") || QDir(location).isRoot())
+            throw LogDeletionError("the data location is not set");
+        const QString folder = dataFolder();
+        const QFileInfo info(folder);
+        if (info.isSymLink()) throw LogDeletionError("the trend-file folder is a link");
+        if (info.exists() && !info.isDir()) throw LogDeletionError("the trend-file folder is not a folder");
+
+        platform::Database db = platform::Database::open(m_databasePath);
+        Staging staging(moveFile);
+        platform::Transaction tx = db.transaction();
+        db.execute(QStringLiteral("DELETE FROM Log_head"));
+        for (const char* table : kDetailTables)
+            db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        if (info.exists()) staging.stage(folder);
+        tx.commit();
+        staging.finish();
+        QDir().mkpath(folder);
+        return 0;
+    });
+}
+
+int LogDeletion::DeleteSelected(const LogWhere& where) {
+    if (where.isEmpty()) return 0;
+    return guarded([&] {
+        platform::Database db = platform::Database::open(m_databasePath);
+        Staging staging(moveFile);
+        platform::Transaction tx = db.transaction();
+        const platform::RecordSet heads = db.query(
+            QStringLiteral("SELECT SeqNo, Types, FolderID, Names FROM Log_head WHERE %1").arg(where.sql),
+            where.params);
+        for (int r = 0; r < heads.rowCount(); ++r) {
+            if (!hasTrendFile(qint32(heads.toInt(r, QStringLiteral("Types"))))) continue;
+            const QString path =
+                modTrendFile::TrendFilePath(dataFolder(), heads.toText(r, QStringLiteral("FolderID")),
+                                            heads.toText(r, QStringLiteral("Names")));
+            if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
+        }
+        const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
+        for (const char* table : kDetailTables)
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), below),
+                       where.params);
+        db.execute(QStringLiteral("DELETE FROM Log_head WHERE %1").arg(where.sql), where.params);
+        tx.commit();
+        staging.finish();
+        return heads.rowCount();
+    });
+}
+
+bool LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
+    return guarded([&] {
+        platform::Database db = platform::Database::open(m_databasePath);
+        Staging staging(moveFile);
+        platform::Transaction tx = db.transaction();
+        const platform::SqlParams key{log.kind, log.seqNo};
+        const platform::RecordSet head =
+            db.query(QStringLiteral("SELECT FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"), key);
+        if (hasTrendFile(log.kind) && head.rowCount() > 0) {
+            const QString path =
+                modTrendFile::TrendFilePath(dataFolder(), head.toText(0, QStringLiteral("FolderID")),
+                                            head.toText(0, QStringLiteral("Names")));
+            if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
+        }
+        db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
+        for (const char* table : detailTablesOf(log.kind)) {
+            // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.
+            if (log.kind == 8 && !db.tableExists(QLatin1String(table))) continue;
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE RelNo=?").arg(QLatin1String(table)), {log.seqNo});
+        }
+        tx.commit();
+        staging.finish();
+        return head.rowCount() > 0;
+    });
+}

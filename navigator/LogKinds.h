@@ -1,0 +1,63 @@
+#pragma once
+// The data kinds of the stored logs as the Data page shows them: kind code (Log_Head.Types),
+// category letter of the tree and list, log letter of a list item, the category's text number and
+// the picture of a log item; and the reading of the page's text keys ("<body> <letter>").
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace LogKinds {
+
+struct Kind {
+    qint32 code;       // Log_Head.Types
+    char category;     // letter of the category node
+    char log;          // letter of a stored log in the list
+    int text;          // the category's text number
+    const char* icon;  // picture of a log item (interval trends choose by Sampling)
+};
+
+// In the order of the category nodes below a month folder.
+inline constexpr std::array<Kind, 10> kKinds{{
+    {1, 'I', 'G', 5624, "Interval0"},
+    {9, 'J', 'a', 5677, "Barhole"},
+    {10, 'N', 'b', 5678, "BumpTest"},
+    {11, 'O', 'c', 5679, "SnapShot"},
+    {2, 'A', 'K', 5625, "Alarm0"},
+    {3, 'D', 'H', 5673, "History"},
+    {5, 'E', 'V', 5627, "AEvent"},
+    {6, 'B', 'W', 5628, "TEvent"},
+    {7, 'R', 'P', 5629, "PEvent"},
+    {8, 'X', 'Q', 5630, "Change"},
+}};
+
+inline constexpr qint32 kPowerEvents = 7;  // its category shows only under the model switch
+
+// Letters of the root and the grouping nodes.
+inline constexpr char kRoot = '#';
+inline constexpr char kSerial = 'S';
+inline constexpr char kStation = 'T';
+inline constexpr char kUser = 'U';
+inline constexpr char kMonth = 'M';
+
+const Kind* byCategory(const QString& letter);
+const Kind* byLog(const QString& letter);
+const Kind* byCode(qint32 code);
+bool isGrouping(const QString& letter);  // #, S, T, U, M
+
+// The key's letter: the character after the last blank (case counts); empty when there is none.
+QString letterOf(const QString& key);
+
+// A stored log named by a list key.
+struct LogRef {
+    qint32 kind = 0;
+    qint64 seqNo = 0;
+    friend bool operator==(const LogRef&, const LogRef&) = default;
+};
+// A log key is decimal digits (no sign, blank or leading zero), one blank and a log letter;
+// anything else is no log key.
+std::optional<LogRef> parseLogKey(const QString& key);
+QString logKey(const Kind& kind, qint64 seqNo);
+
+}  // namespace LogKinds
