@@ -69,15 +69,16 @@ void ShowBumpTestSheet(Sheet& sheet) {
         }
     }
 
-    const platform::RecordSet bump = readDetails(sheet, "Bump", seqNo);
-    const int count = bump.rowCount();
+    const Details details = readDetails(sheet, "Bump", seqNo, kShown);
+    const platform::RecordSet& bump = details.newest;
+    const qint64 count = details.count;
     if (count > kShown) {
         sheet.grid.setRows(kTotalRow + 1);
         for (int t = 0; t < kShown; ++t) writeBlock(sheet, gases, bump, t);
         setRow(sheet, kTotalRow, {"...", "Total", QString::number(count), "Datas"});
     } else if (count > 0) {
-        sheet.grid.setRows(count * kBlockRows + 1);
-        for (int t = 0; t < count; ++t) writeBlock(sheet, gases, bump, t);
+        sheet.grid.setRows(int(count) * kBlockRows + 1);
+        for (int t = 0; t < int(count); ++t) writeBlock(sheet, gases, bump, t);
     }
 
     alignAllCentred(sheet);

@@ -62,15 +62,16 @@ void ShowCalHistorySheet(Sheet& sheet) {
         }
     }
 
-    const platform::RecordSet cal = readDetails(sheet, "cHistory", seqNo);
-    const int n = cal.rowCount();
+    const Details details = readDetails(sheet, "cHistory", seqNo, kShown);
+    const platform::RecordSet& cal = details.newest;
+    const qint64 n = details.count;
     if (n > kShown) {
         sheet.grid.setRows(kTotalRow + 1);
         for (int i = 0; i < kShown; ++i) writeBlock(sheet, gases, cal, i);
         setRow(sheet, kTotalRow, {"...", "Total", QString::number(n), "Datas"});
     } else if (n > 0) {
-        sheet.grid.setRows(n * kBlockRows + 1);
-        for (int i = 0; i < n; ++i) writeBlock(sheet, gases, cal, i);
+        sheet.grid.setRows(int(n) * kBlockRows + 1);
+        for (int i = 0; i < int(n); ++i) writeBlock(sheet, gases, cal, i);
     }
 
     alignAllCentred(sheet);

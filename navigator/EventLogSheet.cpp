@@ -46,7 +46,7 @@ QStringList eventTexts(const EventKind& kind, const platform::RecordSet& ev, int
     }
 }
 
-QStringList totalTexts(const EventKind& kind, int count) {
+QStringList totalTexts(const EventKind& kind, qint64 count) {
     const QString n = QString::number(count);
     if (kind.totalInOneCell)
         return {QStringLiteral("..."), QStringLiteral("Total ") + n + QStringLiteral(" Datas")};
@@ -61,15 +61,16 @@ void ShowEventLogSheet(Sheet& sheet) {
     setRow(sheet, 0, kind.heads);
 
     const qint64 relNo = headSeqNo(readHead(sheet));
-    const platform::RecordSet ev = readDetails(sheet, kind.table, relNo);
-    const int n = ev.rowCount();
+    const Details details = readDetails(sheet, kind.table, relNo, kMaxShown);
+    const platform::RecordSet& ev = details.newest;
+    const qint64 n = details.count;
     if (n > kMaxShown) {
         sheet.grid.setRows(kMaxShown + 1);
         for (int i = 0; i < kShownOfMore; ++i) setRow(sheet, i + 1, eventTexts(kind, ev, i));
         setRow(sheet, kMaxShown, totalTexts(kind, n));
     } else if (n > 0) {
-        sheet.grid.setRows(n + 1);
-        for (int i = 0; i < n; ++i) setRow(sheet, i + 1, eventTexts(kind, ev, i));
+        sheet.grid.setRows(int(n) + 1);
+        for (int i = 0; i < int(n); ++i) setRow(sheet, i + 1, eventTexts(kind, ev, i));
     }
 
     alignAllLeft(sheet);

@@ -69,10 +69,16 @@ qint64 headSeqNo(const platform::RecordSet& head) {
     return head.rowCount() > 0 ? head.toInt(0, QStringLiteral("SeqNo")) : 0;
 }
 
-platform::RecordSet readDetails(Sheet& sheet, const char* table, qint64 relNo) {
-    return sheet.db.query(
-        QStringLiteral("SELECT * FROM %1 WHERE RelNo = ? ORDER BY Dates DESC").arg(QLatin1String(table)),
-        {relNo});
+Details readDetails(Sheet& sheet, const char* table, qint64 relNo, int limit) {
+    const QString t = QLatin1String(table);
+    Details d;
+    d.count = sheet.db.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE RelNo = ?").arg(t), {relNo})
+                  .toInt(0, QStringLiteral("n"));
+    if (d.count > 0)
+        d.newest = sheet.db.query(
+            QStringLiteral("SELECT * FROM %1 WHERE RelNo = ? ORDER BY Dates DESC LIMIT ?").arg(t),
+            {relNo, limit});
+    return d;
 }
 
 float single(const platform::RecordSet& rs, int row, const QString& column) {

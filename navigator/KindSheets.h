@@ -64,8 +64,14 @@ void appendUnitIfNumber(Sheet& sheet, int row, int col, const QString& unit);
 platform::RecordSet readHead(Sheet& sheet);
 // The head row's SeqNo, or 0 when there is none.
 qint64 headSeqNo(const platform::RecordSet& head);
-// The detail rows of a head, newest first. The table name is ours, never outside input.
-platform::RecordSet readDetails(Sheet& sheet, const char* table, qint64 relNo);
+// The detail rows of a head: how many are stored and the newest of them, at most `limit`. Only
+// the rows shown are read, so a log of many thousand events shows at once. The table name is
+// ours, never outside input.
+struct Details {
+    qint64 count = 0;
+    platform::RecordSet newest;
+};
+Details readDetails(Sheet& sheet, const char* table, qint64 relNo, int limit);
 
 // A stored single; a missing value (Null) counts as no data, never as a reading of 0.
 float single(const platform::RecordSet& rs, int row, const QString& column);

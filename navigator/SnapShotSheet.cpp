@@ -52,7 +52,7 @@ void ShowSnapShotSheet(Sheet& sheet) {
         }
     }
 
-    const platform::RecordSet snap = readDetails(sheet, "SnapShot", seqNo);
+    const platform::RecordSet snap = readDetails(sheet, "SnapShot", seqNo, 1).newest;
     // Gas 5 stands in for gas 1 when gas 1 has no reading.
     int gases[kCols] = {0, 1, 2, 3, 4};
     if (snap.rowCount() > 0) {
