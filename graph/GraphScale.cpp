@@ -81,7 +81,10 @@ ZoomWindow zoomWindow(int sampleCount, int zoom) {
     w.largeChange = int(std::max(1L, roundEven(perWindow - 1)));
     w.lastIndex = int(std::clamp(roundEven(perWindow - 1), 0L, long(sampleCount - 1)));
     // Fewer points than the factor: the one window holds them all.
-    if (perWindow < 1) w.lastIndex = sampleCount - 1;
+    if (perWindow < 1) {
+        w.lastIndex = sampleCount - 1;
+        w.barMax = 0;
+    }
     w.barVisible = zoom > 1 && perWindow >= 1;
     return w;
 }

@@ -215,6 +215,10 @@ void uclVokGraph::setMaxY(float value, int SampleNum) {
     if (isSeries(SampleNum)) series_[std::size_t(SampleNum)].MaxY = value;
 }
 
+float uclVokGraph::FullScale(int SampleNum) const {
+    return slot(SampleNum).FullScale;
+}
+
 float uclVokGraph::PosYStp(int SampleNum) const {
     return slot(SampleNum).PosYStp;
 }

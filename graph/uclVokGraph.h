@@ -78,6 +78,7 @@ public:
     void setMinY(float value, int SampleNum = 0);
     float MaxY(int SampleNum = 0) const;
     void setMaxY(float value, int SampleNum = 0);
+    float FullScale(int SampleNum = 0) const;
     float PosYStp(int SampleNum = 0) const;
     void setPosYStp(float, int = 0) {}
 

@@ -1,0 +1,347 @@
+// What a paint draws, recorded with fixed font metrics: plot rectangle, scales, time labels and
+// grid, sample lines with gaps, event marks, and the same drawing on a printer page.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QResizeEvent>
+
+#include "GraphTestSupport.h"
+#include "graph/GraphScale.h"
+
+using namespace graphtest;
+using platform::RecordingTarget;
+
+namespace {
+
+const long kGrid = vbRgb(204, 204, 204);
+
+QStringList labelTexts(const RecordedGraph& r) {
+    QStringList out;
+    for (const DrawCall& c : r.of(DrawCall::Text))
+        if (c.text.startsWith(QLatin1String("12/14 "))) out << c.text.mid(6);
+    return out;
+}
+
+// Ticks below the plot: short black lines from the bottom edge down 40 twips.
+int timeTicks(const RecordedGraph& r) {
+    const double bottom = r.g.PlotTop() + r.g.PlotHeight();
+    int n = 0;
+    for (const DrawCall& c : r.linesIn(0)) n += c.x1 == c.x2 && c.y1 == bottom && c.y2 == bottom + 40;
+    return n;
+}
+
+int verticalGridLines(const RecordedGraph& r) {
+    int n = 0;
+    for (const DrawCall& c : r.linesIn(kGrid, platform::vbDashDotDot)) n += c.x1 == c.x2;
+    return n;
+}
+
+}  // namespace
+
+TEST(GraphDrawing, OneSeriesOnAFreshControl) {
+    RecordedGraph r;
+    r.fill({{1, 2, 3}});
+    r.refresh();
+    const graph::uclVokGraph& g = r.g;
+    ASSERT_FALSE(r.picture.calls.empty());
+    EXPECT_EQ(r.picture.calls.front().kind, DrawCall::Clear);
+
+    // One series: no room on the left, the labels' room (2 characters + 240) on the right.
+    EXPECT_FLOAT_EQ(g.PlotLeft(), 0);
+    EXPECT_FLOAT_EQ(g.PlotTop(), 120);
+    EXPECT_FLOAT_EQ(g.PlotWidth(), 14400 - 456);
+    EXPECT_FLOAT_EQ(g.PlotHeight(), 7200 - 216 - 216 - 120);
+    EXPECT_FLOAT_EQ(g.MinX(), 0);
+    EXPECT_FLOAT_EQ(g.MaxX(), 120);
+    EXPECT_FLOAT_EQ(g.PosXStp(), 12);
+    EXPECT_FLOAT_EQ(g.MinY(0), 0);
+    EXPECT_FLOAT_EQ(g.MaxY(0), 10);
+    EXPECT_FLOAT_EQ(g.PosYStp(0), 1);
+    EXPECT_EQ(g.FormatX(), QStringLiteral("mm/dd hh:nn:ss"));
+
+    // Eleven value labels, right-aligned at X 1110 whatever the plot's left edge, centred on their lines.
+    for (int v = 0; v <= 10; ++v) {
+        const auto label = r.text(QString::number(v));
+        ASSERT_TRUE(label) << v;
+        EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*label), 1110);
+        EXPECT_NEAR(label->y1, g.yPos(float(v)) - 108, 1e-3);
+        EXPECT_EQ(label->color, kBlue);
+    }
+    const auto name = r.text(QStringLiteral("S0"));
+    ASSERT_TRUE(name);
+    EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*name), 1110);
+    EXPECT_DOUBLE_EQ(name->y1, 30);  // two pixels below the top
+
+    // The frame, and the sample lines from point to point.
+    const double bottom = 120 + g.PlotHeight();
+    EXPECT_EQ(r.linesIn(0).front().x1, 0);
+    EXPECT_EQ(r.linesIn(0).front().y1, 120);
+    const auto lines = r.linesIn(kBlue);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].y1, bottom - 1 * g.PlotHeight() / 10, 1e-2);
+    EXPECT_NEAR(lines[1].x1, g.PlotWidth() / 2, 1e-2);
+    EXPECT_NEAR(lines[1].x2, g.PlotWidth(), 1e-2);
+    EXPECT_NEAR(lines[1].y2, bottom - 3 * g.PlotHeight() / 10, 1e-2);
+
+    // The label of point 0 would start left of the picture; the label at MaxX has no grid line.
+    EXPECT_EQ(labelTexts(r), QStringList({QStringLiteral("08:01:00"), QStringLiteral("08:02:00")}));
+    EXPECT_EQ(verticalGridLines(r), 1);
+    // Nine inner grid lines with a 4-pixel tick at both ends.
+    EXPECT_EQ(r.linesIn(kGrid, platform::vbDashDotDot).size() - 1, 9u);
+    int ticks = 0;
+    for (const DrawCall& c : r.linesIn(0))
+        ticks += c.y1 == c.y2 && (c.x1 == -60 || c.x1 == g.PlotWidth() + 60);
+    EXPECT_EQ(ticks, 18);
+}
+
+TEST(GraphDrawing, AGapBreaksTheLine) {
+    RecordedGraph r;
+    const float gap = graph::kGapValue;
+    r.fill({{10, 20, gap, 40, 50}}, 60, QStringLiteral("#0"), 100);
+    r.refresh();
+    const graph::uclVokGraph& g = r.g;
+    auto x = [&](int i) { return g.xPos(float(g.Seconds(i))); };
+    const auto lines = r.linesIn(kBlue);
+    ASSERT_EQ(lines.size(), 4u);
+    // 1 -> 2 is a dot at point 1; 2 -> 3 runs level at point 3's value.
+    EXPECT_FLOAT_EQ(lines[1].x1, x(1));
+    EXPECT_FLOAT_EQ(lines[1].x2, x(1));
+    EXPECT_FLOAT_EQ(lines[1].y1, g.yPos(20));
+    EXPECT_FLOAT_EQ(lines[1].y2, g.yPos(20));
+    EXPECT_FLOAT_EQ(lines[2].x1, x(2));
+    EXPECT_FLOAT_EQ(lines[2].x2, x(3));
+    EXPECT_FLOAT_EQ(lines[2].y1, g.yPos(40));
+    EXPECT_FLOAT_EQ(lines[2].y2, g.yPos(40));
+    EXPECT_FLOAT_EQ(lines[3].y2, g.yPos(50));
+
+    // A value just beside the gap value is an ordinary sample.
+    r.g.setValueY(0, 2, -0.011f);
+    r.refresh();
+    const auto plain = r.linesIn(kBlue);
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_FLOAT_EQ(plain[1].x2, x(2));
+    EXPECT_FLOAT_EQ(plain[1].y2, g.yPos(-0.011f));
+}
+
+TEST(GraphDrawing, TimeLabelsThatWouldOverlapAreLeftOut) {
+    RecordedGraph r;
+    std::vector<float> values(21, 5.0f);
+    r.fill({values});
+    r.refresh();
+    // Candidates every second point, 1394 twips apart, labels 1512 wide: every other one is drawn,
+    // the first not at all (it would start left of the picture) and the last too close.
+    EXPECT_EQ(labelTexts(r),
+              QStringList({QStringLiteral("08:02:00"), QStringLiteral("08:06:00"), QStringLiteral("08:10:00"),
+                           QStringLiteral("08:14:00"), QStringLiteral("08:18:00")}));
+    EXPECT_EQ(timeTicks(r), 5);
+    EXPECT_EQ(verticalGridLines(r), 5);
+
+    // With room on the left the labels at MinX and MaxX are drawn with their ticks but no grid line.
+    RecordedGraph wide;
+    wide.g.setSetDrawLeft(1000);
+    wide.fill({{1, 2, 3}});
+    wide.refresh();
+    EXPECT_FLOAT_EQ(wide.g.PlotLeft(), 1000);
+    EXPECT_EQ(labelTexts(wide), QStringList({QStringLiteral("08:00:00"), QStringLiteral("08:01:00"),
+                                             QStringLiteral("08:02:00")}));
+    EXPECT_EQ(timeTicks(wide), 3);
+    EXPECT_EQ(verticalGridLines(wide), 1);
+}
+
+TEST(GraphDrawing, TitlesTakeTheirRoomAndAreCentredOnTheWholeWidth) {
+    RecordedGraph r;
+    r.fill({{1, 2, 3}});
+    r.g.setTitleTop(QStringLiteral("Top"));
+    r.refresh();
+    EXPECT_FLOAT_EQ(r.g.PlotTop(), 120 + 216);  // the empty bottom title still measures one line
+    EXPECT_FLOAT_EQ(r.g.PlotHeight(), 7200 - 216 - 2 * 216 - 120);
+    const auto top = r.text(QStringLiteral("Top"));
+    ASSERT_TRUE(top);
+    EXPECT_DOUBLE_EQ(top->x1, (14400 - 3 * 108) / 2.0);
+    EXPECT_DOUBLE_EQ(top->y1, 336 - 1.5 * 216);
+
+    r.g.setTitleBottom(QStringLiteral("Bottom"));
+    r.refresh();
+    EXPECT_FLOAT_EQ(r.g.PlotHeight(), 7200 - 216 - 3 * 216 - 120);
+    const auto bottom = r.text(QStringLiteral("Bottom"));
+    ASSERT_TRUE(bottom);
+    EXPECT_DOUBLE_EQ(bottom->y1, 336 + r.g.PlotHeight() + 1.5 * 216);
+}
+
+TEST(GraphDrawing, FourSeriesPlaceTheirColumnsAndMarkRows) {
+    RecordedGraph r;
+    const std::vector<float> v(11, 5.0f);
+    r.fill({v, v, v, v});
+    for (int s = 0; s < 4; ++s) {
+        r.g.setEventX(s, 0, after(300));
+        r.g.setEventFlag(s, 0, QStringLiteral("F%1").arg(s));
+        r.g.setEventX(s, 1, after(420));  // a mark without text
+        r.g.setEventCount(s, 2);
+        r.g.setEventVisible(s, true);
+    }
+    r.picture.setFontBold(true);
+    r.refresh();
+    const graph::uclVokGraph& g = r.g;
+    // Two series' columns (2 characters + 180) on the left, all four (+ 240) reserved in all.
+    EXPECT_FLOAT_EQ(g.PlotLeft(), 2 * (216 + 180));
+    EXPECT_FLOAT_EQ(g.PlotWidth(), 14400 - 4 * (216 + 240));
+    const double right = g.PlotLeft() + g.PlotWidth();
+    const double bottom = g.PlotTop() + g.PlotHeight();
+    const double columns[] = {1110, right + 530, right + 1060, right + 1590};
+    const double rows[] = {g.PlotTop() + 300, g.PlotTop() + 450, bottom - 900, bottom - 1050};
+    for (int s = 0; s < 4; ++s) {
+        const auto name = r.text(QStringLiteral("S%1").arg(s));
+        ASSERT_TRUE(name) << s;
+        EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*name), columns[s]) << s;
+        EXPECT_FLOAT_EQ(g.MarkRowY(s), float(rows[s])) << s;
+        const auto flag = r.text(QStringLiteral("F%1").arg(s));
+        ASSERT_TRUE(flag) << s;
+        EXPECT_DOUBLE_EQ(flag->y1, s < 2 ? rows[s] - 240 : rows[s] + 120) << s;
+        EXPECT_DOUBLE_EQ(flag->fontSize, 9 - 3.5);
+        EXPECT_FALSE(flag->bold);
+    }
+    // One triangle per mark with text, pointing down onto its row, in the series' colour.
+    const auto marks = r.of(DrawCall::Polygon);
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(marks[0].color, kBlue);
+    EXPECT_DOUBLE_EQ(marks[0].corners[0].y(), (graph::roundEven(rows[0] / 15) - 1) * 15.0);
+    EXPECT_LT(marks[0].corners[1].y(), marks[0].corners[0].y());
+    // The font is as it was.
+    EXPECT_TRUE(r.picture.fontBold());
+    EXPECT_DOUBLE_EQ(r.picture.fontSize(), 9);
+
+    // A hidden series gives up its column to the next visible one.
+    r.g.setSampleVisible(1, false);
+    r.refresh();
+    EXPECT_FALSE(r.text(QStringLiteral("S1")));
+    EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*r.text(QStringLiteral("S2"))), right + 530);
+    EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*r.text(QStringLiteral("S3"))), right + 1060);
+}
+
+TEST(GraphDrawing, PointFlagsStandUnderThePlot) {
+    RecordedGraph r;
+    r.fill({std::vector<float>(20, 5.0f)});
+    r.g.setEventFlag(1000, 12, QStringLiteral("Alarm"));
+    r.refresh();
+    EXPECT_FALSE(r.text(QStringLiteral("Alarm")));  // hidden until asked for
+    r.g.setEventVisible(1000, true);
+    r.refresh();
+    const double bottom = r.g.PlotTop() + r.g.PlotHeight();
+    const auto flag = r.text(QStringLiteral("Alarm"));
+    ASSERT_TRUE(flag);
+    EXPECT_DOUBLE_EQ(flag->y1, bottom - 180);
+    EXPECT_EQ(flag->color, vbRgb(1, 0, 0));
+    EXPECT_FLOAT_EQ(r.g.PointMarkRowY(), float(bottom - 300));
+    const auto marks = r.of(DrawCall::Polygon);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_GT(marks[0].corners[1].y(), marks[0].corners[0].y());  // pointing up
+}
+
+TEST(GraphDrawing, NothingToDrawWithoutATimeRange) {
+    // No points: the picture stays as it was.
+    RecordedGraph none;
+    none.fill({{}});
+    none.refresh();
+    EXPECT_TRUE(none.picture.calls.empty());
+
+    // One point, or every point at the same second: cleared, laid out, nothing drawn.
+    for (const double step : {60.0, 0.2}) {
+        RecordedGraph r;
+        r.fill({step == 60 ? std::vector<float>{3} : std::vector<float>{3, 4, 5}}, step);
+        r.refresh();
+        ASSERT_EQ(r.picture.calls.size(), 1u) << step;
+        EXPECT_EQ(r.picture.calls[0].kind, DrawCall::Clear);
+        EXPECT_FLOAT_EQ(r.g.MaxX(), 0);
+        EXPECT_FLOAT_EQ(r.g.XScale(), 0);
+    }
+}
+
+TEST(GraphDrawing, AZoomedGraphShowsItsPartOfThePointsAndLabels) {
+    RecordedGraph r(30000, 7200);
+    r.g.setSetDrawLeft(2000);
+    r.fill({std::vector<float>(300, 5.0f)});
+    r.g.setZoom(3);
+    r.refresh();
+    EXPECT_FLOAT_EQ(r.g.MaxX(), float(r.g.Seconds(99)));
+    // Every tenth point is a candidate: ten labels in the visible third.
+    const QStringList labels = labelTexts(r);
+    ASSERT_EQ(labels.size(), 10);
+    EXPECT_EQ(labels.front(), QStringLiteral("08:00:00"));
+    EXPECT_EQ(labels.back(), QStringLiteral("09:30:00"));
+    // The lines stop at the last visible point (the segment starting there runs on to the next).
+    EXPECT_EQ(r.linesIn(kBlue).size(), 99u);
+}
+
+TEST(GraphDrawing, OnlyRefreshPaintsWhenAutoRedrawIsOff) {
+    RecordedGraph r;
+    r.fill({{1, 2, 3}});
+    r.g.setAutoRedraw(false);
+    QResizeEvent resize(QSize(300, 200), QSize(200, 100));
+    QCoreApplication::sendEvent(&r.g, &resize);
+    EXPECT_TRUE(r.picture.calls.empty());
+    r.g.Refresh();
+    EXPECT_FALSE(r.picture.calls.empty());
+    r.picture.calls.clear();
+    r.g.setAutoRedraw(true);
+    QCoreApplication::sendEvent(&r.g, &resize);
+    EXPECT_FALSE(r.picture.calls.empty());
+}
+
+TEST(GraphDrawing, OnAPrinterPageTheDrawRectangleHoldsThePlot) {
+    RecordedGraph r;
+    r.picture.setBackColor(vbRgb(255, 255, 192));  // the screen's background does not reach paper
+    const std::vector<float> v(30, 5.0f);
+    r.fill({v, v, v, v}, 60, QStringLiteral("#0.0"));
+    r.g.setTitleTop(QStringLiteral("Data Browse (ST-01) - Interval Trend"));
+    r.g.setTitleBottom(QStringLiteral("Sampling"));
+    r.g.setEventFlag(1000, 12, QStringLiteral("Alarm"));
+    r.g.setEventVisible(1000, true);
+    r.g.setDrawLineWidth(3);
+    r.g.setScaleLineWidth(2);
+    r.refresh();
+
+    RecordingTarget page(11000, 15500, true);
+    r.g.setSetDrawLeft(220);
+    r.g.setSetDrawTop(6200);
+    r.g.setSetDrawWidth(10450);
+    r.g.setSetDrawHeight(6975);
+    r.g.setDrawObj(&page);
+    r.picture.calls.clear();
+    r.g.Refresh();
+
+    // The picture is only cleared; everything goes onto the page.
+    ASSERT_EQ(r.picture.calls.size(), 1u);
+    EXPECT_EQ(r.picture.calls[0].kind, DrawCall::Clear);
+    const graph::uclVokGraph& g = r.g;
+    // SetDrawLeft counts twice: once in the room for the left labels, once for the rectangle.
+    EXPECT_FLOAT_EQ(g.PlotLeft(), 220 + 2 * (432 + 180) + 220);
+    EXPECT_FLOAT_EQ(g.PlotTop(), 6200 + 120 + 216);
+    EXPECT_FLOAT_EQ(g.PlotWidth(), 10450 - 4 * (432 + 240));
+    EXPECT_FLOAT_EQ(g.PlotHeight(), 6975 - 216 - 3 * 216 - 120);
+
+    RecordedGraph view;  // look-ups into the page's calls
+    view.picture.calls = page.calls;
+    const auto name = view.text(QStringLiteral("S0"));
+    ASSERT_TRUE(name);
+    EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*name), 1110);
+    EXPECT_DOUBLE_EQ(name->y1, 6200 + 30);
+    const auto title = view.text(QStringLiteral("Data Browse (ST-01) - Interval Trend"));
+    ASSERT_TRUE(title);
+    EXPECT_DOUBLE_EQ(title->x1, (11000 - title->text.size() * 108) / 2.0);
+    EXPECT_EQ(view.linesIn(kGrid, platform::vbDashDotDot).size(), 9u + 3u);
+    EXPECT_EQ(view.linesIn(kBlue).front().width, 3);
+    EXPECT_EQ(view.linesIn(0).front().width, 2);
+
+    // The mark stays in the page's own units: its tip one twip above the row, not snapped to pixels.
+    const auto marks = view.of(DrawCall::Polygon);
+    ASSERT_EQ(marks.size(), 1u);
+    const double x = g.xPos(float(g.Seconds(12)));
+    const double row = g.PlotTop() + g.PlotHeight() - 300;
+    EXPECT_NEAR(marks[0].corners[0].x(), x, 0.5);
+    EXPECT_DOUBLE_EQ(marks[0].corners[0].y(), graph::roundEven(row) + 1);
+    EXPECT_NEAR(marks[0].corners[1].y(), row + 110, 0.5);
+    EXPECT_NEAR(marks[0].corners[2].x() - marks[0].corners[1].x(), 83, 1);
+
+    // The target stays the page for later paints.
+    EXPECT_EQ(g.DrawObj(), &page);
+}

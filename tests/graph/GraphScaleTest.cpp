@@ -1,0 +1,111 @@
+// The graph's arithmetic without a window: value ranges, label steps, the zoom window, the mark
+// triangle, the grid colour and the point search.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graph/GraphScale.h"
+#include "platform/widgets/VbColor.h"
+
+using namespace graph;
+
+TEST(GraphScale, TheGapIsExactlyMinusOneHundredth) {
+    EXPECT_TRUE(isGap(-0.01f));
+    EXPECT_TRUE(isGap(float(-0.01)));
+    EXPECT_FALSE(isGap(-0.011f));
+    EXPECT_FALSE(isGap(std::nextafter(-0.01f, 0.0f)));
+    EXPECT_FALSE(isGap(0.01f));
+}
+
+TEST(GraphScale, ValueRangesFromTheDataOrTheHost) {
+    const float g = kGapValue;
+    const struct {
+        std::vector<float> values;
+        float fullScale, minY, maxY;
+        float wantMin, wantMax;
+    } cases[] = {
+        {{1, 2, 3}, 10, 0, 0, 0, 10},    // 3.6 -> 4, / 10 truncated 0, + 1, x 10
+        {{1, 2, 3}, 5, 0, 0, 0, 5},      // unit 1: 4 + 1
+        {{57, 12}, 100, 0, 0, 0, 70},    // 68.4 -> 68 -> 6 + 1
+        {{4.2f, 1}, 1, 0, 0, 0, 6},      // 5.04 -> 5, + 1
+        {{-3.4f, 7}, 10, 0, 0, -3, 10},  // a negative end rounds its magnitude
+        {{-15.6f, 7}, 10, 0, 0, -16, 10}, {{g, 5, g}, 10, 0, 0, 0, 10},  // the gap never lowers the scale
+        {{g, g, g}, 10, 0, 0, 0, 0},                                     // only gaps: an empty range
+        {{1, 2, 3}, 10, 0, 50, 0, 50},                                   // the host's range stays
+        {{1, 2, 3}, 10, -5, 50, -5, 50},  {{-2, 3}, 10, 7, 0, -2, 10},   // MinY alone is replaced
+        {{1, 2, 30}, 10, 60, 50, 60, 40},  // MinY not below MaxY: MaxY from the data
+    };
+    for (const auto& c : cases) {
+        const ValueRange r = valueRange(c.values, c.fullScale, c.minY, c.maxY);
+        EXPECT_FLOAT_EQ(r.minY, c.wantMin) << c.values.front() << " full " << c.fullScale;
+        EXPECT_FLOAT_EQ(r.maxY, c.wantMax) << c.values.front() << " full " << c.fullScale;
+    }
+}
+
+TEST(GraphScale, LabelStepsAndLeftColumns) {
+    EXPECT_EQ(labelStep(0, 120, 1, 3), 1);      // 3 / 10 rounds to 0: every point
+    EXPECT_EQ(labelStep(0, 2990, 3, 300), 10);  // C = 30
+    EXPECT_EQ(labelStep(0, 16360, 1, 16361), 1636);
+    EXPECT_EQ(labelStep(0, 100, 1, 25), 2);    // 2.5 to even
+    EXPECT_EQ(labelStep(0, 100, 1, 35), 4);    // 3.5 to even
+    const int half[] = {0, 0, 1, 2, 2, 2, 3};  // N = 0 .. 6
+    for (int n = 0; n <= 6; ++n) EXPECT_EQ(leftSeriesCount(n), half[n]) << n;
+}
+
+TEST(GraphScale, GridColourBlendsEightyPercentBackground) {
+    using platform::vbRgb;
+    EXPECT_EQ(blendColor(vbRgb(255, 255, 255), vbRgb(0, 0, 0), 0.8), vbRgb(204, 204, 204));
+    EXPECT_EQ(blendColor(vbRgb(255, 255, 255), vbRgb(255, 0, 0), 0.8), vbRgb(255, 204, 204));
+    EXPECT_EQ(blendColor(vbRgb(0, 0, 0), vbRgb(100, 50, 10), 0.8), vbRgb(20, 10, 2));
+}
+
+TEST(GraphScale, MarkTrianglesSnapToPixelsOnScreenAndStayInPageUnits) {
+    // On screen (15 twips per pixel) corners go to whole pixels; the tip is one pixel beyond.
+    const auto down = markTriangle(1500, 3000, 50, false, 15, 15);
+    EXPECT_EQ(down[0], QPointF(1500, 2985));
+    EXPECT_EQ(down[1],
+              QPointF(1455, 2895));  // (1500 - 41.5) / 15 = 97.23 -> 97; (3000 - 110) / 15 = 192.67 -> 193
+    EXPECT_EQ(down[2], QPointF(1545, 2895));
+    const auto up = markTriangle(1500, 3000, 50, true, 15, 15);
+    EXPECT_EQ(up[0], QPointF(1500, 3015));
+    EXPECT_EQ(up[1].y(), 3105);  // 207.33 -> 207
+    // On paper the corners stay where the twips put them: 83 wide, 110 high.
+    const auto paper = markTriangle(5003, 8000, 50, true, 1, 1);
+    EXPECT_EQ(paper[0], QPointF(5003, 8001));
+    EXPECT_EQ(paper[1], QPointF(4962, 8110));  // 4961.5 to even
+    EXPECT_EQ(paper[2], QPointF(5044, 8110));  // 5044.5 to even
+}
+
+TEST(GraphScale, FindSampleIndexGivesThePointRightOfX) {
+    const std::vector<std::int32_t> seconds{0, 60, 120, 180};
+    EXPECT_EQ(findSampleIndex(seconds, -5), 0);
+    EXPECT_EQ(findSampleIndex(seconds, 0), 0);
+    EXPECT_EQ(findSampleIndex(seconds, 30), 1);
+    EXPECT_EQ(findSampleIndex(seconds, 60), 2);  // exactly on a point: the next one
+    EXPECT_EQ(findSampleIndex(seconds, 180), 3);
+    EXPECT_EQ(findSampleIndex(seconds, 500), 3);
+    EXPECT_EQ(findSampleIndex({}, 10), -1);
+}
+
+TEST(GraphScale, ZoomWindowsNeverRunPastTheLastPoint) {
+    const ZoomWindow w = zoomWindow(100, 3);
+    EXPECT_EQ(w.barMax, 66);
+    EXPECT_EQ(w.largeChange, 32);
+    EXPECT_EQ(w.lastIndex, 32);
+    EXPECT_TRUE(w.barVisible);
+    EXPECT_EQ(zoomWindowEnd(100, 3, 66), 99);
+    EXPECT_EQ(zoomWindowEnd(100, 3, 10), 43);
+
+    const ZoomWindow one = zoomWindow(100, 1);
+    EXPECT_EQ(one.lastIndex, 99);
+    EXPECT_FALSE(one.barVisible);
+
+    // 6 points at factor 4: the bar ends at 4, whose window would end on point 6.
+    EXPECT_EQ(zoomWindow(6, 4).barMax, 4);
+    EXPECT_EQ(zoomWindowEnd(6, 4, 4), 5);
+    // Fewer points than the factor: one window of every point, nothing to scroll.
+    const ZoomWindow few = zoomWindow(3, 5);
+    EXPECT_EQ(few.lastIndex, 2);
+    EXPECT_EQ(few.barMax, 0);
+    EXPECT_FALSE(few.barVisible);
+}
