@@ -1,5 +1,8 @@
 // Selecting a key on the Data page: which sheet it gets, the current log, "View Data", and what
 // the grid keeps when a key names nothing or the database fails.
+#include <QApplication>
+#include <QDir>
+
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -201,6 +204,39 @@ TEST_F(LogPropertySheetTest, JapaneseTextsComeFromTheJapaneseTable) {
     platform::setUiLanguage(platform::UiLanguage::English);
     EXPECT_EQ(node, (std::vector<QStringList>{{"項目", "値"}, {"種類", "フォルダ"}}));
     EXPECT_EQ(heading, (QStringList{"項目", "値"}));
+}
+
+// For the eye: every kind's sheet as the Data page shows it, in both languages, saved as PNG
+// files to /tmp/prop (run with --gtest_also_run_disabled_tests under a display).
+TEST_F(LogPropertySheetTest, DISABLED_PicturesOfEverySheet) {
+    QDir().mkpath(QStringLiteral("/tmp/prop"));
+    grid.resize(620, 330);
+    grid.show();
+    const std::pair<int, const char*> logs[] = {
+        {kInterval, "G"},    {kBarHole, "a"},       {kBumpTest, "b"},
+        {kSnapShot, "c"},    {kAlarmTrend, "K"},    {kCalHistory, "H"},
+        {kAlarmEvents, "V"}, {kTroubleEvents, "W"}, {kPowerEvents, "P"}};
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString tag = language == platform::UiLanguage::English ? "en" : "ja";
+        auto picture = [&](const QString& name) {
+            // The layout's shares of the sheet width for its column count.
+            const double w = grid.viewport()->width();
+            grid.setColumnWidth(0, int((grid.cols() == 5 ? 0.25 : 0.3) * w));
+            for (int c = 1; c < grid.cols(); ++c)
+                grid.setColumnWidth(c, int(grid.cols() == 5 ? w * 0.7 / 2 : w * 0.7 / (grid.cols() - 1)));
+            QApplication::processEvents();
+            grid.grab().save(QStringLiteral("/tmp/prop/%1_%2.png").arg(tag, name));
+        };
+        for (const auto& [kind, letter] : logs) {
+            show(seqNoOf(kind), letter);
+            picture(QLatin1String(letter) == QLatin1String("a") ? QStringLiteral("barhole")
+                                                                : QLatin1String(letter));
+        }
+        show(QStringLiteral("0 #"));
+        picture(QStringLiteral("root"));
+    }
+    platform::setUiLanguage(platform::UiLanguage::English);
 }
 
 }  // namespace
