@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFile>
 
+#include <cctype>
 #include <cmath>
 
 #include "core/modMain.h"
@@ -160,6 +161,16 @@ bool uclLmif::IsStarsOrNumeric(const QString& field) {
     return field == QLatin1String("*****") || platform::isNumeric(field);
 }
 
+bool uclLmif::FrameChecksumOk(const QByteArray& frame) {
+    const qsizetype n = frame.size();
+    if (n < 5 || frame[0] != STX || frame[n - 4] != ETX || (frame[n - 1] != EOT && frame[n - 1] != ETB))
+        return false;
+    const QByteArray sent = frame.mid(n - 3, 2);
+    for (char c : sent)
+        if (!std::isxdigit(quint8(c))) return false;
+    return sent.toUInt(nullptr, 16) == Checksum(frame.left(n - 3)).toUInt(nullptr, 16);
+}
+
 qint16 uclLmif::FirstTerminatorPos(int a, int b, int c) {
     int best = 0;
     for (int p : {a, b, c})
@@ -281,6 +292,7 @@ void uclLmif::AddLog(const QString& text) {
 }
 
 void uclLmif::DataSend(const QByteArray& Datas, bool InitFlag) {
+    m_Discarded = m_RxBuffer;
     m_RxBuffer.clear();
     if (useIrDA()) {
         const int saved = ZqIrDA1->blockSize();
@@ -409,8 +421,53 @@ void uclLmif::receiveSerial() {
         m_RxBuffer.clear();
         return;
     }
-    if (m_Status == StatusBlockPending) storeBlockBytes(m_RxBytes);
+    if (m_Status == StatusBlockPending) receiveBlockBytes(m_RxBytes);
     frameLoop();
+}
+
+namespace {
+
+// A byte a text reply may carry: a late reply is told from block data by these.
+bool frameByte(quint8 c) {
+    return c >= 32 || c == uclLmif::STX || c == uclLmif::ETX || c == uclLmif::ACK || c == uclLmif::NAK ||
+           c == uclLmif::SUB || c == uclLmif::CR || c == 0x0A;
+}
+
+}  // namespace
+
+void uclLmif::receiveBlockBytes(const QByteArray& bytes) {
+    if (m_BlockReceived > 0) {
+        storeBlockBytes(bytes);
+        return;
+    }
+    // A late answer to an earlier text request may come before the block. The first bytes are held
+    // while they could still be such a reply; only a whole frame with a right checksum (or the tail
+    // of the one the block request cut off) is dropped, anything else is the block.
+    m_BlockLead += bytes;
+    while (!m_BlockLead.isEmpty()) {
+        qsizetype end = -1;
+        bool text = true;
+        for (qsizetype i = 0; i < m_BlockLead.size(); ++i) {
+            const quint8 c = quint8(m_BlockLead[i]);
+            if (c == EOT || c == ETB) {
+                end = i;
+                break;
+            }
+            if (!frameByte(c)) {
+                text = false;
+                break;
+            }
+        }
+        if (text && end < 0 && m_BlockLead.size() < m_BlockSize) return;
+        if (text && end >= 0 && dropStrayReply(m_BlockLead.left(end + 1))) {
+            m_BlockLead.remove(0, end + 1);
+            continue;
+        }
+        QByteArray lead;
+        lead.swap(m_BlockLead);
+        storeBlockBytes(lead);
+        return;
+    }
 }
 
 void uclLmif::storeBlockBytes(const QByteArray& bytes) {
@@ -458,49 +515,133 @@ void uclLmif::frameLoop() {
         if (etb == 0 && eot == 0 && cr == 0) return;
         const int end = FirstTerminatorPos(etb, eot, 0);
         if (end > 0) {
-            QByteArray frame = m_RxBuffer.left(end);
+            const QByteArray frame = m_RxBuffer.left(end);
             AddLog(modMain::LoadResText(5549, ShowControlChars(frame)));
             m_RxBuffer.remove(0, end);
-            const bool accepted = ParseReply(frame);
-            m_LastReply = frame;
-            if (accepted) {
-                if (frame.endsWith(ETB))
-                    DataSend(continuationFrame(ACK), true);
-                else
-                    m_Status = StatusDone;
-                continue;
-            }
-            if (m_RetryCounter >= m_Retry) {
-                m_Status = StatusFailed;
-                continue;
-            }
-            ++m_RetryCounter;
-            if (m_Status == StatusReadPending || m_Status == StatusWritePending) {
-                if (!neverRepeated(m_LastFrame)) DataSend(m_LastFrame, false);
-            } else {
-                DataSend(continuationFrame(NAK), false);
-            }
+            handleFrame(frame);
             continue;
         }
         // A CR but no ETB or EOT. A frame that has begun before that CR is still arriving: replies
         // may hold CRs and come in pieces, so it waits for its terminator or the reply time-out.
         const qsizetype stx = m_RxBuffer.indexOf(STX);
         if (stx >= 0 && stx < cr - 1) return;
+        // A line of noise ends at its CR. What follows it may be the start of the reply, delivered
+        // in the same piece of bytes: it stays, whatever is sent meanwhile.
+        const QByteArray next = m_RxBuffer.mid(cr);
         if (m_RetryCounter >= m_Retry) {
             m_Status = StatusFailed;
-            // The noise is dropped so that it is not examined again; a frame behind it stays.
-            m_RxBuffer.remove(0, stx >= 0 ? stx : m_RxBuffer.lastIndexOf(CR) + 1);
+            m_RxBuffer = next;
             continue;
         }
         ++m_RetryCounter;
         if (m_RetryCounter > 1) emit ConnectRetry(m_RetryCounter);
-        if (neverRepeated(m_LastFrame)) {
-            // An action command must not start twice, noise or not: drop the noise line instead.
-            m_RxBuffer.remove(0, cr);
-            continue;
+        // An action command must not start twice, noise or not.
+        if (!neverRepeated(m_LastFrame)) {
+            DataSend(m_LastFrame, false);
+            m_Discarded.clear();
         }
-        DataSend(m_LastFrame, false);
+        m_RxBuffer = next;
     }
+}
+
+void uclLmif::handleFrame(QByteArray frame) {
+    const qsizetype stx = frame.lastIndexOf(STX);
+    if (stx < 0) {
+        // No start: either the tail of a late reply whose start the last frame sent threw away, or a
+        // frame that lost its STX on the line.
+        if (!completedByTail(frame).isEmpty()) {
+            AddLog(QStringLiteral("<<< Reply to another request dropped >>>"));
+            m_Discarded.clear();
+            return;
+        }
+        AddLog(QStringLiteral("<<< Checksum error >>>"));
+        rejectFrame(frame, true);
+        return;
+    }
+    frame.remove(0, stx);  // bytes before the start belong to no frame
+    if (!FrameChecksumOk(frame)) {
+        AddLog(QStringLiteral("<<< Checksum error >>>"));
+        rejectFrame(frame, true);
+        return;
+    }
+    // A request sent more than once may be answered more than once: an answer to an earlier request
+    // must not complete the one outstanding.
+    if ((m_Status == StatusReadPending || m_Status == StatusWritePending) && !answersOutstanding(frame)) {
+        AddLog(QStringLiteral("<<< Reply to another request dropped >>>"));
+        return;
+    }
+    const bool accepted = ParseReply(frame);
+    m_LastReply = frame;
+    if (!accepted) {
+        rejectFrame(frame, false);
+        return;
+    }
+    if (frame.endsWith(ETB))
+        DataSend(continuationFrame(ACK), true);
+    else
+        m_Status = StatusDone;
+}
+
+void uclLmif::rejectFrame(const QByteArray& frame, bool garbled) {
+    if (m_RetryCounter >= m_Retry) {
+        m_Status = StatusFailed;
+        return;
+    }
+    ++m_RetryCounter;
+    // A garbled frame of a reply in several frames is asked for again by itself (NAK); the request
+    // again would start the whole reply over.
+    const bool ofSeveral = garbled && (frame.endsWith(ETB) || m_LastFrame.endsWith(ETB));
+    if ((m_Status == StatusReadPending || m_Status == StatusWritePending) && !ofSeveral) {
+        if (!neverRepeated(m_LastFrame)) DataSend(m_LastFrame, false);
+    } else {
+        DataSend(continuationFrame(NAK), false);
+    }
+}
+
+namespace {
+
+// The text of a reply's data up to its first field's end: the station key of an XS reply.
+QByteArray firstField(const QByteArray& data) {
+    QByteArray out;
+    for (char c : data) {
+        if (c == ',' || c == uclLmif::CR || c == uclLmif::ETX) break;
+        if (quint8(c) >= 32) out += c;
+    }
+    return out.trimmed();
+}
+
+bool sameStationKey(const QByteArray& a, const QByteArray& b) {
+    bool okA = false, okB = false;
+    const uint na = a.toUInt(&okA, 16), nb = b.toUInt(&okB, 16);
+    return okA && okB ? na == nb : a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool uclLmif::answersOutstanding(const QByteArray& frame) const {
+    if (m_LastFrame.size() < 9 || frame.size() < 15) return true;  // too short: the parser says so
+    const QByteArray head = m_LastFrame.mid(5, 4);                 // "HC,R"
+    if (frame.mid(5, 4) != head) return false;
+    // Every station name has the head "XS": its key says which request the reply answers.
+    if (!head.startsWith("XS") || !m_LastFrame.endsWith(EOT)) return true;
+    return sameStationKey(firstField(frame.mid(10)), firstField(m_LastFrame.mid(10)));
+}
+
+QByteArray uclLmif::completedByTail(const QByteArray& tail) const {
+    const qsizetype stx = m_Discarded.lastIndexOf(STX);
+    if (stx < 0 || tail.contains(STX)) return {};
+    const QByteArray whole = m_Discarded.mid(stx) + tail;
+    return FrameChecksumOk(whole) ? whole : QByteArray();
+}
+
+bool uclLmif::dropStrayReply(const QByteArray& segment) {
+    const qsizetype stx = segment.lastIndexOf(STX);
+    const bool stray = stx >= 0 ? FrameChecksumOk(segment.mid(stx)) : !completedByTail(segment).isEmpty();
+    if (!stray) return false;
+    AddLog(modMain::LoadResText(5549, ShowControlChars(segment)));
+    AddLog(QStringLiteral("<<< Reply to another request dropped >>>"));
+    m_Discarded.clear();
+    return true;
 }
 
 void uclLmif::replyTimeout() {

@@ -82,6 +82,9 @@ public:
     static bool IsStarsOrNumeric(const QString& field);
     // The smallest position that is not 0, or 0.
     static qint16 FirstTerminatorPos(int a, int b, int c);
+    // A frame from its STX to its terminator whose two checksum characters (either case) are those
+    // of its characters from the STX to the ETX.
+    static bool FrameChecksumOk(const QByteArray& frame);
 
     // ---- link layer
     void DataSend(const QByteArray& Datas, bool InitFlag);
@@ -197,8 +200,14 @@ private:
     void onIrDAEvent(int code);
     void receiveSerial();
     void receiveIrDA();
+    void receiveBlockBytes(const QByteArray& bytes);
     void storeBlockBytes(const QByteArray& bytes);
     void frameLoop();
+    void handleFrame(QByteArray frame);
+    void rejectFrame(const QByteArray& frame, bool garbled);
+    bool answersOutstanding(const QByteArray& frame) const;
+    QByteArray completedByTail(const QByteArray& tail) const;
+    bool dropStrayReply(const QByteArray& segment);
     void replyTimeout();
     void connectSequence();
 
@@ -234,6 +243,11 @@ private:
     qint32 m_WaitTicks = 0;
     QByteArray m_LastFrame;
     QByteArray m_RxBuffer;
+    // What the last frame sent threw out of RxBuffer: the start of a reply still arriving, kept
+    // only to recognise its tail as a late reply.
+    QByteArray m_Discarded;
+    // The first bytes of a block answer while they might still be a late text reply.
+    QByteArray m_BlockLead;
     QByteArray m_RxBytes;
     QByteArray m_LastReply;
     bool m_Cancel = false;

@@ -23,8 +23,14 @@ void uclLmif::requestBlock(int block) {
     m_BlockOffset = block * kBlockBytes;
     m_BlockReceived = 0;
     ZqIrDA1->setBlockSize(kBlockBytes);
-    // Late bytes of an earlier block must never land in this one.
-    if (!useIrDA()) mscComm->discardInput();
+    // Late bytes of an earlier request must never land in this block. Those already here go
+    // through the text buffer, which the request empties: the start of a late reply is then known
+    // when its tail comes.
+    if (!useIrDA()) {
+        m_RxBuffer += mscComm->takeInput();
+        mscComm->discardInput();
+    }
+    m_BlockLead.clear();
     DataSend(BuildFrame("EP,R," + hex4(block), EOT), true);
     m_Status = StatusBlockPending;
     while (m_Status == StatusBlockPending && !m_Cancel) yieldOnce();

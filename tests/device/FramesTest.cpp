@@ -28,6 +28,38 @@ TEST(Frames, ChecksumIsTwosComplementWithLeadingZero) {
     EXPECT_EQ(uclLmif::Checksum(QByteArray("\x02\xEF\x03", 3)), "0C");
 }
 
+TEST(Frames, AReplyChecksumIsVerifiedWithTheRuleOfRequests) {
+    const QByteArray good = uclLmif::BuildFrame(
+        "VP,R,\x06"
+        "1234",
+        uclLmif::EOT);
+    ASSERT_EQ(good.mid(good.size() - 3, 2), "1A");
+    auto with = [&](qsizetype at, char c) {
+        QByteArray f = good;
+        f[at] = c;
+        return f;
+    };
+    struct Case {
+        QByteArray frame;
+        bool ok;
+    };
+    const Case cases[] = {
+        {good, true},
+        {with(good.size() - 2, 'a'), true},           // either case of hex digit
+        {with(good.size() - 2, 'B'), false},          // checksum off by one
+        {with(good.size() - 1, uclLmif::ETB), true},  // a frame of several
+        {with(12, '3'), false},                       // a data bit flipped
+        {good.left(12) + good.mid(13), false},        // a data byte lost
+        {with(0, 'X'), false},                        // no STX
+        {with(good.size() - 4, ','), false},          // no ETX before the checksum
+        {with(good.size() - 3, 'G'), false},          // not hexadecimal
+        {with(good.size() - 1, '\r'), false},         // no terminator
+        {QByteArray(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(uclLmif::FrameChecksumOk(c.frame), c.ok) << c.frame.toHex().constData();
+}
+
 TEST(Frames, ShowControlChars) {
     struct Case {
         QByteArray in;

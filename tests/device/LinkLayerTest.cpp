@@ -123,25 +123,20 @@ TEST_F(LinkLayer, ASplitReplyHoldingACarriageReturnIsNotLost) {
 }
 
 TEST_F(LinkLayer, TwoFramesInOneDeliveryAreBothProcessed) {
+    // The request goes out unanswered; two answers to it then come in one delivery.
+    sim.addFault(SimFault{SimFault::NoAnswer, "VP,R,"});
     lmif->setStatus(uclLmif::StatusReadPending);
+    lmif->DataSend(uclLmif::BuildFrame("VP,R,", uclLmif::EOT), true);
     port->inject(reply("VP,R,\x06"
                        "77") +
-                 reply("XZ,R,\x06"
-                       "ABC"));
+                 reply("VP,R,\x06"
+                       "78"));
+    int notifications = 0;
+    QObject::connect(lmif.get(), &uclLmif::StsTransmit, [&] { ++notifications; });
     runUntil([&] { return lmif->Status() == uclLmif::StatusDone; }, 5);
-    EXPECT_EQ(ins.RomNumber(), 77);
-    EXPECT_EQ(ins.UserID(), QStringLiteral("ABC"));
-}
-
-TEST_F(LinkLayer, AWrongChecksumIsNotChecked) {
-    QByteArray f = reply(
-        "VP,R,\x06"
-        "42");
-    f[f.size() - 3] = 'Z';
-    lmif->setStatus(uclLmif::StatusReadPending);
-    port->inject(f);
-    runUntil([&] { return lmif->Status() == uclLmif::StatusDone; }, 5);
-    EXPECT_EQ(ins.RomNumber(), 42);
+    EXPECT_EQ(ins.RomNumber(), 78);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(logTexts().filter(QStringLiteral("R : [STX]0001VP,R,[ACK]7")).size(), 2);
 }
 
 TEST_F(LinkLayer, MultiFrameRepliesAreAcknowledgedFrameByFrame) {

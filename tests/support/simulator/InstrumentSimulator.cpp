@@ -156,19 +156,22 @@ std::vector<SimOutput> InstrumentSimulator::handleFrame(const QByteArray& f) {
     // A continuation: ACK asks for the next frame of the reply, NAK for the same one again.
     m_continuations << body;
     if (m_poweredOff || m_currentFrame.isEmpty()) return {};
-    if (body.endsWith(NAK)) return deliver(m_currentFrame, nullptr);
+    if (body.endsWith(NAK)) return deliverText(m_currentFrame, takeFault(body, true));
     if (!body.endsWith(ACK) || m_pendingFrames.isEmpty()) return {};
     m_currentFrame = m_pendingFrames.takeFirst();
-    return deliver(m_currentFrame, nullptr);
+    return deliverText(m_currentFrame, takeFault(body, true));
 }
 
-SimFault* InstrumentSimulator::takeFault(const QByteArray& body) {
+SimFault* InstrumentSimulator::takeFault(const QByteArray& body, bool continuation) {
     SimFault* chosen = nullptr;
+    const bool block = body.startsWith("EP,R,");
     for (size_t i = 0; i < m_faults.size(); ++i) {
         SimFault& f = m_faults[i];
         if (!body.startsWith(f.match)) continue;
+        if (isLineFault(f.kind) ? block : continuation) continue;
         const int seen = ++m_faultSeen[int(i)];
         if (chosen || seen <= f.skip || f.count == 0) continue;
+        if (f.every > 1 && (seen - f.skip) % f.every != 0) continue;
         if (f.count > 0) --f.count;
         chosen = &f;
     }
@@ -303,7 +306,7 @@ std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body
             case SimFault::LinkLoss:
                 return {SimOutput{{}, 0, true}};
             case SimFault::NoiseLine:
-                return deliver(QByteArray("NOISE ON THE LINE") + CR, nullptr);
+                return deliverText(noiseLine(), nullptr);
             default:
                 break;
         }
@@ -326,10 +329,46 @@ std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body
     const int frames = qMax(1, m_frames.value(body.left(2), 1));
     m_pendingFrames.clear();
     m_currentFrame.clear();
-    if (frames == 1) return deliver(frame(data, EOT), fault);
+    if (frames == 1) return deliverText(frame(data, EOT), fault);
     for (int i = 1; i < frames; ++i) m_pendingFrames << frame(data, i == frames - 1 ? EOT : ETB);
     m_currentFrame = frame(data, ETB);
-    return deliver(m_currentFrame, fault);
+    return deliverText(m_currentFrame, fault);
+}
+
+QByteArray InstrumentSimulator::noiseLine() {
+    // Sixteen characters and the CR: in pieces of five, one piece holds "#", the CR, the reply's
+    // STX and the first two characters of its address.
+    return QByteArray("NOISE ON LINE ##") + CR;
+}
+
+std::vector<SimOutput> InstrumentSimulator::deliverText(const QByteArray& frame, SimFault* fault) {
+    QByteArray line = frame;
+    const qsizetype etx = line.lastIndexOf(ETX);
+    const bool framed = line.startsWith(STX) && etx > 5;
+    if (fault && framed) {
+        switch (fault->kind) {
+            case SimFault::BadChecksum:
+                line[etx + 1] = line[etx + 1] == '0' ? '1' : '0';
+                break;
+            case SimFault::FlippedBit:
+                line[etx - 1] = char(line[etx - 1] ^ 0x01);
+                break;
+            case SimFault::DroppedByte:
+                line.remove(etx - 1, 1);
+                break;
+            case SimFault::NoiseBefore:
+                line.prepend(noiseLine());
+                break;
+            default:
+                break;
+        }
+    }
+    if (m_lineChunk <= 0 || (fault && fault->kind == SimFault::SplitReply)) return deliver(line, fault);
+    const int late = fault && fault->kind == SimFault::LateReply ? fault->pauseMs : 0;
+    std::vector<SimOutput> out;
+    for (qsizetype i = 0; i < line.size(); i += m_lineChunk)
+        out.push_back(SimOutput{line.mid(i, m_lineChunk), i == 0 ? late : m_linePauseMs, false});
+    return out;
 }
 
 std::vector<SimOutput> InstrumentSimulator::deliver(const QByteArray& bytes, SimFault* fault) {

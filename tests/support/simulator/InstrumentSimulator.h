@@ -32,6 +32,11 @@ struct SimFault {
         BadReply,    // a reply whose data the program must reject
         LateReply,   // the reply pauseMs late
         LinkLoss,    // the lines drop instead of a reply
+        // Damage on the line to a text reply frame (never a raw block), after the instrument framed it:
+        BadChecksum,  // the two checksum characters are wrong
+        FlippedBit,   // one bit of the last data byte is changed
+        DroppedByte,  // the last data byte is lost
+        NoiseBefore,  // a CR-ended noise line comes just before the reply
     };
     Kind kind = NoAnswer;
     QByteArray match;
@@ -39,7 +44,14 @@ struct SimFault {
     int count = 1;  // times applied; -1 for always
     int chunkSize = 4;
     int pauseMs = 0;
+    int every = 0;  // above 1: only every so many matching replies
 };
+
+// The line damages only text frames; these faults also meet the frames sent on a continuation.
+inline bool isLineFault(SimFault::Kind kind) {
+    return kind == SimFault::BadChecksum || kind == SimFault::FlippedBit || kind == SimFault::DroppedByte ||
+           kind == SimFault::NoiseBefore;
+}
 
 // Bytes for the host, written after delayMs (0: at once, as its own delivery).
 struct SimOutput {
@@ -80,6 +92,14 @@ public:
     void setEraseChecks(int subReplies) { m_eraseChecks = subReplies; }  // XC,C answered SUB this often
     void setReplyFrames(const QByteArray& command, int frames) { m_frames[command] = frames; }
     void addFault(const SimFault& fault) { m_faults.push_back(fault); }
+    // Every text reply (noise included) in pieces of size bytes, pauseMs apart, as a USB bridge
+    // hands a line over in packets; 0 for whole replies.
+    void setLineChunks(int size, int pauseMs = 0) {
+        m_lineChunk = size;
+        m_linePauseMs = pauseMs;
+    }
+    // The noise line of NoiseLine and NoiseBefore, its CR included.
+    static QByteArray noiseLine();
     void clearFaults() { m_faults.clear(); }
     bool poweredOff() const { return m_poweredOff; }
     void powerOn() { m_poweredOff = false; }
@@ -102,8 +122,10 @@ private:
     std::vector<SimOutput> handleRequest(const QByteArray& body);
     QByteArray replyData(const QByteArray& body, bool* raw, bool* known);
     void applyWrite(const QByteArray& body);
-    SimFault* takeFault(const QByteArray& body);
+    SimFault* takeFault(const QByteArray& body, bool continuation = false);
     std::vector<SimOutput> deliver(const QByteArray& bytes, SimFault* fault);
+    // A text frame (or noise) as the line hands it over: its damage, then its pieces.
+    std::vector<SimOutput> deliverText(const QByteArray& frame, SimFault* fault);
     static QByteArray corrupt(const QByteArray& data);
 
     QMap<QByteArray, QByteArray> m_values;
@@ -120,6 +142,9 @@ private:
     // Multi-frame reply in progress: the frames still to come after the one sent.
     QList<QByteArray> m_pendingFrames;
     QByteArray m_currentFrame;
+
+    int m_lineChunk = 0;
+    int m_linePauseMs = 0;
 
     int m_eraseChecks = 2;
     int m_eraseLeft = 0;

@@ -2,8 +2,10 @@
 // the first line of its output; serves until its standard input closes or it is terminated.
 //
 //   zd_instrument_sim [--baud N] [--full | --pattern] [--image FILE] [--erase-checks N]
-//                     [--frames CMD:N] [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK]]]]]...
-//   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss
+//                     [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]
+//                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
+//   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss, badchecksum, flipbit,
+//         dropbyte, noisebefore (the last four damage text replies only)
 //   --baud 0 sends without pacing; the default is 921600.
 
 #include <QByteArray>
@@ -22,10 +24,11 @@ namespace {
 
 bool parseFault(const QString& text, zdsim::SimFault* fault) {
     const QStringList p = text.split(QLatin1Char(':'));
-    static const QStringList kinds = {QStringLiteral("noanswer"), QStringLiteral("noise"),
-                                      QStringLiteral("split"),    QStringLiteral("wrongecho"),
-                                      QStringLiteral("badreply"), QStringLiteral("late"),
-                                      QStringLiteral("linkloss")};
+    static const QStringList kinds = {
+        QStringLiteral("noanswer"),  QStringLiteral("noise"),       QStringLiteral("split"),
+        QStringLiteral("wrongecho"), QStringLiteral("badreply"),    QStringLiteral("late"),
+        QStringLiteral("linkloss"),  QStringLiteral("badchecksum"), QStringLiteral("flipbit"),
+        QStringLiteral("dropbyte"),  QStringLiteral("noisebefore")};
     const int k = kinds.indexOf(p.value(0).toLower());
     if (k < 0) return false;
     fault->kind = zdsim::SimFault::Kind(k);
@@ -34,13 +37,15 @@ bool parseFault(const QString& text, zdsim::SimFault* fault) {
     if (p.size() > 3) fault->skip = p[3].toInt();
     if (p.size() > 4) fault->pauseMs = p[4].toInt();
     if (p.size() > 5) fault->chunkSize = p[5].toInt();
+    if (p.size() > 6) fault->every = p[6].toInt();
     return true;
 }
 
 int usage() {
     std::fprintf(stderr,
                  "usage: zd_instrument_sim [--baud N] [--full|--pattern] [--image FILE] [--erase-checks N]\n"
-                 "       [--frames CMD:N] [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK]]]]]\n");
+                 "       [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]\n"
+                 "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]\n");
     return 2;
 }
 
@@ -76,6 +81,10 @@ int main(int argc, char** argv) {
             } else if (a == QLatin1String("--frames")) {
                 const QStringList p = next.split(QLatin1Char(':'));
                 sim.setReplyFrames(p.value(0).toLatin1(), p.value(1).toInt());
+                ++i;
+            } else if (a == QLatin1String("--line-chunks")) {
+                const QStringList p = next.split(QLatin1Char(':'));
+                sim.setLineChunks(p.value(0).toInt(), p.value(1).toInt());
                 ++i;
             } else if (a == QLatin1String("--fault")) {
                 zdsim::SimFault f;
