@@ -9,6 +9,7 @@
 #include "core/modMain.h"
 #include "navigator/KindSheets.h"
 #include "platform/Database.h"
+#include "platform/SafeName.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
 
@@ -98,7 +99,7 @@ void finish(const LogPropertySheet::Context& context, const std::vector<int>& hi
 
 QString dataFolderOf(const LogPropertySheet::Context& context) {
     if (context.dataLocation.isEmpty()) return modMain::DataFolder;
-    return context.dataLocation + QStringLiteral("/Data");
+    return platform::joinPath(context.dataLocation, QStringLiteral("Data"));
 }
 
 // One log's sheet on its own connection. A database error ends the sheet where it stands: the

@@ -130,6 +130,16 @@ TEST_F(AlarmTrendSheetTest, AMissingOrShortTrendFileGivesNoReadingsButTheRestOfT
     }
 }
 
+TEST_F(AlarmTrendSheetTest, ALogNameNeverLeadsOutOfTheDataFolder) {
+    // A trend file where the name would lead if it were taken as a path.
+    ASSERT_TRUE(QFile::copy(trendFile_, modMain::DataFolder + "/evil.Dat"));
+    ASSERT_TRUE(QFile::remove(trendFile_));
+    setHead(log_, "Names", "../../evil");
+    show(log_, "K");
+    EXPECT_EQ(grid.textMatrix(1, 1), "../../evil");
+    EXPECT_EQ(values(), QStringList(4, "-----"));
+}
+
 TEST_F(AlarmTrendSheetTest, GasColumnsByCase) {
     setHead(log_, "Gas2Enable", 0);
     setHead(log_, "Gas3Name", "");

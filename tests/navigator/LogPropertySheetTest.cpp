@@ -2,6 +2,7 @@
 // the grid keeps when a key names nothing or the database fails.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include "tests/navigator/PropertySheetFixture.h"
 
@@ -160,11 +161,33 @@ TEST_F(LogPropertySheetTest, ADatabaseErrorKeepsWhatWasWrittenAndThePageGoesOn) 
     EXPECT_EQ(layouts, 2);
     EXPECT_FALSE(QFileInfo::exists(context.databasePath));  // opening never creates a database
 
+    // A file that is no database at all: it opens, and its first query fails after the sheet
+    // has written its heading.
+    QFile garbage(root + "/garbage.db");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    context.databasePath = garbage.fileName();
+    show(alarm, "K");
+    ASSERT_EQ(grid.rows(), 12);
+    EXPECT_EQ(row(0), (QStringList{"Property", "Value", "Value", "Value", "Value"}));
+    EXPECT_EQ(row(1).join(""), "");
+    EXPECT_EQ(layouts, 3);
+
     // The same key once the database is back.
     context.databasePath = modMain::DatabasePath;
     show(alarm, "K");
     EXPECT_EQ(grid.rows(), 12);
     EXPECT_EQ(grid.textMatrix(1, 0), "Name");
+}
+
+TEST_F(LogPropertySheetTest, ASequenceNumberBeyond32Bits) {
+    const qint64 big = 5'000'000'001;
+    cloneRow("Log_Head", seqNoOf(kInterval), big);
+    show(big, "G");
+    EXPECT_EQ(selectedSeqNo, big);
+    EXPECT_EQ(grid.textMatrix(3, 1), "SN-E2E");
+    EXPECT_EQ(grid.textMatrix(8, 1), "CH4(100%LEL)");
 }
 
 TEST_F(LogPropertySheetTest, NothingOfThePreviousSheetSurvives) {
