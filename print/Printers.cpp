@@ -33,10 +33,15 @@ DocumentOpener& openerOverride() {
     return opener;
 }
 
-// The chosen device name; empty until the first choice or query.
-QString& currentName() {
-    static QString name;
-    return name;
+// The chosen printer: an installed printer by its device name, or the PDF file target, which is
+// held apart from its name because that name follows the interface language.
+struct Current {
+    QString name;  // empty until the first choice or query
+    bool pdf = false;
+};
+Current& current() {
+    static Current c;
+    return c;
 }
 
 QStringList installed() {
@@ -140,23 +145,31 @@ bool IsPdfTarget(int position) {
 }
 
 QString CurrentDeviceName() {
-    QString& name = currentName();
-    if (name.isEmpty()) name = systemDefault();
-    if (name.isEmpty()) name = PdfTargetName();
-    return name;
+    Current& c = current();
+    if (!c.pdf && c.name.isEmpty()) {
+        c.name = systemDefault();
+        c.pdf = c.name.isEmpty();
+    }
+    return c.pdf ? PdfTargetName() : c.name;
+}
+
+int CurrentPosition() {
+    CurrentDeviceName();
+    return current().pdf ? Count() - 1 : int(installed().lastIndexOf(current().name));
 }
 
 void SetCurrent(int position) {
-    const QStringList names = DeviceNames();
-    if (position >= 0 && position < names.size()) currentName() = names.at(position);
+    const QStringList names = installed();
+    if (position >= 0 && position < names.size())
+        current() = Current{names.at(position), false};
+    else if (position == names.size())
+        current() = Current{QString(), true};
 }
 
 std::unique_ptr<PrintDocument> OpenDocument(int orientation) {
     const QString name = CurrentDeviceName();
     if (openerOverride()) return openerOverride()(name, orientation);
-    // The PDF target is the current printer when its name is, whatever an installed printer is called.
-    const bool pdf = name == PdfTargetName() && !installed().contains(name);
-    return openReal(name, pdf, orientation);
+    return openReal(name, current().pdf, orientation);
 }
 
 void SetInstalledForTesting(std::optional<QStringList> names) {
@@ -168,7 +181,7 @@ void SetOpenerForTesting(DocumentOpener opener) {
 }
 
 void ResetCurrentForTesting() {
-    currentName().clear();
+    current() = Current{};
 }
 
 }  // namespace Printers

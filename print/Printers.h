@@ -30,6 +30,9 @@ bool IsPdfTarget(int position);
 // The current printer's device name: the system's default printer until a print chooses another,
 // the PDF file target when no printer is installed.
 QString CurrentDeviceName();
+// The current printer's position in the list: the last entry of its name; -1 for a printer no longer
+// installed.
+int CurrentPosition();
 // Makes the printer at that list position current; a position outside the list is ignored.
 void SetCurrent(int position);
 

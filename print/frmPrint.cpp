@@ -142,7 +142,7 @@ void frmPrint::Form_Unload() {
 }
 
 void frmPrint::FindCurrentPrinterIndex() {
-    const qsizetype at = Printers::DeviceNames().lastIndexOf(Printers::CurrentDeviceName());
+    const int at = Printers::CurrentPosition();
     if (at >= 0) SavedPrinterIndex = qint16(at);
 }
 

@@ -60,7 +60,7 @@ void frmSetPrinter::Form_Load() {
     const QStringList names = Printers::DeviceNames();
     cmbList->addItems(names);
     // The current printer is preselected: the last entry of its name.
-    cmbList->setCurrentIndex(int(names.lastIndexOf(Printers::CurrentDeviceName())));
+    cmbList->setCurrentIndex(Printers::CurrentPosition());
 }
 
 void frmSetPrinter::cmdOk_Click() {

@@ -1,0 +1,298 @@
+// Layout arithmetic of the printed pages on the recording surface (a character is 0.6 of the font
+// size wide, a line 1.2 of it high): alignment codes, the title line, the row printer, and the
+// tables that copy a window's grid, with their continuation pages.
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include "platform/OleDate.h"
+#include "platform/UiLanguage.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/RecordingTarget.h"
+#include "print/PrintAlign.h"
+#include "print/frmPrint.h"
+#include "records/LogHeader.h"
+#include "records/clsAlarm.h"
+#include "records/clsInterval.h"
+#include "records/clsSnapShot.h"
+#include "tests/print/PrintTestSupport.h"
+
+namespace {
+
+using platform::DrawCall;
+using platform::RecordingTarget;
+
+constexpr double W = printtest::kPortraitWidth, H = printtest::kPortraitHeight;
+constexpr double kRow = 1.1 * 9 * 24;  // a 9-point row
+
+const DrawCall* textCall(const RecordingTarget& t, const QString& text, int nth = 0) {
+    for (const DrawCall& c : t.calls)
+        if (c.kind == DrawCall::Text && c.text == text && nth-- == 0) return &c;
+    return nullptr;
+}
+
+int countOf(const RecordingTarget& t, DrawCall::Kind kind) {
+    return int(
+        std::count_if(t.calls.begin(), t.calls.end(), [kind](const DrawCall& c) { return c.kind == kind; }));
+}
+
+void fillGrid(platform::FlexGrid& grid, int dataRows, int cols = 4) {
+    grid.setCols(cols);
+    grid.setRows(dataRows + 1);
+    for (int c = 0; c < cols; ++c) grid.setTextMatrix(0, c, QStringLiteral("head%1").arg(c));
+    for (int r = 1; r <= dataRows; ++r) {
+        grid.setTextMatrix(r, 0, QString::number(r));
+        for (int c = 1; c < cols; ++c) grid.setTextMatrix(r, c, QStringLiteral("v%1.%2").arg(r).arg(c));
+    }
+}
+
+class PrintLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setUiLanguage(platform::UiLanguage::English);
+        platform::setNowForTesting(platform::makeDate(2024, 3, 5, 14, 7, 9));
+        records::LogHeader h;
+        h.Gas[0].Name = QStringLiteral("CH4");
+        h.Gas[0].Full = 100;
+        h.Gas[0].Point = 0;
+        h.Gas[0].Unit = QStringLiteral("%LEL");
+        for (int f : {0, 1, 3, 4}) {
+            interval.setGasListInfo(0, f, records::GasListInfoValue(h, 0, f));
+            alarm.setGasListInfo(0, f, records::GasListInfoValue(h, 0, f));
+        }
+        form.setBrowseGrid(&grid);
+        form.setIntervalData(&interval);
+        form.setAlarmData(&alarm);
+    }
+    void TearDown() override {
+        platform::setNowForTesting(-1);
+        platform::setUiLanguage(platform::UiLanguage::System);
+    }
+
+    frmPrint form;
+    platform::FlexGrid grid;
+    clsInterval interval;
+    clsAlarm alarm;
+};
+
+TEST(PrintAlignTest, EachCodePlacesTheTextInItsColumn) {
+    struct Case {
+        int code;
+        const char* text;
+        double start;
+    };
+    // Column 1000..3000, text 400 wide: centred at 1800, right-with-margin at 2200 (ends at 80 %).
+    const Case cases[] = {{0, "abc", 1000}, {1, "abc", 1800}, {2, "12", 2200},    {3, "12.5", 2200},
+                          {3, "abc", 1800}, {4, "---", 1800}, {4, "-----", 1800}, {4, " 12 ", 1800},
+                          {4, "abc", 1000}, {4, "a-b", 1000}, {9, "12", 1000}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(PrintAlign::CellTextStart(1000, 3000, c.code, QString::fromLatin1(c.text), 400),
+                         c.start)
+            << c.code << " " << c.text;
+}
+
+TEST_F(PrintLayoutTest, TheTitleLineAndTheRowPrinter) {
+    RecordingTarget page(W, H, true);
+    page.setFontName(QStringLiteral("Courier"));
+    form.setDataType(11);
+    form.PrintPageTitle(page);
+
+    const DrawCall* title = textCall(page, "ZD-4410 Data Logger");
+    ASSERT_TRUE(title);
+    EXPECT_DOUBLE_EQ(title->x1, 10 + 0.02 * W);
+    EXPECT_DOUBLE_EQ(title->y1, 10);
+    EXPECT_EQ(title->fontSize, 12);
+    EXPECT_TRUE(title->bold);
+    const DrawCall* kind = textCall(page, "  (Snap Shot)");
+    ASSERT_TRUE(kind);
+    EXPECT_DOUBLE_EQ(kind->x1, title->x1 + 19 * 12 * 12);
+    // The date ends 300 twips inside the right edge, its top level with the title's.
+    const DrawCall* date = textCall(page, "2024/03/05 14:07:09");
+    ASSERT_TRUE(date);
+    EXPECT_DOUBLE_EQ(date->x1, W - 19 * 9 * 12 - 300);
+    EXPECT_DOUBLE_EQ(date->y1, 10);
+    EXPECT_EQ(date->fontSize, 9);
+    EXPECT_TRUE(date->bold);
+    EXPECT_DOUBLE_EQ(page.currentX(), 0);
+    EXPECT_DOUBLE_EQ(page.currentY(), 10 + 9 * 24);
+    EXPECT_FALSE(page.fontBold());
+    EXPECT_EQ(page.fontName(), "Arial");
+
+    // An empty cell prints nothing and still moves one row down.
+    const size_t before = page.calls.size();
+    form.PrintRow(page, {QString()});
+    EXPECT_EQ(page.calls.size(), before);
+    EXPECT_DOUBLE_EQ(page.currentY(), 10 + 9 * 24 + kRow);
+
+    form.setColumns(page, {0.1, 0.3, 0.5});
+    form.ColAlign[0] = 0;
+    form.ColAlign[1] = 1;
+    const double y = page.currentY();
+    form.PrintRow(page, {"ab", "cd"});
+    EXPECT_DOUBLE_EQ(textCall(page, "ab")->x1, float(0.1 * W));
+    EXPECT_DOUBLE_EQ(textCall(page, "cd")->x1, float(0.3 * W) + (float(0.5 * W) - float(0.3 * W) - 216) / 2);
+    EXPECT_DOUBLE_EQ(textCall(page, "cd")->y1, y);
+}
+
+TEST_F(PrintLayoutTest, AnIntervalTableLeftAlignsEventCellsAndContinuesWithTitleAndHeads) {
+    fillGrid(grid, 150);
+    grid.setCellBackColor(3, 2, QColor(Qt::red));
+    form.setDataType(1);
+    RecordingTarget page(W, H, true);
+    form.PrintPageTitle(page);
+    form.PrintTrendTable(page);
+
+    EXPECT_DOUBLE_EQ(textCall(page, "v3.2")->x1, float(0.25 * W));  // an event cell
+    EXPECT_GT(textCall(page, "v3.3")->x1, float(0.40 * W));         // a plain cell, centred
+    EXPECT_GT(textCall(page, "3")->x1, float(0.02 * W));
+    EXPECT_EQ(textCall(page, "head0"), nullptr);  // the window's own heads are not printed
+    EXPECT_TRUE(textCall(page, "CH4(100%LEL)"));
+    EXPECT_TRUE(textCall(page, "----(---)"));
+
+    // Every page starts with the title; pages after the first have the heads at 0.1 x the width,
+    // the separator under them, then the next row.
+    const int pages = countOf(page, DrawCall::NewPage) + 1;
+    ASSERT_GE(pages, 3);
+    int lastRowOnPage = 0;
+    for (size_t i = 0; i < page.calls.size(); ++i) {
+        const DrawCall& c = page.calls[i];
+        if (c.kind == DrawCall::Text && c.x1 < 0.05 * W && c.text.toInt() > 0) {
+            EXPECT_LE(c.y1, 0.95 * H);
+            lastRowOnPage = c.text.toInt();
+        }
+        if (c.kind != DrawCall::NewPage) continue;
+        EXPECT_EQ(page.calls[i + 1].text, "ZD-4410 Data Logger");
+        const DrawCall* head = nullptr;
+        size_t j = i + 1;
+        for (; j < page.calls.size() && !head; ++j)
+            if (page.calls[j].text == "No") head = &page.calls[j];
+        ASSERT_TRUE(head);
+        EXPECT_DOUBLE_EQ(head->y1, 0.1 * W);
+        while (page.calls[j].kind == DrawCall::Text) ++j;
+        EXPECT_EQ(page.calls[j].kind, DrawCall::Line);
+        EXPECT_DOUBLE_EQ(page.calls[j].y1, 0.1 * W + kRow + 30);
+        EXPECT_EQ(page.calls[j + 1].text, QString::number(lastRowOnPage + 1));
+    }
+    EXPECT_EQ(lastRowOnPage, 150);
+
+    // A table that ends exactly where the first page broke gets no page after its last row.
+    const DrawCall* firstBreak = &*std::find_if(
+        page.calls.begin(), page.calls.end(), [](const DrawCall& c) { return c.kind == DrawCall::NewPage; });
+    int rowsOnFirstPage = 0;
+    for (const DrawCall* c = &page.calls.front(); c != firstBreak; ++c)
+        if (c->kind == DrawCall::Text && c->x1 < 0.05 * W && c->text.toInt() > 0)
+            rowsOnFirstPage = c->text.toInt();
+    fillGrid(grid, rowsOnFirstPage);
+    RecordingTarget exact(W, H, true);
+    form.PrintPageTitle(exact);
+    form.PrintTrendTable(exact);
+    EXPECT_GT(exact.currentY(), 0.95 * H);
+    EXPECT_EQ(countOf(exact, DrawCall::NewPage), 0);
+}
+
+TEST_F(PrintLayoutTest, AnAlarmTableMarksTheAlarmRowOnItsOwnPage) {
+    for (int rows : {360, 361, 720}) {
+        SCOPED_TRACE(rows);
+        fillGrid(grid, rows);
+        form.setDataType(2);
+        // A first page that breaks right after row 361 (two empty rows, the heads and the separator
+        // above the rows): the line still lies under it, on its page.
+        RecordingTarget page(W, (363.5 * kRow + 30) / 0.95, true);
+        form.PrintTrendTable(page);
+        int heads = 0, lines = 0;
+        for (size_t i = 0; i < page.calls.size(); ++i) {
+            const DrawCall& c = page.calls[i];
+            if (c.kind == DrawCall::Text && c.text == "No") ++heads;
+            if (c.kind != DrawCall::Line) continue;
+            ++lines;
+            if (c.y1 != c.y2 || page.calls[i - 1].text != "v361.3") continue;
+            EXPECT_DOUBLE_EQ(c.y1, page.calls[i - 1].y1 + kRow);
+            EXPECT_DOUBLE_EQ(c.x2, W);
+            if (rows > 361)
+                EXPECT_EQ(page.calls.at(i + 1).kind, DrawCall::NewPage);
+            else
+                EXPECT_EQ(i + 1, page.calls.size());  // no page after the last row
+        }
+        // One separator under every head row, and the alarm line when row 361 exists.
+        EXPECT_EQ(lines, heads + (rows >= 361 ? 1 : 0));
+        const DrawCall* date = textCall(page, "v5.1");
+        EXPECT_DOUBLE_EQ(date->x1, float(0.05 * W));  // the date starts at its column's edge
+    }
+}
+
+TEST_F(PrintLayoutTest, ATableWithoutDataRowsAndASnapshotTable) {
+    fillGrid(grid, 0);
+    form.setDataType(1);
+    RecordingTarget empty(W, H, true);
+    form.PrintTrendTable(empty);
+    EXPECT_EQ(empty.texts(), QStringList({"No", "Date/Time", "CH4(100%LEL)", "----(---)"}));
+    EXPECT_EQ(countOf(empty, DrawCall::Line), 1);
+    EXPECT_DOUBLE_EQ(empty.calls.front().y1, 2 * kRow);
+
+    clsSnapShot snap;
+    fillGrid(grid, 5);
+    form.setSnapData(&snap);
+    form.setDataType(11);
+    RecordingTarget page(W, 3 * kRow, true);  // full at once: a snapshot never continues
+    form.PrintTrendTable(page);
+    EXPECT_EQ(page.texts().mid(4), QStringList({"1", "v1.1", "v1.2", "v1.3", "2", "v2.1", "v2.2", "v2.3"}));
+    EXPECT_EQ(countOf(page, DrawCall::NewPage), 0);
+}
+
+TEST_F(PrintLayoutTest, TheLatestCalibrationListLeavesOutTheHiddenGasesAndShrinksOnPortrait) {
+    fillGrid(grid, 2, 10);
+    form.setHistoryGrid(&grid);
+    form.setDataType(4);
+    RecordingTarget landscape(H, W, true);
+    landscape.setFontSize(9);
+    form.PrintLastCalibration(landscape);
+    EXPECT_EQ(landscape.texts(),
+              QStringList({"head0", "head1", "head2", "head3", "head4", "head5", "head8", "head9",
+                           "1",     "v1.1",  "v1.2",  "v1.3",  "v1.4",  "v1.5",  "v1.8",  "v1.9",
+                           "2",     "v2.1",  "v2.2",  "v2.3",  "v2.4",  "v2.5",  "v2.8",  "v2.9"}));
+    EXPECT_EQ(textCall(landscape, "v1.1")->fontSize, 9);
+    EXPECT_DOUBLE_EQ(textCall(landscape, "v1.1")->x1, float(0.04 * H));  // data left, heads centred
+    EXPECT_GT(textCall(landscape, "head1")->x1, float(0.04 * H));
+    // A thin line above the heads, a thick one closing the list.
+    ASSERT_EQ(countOf(landscape, DrawCall::Line), 2);
+    EXPECT_EQ(landscape.calls.front().kind, DrawCall::Line);
+    EXPECT_EQ(landscape.calls.front().width, 1);
+    EXPECT_DOUBLE_EQ(landscape.calls.front().y1, W / 20 + 30);
+    EXPECT_EQ(landscape.calls.back().width, 4);
+    EXPECT_EQ(landscape.drawWidth(), 1);
+
+    RecordingTarget portrait(W, H, true);
+    form.PrintLastCalibration(portrait);
+    EXPECT_DOUBLE_EQ(textCall(portrait, "v1.1")->fontSize, 0.65 * 9);
+
+    fillGrid(grid, 0, 10);
+    RecordingTarget headOnly(H, W, true);
+    form.PrintLastCalibration(headOnly);
+    EXPECT_EQ(headOnly.texts().size(), 8);
+    EXPECT_EQ(countOf(headOnly, DrawCall::Line), 2);
+    EXPECT_EQ(countOf(headOnly, DrawCall::NewPage), 0);
+}
+
+TEST_F(PrintLayoutTest, ALongCalibrationListContinuesWithHeadsAndALineUnderThem) {
+    fillGrid(grid, 60, 10);
+    form.setHistoryGrid(&grid);
+    RecordingTarget page(H, W, true);
+    form.setDataType(4);
+    form.PrintPageTitle(page);
+    form.PrintLastCalibration(page);
+    ASSERT_GE(countOf(page, DrawCall::NewPage), 1);
+    const auto newPage = std::find_if(page.calls.begin(), page.calls.end(),
+                                      [](const DrawCall& c) { return c.kind == DrawCall::NewPage; });
+    const DrawCall* head = nullptr;
+    auto it = newPage;
+    for (; !head; ++it)
+        if (it->text == "head0") head = &*it;
+    EXPECT_DOUBLE_EQ(head->y1, 0.1 * H);
+    while (it->kind == DrawCall::Text) ++it;
+    EXPECT_EQ(it->kind, DrawCall::Line);
+    EXPECT_DOUBLE_EQ(it->y1, 0.1 * H + kRow + 30);
+    EXPECT_EQ(page.calls.back().kind, DrawCall::Line);
+    EXPECT_EQ(page.calls.back().width, 4);
+}
+
+}  // namespace

@@ -1,0 +1,516 @@
+// Every printed report as a real PDF file: a database filled by importing a memory image that
+// holds every log kind, the print form driven through its chooser to the PDF file target, and
+// the file read back with pdftotext (texts, page breaks) and pdfinfo (orientation).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+#include "core/clsInstrument.h"
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "core/modMainDatabase.h"
+#include "core/modMainSettings.h"
+#include "platform/Database.h"
+#include "platform/UiLanguage.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/ScriptedDialogs.h"
+#include "print/frmPrint.h"
+#include "records/clsAlarmEvents.h"
+#include "records/clsAlarms.h"
+#include "records/clsHistorys.h"
+#include "records/clsIntervals.h"
+#include "records/clsPowerEvents.h"
+#include "records/clsSnapShots.h"
+#include "records/clsTroubleEvents.h"
+#include "tests/download/EveryKindImage.h"
+#include "tests/print/PrintTestSupport.h"
+
+namespace {
+
+// The image of every kind, with a bar-hole measurement among the interval logs.
+QByteArray imageWithBarHole() {
+    using namespace testimage;
+    MemoryImageBuilder b;
+    std::vector<IntervalLog> intervals;
+    for (int n = 0; n < 3; ++n) intervals.push_back(everykind::intervalLog(n, n == 0 ? 400 : 60));
+    IntervalLog barHole = everykind::intervalLog(3, 6);
+    barHole.header = LogHeader::withFourGases(0x42);
+    barHole.header.serialNo = "SN-E2E";
+    barHole.header.date = RawDate::of(2024, 7, 9, 11, 0, 0);
+    IntervalTrailer trailer;
+    TrailerGas gas;
+    gas.tag = 0x60;
+    gas.avr = gas.max = gas.min = 12;
+    trailer.gases = {gas};
+    trailer.endTag = 0x66;
+    barHole.trailer = trailer;
+    intervals.push_back(barHole);
+    b.placeIntervalLogs(intervals);
+    for (int k = 0; k < 2; ++k) b.placeAlarmTrend(k, everykind::alarmLog(k));
+    for (int p = 0; p < 2; ++p) {
+        b.placeAlarmEventPage(p, everykind::eventPage(p));
+        b.placeTroubleEventPage(p, everykind::eventPage(p + 100));
+        b.placeSnapshotPage(p, everykind::snapshotPage(p));
+    }
+    for (int p = 0; p < 3; ++p)
+        b.placePowerEvent(p, {quint16(p + 1), RawDate::of(2024, 2, 1 + p, p, 0, 0), quint8(p % 2)});
+    for (int p = 0; p < 2; ++p) b.placeHistoryPage(p, everykind::historyPage(p, p % 2 == 1));
+    return b.image();
+}
+
+template <class Collection, class Store>
+void importAll(const QString& image, const std::shared_ptr<clsInstrument>& instrument, Store store) {
+    Collection logs;
+    logs.ReadBinaryLog(image);
+    for (int i = 1; i <= logs.Count(); ++i) {
+        logs.Item(i)->setInstrument(instrument);
+        store(*logs.Item(i));
+    }
+}
+
+struct PrintedPdf {
+    QStringList pages;             // the text of each page
+    double width = 0, height = 0;  // points
+    bool exists = false;
+};
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+PrintedPdf readPdf(const QString& file) {
+    PrintedPdf pdf;
+    pdf.exists = QFile::exists(file);
+    if (!pdf.exists) return pdf;
+    pdf.pages = run("pdftotext", {"-layout", file, "-"}).split(QLatin1Char('\f'));
+    if (!pdf.pages.isEmpty() && pdf.pages.last().trimmed().isEmpty()) pdf.pages.removeLast();
+    const QRegularExpressionMatch m =
+        QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(run("pdfinfo", {file}));
+    pdf.width = m.captured(1).toDouble();
+    pdf.height = m.captured(2).toDouble();
+    return pdf;
+}
+
+// Blanks in a row of pdftotext's layout vary with the column positions: compare with them squeezed.
+QString squeezed(const QString& text) {
+    return text.simplified();
+}
+
+class PrintPdfTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        s_dir = new QTemporaryDir;
+        const QString root = s_dir->path();
+        QDir().mkpath(root + "/Data");
+        modMain::DataLocation = root;
+        modMain::DataFolder = root + "/Data";
+        modMain::DatabasePath = root + "/ZD4410.db";
+        modMain::CreateLogDatabase(modMain::DatabasePath);
+        const QString image = root + "/ZD4410.DAT";
+        QFile f(image);
+        f.open(QIODevice::WriteOnly);
+        f.write(imageWithBarHole());
+        f.close();
+        auto instrument = std::make_shared<clsInstrument>();
+        instrument->setRomNumber(4410);
+        importAll<clsIntervals>(image, instrument, [](clsInterval& l) { l.Update(); });
+        importAll<clsAlarms>(image, instrument, [](clsAlarm& l) { l.Update(); });
+        importAll<clsSnapShots>(image, instrument, [](clsSnapShot& l) { l.Update(); });
+        importAll<clsHistorys>(image, instrument, [](clsHistory& l) { l.HistoryUpdate(); });
+        clsAlarmEvents alarms;
+        alarms.ReadBinaryLog(image);
+        alarms.UpdateAll(instrument);
+        clsTroubleEvents troubles;
+        troubles.ReadBinaryLog(image);
+        troubles.UpdateAll(instrument);
+        clsPowerEvents powers;
+        powers.ReadBinaryLog(image);
+        powers.UpdateAll(instrument);
+    }
+    static void TearDownTestSuite() {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+protected:
+    void SetUp() override {
+        platform::setUiLanguage(platform::UiLanguage::English);
+        Printers::SetInstalledForTesting(QStringList());
+        Printers::ResetCurrentForTesting();
+        modMain::GraphColor = {65280, 16711680, 33023, 255, 16711935};
+        modMain::PrtWidth = {1, 1};
+        frmSetPrinter::setSelNo(0);
+    }
+    void TearDown() override {
+        Printers::SetInstalledForTesting(std::nullopt);
+        platform::setUiLanguage(platform::UiLanguage::System);
+    }
+
+    static qint64 seqNoOf(int kind, int nth = 0) {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        const platform::RecordSet rows =
+            db.query("SELECT SeqNo FROM Log_Head WHERE Types=? ORDER BY SeqNo", {kind});
+        return nth < rows.rowCount() ? rows.toInt(nth, "SeqNo") : 0;
+    }
+
+    // Prints with the form as it is set to a PDF file chosen through the dialog seam.
+    PrintedPdf print(const QString& name, frmPrint::Outcome expected = frmPrint::Outcome::Printed) {
+        const QString file = s_dir->filePath(name + ".pdf");
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        EXPECT_EQ(form.GoPrinter(), expected);
+        return readPdf(file);
+    }
+
+    // The Data View's table of an interval trend: samples and events in time order.
+    void fillIntervalTable(clsInterval& log) {
+        std::vector<QStringList> rows;
+        std::vector<bool> event;
+        log.setOrder(0);
+        const auto& gas = log.Header().Gas;
+        for (qint32 step = log.getOrder(); step != 0; step = log.getOrder()) {
+            const bool isEvent = step < 0;
+            const qint32 i = isEvent ? -step - 1 : step - 1;
+            QStringList cells = {
+                QString::number(rows.size() + 1),
+                platform::formatDate(isEvent ? log.EventDateTimes(i) : log.DateTimes(i), "General Date")};
+            for (int g = 0; g < 2; ++g) {
+                const float v = isEvent ? log.GasEvent(g, i).toFloat() : log.GasValue(g, i).toFloat();
+                cells << (isEvent && v == -101 ? QString()
+                                               : modGasCommon::GasValueText(v, gas[size_t(g)].Point));
+            }
+            rows.push_back(cells);
+            event.push_back(isEvent);
+        }
+        fillTable(rows);
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (event[r]) grid.setCellBackColor(int(r) + 1, 2, QColor(Qt::yellow));
+    }
+    void fillTable(const std::vector<QStringList>& rows) {
+        grid.setCols(4);
+        grid.setRows(int(rows.size()) + 1);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 4; ++c) grid.setTextMatrix(int(r) + 1, c, rows[r].value(c));
+    }
+
+    static QTemporaryDir* s_dir;
+    platform::ScriptedDialogs dialogs;
+    platform::FlexGrid grid;
+    frmPrint form;
+};
+
+QTemporaryDir* PrintPdfTest::s_dir = nullptr;
+
+bool portrait(const PrintedPdf& pdf) {
+    return pdf.width > 0 && pdf.width < pdf.height;
+}
+
+TEST_F(PrintPdfTest, AnIntervalTrendPrintsItsHeaderAndTableOverPages) {
+    clsInterval log;
+    log.setSeqNo(qint32(seqNoOf(1)));
+    log.ReLoad();
+    ASSERT_GT(log.DataCount(), 10);
+    fillIntervalTable(log);
+    form.setDataType(1);
+    form.setPrintType(0);
+    form.setIntervalData(&log);
+    form.setBrowseGrid(&grid);
+    const PrintedPdf pdf = print("interval-table");
+
+    ASSERT_TRUE(pdf.exists);
+    EXPECT_TRUE(portrait(pdf));
+    ASSERT_GE(pdf.pages.size(), 2);
+    const QString first = squeezed(pdf.pages[0]);
+    EXPECT_TRUE(first.startsWith("ZD-4410 Data Logger (Interval Trend)")) << first.toStdString();
+    for (const QString& part :
+         {QString("Property Value"), "Name " + log.Header().Names, QString("Serial No. SN-E2E"),
+          "Data Count " + QString::number(log.DataCount() + log.EventCount()),
+          QString("Interval Time (sec) 10"), QString("Gas(FullScale) CH4(100%LEL) O2(25.0vol%)"),
+          QString("No Date/Time CH4(100%LEL) O2(25.0vol%)"),
+          squeezed(grid.textMatrix(1, 0) + " " + grid.textMatrix(1, 1) + " " + grid.textMatrix(1, 2) + " " +
+                   grid.textMatrix(1, 3))})
+        EXPECT_TRUE(first.contains(part)) << part.toStdString() << "\n" << first.toStdString();
+    // Sampling time: start " to " end.
+    EXPECT_TRUE(first.contains(platform::formatDate(log.Header().Dates, "General Date") + " to "));
+    // Later pages: the title and the column heads again, no header block.
+    for (int p = 1; p < pdf.pages.size(); ++p) {
+        const QString page = squeezed(pdf.pages[p]);
+        EXPECT_TRUE(page.startsWith("ZD-4410 Data Logger (Interval Trend)"));
+        EXPECT_TRUE(page.contains("No Date/Time CH4(100%LEL) O2(25.0vol%)"));
+        EXPECT_FALSE(page.contains("Property"));
+    }
+    const int last = grid.rows() - 1;
+    EXPECT_TRUE(squeezed(pdf.pages.last())
+                    .contains(squeezed(grid.textMatrix(last, 0) + " " + grid.textMatrix(last, 1))));
+}
+
+TEST_F(PrintPdfTest, AnAlarmTrendPrintsAsTableAndAsGraph) {
+    clsAlarm log;
+    log.setSeqNo(qint32(seqNoOf(2)));
+    log.ReLoad();
+    ASSERT_EQ(log.DataCount(), 720);
+    std::vector<QStringList> rows;
+    for (int k = 0; k < log.DataCount(); ++k)
+        rows.push_back({QString::number(k + 1), platform::formatDate(log.DateTimes(k), "General Date"),
+                        modGasCommon::GasValueText(log.value(0, k), 0),
+                        modGasCommon::GasValueText(log.value(1, k), 1)});
+    fillTable(rows);
+    form.setDataType(2);
+    form.setAlarmData(&log);
+    form.setBrowseGrid(&grid);
+
+    form.setPrintType(0);
+    const PrintedPdf table = print("alarm-table");
+    ASSERT_TRUE(table.exists);
+    EXPECT_TRUE(squeezed(table.pages[0]).startsWith("ZD-4410 Data Logger (Alarm Trend)"));
+    EXPECT_TRUE(squeezed(table.pages[0]).contains("Alarm Date/Time"));
+    EXPECT_GE(table.pages.size(), 720 / 60);
+    EXPECT_TRUE(squeezed(table.pages.last()).contains(squeezed(rows.back().mid(0, 2).join(' '))));
+
+    form.setPrintType(-1);
+    const PrintedPdf graph = print("alarm-graph");
+    ASSERT_TRUE(graph.exists);
+    ASSERT_EQ(graph.pages.size(), 1);  // a graph print has no continuation page
+    EXPECT_TRUE(portrait(graph));
+    const QString page = squeezed(graph.pages[0]);
+    EXPECT_TRUE(page.startsWith("ZD-4410 Data Logger (Alarm Trend)"));
+    EXPECT_TRUE(page.contains("Property Value"));
+    EXPECT_TRUE(page.contains("Data Browse (" + log.Header().Names + ") - Alarm Trend"));
+    EXPECT_TRUE(page.contains("Sampling Date/Time:"));
+    EXPECT_TRUE(page.contains("Alarm"));
+    EXPECT_FALSE(page.contains("No Date/Time"));
+    EXPECT_EQ(form.PrintGraphPlan().dates.size(), 720u);
+    EXPECT_TRUE(form.PrintGraphPlan().alarmMark);
+}
+
+TEST_F(PrintPdfTest, AnIntervalGraphAndABarHoleHeader) {
+    clsInterval log;
+    log.setSeqNo(qint32(seqNoOf(1)));
+    log.ReLoad();
+    form.setDataType(1);
+    form.setPrintType(-1);
+    form.setIntervalData(&log);
+    const PrintedPdf graph = print("interval-graph");
+    ASSERT_TRUE(graph.exists);
+    ASSERT_EQ(graph.pages.size(), 1);
+    EXPECT_TRUE(
+        squeezed(graph.pages[0]).contains("Data Browse (" + log.Header().Names + ") - Interval Trend"));
+
+    clsInterval barHole;
+    barHole.setSeqNo(qint32(seqNoOf(9)));
+    ASSERT_GT(barHole.SeqNo(), 0);
+    barHole.ReLoad();
+    form.setDataType(9);
+    form.setPrintType(0);
+    form.setIntervalData(&barHole);
+    const PrintedPdf pdf = print("bar-hole");
+    ASSERT_TRUE(pdf.exists);
+    ASSERT_EQ(pdf.pages.size(), 1);
+    const QString page = squeezed(pdf.pages[0]);
+    EXPECT_TRUE(page.startsWith("ZD-4410 Data Logger (Bar Hole)"));
+    EXPECT_TRUE(page.contains("----- -----"));
+    EXPECT_FALSE(page.contains("Data Count"));
+    EXPECT_FALSE(page.contains("No Date/Time"));
+}
+
+TEST_F(PrintPdfTest, ASnapshotPrintsItsHeaderAndTwoRows) {
+    clsSnapShot snap;
+    snap.setSeqNo(qint32(seqNoOf(11)));
+    snap.ReLoad();
+    fillTable({{"1", platform::formatDate(snap.Header().Dates, "General Date"), "5.0", "20.9"},
+               {"", "", "WARNING", ""}});
+    form.setDataType(11);
+    form.setPrintType(-1);  // a snapshot always prints its table
+    form.setSnapData(&snap);
+    form.setBrowseGrid(&grid);
+    const PrintedPdf pdf = print("snapshot");
+    ASSERT_TRUE(pdf.exists);
+    ASSERT_EQ(pdf.pages.size(), 1);
+    const QString page = squeezed(pdf.pages[0]);
+    EXPECT_TRUE(page.startsWith("ZD-4410 Data Logger (Snap Shot)"));
+    EXPECT_FALSE(page.contains("Data Count"));
+    EXPECT_FALSE(page.contains("Gas(FullScale)"));
+    EXPECT_TRUE(
+        page.contains("1 " + platform::formatDate(snap.Header().Dates, "General Date") + " 5.0 20.9"));
+    EXPECT_TRUE(page.contains("WARNING"));
+}
+
+TEST_F(PrintPdfTest, CalibrationHistoryAndBumpTests) {
+    struct Case {
+        int kind;
+        const char* title;
+        QStringList labels;
+    };
+    const Case cases[] = {{3, "ZD-4410 Data Logger (Calibration History)", {"Before", "After"}},
+                          {10, "ZD-4410 Data Logger (Bump Test)", {"Test Result", "Concentration", "Judge"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        form.setDataType(c.kind);
+        form.setSeqNo(seqNoOf(c.kind));
+        ASSERT_GT(form.SeqNo(), 0);
+        const PrintedPdf pdf = print(QString("history-%1").arg(c.kind));
+        ASSERT_TRUE(pdf.exists);
+        ASSERT_EQ(pdf.pages.size(), 1);
+        EXPECT_TRUE(portrait(pdf));
+        const QString page = squeezed(pdf.pages[0]);
+        EXPECT_TRUE(page.startsWith(c.title)) << page.toStdString();
+        EXPECT_TRUE(page.contains("Serial No. SN-E2E"));
+        EXPECT_TRUE(page.contains("Last Download"));
+        EXPECT_TRUE(page.contains("No Date/Time CH4(100%LEL) O2(25.0vol%) ----(---)")) << page.toStdString();
+        for (const QString& label : c.labels) EXPECT_TRUE(page.contains(label)) << label.toStdString();
+        // Channel 4 has no gas: "-----" in its column.
+        EXPECT_TRUE(page.contains(QRegularExpression(c.labels[0] + R"( \S+ \S+ \S+ \S+ -----)")))
+            << page.toStdString();
+    }
+}
+
+TEST_F(PrintPdfTest, TheEventListsNewestFirst) {
+    struct Case {
+        int kind;
+        const char* title;
+        const char* heads;
+    };
+    const Case cases[] = {{5, "ZD-4410 Data Logger (Alarm Event)", "No Date/Time Gas Event"},
+                          {6, "ZD-4410 Data Logger (Trouble Event)", "No Date/Time Gas/Body Event"},
+                          {7, "ZD-4410 Data Logger (Power Event)", "No Date/Time Power"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        form.setDataType(c.kind);
+        form.setPrintType(-1);  // event lists always print as lists
+        form.setSeqNo(seqNoOf(c.kind));
+        const PrintedPdf pdf = print(QString("events-%1").arg(c.kind));
+        ASSERT_TRUE(pdf.exists);
+        const QString page = squeezed(pdf.pages[0]);
+        EXPECT_TRUE(page.startsWith(c.title));
+        EXPECT_TRUE(page.contains("Property Value"));
+        EXPECT_TRUE(page.contains("Serial No. ")) << page.toStdString();
+        EXPECT_TRUE(page.contains(c.heads)) << page.toStdString();
+
+        // Row 1 is the newest event.
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        const char* table = c.kind == 5 ? "Alarm_Event" : c.kind == 6 ? "Trouble_Event" : "Power_Event";
+        const platform::RecordSet rows = db.query(
+            QString("SELECT Dates FROM %1 WHERE RelNo=? ORDER BY Dates DESC").arg(table), {form.SeqNo()});
+        ASSERT_GT(rows.rowCount(), 1);
+        EXPECT_TRUE(page.contains("1 " + platform::formatDate(rows.toDate(0, "Dates"), "General Date")));
+        EXPECT_TRUE(
+            page.contains(QString::number(rows.rowCount()) + " " +
+                          platform::formatDate(rows.toDate(rows.rowCount() - 1, "Dates"), "General Date")));
+        if (c.kind == 6) {
+            EXPECT_TRUE(page.contains("Body"));
+        }
+        if (c.kind == 7) {
+            EXPECT_TRUE(page.contains(" ON") && page.contains(" OFF"));
+        }
+    }
+}
+
+TEST_F(PrintPdfTest, TheLatestCalibrationListIsLandscape) {
+    grid.setCols(10);
+    grid.setRows(3);
+    const QStringList heads = modMain::LoadResText(5661, "CH4", "O2", "H2S", "CO", "-").split('|');
+    for (int c = 0; c < 10; ++c) grid.setTextMatrix(0, c, heads[c]);
+    const QStringList row1 = {"1",     "SN-A",    "USER-A",  "ST-A",       "2024/01/02",
+                              "-----", "HIDDEN6", "HIDDEN7", "2024/01/05", "2024/03/01 10:00:00"};
+    for (int c = 0; c < 10; ++c) grid.setTextMatrix(1, c, row1[c]);
+    grid.setTextMatrix(2, 0, "2");
+    grid.setTextMatrix(2, 1, "SN-B");
+    form.setDataType(4);
+    form.setHistoryGrid(&grid);
+    const PrintedPdf pdf = print("last-calibration");
+    ASSERT_TRUE(pdf.exists);
+    EXPECT_GT(pdf.width, pdf.height);
+    ASSERT_EQ(pdf.pages.size(), 1);
+    const QString page = squeezed(pdf.pages[0]);
+    EXPECT_TRUE(page.startsWith("ZD-4410 Data Logger (Last Calibration)"));
+    EXPECT_TRUE(page.contains("No. SerialNo UserID StationID CH4 O2 - Last Download"));
+    EXPECT_TRUE(page.contains("1 SN-A USER-A ST-A 2024/01/02 ----- 2024/01/05 2024/03/01 10:00:00"));
+    EXPECT_FALSE(page.contains("HIDDEN"));
+}
+
+TEST_F(PrintPdfTest, AFailureLeavesNoFileAndKeepsAnOlderOne) {
+    const QString file = s_dir->filePath("failed.pdf");
+    QFile older(file);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older print");
+    older.close();
+    const QString damaged = s_dir->filePath("damaged.db");
+    QFile junk(damaged);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+
+    form.setDataType(5);
+    form.setSeqNo(seqNoOf(5));
+    form.setDatabasePath(damaged);
+    print("failed", frmPrint::Outcome::Failed);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "older print");
+    EXPECT_FALSE(QFile::exists(file + ".part"));
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_TRUE(dialogs.prompts[0].startsWith("The print was stopped"));
+    EXPECT_EQ(Printers::CurrentDeviceName(), "PDF file");
+}
+
+TEST_F(PrintPdfTest, CancellingTheFileNamePrintsNothing) {
+    form.setDataType(7);
+    form.setSeqNo(seqNoOf(7));
+    printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+    EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Cancelled);  // the dialog seam answers no file
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+}
+
+// Not run by default: prints the reports in English and Japanese and renders their pages to PNG
+// files in /tmp/print for a look by eye.
+TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
+    QDir().mkpath("/tmp/print");
+    clsInterval interval;
+    interval.setSeqNo(qint32(seqNoOf(1)));
+    interval.ReLoad();
+    clsAlarm alarm;
+    alarm.setSeqNo(qint32(seqNoOf(2)));
+    alarm.ReLoad();
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
+        auto keep = [&](const QString& name) {
+            const QString pdf = s_dir->filePath(name + ".pdf");
+            run("pdftoppm",
+                {"-r", "50", "-png", "-f", "1", "-l", "2", pdf, "/tmp/print/" + lang + "-" + name});
+        };
+        form.setIntervalData(&interval);
+        form.setAlarmData(&alarm);
+        form.setBrowseGrid(&grid);
+        fillIntervalTable(interval);
+        form.setDataType(1);
+        form.setPrintType(0);
+        print("interval-table");
+        keep("interval-table");
+        form.setPrintType(-1);
+        print("interval-graph");
+        keep("interval-graph");
+        form.setDataType(2);
+        print("alarm-graph");
+        keep("alarm-graph");
+        for (int kind : {3, 10, 5, 6, 7}) {
+            form.setDataType(kind);
+            form.setSeqNo(seqNoOf(kind));
+            print(QString("kind%1").arg(kind));
+            keep(QString("kind%1").arg(kind));
+        }
+    }
+}
+
+}  // namespace
