@@ -103,6 +103,8 @@ void printAt(platform::DrawTarget& t, double x, double y, const QString& text) {
 
 uclVokGraph::uclVokGraph(QWidget* parent) : QFrame(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    // The hosts follow the pointer over the marks without a button held.
+    setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     hslWidth_ = new QScrollBar(Qt::Horizontal, this);
     hslWidth_->setObjectName(QStringLiteral("hslWidth"));
@@ -476,7 +478,7 @@ void uclVokGraph::sizePicture() {
 }
 
 void uclVokGraph::placeScrollBar() {
-    if (!hslWidth_->isVisible() && !hslWidth_->isVisibleTo(this)) return;
+    if (!hslWidth_->isVisibleTo(this)) return;
     const QRect inner = contentsRect();
     const int h = hslWidth_->sizeHint().height();
     hslWidth_->setGeometry(inner.left(), inner.bottom() + 1 - h - int(std::lround(60 / tppY_)), inner.width(),

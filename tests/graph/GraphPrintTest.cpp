@@ -1,0 +1,121 @@
+// The graph drawn on a printer page: a real PDF file, read back as text and as a rendered page.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "graph/uclVokGraph.h"
+#include "platform/widgets/PrinterTarget.h"
+#include "platform/widgets/VbColor.h"
+
+using graph::uclVokGraph;
+using platform::vbRgb;
+
+namespace {
+
+const platform::OleDate kStart = platform::makeDate(2026, 12, 14, 8, 0, 0);
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// An alarm trend of 720 samples five seconds apart, the alarm at point 360, as the print fills it.
+void fillAlarmTrend(uclVokGraph& g) {
+    g.Clear();
+    g.setCursorVisible(false);
+    const char* names[] = {"O2", "LEL", "CO", "H2S"};
+    const long colors[] = {vbRgb(0, 0, 255), vbRgb(255, 0, 0), vbRgb(0, 128, 0), vbRgb(255, 0, 255)};
+    const float full[] = {25, 100, 500, 100};
+    for (int s = 0; s < 4; ++s) {
+        g.AddSample(QString::fromLatin1(names[s]), colors[s], QStringLiteral("#0.0"), full[s]);
+        g.setEventVisible(s, false);
+    }
+    g.setTitleTop(QStringLiteral("Data Browse (<ST-01> & A) - Alarm Trend"));
+    g.setTitleBottom(QStringLiteral("Sampling Date/Time: Dec-14-26 08:00:00 to Dec-14-26 08:59:55"));
+    for (int i = 0; i < 720; ++i) {
+        g.setValueX(i, kStart + i * 5 / 86400.0);
+        g.setValueY(0, i, 20.9f);
+        g.setValueY(1, i, i < 340 ? 2.0f : 80.0f);  // high after the alarm, clear of the mark
+        g.setValueY(2, i, 15.0f + float(i % 3));
+        g.setValueY(3, i, 0.5f);
+    }
+    g.setSampleCount(720);
+    g.setEventFlag(uclVokGraph::kFlagSeries, 360, QStringLiteral("Alarm"));
+    g.setEventVisible(uclVokGraph::kFlagSeries, true);
+    g.setZoom(1);
+    g.setMinX(0);
+    g.setMaxX(0);
+    g.setMinY(0);
+    g.setMaxY(0);
+    g.Refresh();
+}
+
+}  // namespace
+
+TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("graph.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+
+    uclVokGraph g;
+    g.setTwipsPerPixel(15, 15);
+    fillAlarmTrend(g);
+    float markX = 0, markRow = 0;
+    {
+        platform::PrinterTarget page(&printer);
+        page.setFontName(QStringLiteral("Liberation Sans"));
+        page.setFontSize(9);
+        const double w = page.scaleWidth(), h = page.scaleHeight();
+        g.setSetDrawLeft(float(0.02 * w));
+        g.setSetDrawTop(float(0.4 * h));
+        g.setSetDrawWidth(float(0.95 * w));
+        g.setSetDrawHeight(float(0.45 * h));
+        g.setDrawLineWidth(3);
+        g.setScaleLineWidth(2);
+        g.setDrawObj(&page);
+        g.Refresh();
+        markX = g.xPos(float(g.Seconds(360)));
+        markRow = g.PointMarkRowY();
+        page.endDoc();
+    }
+
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    for (const char* expected :
+         {"Data Browse (<ST-01> & A) - Alarm Trend", "Sampling Date/Time", "Alarm", "O2", "LEL", "12/14 08:"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+
+    // The alarm mark: a small dark triangle below its row, at the X of point 360, in page units
+    // from the printable area's corner (10 mm margins; 144 DPI is 10 twips per pixel).
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+         file, dir.filePath(QStringLiteral("page"))});
+    const QImage image(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(image.isNull());
+    const double margin = 10 / 25.4 * 144;
+    auto dark = [&](double xTwips, double yTwips) {
+        const QPoint p(int(std::lround(margin + xTwips / 10)), int(std::lround(margin + yTwips / 10)));
+        const QRgb c = image.pixel(p);
+        return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+    };
+    EXPECT_TRUE(dark(markX, markRow + 70));
+    EXPECT_FALSE(dark(markX - 150, markRow + 70));
+    EXPECT_FALSE(dark(markX + 150, markRow + 70));
+
+    const QString folder = QDir::tempPath() + QStringLiteral("/graph");
+    QDir().mkpath(folder);
+    image.save(folder + QStringLiteral("/printed.png"));
+}
