@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -70,6 +71,19 @@ BENCHMARK(BM_CursorMove)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // ZD_GRAPH_PNG=<folder> saves the benchmarked pictures to look at.
+    if (qEnvironmentVariableIsSet("ZD_GRAPH_PNG")) {
+        Graph graph;
+        const QString folder = qEnvironmentVariable("ZD_GRAPH_PNG");
+        graph.g.setCursorIndex(8000);
+        graph.g.handleKey(39, 0);
+        graph.g.grab().save(folder + QStringLiteral("/bench-full.png"));
+        graph.g.setZoom(10);
+        graph.g.Refresh();
+        graph.g.scrollBar()->setValue(5000);
+        graph.g.handleKey(39, 0);
+        graph.g.grab().save(folder + QStringLiteral("/bench-zoom.png"));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -467,8 +467,8 @@ void uclVokGraph::resizeEvent(QResizeEvent* event) {
 
 QSize uclVokGraph::pictureSize() const {
     QSize size = contentsRect().size();
-    // The zoom's scroll bar sits below the picture with 60 twips to spare.
-    if (zoom_ > 1)
+    // The zoom's scroll bar (shown for a factor above 1) sits below the picture with 60 twips to spare.
+    if (hslWidth_->isVisibleTo(this))
         size.setHeight(size.height() - hslWidth_->sizeHint().height() - int(std::lround(60 / tppY_)));
     return size.expandedTo(QSize(1, 1));
 }
