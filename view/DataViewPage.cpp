@@ -1,5 +1,6 @@
 #include "view/DataViewPage.h"
 
+#include "graph/uclVokGraph.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/FlexGrid.h"
 
@@ -19,12 +20,8 @@ DataViewPage::DataViewPage(QWidget* parent) : QGroupBox(parent) {
     vfgSummary->hide();
     vfgBrowse =
         platform::addControl<platform::FlexGrid>(this, QStringLiteral("vfgBrowse"), {120, 612, 8700, 5000});
-    vokGraph = platform::addControl<QFrame>(this, QStringLiteral("vokGraph"), {120, 612, 8700, 4320});
-    vokGraph->setFrameStyle(QFrame::Box | QFrame::Plain);
-    vokGraph->setAutoFillBackground(true);
-    QPalette white = vokGraph->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    vokGraph->setPalette(white);
+    vokGraph =
+        platform::addControl<graph::uclVokGraph>(this, QStringLiteral("vokGraph"), {120, 612, 8700, 4320});
     vokGraph->hide();
 
     for (int i = 0; i < 7; ++i)
@@ -36,4 +33,9 @@ DataViewPage::DataViewPage(QWidget* parent) : QGroupBox(parent) {
         cmdBrowse[size_t(i)] =
             platform::addButton(this, arrayName("cmdBrowse", i), {5000.0 + 800 * i, 240, 780, 252});
     cmdBrowse[1]->hide();  // the clipboard is not offered
+}
+
+DataViewPage::~DataViewPage() {
+    // The graph's picture ends its open painter before the picture goes: taking it does that.
+    vokGraph->Picture();
 }

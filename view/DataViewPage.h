@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -16,19 +15,22 @@ class QRadioButton;
 namespace platform {
 class FlexGrid;
 }
+namespace graph {
+class uclVokGraph;
+}
 
 class DataViewPage : public QGroupBox {
     Q_OBJECT
 public:
     explicit DataViewPage(QWidget* parent = nullptr);
+    ~DataViewPage() override;
 
     std::array<QRadioButton*, 2> optBrowse{};  // Table, Graph
     QCheckBox* chkEvent = nullptr;             // Event Only
     QCheckBox* chkOutline = nullptr;           // Condensed
     platform::FlexGrid* vfgSummary = nullptr;
     platform::FlexGrid* vfgBrowse = nullptr;
-    // The place of the trend graph; the graph control takes this name.
-    QFrame* vokGraph = nullptr;
+    graph::uclVokGraph* vokGraph = nullptr;
     std::array<QCheckBox*, 7> chkBrowse{};    // gases 1 to 5, Event, Cursor
     QLabel* lblTitle1 = nullptr;              // lblTitle(1), Zoom
     QComboBox* cmbBrowse = nullptr;           // zoom list

@@ -1,0 +1,188 @@
+// The Data View's "Export": the exact text of every log kind, comma- and tab-separated, with and
+// without unit columns, saved through the real command into a real file; the old file kept whole
+// when the write fails; the proposed name and the file types offered.
+#include <QDir>
+#include <QFileInfo>
+
+#include "tests/view/ViewFixture.h"
+#include "tests/view/ViewImage.h"
+
+namespace {
+
+QByteArray expected(const char* name, bool tabs) {
+    QFile f(
+        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(name)));
+    if (!f.open(QIODevice::ReadOnly)) return "missing " + QByteArray(name);
+    QByteArray text = f.readAll();
+    // No value of these logs holds a comma, so the tab text is the comma text with tabs.
+    if (tabs) text.replace(',', '\t');
+    return text;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file");
+}
+
+// Records what the save dialog was given and answers with a path and an entry.
+class SaveDialogs : public platform::Dialogs {
+public:
+    SaveDialogs() { platform::setDialogs(this); }
+    ~SaveDialogs() override { platform::setDialogs(nullptr); }
+    int msgBox(const QString& prompt, int, const QString&) override {
+        prompts << prompt;
+        return answer;
+    }
+    QString openFileName(const QString&, const QString&, const QString&, int*) override { return {}; }
+    QString saveFileName(const QString&, const QString& f, const QString& i, int* index) override {
+        filter = f;
+        initial = i;
+        openedOn = *index;
+        *index = entry;
+        return path;
+    }
+    bool chooseFont(QFont*) override { return false; }
+    bool chooseColor(QColor*) override { return false; }
+
+    QString path;
+    int entry = 1;
+    int answer = platform::vbYes;
+    QString filter, initial;
+    int openedOn = 0;
+    QStringList prompts;
+};
+
+class ExportTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        image.image() = viewimage::image();
+        import();
+    }
+    QString target(const char* name = "out.csv") const { return root + "/" + QLatin1String(name); }
+};
+
+struct Case {
+    int types;
+    int n;  // the n-th log of the kind
+    int entry;
+    const char* file;
+    bool tabs;
+};
+
+TEST_F(ExportTest, EveryKindWritesTheTextOfItsLogThroughTheSaveCommand) {
+    const Case cases[] = {
+        {1, 0, 1, "interval.csv", false},       {1, 0, 2, "interval.csv", true},
+        {1, 0, 3, "interval.csv", false},       {1, 0, 4, "interval_lel.csv", false},
+        {1, 0, 5, "interval_units.csv", false}, {9, 0, 1, "barhole.csv", false},
+        {9, 0, 2, "barhole.csv", true},         {2, 2, 1, "alarm.csv", false},
+        {2, 2, 2, "alarm.csv", true},           {2, 2, 5, "alarm_units.csv", false},
+        {3, 0, 1, "history.csv", false},        {3, 0, 2, "history.csv", true},
+        {10, 0, 1, "bump.csv", false},          {10, 0, 2, "bump.csv", true},
+        {5, 0, 1, "alarm_events.csv", false},   {5, 0, 2, "alarm_events.csv", true},
+        {6, 0, 1, "trouble_events.csv", false}, {7, 0, 1, "power_events.csv", false},
+        {11, 0, 1, "snapshot.csv", false},      {11, 0, 2, "snapshot.csv", true},
+    };
+    SaveDialogs save;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.types << " entry " << c.entry << " " << c.file);
+        open(c.types, c.n);
+        const QString path = target();
+        QFile::remove(path);
+        save.path = path;
+        save.entry = c.entry;
+        control->cmdBrowse_Click(2);
+        EXPECT_EQ(fileBytes(path), expected(c.file, c.tabs));
+        EXPECT_EQ(lastExportPath, path);
+        EXPECT_EQ(modMain::RunState, 0);
+    }
+    EXPECT_EQ(progressShown, progressHidden);
+    EXPECT_EQ(runStateWhileProgress, 8);
+}
+
+TEST_F(ExportTest, AWriteThatFailsHalfwayLeavesTheOldFileAndTheStateAsTheyWere) {
+    SaveDialogs save;
+    open(1);
+    const QString path = target();
+    const QByteArray old = "an earlier export\r\nthat must survive\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    save.path = path;
+    save.answer = platform::vbYes;  // overwrite
+    ExportText::Writer::FailAfterBytesForTesting = 300;
+    control->cmdBrowse_Click(2);
+    ExportText::Writer::FailAfterBytesForTesting = -1;
+
+    EXPECT_EQ(fileBytes(path), old);
+    QStringList files = QDir(root).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files.join(' ').toStdString(), "ZD4410.DAT ZD4410.db out.csv")
+        << "no temporary file is left behind";
+    EXPECT_TRUE(lastExportPath.isEmpty());
+    EXPECT_EQ(modMain::RunState, 0);
+    EXPECT_EQ(progressShown, 1);
+    EXPECT_EQ(progressHidden, 1);
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_FALSE(control->Exporting());
+    ASSERT_EQ(save.prompts.size(), 2);
+    EXPECT_EQ(save.prompts[0], modMain::LoadResText(5307));
+    EXPECT_EQ(save.prompts[1], modMain::LoadResText(5356));
+
+    // The same export without the fault replaces the file whole.
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(fileBytes(path), expected("interval.csv", false));
+}
+
+TEST_F(ExportTest, NoToTheOverwriteQuestionAndCancelChangeNothing) {
+    SaveDialogs save;
+    open(11);
+    const QString path = target();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    save.path = path;
+    save.answer = platform::vbNo;
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(fileBytes(path), "keep");
+    EXPECT_TRUE(lastExportPath.isEmpty());
+    EXPECT_EQ(progressShown, 0);
+
+    save.path.clear();  // Cancel
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(fileBytes(path), "keep");
+    EXPECT_EQ(save.prompts.size(), 1);
+}
+
+TEST_F(ExportTest, TheDialogProposesTheLastPathAndOffersTheFileTypesOfTheLogAndView) {
+    SaveDialogs save;
+    save.path.clear();
+    open(11);
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(save.initial, root + "/Sample.csv");
+    EXPECT_EQ(save.filter, modMain::LoadResText(5701));
+    EXPECT_EQ(save.openedOn, 1);
+
+    lastExportPath = "/logs/a.CSV";
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(save.initial, "/logs/a.CSV");
+    lastExportPath = "/logs/a.txt";
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(save.initial, "/logs/a.csv");
+
+    open(1);  // first gas column headed in %LEL
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(save.filter, modMain::LoadResText(5703));
+    open(2, 2);
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(save.filter, modMain::LoadResText(5703));
+    open(9);
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(save.filter, modMain::LoadResText(5701));
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The Data View's command buttons: print, export (text or the graph as a bitmap), summary, return.
+// An export never loses the file it replaces: it is written beside it and renamed into place whole.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+
+#include "core/modMain.h"
+#include "graph/uclVokGraph.h"
+#include "platform/SafeName.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/Hourglass.h"
+#include "print/frmPrint.h"
+#include "records/clsInterval.h"
+#include "view/DataViewControl.h"
+#include "view/DataViewPage.h"
+
+namespace {
+
+QString text(int number) {
+    return modMain::LoadResText(number);
+}
+
+// Sets a value for a scope and puts the old one back on every way out.
+template <class T>
+class Restore {
+public:
+    Restore(T& target, T value) : m_target(target), m_old(target) { target = value; }
+    ~Restore() { m_target = m_old; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+private:
+    T& m_target;
+    T m_old;
+};
+
+}  // namespace
+
+void DataViewControl::cmdBrowse_Click(int index) {
+    if (m_exporting) return;
+    switch (index) {
+        case 0:
+            cmdPrint();
+            break;
+        case 2:
+            cmdExport();
+            break;
+        case 3:
+            m_page.vfgSummary->setVisible(m_page.vfgSummary->isHidden());
+            resize();
+            closingStep();
+            break;
+        case 4:
+            if (m_host.showDataPage) m_host.showDataPage();
+            break;
+        default:
+            break;
+    }
+}
+
+void DataViewControl::closingStep() {
+    if (m_page.vokGraph->isVisible()) {
+        m_page.vokGraph->Refresh();
+        m_page.vokGraph->setFocus();
+    }
+}
+
+void DataViewControl::setCommandsEnabled(bool on) {
+    // The page's other controls stay as they are; the buttons and options are what could start a
+    // second export or reload the log under the one that runs.
+    m_page.setEnabled(on);
+}
+
+void DataViewControl::cmdPrint() {
+    {
+        platform::Hourglass hourglass;
+        const qint32 kind = SelectedDataType();
+        const int printType = (tableOn() || kind == 9) ? 0 : -1;
+        if (m_host.print) {
+            m_host.print(printType, *this);
+        } else {
+            // The print form stays hidden; it asks for the printer and prints the whole log.
+            frmPrint form(m_host.window);
+            form.setPrintType(qint16(printType));
+            form.setDataType(kind);
+            form.setSeqNo(SelectedSeqNo());
+            if (kind == 1 || kind == 9) form.setIntervalData(&IntervalData());
+            if (kind == 2) form.setAlarmData(&AlarmData());
+            if (kind == 11) form.setSnapData(&SnapData());
+            form.setBrowseGrid(m_page.vfgBrowse);
+            form.GoPrinter();
+        }
+    }
+    closingStep();
+}
+
+QString DataViewControl::MakeExportText(QChar separator, ExportText::Variant variant, ExportText::Writer* out,
+                                        const std::function<void()>& yield) {
+    ExportText::Source source;
+    source.kind = SelectedDataType();
+    source.seqNo = SelectedSeqNo();
+    source.databasePath = modMain::DatabasePath;
+    source.debug = m_host.debugSwitch && m_host.debugSwitch();
+    switch (source.kind) {
+        case 1:
+        case 9:
+            source.interval = &IntervalData();
+            break;
+        case 2:
+            source.alarm = &AlarmData();
+            break;
+        case 3:
+        case 10:
+            source.history = &HistoryData();
+            break;
+        case 11:
+            source.snapShot = &SnapData();
+            break;
+        default:
+            break;
+    }
+    return ExportText::MakeExportText(source, separator, variant, out, yield);
+}
+
+void DataViewControl::cmdExport() {
+    const qint32 kind = SelectedDataType();
+    const bool textExport = tableOn() || kind == 9;
+    const QString ext = textExport ? QStringLiteral("csv") : QStringLiteral("bmp");
+    QString& lastPath = *m_host.lastExportPath;
+    QString proposed;
+    if (lastPath.isEmpty())
+        proposed = platform::joinPath(
+            modMain::ProgramFolder, textExport ? QStringLiteral("Sample.csv") : QStringLiteral("Sample.bmp"));
+    else if (lastPath.right(3).toUpper() == ext.toUpper())
+        proposed = lastPath;
+    else
+        proposed = lastPath.left(lastPath.size() - 3) + ext;
+
+    int filterText = 5701;
+    if (!textExport)
+        filterText = 5712;
+    else if (kind == 1)
+        filterText = m_page.vfgBrowse->textMatrix(0, 2).contains(QLatin1String("%LEL")) ? 5703 : 5704;
+    else if (kind == 2)
+        filterText = 5703;
+    const QString filter = text(filterText);
+
+    int filterIndex = 1;
+    const QString path = platform::dialogs().saveFileName(text(5158), filter, proposed, &filterIndex);
+    if (path.isEmpty()) return;  // Cancel: nothing changes
+    if (QFileInfo::exists(path) &&
+        platform::dialogs().msgBox(text(5307), int(platform::vbYesNo) | int(platform::vbQuestion),
+                                   text(5308)) != platform::vbYes) {
+        closingStep();
+        return;
+    }
+    const bool ok = textExport ? exportText(path, filterIndex, filter) : exportBitmap(path);
+    if (!ok) {
+        platform::dialogs().msgBox(text(5356), platform::vbExclamation, text(5158));
+        return;
+    }
+    lastPath = path;
+    closingStep();
+}
+
+bool DataViewControl::exportText(const QString& path, int filterIndex, const QString& filter) {
+    const QChar separator = filterIndex == 2 ? QChar(u'\t') : QChar(u',');
+    ExportText::Variant variant;
+    const bool fiveEntries = filter.count(QLatin1Char('|')) >= 9;
+    if (filterIndex == 4) {
+        variant.unitColumns = true;
+        variant.lel = fiveEntries;
+    } else if (filterIndex == 5 && fiveEntries) {
+        variant.unitColumns = true;
+    }
+
+    platform::Hourglass hourglass;
+    Restore<int> runState(modMain::RunState, 8);
+    Restore<bool> exporting(m_exporting, true);
+    if (m_host.showProgress) m_host.showProgress();
+    setCommandsEnabled(false);
+    struct Back {
+        DataViewControl& c;
+        ~Back() {
+            if (c.m_host.hideProgress) c.m_host.hideProgress();
+            c.setCommandsEnabled(true);
+        }
+    } back{*this};
+
+    // The new text goes to a file beside the old one and replaces it only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    try {
+        ExportText::Writer writer(file);
+        const qint32 kind = SelectedDataType();
+        auto yield = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+        if (kind == 1 || kind == 9) {
+            MakeExportText(separator, variant, &writer, yield);
+        } else {
+            writer.write(MakeExportText(separator, variant, nullptr) + QStringLiteral("\r\n"));
+        }
+        writer.flush();
+    } catch (const std::exception&) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool DataViewControl::exportBitmap(const QString& path) {
+    const QImage picture = m_page.vokGraph->Picture();
+    QSaveFile file(path);
+    if (picture.isNull() || !file.open(QIODevice::WriteOnly)) return false;
+    if (!picture.save(&file, "BMP")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,391 @@
+#include "view/DataViewControl.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "core/clsInstrument.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "graph/uclVokGraph.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/Hourglass.h"
+#include "records/LogStore.h"
+#include "records/clsAlarm.h"
+#include "records/clsAlarmEvent.h"
+#include "records/clsHistory.h"
+#include "records/clsInterval.h"
+#include "records/clsPowerEvent.h"
+#include "records/clsSnapShot.h"
+#include "records/clsTroubleEvent.h"
+#include "view/DataViewPage.h"
+#include "view/DrillDown.h"
+
+DataViewControl::DataViewControl(DataViewPage& page, DataViewHost host, QObject* parent)
+    : QObject(parent), m_page(page), m_host(std::move(host)) {
+    wire();
+}
+
+DataViewControl::~DataViewControl() = default;
+
+template <class T>
+static T& made(std::shared_ptr<T>& p) {
+    if (!p) p = std::make_shared<T>();
+    return *p;
+}
+
+clsInterval& DataViewControl::IntervalData() {
+    return made(m_log.IntervalData);
+}
+clsAlarm& DataViewControl::AlarmData() {
+    return made(m_log.AlarmData);
+}
+clsHistory& DataViewControl::HistoryData() {
+    return made(m_log.HistoryData);
+}
+clsAlarmEvent& DataViewControl::AlarmEventData() {
+    return made(m_log.AlarmEventData);
+}
+clsTroubleEvent& DataViewControl::TroubleEventData() {
+    return made(m_log.TroubleEventData);
+}
+clsPowerEvent& DataViewControl::PowerEventData() {
+    return made(m_log.PowerEventData);
+}
+clsSnapShot& DataViewControl::SnapData() {
+    return made(m_log.SnapData);
+}
+
+void DataViewControl::wire() {
+    DataViewPage& p = m_page;
+    for (int i = 0; i < 2; ++i)
+        connect(p.optBrowse[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) optBrowse_Click(i);
+        });
+    for (int i = 0; i < 7; ++i)
+        connect(p.chkBrowse[size_t(i)], &QCheckBox::toggled, this, [this, i] { chkBrowse_Click(i); });
+    connect(p.chkEvent, &QCheckBox::toggled, this, [this] { chkEvent_Click(); });
+    connect(p.chkOutline, &QCheckBox::toggled, this, [this] { chkOutline_Click(); });
+    connect(p.cmbBrowse, &QComboBox::currentIndexChanged, this, [this] { cmbBrowse_Click(); });
+    for (int i = 0; i < 5; ++i)
+        connect(p.cmdBrowse[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdBrowse_Click(i); });
+    connect(p.vokGraph, &graph::uclVokGraph::MouseDown, this,
+            [this](graph::MouseArgs& a) { vokGraph_MouseDown(a.X, a.Y); });
+    connect(p.vokGraph, &graph::uclVokGraph::MouseMove, this,
+            [this](graph::MouseArgs& a) { vokGraph_MouseMove(a.X, a.Y); });
+    p.vfgBrowse->viewport()->setMouseTracking(true);
+    p.vfgBrowse->viewport()->installEventFilter(this);
+}
+
+void DataViewControl::setChecked(QAbstractButton* box, bool on) {
+    box->setChecked(on);  // toggled runs the handler when the state changes
+}
+
+void DataViewControl::clearOptions() {
+    for (QRadioButton* o : m_page.optBrowse) o->setAutoExclusive(false);
+    for (QRadioButton* o : m_page.optBrowse) o->setChecked(false);
+    for (QRadioButton* o : m_page.optBrowse) o->setAutoExclusive(true);
+}
+
+bool DataViewControl::tableOn() const {
+    return m_page.optBrowse[0]->isChecked();
+}
+bool DataViewControl::graphOn() const {
+    return m_page.optBrowse[1]->isChecked();
+}
+
+void DataViewControl::resize() {
+    if (m_host.formResize) m_host.formResize();
+}
+
+// ---- "View Data" and the opening ---------------------------------------------------------------
+
+void DataViewControl::cmdDetail_Click() {
+    const qint32 kind = SelectedDataType();
+    if (kind == 0) {
+        platform::dialogs().msgBox(modMain::LoadResText(5301), platform::vbInformation,
+                                   modMain::LoadResText(5302));
+        return;
+    }
+    if (!tableOn() && !graphOn()) setChecked(m_page.optBrowse[0], true);
+    records::CondensedView = !modMain::CompletelyView;
+    OpenDataView();
+    if (m_host.fraMenu) {
+        for (int i = 0; i <= 5; ++i)
+            if (QWidget* f = m_host.fraMenu(i)) f->setVisible(i == 3);
+    } else {
+        m_page.show();
+    }
+    resize();
+    if (kind == 2 && m_log.AlarmData && AlarmData().Header().Sampling != 2) scrollAlarmMoment();
+}
+
+void DataViewControl::OpenDataView() {
+    platform::Hourglass hourglass;
+    QWidget* frame = m_host.fraMenu ? m_host.fraMenu(3) : &m_page;
+    const bool shown = !frame->isHidden();
+    frame->hide();
+    for (int g = 0; g < 5; ++g) {
+        const bool on = m_host.currentInstrument && m_host.currentInstrument().GasEnabled(qint16(g));
+        setChecked(m_page.chkBrowse[size_t(g)], on);
+    }
+    m_page.optBrowse[0]->setEnabled(true);
+    try {
+        loadByKind(SelectedDataType());
+    } catch (const std::exception&) {
+        // A log that cannot be read shows what was loaded so far; the page adds no message.
+    }
+    frame->setVisible(shown);
+    TableDrawn = false;
+}
+
+void DataViewControl::loadByKind(qint32 kind) {
+    auto caption = [this](int text) {
+        m_page.setTitle(modMain::LoadResText(5151) + QLatin1Char('(') + modMain::LoadResText(text) +
+                        QLatin1Char(')'));
+    };
+    auto commands = [this](bool summary) {
+        for (int i = 0; i < 3; ++i) m_page.cmdBrowse[size_t(i)]->setEnabled(true);
+        m_page.cmdBrowse[3]->setEnabled(summary);
+    };
+    auto boxes = [this](bool on) {
+        m_page.chkEvent->setEnabled(on);
+        m_page.chkOutline->setEnabled(on);
+    };
+    auto tableOnly = [this] {
+        m_page.optBrowse[1]->setEnabled(false);
+        setChecked(m_page.optBrowse[0], true);
+    };
+    // Log objects take the SeqNo as their own 32-bit number.
+    const qint32 seqNo = qint32(SelectedSeqNo());
+    switch (kind) {
+        case 1: {
+            caption(5624);
+            clsInterval& log = IntervalData();
+            log.ClearDatas();
+            commands(true);
+            boxes(true);
+            {
+                // The box only shows the mode this opening loads in; its handler would load again.
+                const QSignalBlocker quiet(m_page.chkOutline);
+                m_page.chkOutline->setChecked(records::CondensedView);
+            }
+            log.setSeqNo(seqNo);
+            log.ReLoad();
+            const bool graph = CountValidSamples(log) > 4;
+            if (graph)
+                m_page.optBrowse[1]->setEnabled(true);
+            else
+                tableOnly();
+            ShowBrowseTable();
+            if (graph) ShowTrendGraph();
+            m_page.vfgBrowse->viewport()->update();
+            break;
+        }
+        case 2: {
+            clsAlarm& log = AlarmData();
+            log.ClearDatas();
+            log.setSeqNo(seqNo);
+            log.ReLoad();
+            caption(log.Header().Sampling == 2 ? 5624 : 5625);
+            commands(true);
+            boxes(false);
+            const bool graph = log.DataCount() >= 5;
+            if (graph)
+                m_page.optBrowse[1]->setEnabled(true);
+            else
+                tableOnly();
+            ShowBrowseTable();
+            if (graph) ShowTrendGraph();
+            break;
+        }
+        case 3:
+        case 10: {
+            caption(kind == 3 ? 5673 : 5678);
+            clsHistory& log = HistoryData();
+            log.ClearDatas();
+            commands(true);
+            boxes(false);
+            log.setSeqNo(seqNo);
+            log.ReLoad();
+            tableOnly();
+            ShowBrowseTable();
+            break;
+        }
+        case 5:
+        case 6:
+        case 7: {
+            caption(kind == 5 ? 5627 : kind == 6 ? 5628 : 5629);
+            commands(true);
+            boxes(false);
+            if (kind == 5) {
+                AlarmEventData().setSeqNo(seqNo);
+                AlarmEventData().ReLoad();
+            } else if (kind == 6) {
+                TroubleEventData().setSeqNo(seqNo);
+                TroubleEventData().ReLoad();
+            } else {
+                PowerEventData().setSeqNo(seqNo);
+                PowerEventData().ReLoad();
+            }
+            tableOnly();
+            ShowBrowseTable();
+            break;
+        }
+        case 8:
+            caption(5630);
+            commands(true);
+            boxes(false);
+            tableOnly();
+            ShowBrowseTable();
+            break;
+        case 9: {
+            caption(5677);
+            clsInterval& log = IntervalData();
+            log.ClearDatas();
+            commands(false);
+            m_page.vfgSummary->show();
+            boxes(false);
+            log.setSeqNo(seqNo);
+            log.ReLoad();
+            clearOptions();
+            m_page.optBrowse[0]->setEnabled(false);
+            m_page.optBrowse[1]->setEnabled(false);
+            ShowBrowseTable();
+            break;
+        }
+        case 11: {
+            caption(5679);
+            clsSnapShot& log = SnapData();
+            log.ClearDatas();
+            commands(true);
+            boxes(false);
+            log.setSeqNo(seqNo);
+            log.ReLoad();
+            m_page.optBrowse[0]->setEnabled(true);
+            tableOnly();
+            ShowBrowseTable();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- options, boxes and the zoom list ----------------------------------------------------------
+
+void DataViewControl::optBrowse_Click(int index) {
+    platform::Hourglass hourglass;
+    if (index == 0) {
+        if (!TableDrawn) {
+            ShowBrowseTable();
+            TableDrawn = true;
+        }
+        m_page.vokGraph->hide();
+        m_page.vfgBrowse->show();
+    } else {
+        m_page.vokGraph->show();
+        m_page.vfgBrowse->hide();
+        const qint32 kind = SelectedDataType();
+        if (kind == 1 || kind == 2) {
+            if (!TableDrawn) {
+                ShowTrendGraph();
+                TableDrawn = true;
+            } else {
+                restoreGasBoxes();
+            }
+        }
+        if (m_page.vokGraph->isVisible()) m_page.vokGraph->setFocus();
+    }
+    resize();
+}
+
+void DataViewControl::chkEvent_Click() {
+    ShowBrowseTable();
+    m_page.chkOutline->setEnabled(!m_page.chkEvent->isChecked());
+}
+
+void DataViewControl::chkOutline_Click() {
+    records::CondensedView = m_page.chkOutline->isChecked();
+    OpenDataView();
+    resize();
+}
+
+void DataViewControl::chkRawData_Click(bool ticked) {
+    records::RawExport = ticked;
+}
+
+// ---- drill-down from the data table ------------------------------------------------------------
+
+qint64 DataViewControl::FindNearAlarmTrend(qint64 seqNo, const QString& serialNo,
+                                           platform::OleDate eventTime) const {
+    return DrillDown::FindNearAlarmTrend(modMain::DatabasePath, seqNo, serialNo, eventTime,
+                                         modMain::TrendSearchBefore, modMain::TrendSearchAfter);
+}
+
+bool DataViewControl::vfgBrowse_MouseMove(int row, int col) {
+    platform::FlexGrid& grid = *m_page.vfgBrowse;
+    const bool event = SelectedDataType() == 1 && row > 0 && col > 0 && row < grid.rows() &&
+                       col < grid.cols() && grid.cellBackColor(row, col).has_value() &&
+                       DrillDown::IsDrillCellText(grid.textMatrix(row, col));
+    if (event)
+        grid.viewport()->setCursor(alarmPointer());
+    else
+        grid.viewport()->unsetCursor();
+    return event;
+}
+
+void DataViewControl::vfgBrowse_MouseDown(int button, int row, int col) {
+    if (button == Qt::RightButton) return;
+    if (!vfgBrowse_MouseMove(row, col)) return;
+    // The event's own date, not the shown text read back: the shown form depends on the locale.
+    if (row >= int(m_rowDates.size()) || m_rowDates[size_t(row)] == 0) return;
+    openTrendAround(m_page.vfgBrowse->viewport(), m_rowDates[size_t(row)]);
+}
+
+void DataViewControl::openTrendAround(QWidget* control, platform::OleDate eventTime) {
+    qint64 found = -1;
+    {
+        if (control) control->setCursor(Qt::WaitCursor);
+        try {
+            found = FindNearAlarmTrend(
+                SelectedSeqNo(), IntervalData().GasBaseInfo(records::kBaseSerialNo).toString(), eventTime);
+        } catch (const std::exception&) {
+            found = -1;
+        }
+    }
+    if (found < 0) {
+        if (control) control->unsetCursor();
+        platform::dialogs().msgBox(modMain::LoadResText(5162),
+                                   int(platform::vbInformation) | int(platform::vbOKOnly),
+                                   modMain::LoadResText(5163));
+        return;
+    }
+    DrillDown::DrillSeqNo = found;
+    DrillDown::DrillKind = 2;
+    DrillDown::DrillBaseDate = eventTime;
+    if (m_host.showIntermittence) m_host.showIntermittence();
+    if (control) control->unsetCursor();
+}
+
+bool DataViewControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_page.vfgBrowse->viewport()) {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            const QModelIndex at = m_page.vfgBrowse->indexAt(me->position().toPoint());
+            const int row = at.isValid() ? at.row() : -1, col = at.isValid() ? at.column() : -1;
+            if (event->type() == QEvent::MouseMove)
+                vfgBrowse_MouseMove(row, col);
+            else
+                vfgBrowse_MouseDown(int(me->button()), row, col);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The behaviour of the Data View page: opening the log selected on the Data page into the page's log
+// object of its class, the options and boxes by kind, the summary and data tables, the trend graph,
+// the commands (print, export, summary, return) and the drill-down from an event to the alarm trend
+// recorded around it. Everything runs on the user-interface thread; the page's handlers nest as the
+// controls' click handlers do.
+
+#include <QCursor>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "platform/OleDate.h"
+#include "view/DataViewHost.h"
+#include "view/ExportText.h"
+
+class DataViewPage;
+class clsInterval;
+class clsAlarm;
+class clsHistory;
+class clsAlarmEvent;
+class clsTroubleEvent;
+class clsPowerEvent;
+class clsSnapShot;
+class QSaveFile;
+
+// The page's log objects, one per class, each made on first use and kept for the whole run.
+struct SelectedLogRec {
+    std::shared_ptr<clsInterval> IntervalData;  // kinds 1 and 9
+    std::shared_ptr<clsAlarm> AlarmData;        // kind 2
+    std::shared_ptr<clsHistory> HistoryData;    // kinds 3 and 10
+    std::shared_ptr<clsAlarmEvent> AlarmEventData;
+    std::shared_ptr<clsTroubleEvent> TroubleEventData;
+    std::shared_ptr<clsPowerEvent> PowerEventData;
+    std::shared_ptr<clsSnapShot> SnapData;
+};
+
+class DataViewControl : public QObject {
+    Q_OBJECT
+public:
+    DataViewControl(DataViewPage& page, DataViewHost host, QObject* parent = nullptr);
+    ~DataViewControl() override;
+
+    DataViewPage& page() { return m_page; }
+    SelectedLogRec& SelectedLog() { return m_log; }
+    qint32 SelectedDataType() const { return m_host.selectedDataType ? m_host.selectedDataType() : 0; }
+    qint64 SelectedSeqNo() const { return m_host.selectedSeqNo ? m_host.selectedSeqNo() : 0; }
+    // The log objects, made on first use.
+    clsInterval& IntervalData();
+    clsAlarm& AlarmData();
+    clsHistory& HistoryData();
+    clsAlarmEvent& AlarmEventData();
+    clsTroubleEvent& TroubleEventData();
+    clsPowerEvent& PowerEventData();
+    clsSnapShot& SnapData();
+
+    // True when the Table/Graph switch has drawn a view since the last opening.
+    bool TableDrawn = false;
+
+    // ---- opening and the page's handlers
+    // "View Data" (and a double click on a log of the Data page).
+    void cmdDetail_Click();
+    void OpenDataView();
+    void optBrowse_Click(int index);
+    void chkBrowse_Click(int index);
+    void chkEvent_Click();
+    void chkOutline_Click();
+    void chkRawData_Click(bool ticked);
+    void cmbBrowse_Click();
+
+    // ---- tables and graph
+    void ShowBrowseTable();
+    void ShowTrendGraph();
+    static qint32 CountValidSamples(const clsInterval& log);
+    // The back colour (R + 256 G + 65536 B, 0 the grid's own) of a cell showing an event code.
+    static long GetEventCodeColor(qint32 code, long currentColor);
+    // False for the fatal failures after which the interval table ends.
+    static bool fix001(qint16 code, qint32 sampleRows);
+
+    // ---- commands
+    void cmdBrowse_Click(int index);
+    // The export text of the shown log (ExportText::MakeExportText with the page's objects).
+    QString MakeExportText(QChar separator, ExportText::Variant variant, ExportText::Writer* out,
+                           const std::function<void()>& yield = {});
+    // True while a text export writes; the page's commands are disabled meanwhile.
+    bool Exporting() const { return m_exporting; }
+
+    // ---- drill-down
+    // A mouse button pressed on a cell of the data table (button as Qt::MouseButton).
+    void vfgBrowse_MouseDown(int button, int row, int col);
+    // The pointer over a cell of the data table: true when it shows the alarm-trend pointer.
+    bool vfgBrowse_MouseMove(int row, int col);
+    // The pointer over the graph and a click on it (X and Y in the graph's drawing twips).
+    void vokGraph_MouseMove(float x, float y);
+    void vokGraph_MouseDown(float x, float y);
+    // The pointer over an event that opens the alarm trend recorded around it.
+    static QCursor alarmPointer();
+    // The search of the alarm trend around an event, -1 when there is none.
+    qint64 FindNearAlarmTrend(qint64 seqNo, const QString& serialNo, platform::OleDate eventTime) const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void wire();
+    // Sets a check box or option as code does; its handler runs when the state changes.
+    void setChecked(class QAbstractButton* box, bool on);
+    void clearOptions();
+    void loadByKind(qint32 kind);
+    bool tableOn() const;
+    bool graphOn() const;
+    void resize();
+
+    // Tables (DataViewTables.cpp).
+    void fillSummary(qint32 kind);
+    void fillTable(qint32 kind);
+    void fillTrendSummary(qint32 kind);
+    void fillIntervalTable();
+    void fillAlarmTable();
+    void fillSnapShotTable();
+    void fillHistoryTable(bool bump);
+    void fillEventTable(qint32 kind);
+    void scrollAlarmMoment();
+    void setSummaryRow(int row, const QStringList& texts, bool fillRest);
+
+    // Commands (DataViewCommands.cpp).
+    void cmdPrint();
+    void cmdExport();
+    bool exportText(const QString& path, int filterIndex, const QString& filter);
+    bool exportBitmap(const QString& path);
+    void setCommandsEnabled(bool on);
+    void closingStep();
+    void openTrendAround(QWidget* control, platform::OleDate eventTime);
+    void restoreGasBoxes();
+
+    DataViewPage& m_page;
+    DataViewHost m_host;
+    SelectedLogRec m_log;
+    bool m_exporting = false;
+    // The stored date of each event row of the interval table (0 for other rows), for the drill-down.
+    std::vector<platform::OleDate> m_rowDates;
+    // Columns to hide once the fill has ended.
+    std::vector<int> m_hideSummary, m_hideBrowse;
+};

@@ -1,0 +1,202 @@
+// The Data View's trend graph: the fill from the loaded trend, the gas, Event and Cursor boxes, the
+// zoom list, and the drill-down from an event mark of the graph.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "core/modMainSettings.h"
+#include "graph/uclVokGraph.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Hourglass.h"
+#include "platform/widgets/VbColor.h"
+#include "records/clsAlarm.h"
+#include "records/clsInterval.h"
+#include "view/DataViewControl.h"
+#include "view/DataViewPage.h"
+#include "view/DrillDown.h"
+#include "view/TrendPlot.h"
+
+qint32 DataViewControl::CountValidSamples(const clsInterval& log) {
+    qint32 best = 0;
+    for (int g = 0; g < 5; ++g) {
+        if (!log.Header().Gas[size_t(g)].Enable) continue;
+        qint32 count = 0;
+        for (qint32 i = 0; i < log.DataCount(); ++i) {
+            const float v = log.GasValue(g, i).toFloat();
+            if (v >= 0 || v == -107) ++count;
+        }
+        best = std::max(best, count);
+    }
+    return best;
+}
+
+void DataViewControl::ShowTrendGraph() {
+    graph::uclVokGraph& g = *m_page.vokGraph;
+    const qint32 kind = SelectedDataType();
+    if (kind != 1 && kind != 2) return;
+    g.Clear();
+    g.setCursorVisible(m_page.chkBrowse[6]->isChecked());
+    g.setFontBold(true);
+    const TrendPlot plot = kind == 1 ? TrendPlot::Interval(IntervalData()) : TrendPlot::Alarm(AlarmData());
+    const bool events = m_page.chkBrowse[5]->isChecked();
+    for (int s = 0; s < 4; ++s) {
+        const TrendPlot::Series& series = plot.series[size_t(s)];
+        QCheckBox* box = m_page.chkBrowse[size_t(s)];
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::WindowText, platform::toQColor(modMain::GraphColor[size_t(s)]));
+        box->setPalette(pal);
+        platform::setCaption(box, series.caption);
+        g.AddSample(series.name, modMain::GraphColor[size_t(s)], series.yFormat, series.fullScale);
+        g.setEventVisible(s, events);
+    }
+    g.setTitleTop(plot.titleTop);
+    g.setTitleBottom(plot.titleBottom);
+    g.setFormatX(QStringLiteral("hh:nn:ss"));
+    for (int i = 0; i < int(plot.x.size()); ++i) {
+        g.setValueX(i, plot.x[size_t(i)]);
+        for (int s = 0; s < 4; ++s) g.setValueY(s, i, plot.y[size_t(s)][size_t(i)]);
+    }
+    for (int s = 0; s < 4; ++s) {
+        const auto& marks = plot.marks[size_t(s)];
+        for (int m = 0; m < int(marks.size()); ++m) {
+            g.setEventX(s, m, marks[size_t(m)].date);
+            g.setEventFlag(s, m, marks[size_t(m)].flag);
+        }
+        g.setEventCount(s, int(marks.size()));
+    }
+    g.setSampleCount(int(plot.x.size()));
+    for (int s = 0; s < 4; ++s) {
+        const bool on = plot.series[size_t(s)].enabled;
+        setChecked(m_page.chkBrowse[size_t(s)], on);
+        m_page.chkBrowse[size_t(s)]->setVisible(on);
+        g.setSampleVisible(s, on);
+    }
+    if (graphOn()) {
+        m_page.chkBrowse[5]->show();
+        m_page.chkBrowse[6]->show();
+    }
+    if (plot.alarmMarkAt >= 0) {
+        g.setEventFlag(graph::uclVokGraph::kFlagSeries, plot.alarmMarkAt, QStringLiteral("Alarm"));
+        g.setEventVisible(graph::uclVokGraph::kFlagSeries, events);
+    }
+
+    {
+        // Filling the list selects its first entry, whose handler sets zoom 1.
+        const QSignalBlocker quiet(m_page.cmbBrowse);
+        m_page.cmbBrowse->clear();
+        m_page.cmbBrowse->addItems(TrendPlot::ZoomList(g.SampleCount()));
+    }
+    m_page.cmbBrowse->setCurrentIndex(-1);
+    m_page.cmbBrowse->setCurrentIndex(0);
+    g.setZoom(1);
+    g.setMinX(0);
+    g.setMaxX(0);
+    g.setMinY(0);
+    g.setMaxY(0);
+    g.Refresh();
+}
+
+void DataViewControl::restoreGasBoxes() {
+    graph::uclVokGraph& g = *m_page.vokGraph;
+    const qint32 kind = SelectedDataType();
+    const records::LogHeader& h = kind == 1 ? IntervalData().Header() : AlarmData().Header();
+    for (int s = 0; s < 4; ++s) {
+        int gas = s;
+        if (kind == 1 && s == 0 && !h.Gas[0].Enable && h.Gas[4].Enable) gas = 4;
+        const bool on = h.Gas[size_t(gas)].Enable;
+        setChecked(m_page.chkBrowse[size_t(s)], on);
+        m_page.chkBrowse[size_t(s)]->setVisible(on);
+        g.setSampleVisible(s, on);
+    }
+    m_page.chkBrowse[5]->show();
+    m_page.chkBrowse[6]->show();
+}
+
+void DataViewControl::chkBrowse_Click(int index) {
+    graph::uclVokGraph& g = *m_page.vokGraph;
+    const bool ticked = m_page.chkBrowse[size_t(index)]->isChecked();
+    if (index <= 4) {
+        g.setSampleVisible(index, ticked);
+        g.setEventVisible(index, ticked && m_page.chkBrowse[5]->isChecked());
+    } else if (index == 5) {
+        for (int n = 0; n < g.SampleDataCount(); ++n) g.setEventVisible(n, ticked);
+        g.setEventVisible(graph::uclVokGraph::kFlagSeries, ticked);
+    } else {
+        g.setCursorVisible(ticked);
+    }
+    if (g.isVisible()) {
+        g.Refresh();
+        g.setFocus();
+    }
+}
+
+void DataViewControl::cmbBrowse_Click() {
+    graph::uclVokGraph& g = *m_page.vokGraph;
+    bool ok = false;
+    const int zoom = m_page.cmbBrowse->currentText().toInt(&ok);
+    if (!ok) return;
+    g.setZoom(zoom);
+    if (g.isVisible()) {
+        g.Refresh();
+        g.setFocus();
+    }
+}
+
+// ---- pointers and the drill-down from the graph ------------------------------------------------
+
+QCursor DataViewControl::alarmPointer() {
+    // A small red bell-curve over a grid: where a click opens the alarm trend around an event.
+    static const QCursor pointer = [] {
+        QPixmap pic(32, 32);
+        pic.fill(Qt::transparent);
+        QPainter p(&pic);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(1, 1, 29, 29);
+        p.setPen(QPen(QColor(255, 0, 0), 2));
+        p.drawPolyline(
+            QPolygon({QPoint(3, 26), QPoint(10, 22), QPoint(15, 6), QPoint(20, 22), QPoint(28, 26)}));
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(0, 0, 6, 0);
+        p.drawLine(0, 0, 0, 6);
+        return QCursor(pic, 0, 0);
+    }();
+    return pointer;
+}
+
+void DataViewControl::vokGraph_MouseMove(float x, float y) {
+    graph::uclVokGraph& g = *m_page.vokGraph;
+    if (!m_page.chkBrowse[5]->isChecked()) {
+        g.setMousePointer(0);
+        return;
+    }
+    platform::OleDate when = 0;
+    QString flag;
+    g.SearchEvent(g.xData(x), long(std::lround(y)), when, flag);
+    if (DrillDown::IsDrillFlag(flag)) {
+        g.setMouseIcon(alarmPointer());
+        g.setMousePointer(99);
+    } else {
+        g.setMousePointer(0);
+    }
+}
+
+void DataViewControl::vokGraph_MouseDown(float x, float y) {
+    graph::uclVokGraph& g = *m_page.vokGraph;
+    if (!m_page.chkBrowse[5]->isChecked()) {
+        if (m_host.window) m_host.window->unsetCursor();
+        return;
+    }
+    platform::OleDate when = 0;
+    QString flag;
+    g.SearchEvent(g.xData(x), long(std::lround(y)), when, flag);
+    if (!DrillDown::IsDrillFlag(flag)) return;
+    g.setMousePointer(11);
+    openTrendAround(nullptr, when);
+    g.setMousePointer(0);
+}

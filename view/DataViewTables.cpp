@@ -1,0 +1,700 @@
+// The summary table and the data tables of the Data View page, filled from the loaded log object
+// (trend, history and snapshot kinds) or from the database (event kinds and the sensor history).
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <cmath>
+
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "platform/Database.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/Hourglass.h"
+#include "platform/widgets/VbColor.h"
+#include "records/LogStore.h"
+#include "records/clsAlarm.h"
+#include "records/clsAlarmEvent.h"
+#include "records/clsHistory.h"
+#include "records/clsInterval.h"
+#include "records/clsPowerEvent.h"
+#include "records/clsSnapShot.h"
+#include "records/clsTroubleEvent.h"
+#include "view/DataViewControl.h"
+#include "view/DataViewPage.h"
+#include "view/GasSlots.h"
+
+using platform::FlexGrid;
+using platform::vbRgb;
+
+namespace {
+
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+const QString kDashes = QStringLiteral("-----");
+const QString kStars = QStringLiteral("*****");
+
+QString text(int number) {
+    return modMain::LoadResText(number);
+}
+
+QString generalDate(platform::OleDate date) {
+    return platform::formatDate(date, QStringLiteral("General Date"));
+}
+
+QString generalDate(const QVariant& v) {
+    return records::isDateValue(v) ? generalDate(records::toOleDate(v)) : QString();
+}
+
+// Texts into one row from firstCol on; with fillRest the last one also fills the columns after it.
+void setRowTexts(FlexGrid& grid, int row, int firstCol, bool fillRest, const QStringList& texts) {
+    const int lastCol = std::min(firstCol + int(texts.size()) - 1, grid.cols() - 1);
+    QString last;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        last = texts[c - firstCol];
+        grid.setTextMatrix(row, c, last);
+    }
+    if (fillRest)
+        for (int c = std::max(lastCol + 1, firstCol); c < grid.cols(); ++c) grid.setTextMatrix(row, c, last);
+}
+
+long colorOf(const FlexGrid& grid, int row, int col) {
+    const auto c = grid.cellBackColor(row, col);
+    return c ? platform::fromQColor(*c) : 0;
+}
+
+void setColor(FlexGrid& grid, int row, int col, long color) {
+    grid.setCellBackColor(row, col,
+                          color == 0 ? std::nullopt : std::optional<QColor>(platform::toQColor(color)));
+}
+
+QString withUnit(const QString& value, const QString& unit) {
+    return platform::isNumeric(value) ? value + QLatin1Char(' ') + unit : value;
+}
+
+// Whole seconds since day 0: the tables compare times to the second.
+qint64 wholeSeconds(platform::OleDate date) {
+    return qint64(std::llround(date * 86400.0));
+}
+
+bool isUnitCode(float code) {
+    return code == modGasCommon::kRangeLel || code == modGasCommon::kRangePpm ||
+           code == modGasCommon::kRangeVol;
+}
+
+// Resets the grid to an empty sheet of the given shape with its heading row and column.
+void reshape(FlexGrid& grid, int rows, int cols) {
+    grid.clear();
+    grid.setCols(cols);
+    grid.setRows(rows);
+    for (int c = 0; c < cols; ++c) grid.setColHidden(c, false);
+}
+
+}  // namespace
+
+long DataViewControl::GetEventCodeColor(qint32 code, long currentColor) {
+    if (code == 0 || code == -101) return currentColor != 0 ? vbRgb(192, 192, 192) : 0;
+    if (code >= -197 && code <= -193) return vbRgb(160, 160, 0);
+    if ((code >= -136 && code <= -130) || (code >= -157 && code <= -150)) return vbRgb(128, 128, 128);
+    switch (code) {
+        case -107:
+            return vbRgb(255, 64, 64);
+        case -106:
+            return vbRgb(192, 128, 192);
+        case -105:
+            return vbRgb(255, 192, 192);
+        case -104:
+            return vbRgb(255, 0, 0);
+        case -103:
+            return vbRgb(255, 128, 0);
+        case -102:
+            return vbRgb(64, 192, 128);
+        default:
+            return 0;
+    }
+}
+
+bool DataViewControl::fix001(qint16 code, qint32 sampleRows) {
+    switch (code) {
+        case -132:
+            return sampleRows == 0;
+        case -150:
+        case -151:
+        case -153:
+        case -154:
+        case -155:
+        case -156:
+        case -157:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void DataViewControl::setSummaryRow(int row, const QStringList& texts, bool fillRest) {
+    setRowTexts(*m_page.vfgSummary, row, 0, fillRest, texts);
+}
+
+// ---- ShowBrowseTable ---------------------------------------------------------------------------
+
+void DataViewControl::ShowBrowseTable() {
+    platform::Hourglass hourglass;
+    FlexGrid& browse = *m_page.vfgBrowse;
+    for (int c = 0; c < browse.cols(); ++c) browse.setColHidden(c, false);
+    const qint32 kind = SelectedDataType();
+    m_hideSummary.clear();
+    m_hideBrowse.clear();
+    fillSummary(kind);
+    fillTable(kind);
+    // Hidden after the fills: the model reset that ends a fill shows every column again.
+    for (int c : m_hideSummary) m_page.vfgSummary->setColHidden(c, true);
+    for (int c : m_hideBrowse) browse.setColHidden(c, true);
+}
+
+void DataViewControl::fillTable(qint32 kind) {
+    FlexGrid& browse = *m_page.vfgBrowse;
+    // Painting stays suspended for the whole fill and comes back on every way out.
+    FlexGrid::Update quiet(browse);
+    if (tableOn()) {
+        m_rowDates.clear();
+        try {
+            switch (kind) {
+                case 1:
+                    fillIntervalTable();
+                    break;
+                case 2:
+                    fillAlarmTable();
+                    break;
+                case 11:
+                    fillSnapShotTable();
+                    break;
+                case 3:
+                    fillHistoryTable(false);
+                    break;
+                case 10:
+                    fillHistoryTable(true);
+                    break;
+                case 5:
+                case 6:
+                case 7:
+                case 8:
+                    fillEventTable(kind);
+                    break;
+                default:
+                    break;
+            }
+        } catch (const std::exception&) {
+            // A database that cannot be read leaves the table as far as it was filled.
+        }
+    }
+    if (kind == 9) browse.clear();
+}
+
+// ---- Summary -----------------------------------------------------------------------------------
+
+void DataViewControl::fillSummary(qint32 kind) {
+    FlexGrid& grid = *m_page.vfgSummary;
+    FlexGrid::Update quiet(grid);
+    grid.clear();
+    grid.setMergeCells(false);
+    auto identity = [&](auto& log, int serialRow) {
+        setSummaryRow(serialRow, {text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()}, true);
+        setSummaryRow(serialRow + 1, {text(5609), log.GasBaseInfo(records::kBaseStationID).toString()}, true);
+        setSummaryRow(serialRow + 2, {text(5610), log.GasBaseInfo(records::kBaseUserID).toString()}, true);
+    };
+    auto plainFinish = [&] {
+        grid.setCellAlignment(0, 0, 0, grid.cols() - 1, kCentre);
+        grid.setCellAlignment(1, 0, 3, grid.cols() - 1, kLeft);
+    };
+    auto headRow = [&] { setSummaryRow(0, {text(5604), text(5605)}, true); };
+    auto eventSummary = [&](auto& log) {
+        reshape(grid, 5, 2);
+        headRow();
+        identity(log, 1);
+        setSummaryRow(4, {text(5668), generalDate(log.GasBaseInfo(records::kBaseDates))}, true);
+        plainFinish();
+    };
+
+    switch (kind) {
+        case 1:
+        case 9:
+        case 2:
+            fillTrendSummary(kind);
+            return;
+        case 3:
+        case 10:
+            eventSummary(HistoryData());
+            return;
+        case 5:
+            eventSummary(AlarmEventData());
+            return;
+        case 6:
+            eventSummary(TroubleEventData());
+            return;
+        case 7:
+            eventSummary(PowerEventData());
+            return;
+        case 11: {
+            clsSnapShot& log = SnapData();
+            reshape(grid, 6, 2);
+            headRow();
+            setSummaryRow(1, {text(5606), log.GasBaseInfo(records::kBaseNames).toString()}, true);
+            setSummaryRow(2, {text(5607), generalDate(log.GasBaseInfo(records::kBaseDates))}, true);
+            identity(log, 3);
+            plainFinish();
+            return;
+        }
+        case 8:
+            return;  // built with its table
+        default:
+            reshape(grid, 1, 1);
+            grid.hide();
+            return;
+    }
+}
+
+void DataViewControl::fillTrendSummary(qint32 kind) {
+    FlexGrid& grid = *m_page.vfgSummary;
+    const bool alarm = kind == 2;
+    const records::LogHeader& h = alarm ? AlarmData().Header() : IntervalData().Header();
+    auto base = [&](int field) {
+        return alarm ? AlarmData().GasBaseInfo(field) : IntervalData().GasBaseInfo(field);
+    };
+    const GasSlots gas(h);
+    const int rows = alarm ? 11 : 16;
+    reshape(grid, rows, 5);
+    grid.setMergeCells(true);
+
+    setSummaryRow(0, {text(5604), text(5605)}, true);
+    setSummaryRow(1, {text(5606), base(records::kBaseNames).toString()}, true);
+    if (alarm) {
+        setSummaryRow(2, {text(5616), generalDate(base(records::kBaseDates))}, true);
+    } else {
+        const platform::OleDate last = h.Last;
+        setSummaryRow(2,
+                      {text(5607), generalDate(h.Dates) + text(5676) +
+                                       (last == platform::kBadDate ? QString() : generalDate(last))},
+                      true);
+    }
+    setSummaryRow(3, {text(5608), base(records::kBaseSerialNo).toString()}, true);
+    setSummaryRow(4, {text(5609), base(records::kBaseStationID).toString()}, true);
+    setSummaryRow(5, {text(5610), base(records::kBaseUserID).toString()}, true);
+    if (kind == 9)
+        setSummaryRow(6, {kDashes, kDashes}, true);
+    else if (kind == 1)
+        setSummaryRow(
+            6,
+            {text(5611), QString::number(qint64(IntervalData().DataCount()) + IntervalData().EventCount())},
+            true);
+    else
+        setSummaryRow(6, {text(5611), QString::number(AlarmData().DataCount())}, true);
+    setSummaryRow(7, {text(5612), base(records::kBaseInterval).toString()}, true);
+
+    std::array<bool, 5> shown{};
+    auto setPointRows = [&](int warningRow) {
+        for (int s = 0; s < 5; ++s) shown[size_t(s)] = gas[s].Enable;
+        QStringList warning{text(5642)}, alarmRow{text(5643)};
+        for (int s = 0; s < 4; ++s) {
+            warning << (shown[size_t(s)] ? gas.valueText(s, gas[s].Warning) : kDashes);
+            alarmRow << (shown[size_t(s)] ? gas.valueText(s, gas[s].Alarm) : kDashes);
+        }
+        setSummaryRow(warningRow, warning, false);
+        setSummaryRow(warningRow + 1, alarmRow, false);
+    };
+
+    if (alarm) {
+        setSummaryRow(8, {text(5750), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)}, false);
+        setPointRows(9);
+    } else {
+        for (int s = 0; s < 5; ++s) shown[size_t(s)] = gas[s].Max != records::kNoData;
+        const int first = (shown[4] && !shown[0]) ? 4 : 0;
+        auto ruleB = [&](int s, float v) { return shown[size_t(s)] ? gas.gasText(s, v) : kDashes; };
+        setSummaryRow(8, {text(5750), gas.caption(first), gas.caption(1), gas.caption(2), gas.caption(3)},
+                      false);
+
+        QStringList avg{text(5613), withUnit(ruleB(first, gas[first].Avr), gas[first].Unit)};
+        for (int s = 1; s < 4; ++s) avg << ruleB(s, gas[s].Avr);
+        setSummaryRow(9, avg, false);
+
+        QString max1, maxDate1;
+        int used = 0;
+        if ((gas[4].Max > 0 && shown[4]) || !shown[0]) {
+            used = 4;
+            max1 = gas.gasText(4, gas[4].Max);
+            maxDate1 = modMain::FormatMaxDate(gas[4].Max, gas[4].MaxDate);
+        } else {
+            max1 = ruleB(0, gas[0].Max);
+            maxDate1 = shown[0] ? modMain::FormatMaxDate(gas[0].Max, gas[0].MaxDate) : kDashes;
+        }
+        QStringList max{text(5614), withUnit(max1, gas[used].Unit)};
+        QStringList maxDate{text(5663), maxDate1};
+        for (int s = 1; s < 4; ++s) {
+            max << ruleB(s, gas[s].Max);
+            maxDate << (shown[size_t(s)] ? modMain::FormatMaxDate(gas[s].Max, gas[s].MaxDate) : kDashes);
+        }
+        setSummaryRow(10, max, false);
+        setSummaryRow(11, maxDate, false);
+        setSummaryRow(12,
+                      {text(5615), kStars, shown[1] ? gas.valueText(1, gas[1].Min) : kDashes, kStars, kStars},
+                      false);
+        setSummaryRow(
+            13,
+            {text(5664), kStars, shown[1] ? modMain::FormatMinDate(gas[1].Min, gas[1].MinDate) : kDashes,
+             kStars, kStars},
+            false);
+        setPointRows(14);
+    }
+
+    // Units after the numbers, the grey caption row, alignment and merging.
+    for (int r = 9; r < rows; ++r)
+        for (int c = 1; c <= 4; ++c) {
+            const QString t = grid.textMatrix(r, c);
+            if (platform::isNumeric(t)) grid.setTextMatrix(r, c, t + QLatin1Char(' ') + gas[c - 1].Unit);
+        }
+    for (int c = 1; c < 5; ++c) setColor(grid, 8, c, vbRgb(224, 224, 224));
+    grid.setCellAlignment(0, 0, 0, 4, kCentre);
+    grid.setCellAlignment(1, 0, 7, 4, kLeft);
+    grid.setCellAlignment(8, 1, rows - 1, 4, kCentre);
+    if (!alarm) {
+        grid.setCellAlignment(11, 0, 11, 4, kLeft);
+        grid.setCellAlignment(13, 0, 13, 4, kLeft);
+    }
+    for (int r = 0; r < rows; ++r) grid.setMergeRow(r, r <= 7);
+    m_hideSummary = {3, 4};
+}
+
+// ---- Interval trend ----------------------------------------------------------------------------
+
+void DataViewControl::fillIntervalTable() {
+    clsInterval& log = IntervalData();
+    FlexGrid& grid = *m_page.vfgBrowse;
+    const GasSlots gas(log.Header());
+    const bool eventOnly = m_page.chkEvent->isChecked();
+    const bool debug = m_host.debugSwitch && m_host.debugSwitch();
+    const qint32 dataCount = log.DataCount(), eventCount = log.EventCount();
+
+    // Room for every row at once; the count is trimmed to the rows the table holds at the end.
+    reshape(grid, 1 + (eventOnly ? 0 : dataCount) + eventCount, 6);
+    const int first = (gas[0].Max == records::kNoData && gas[4].Max != records::kNoData) ? 4 : 0;
+    setRowTexts(grid, 0, 0, false,
+                {text(5620), text(5621), gas.caption(first), gas.caption(1), gas.caption(2), gas.caption(3)});
+
+    qint32 r = 0, s = 0, h = 0;
+    const qint64 noCutOff = wholeSeconds(platform::makeDate(2099, 1, 1));
+    qint64 cutOff = noCutOff;
+    platform::OleDate cutOffDate = 0;
+    float unit = modGasCommon::kRangeLel;
+    bool cut = false;
+    std::vector<std::pair<int, int>> coloured;
+    auto colour = [&](int row, int col, float code) {
+        const long c = GetEventCodeColor(qint32(code), colorOf(grid, row, col));
+        setColor(grid, row, col, c);
+        if (c != 0) coloured.emplace_back(row, col);
+    };
+
+    log.setOrder(0);
+    for (qint32 entry = log.getOrder(); entry != 0 && !cut; entry = log.getOrder()) {
+        if (entry > 0) {
+            if (eventOnly) continue;
+            const qint32 i = entry - 1;
+            const platform::OleDate when = log.DateTimes(i);
+            if (wholeSeconds(when) > cutOff) {
+                cut = true;
+                break;
+            }
+            const int row = r + 1;
+            std::array<float, 5> v{};
+            for (int g = 0; g < 5; ++g) v[size_t(g)] = log.GasValue(g, i).toFloat();
+            const int col2Slot = unit == modGasCommon::kRangeLel ? 0 : 4;
+            QString cells[6] = {
+                QString::number(row), generalDate(when),    gas.gasText(col2Slot, v[size_t(col2Slot)]),
+                gas.gasText(1, v[1]), gas.gasText(2, v[2]), gas.gasText(3, v[3])};
+            for (int c = 2; c <= 5; ++c) {
+                if (!platform::isNumeric(cells[c])) continue;
+                if (c == 2 && unit == modGasCommon::kRangeVol)
+                    cells[c] += gas.unitText(4, modGasCommon::kRangeVol, v[4]);
+                else
+                    cells[c] += gas.unitText(c == 2 ? 0 : c - 2, unit, v[size_t(c == 2 ? 0 : c - 2)]);
+            }
+            for (int c = 0; c < 6; ++c) grid.setTextMatrix(row, c, cells[c]);
+            ++r;
+            ++s;
+        } else {
+            const qint32 e = -entry - 1;
+            const platform::OleDate when = log.EventDateTimes(e);
+            if (wholeSeconds(when) > cutOff) {
+                cut = true;
+                break;
+            }
+            std::array<float, 5> codes{};
+            bool unitChange = false, isEvent = false;
+            for (int g = 0; g < 5; ++g) {
+                codes[size_t(g)] = log.GasEvent(g, e).toFloat();
+                if (isUnitCode(codes[size_t(g)])) {
+                    unit = codes[size_t(g)];
+                    if (!debug) unitChange = true;
+                } else if (codes[size_t(g)] < records::kNoData) {
+                    isEvent = true;
+                }
+            }
+            if (unitChange && !isEvent) {
+                ++h;
+                continue;
+            }
+            const int row = r + 1;
+            grid.setTextMatrix(row, 0, QString::number(row));
+            grid.setTextMatrix(row, 1, generalDate(when));
+            for (int g = 0; g < 5; ++g) {
+                const float c = codes[size_t(g)];
+                if (g < 4) {
+                    const int col = g + 2;
+                    if (isUnitCode(c) && !debug) {
+                        grid.setTextMatrix(row, col, kDashes);
+                    } else if (c < records::kNoData) {
+                        colour(row, col, c);
+                        grid.setTextMatrix(row, col, gas.valueText(g, c));
+                    } else {
+                        grid.setTextMatrix(row, col, gas.valueText(g, c));
+                    }
+                } else if (c < records::kNoData && (debug || !isUnitCode(c))) {
+                    const QString t = gas.valueText(4, c);
+                    const qint16 cls = modGasCommon::LastValueClass;
+                    const bool state =
+                        cls == modGasCommon::ClassGasState || cls == modGasCommon::ClassChannelFailure;
+                    const QString col2 = grid.textMatrix(row, 2);
+                    const QString tagged = t + QStringLiteral(" <") + gas[4].Unit + QLatin1Char('>');
+                    if (col2 == kDashes) {
+                        colour(row, 2, c);
+                        grid.setTextMatrix(row, 2, state ? tagged : t);
+                    } else if (state) {
+                        grid.setTextMatrix(row, 2, col2 + QLatin1Char('/') + tagged);
+                    }
+                }
+                if (!fix001(qint16(c), s)) {
+                    cutOff = wholeSeconds(when);
+                    cutOffDate = when;
+                }
+            }
+            if (size_t(row) >= m_rowDates.size()) m_rowDates.resize(size_t(row) + 1, 0);
+            m_rowDates[size_t(row)] = when;
+            ++r;
+        }
+    }
+
+    FlexGrid& summary = *m_page.vfgSummary;
+    if (cut && log.Header().Last != platform::kBadDate && summary.rows() > 6)
+        setRowTexts(summary, 2, 0, true,
+                    {text(5607), generalDate(log.Header().Dates) + text(5676) + generalDate(cutOffDate)});
+    if (summary.rows() > 6)
+        setRowTexts(summary, 6, 0, true, {text(5611), QString::number(qint64(dataCount) + eventCount - h)});
+    grid.setRows((eventOnly ? 0 : dataCount) + eventCount - h + 1);
+
+    grid.setCellAlignment(0, 0, grid.rows() - 1, 5, kCentre);
+    grid.setCellAlignment(1, 1, grid.rows() - 1, 1, kLeft);
+    if (grid.rows() < 5401 || records::CondensedView)
+        for (const auto& [row, col] : coloured)
+            if (row < grid.rows()) grid.setCellAlignment(row, col, row, col, kLeft);
+    m_hideBrowse = {4, 5};
+}
+
+// ---- Alarm trend -------------------------------------------------------------------------------
+
+void DataViewControl::fillAlarmTable() {
+    clsAlarm& log = AlarmData();
+    FlexGrid& grid = *m_page.vfgBrowse;
+    const GasSlots gas(log.Header());
+    const int n = log.DataCount();
+    reshape(grid, n + 1, 6);
+    setRowTexts(grid, 0, 0, false,
+                {text(5620), text(5621), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)});
+    for (int k = 0; k < n; ++k) {
+        std::array<float, 5> v{};
+        for (int g = 0; g < 5; ++g) v[size_t(g)] = log.value(g, k);
+        QString col2;
+        if (gas[0].Enable && v[0] >= gas[0].Full && v[4] > 0 && v[4] <= gas[4].Full) {
+            col2 = gas.gasText(4, v[4]);
+            if (platform::isNumeric(col2)) col2 += gas.unitText(4, modGasCommon::kRangeVol, v[4]);
+        } else {
+            col2 = gas.gasText(0, v[0]);
+        }
+        QString cells[6] = {QString::number(k + 1), generalDate(log.DateTimes(k)), col2,
+                            gas.gasText(1, v[1]),   gas.gasText(2, v[2]),          gas.gasText(3, v[3])};
+        for (int c = 2; c <= 5; ++c)
+            if (platform::isNumeric(cells[c]))
+                cells[c] += gas.unitText(c - 2, modGasCommon::kRangeLel, v[size_t(c - 2)]);
+        for (int c = 0; c < 6; ++c) grid.setTextMatrix(k + 1, c, cells[c]);
+    }
+    // Kept as the instrument's alarm moment is marked: a full trend's row 361.
+    if (grid.rows() > 361)
+        for (int c = 1; c < 6; ++c) setColor(grid, 361, c, vbRgb(255, 0, 0));
+    grid.setCellAlignment(0, 0, grid.rows() - 1, 5, kCentre);
+    grid.setCellAlignment(1, 1, grid.rows() - 1, 1, kLeft);
+    grid.setColHidden(4, true);
+    grid.setColHidden(5, true);
+    scrollAlarmMoment();
+}
+
+void DataViewControl::scrollAlarmMoment() {
+    FlexGrid& grid = *m_page.vfgBrowse;
+    grid.scrollToTop();
+    if (grid.rows() > 361) grid.scrollTo(grid.model()->index(361, 1), QAbstractItemView::PositionAtCenter);
+}
+
+// ---- Snapshot ----------------------------------------------------------------------------------
+
+void DataViewControl::fillSnapShotTable() {
+    clsSnapShot& log = SnapData();
+    FlexGrid& grid = *m_page.vfgBrowse;
+    const GasSlots gas(log.Header());
+    reshape(grid, 3, 6);
+    const int f = log.GasValue(0).toFloat() == records::kNoData ? 4 : 0;
+    const int columnSlots[4] = {f, 1, 2, 3};
+    QStringList head{text(5620), text(5621)},
+        values{QStringLiteral("1"), generalDate(log.GasBaseInfo(records::kBaseDates))};
+    for (int s : columnSlots) {
+        head << gas.caption(s);
+        values << withUnit(gas.gasText(s, log.GasValue(s).toFloat()), gas[s].Unit);
+    }
+    setRowTexts(grid, 0, 0, false, head);
+    setRowTexts(grid, 1, 0, false, values);
+    for (int i = 0; i < 4; ++i) {
+        const qint16 code = modGasCommon::AlarmBitsToCode(qint16(log.GasEvent(columnSlots[i], 0).toFloat()));
+        grid.setTextMatrix(2, i + 2, gas.valueText(columnSlots[i], code));
+        setColor(grid, 2, i + 2, GetEventCodeColor(code, 0));
+    }
+    grid.setCellAlignment(0, 0, 2, 5, kCentre);
+    grid.setCellAlignment(1, 1, 2, 1, kLeft);
+    m_hideBrowse = {4, 5};
+}
+
+// ---- Calibration history and bump test ---------------------------------------------------------
+
+void DataViewControl::fillHistoryTable(bool bump) {
+    clsHistory& log = HistoryData();
+    FlexGrid& grid = *m_page.vfgBrowse;
+    const GasSlots gas(log.Header());
+    const int per = bump ? 3 : 2;
+    const int n = log.DataCount();
+    reshape(grid, per * n + 1, 8);
+    setRowTexts(grid, 0, 0, false,
+                {text(5620), text(5621), QString(), gas.caption(0), gas.caption(1), gas.caption(2),
+                 gas.caption(3), gas.caption(4)});
+    for (int i = 0; i < n; ++i) {
+        const int row = per * i + 1;
+        QStringList before{QString::number(i + 1), generalDate(log.Dates(i)), text(bump ? 5682 : 5633)};
+        QStringList after{QString(), QString(), text(bump ? 5681 : 5634)};
+        QStringList judge{QString(), QString(), text(5683)};
+        for (int g = 0; g < 5; ++g) {
+            before << gas.valueText(g, log.Before(g, i));
+            after << gas.valueText(g, log.After(g, i));
+            const float j = log.Judge(g, i);
+            judge << (j == 2 ? QStringLiteral("PASS") : j == 1 ? QStringLiteral("FAIL") : kDashes);
+        }
+        setRowTexts(grid, row, 0, false, before);
+        setRowTexts(grid, row + 1, 0, false, after);
+        if (bump) setRowTexts(grid, row + 2, 0, false, judge);
+    }
+    const int rows = grid.rows();
+    for (int r = 1; r < rows; ++r) {
+        const bool grey = bump ? (r % 3 != 0) : (r % 2 == 1);
+        if (grey)
+            for (int c = 1; c < 8; ++c) setColor(grid, r, c, vbRgb(240, 240, 240));
+    }
+    grid.setCellAlignment(0, 0, rows - 1, 7, kCentre);
+    if (rows > 1) grid.setCellAlignment(1, 1, rows - 1, 2, kLeft);
+    for (int r = 1; r < rows; ++r)
+        for (int c = 3; c < 8; ++c) {
+            const QString t = platform::trimBlanks(grid.textMatrix(r, c));
+            if (!platform::isNumeric(t) && t != kDashes) grid.setCellAlignment(r, c, r, c, kLeft);
+        }
+    for (int r = 1; r < rows; ++r)
+        for (int g = 0; g < 5; ++g) {
+            const QString t = grid.textMatrix(r, g + 3);
+            if (platform::isNumeric(t)) grid.setTextMatrix(r, g + 3, t + QLatin1Char(' ') + gas[g].Unit);
+        }
+    if (!bump) m_hideBrowse = {5, 6};
+}
+
+// ---- Event logs and the sensor history ---------------------------------------------------------
+
+void DataViewControl::fillEventTable(qint32 kind) {
+    FlexGrid& grid = *m_page.vfgBrowse;
+    const int cols = kind == 8 ? 5 : kind == 7 ? 3 : 4;
+    reshape(grid, 1, cols);
+    QStringList head{text(5620), text(5621)};
+    QString table;
+    switch (kind) {
+        case 5:
+            head << QStringLiteral("Gas") << QStringLiteral("Event");
+            table = QStringLiteral("Alarm_Event");
+            break;
+        case 6:
+            head << QStringLiteral("Gas/Body") << QStringLiteral("Event");
+            table = QStringLiteral("Trouble_Event");
+            break;
+        case 7:
+            head << QStringLiteral("Power");
+            table = QStringLiteral("Power_Event");
+            break;
+        default:
+            head << QStringLiteral("SensorNO") << QStringLiteral("Gas") << QStringLiteral("FullScale");
+            table = QStringLiteral("SensorHistory");
+            break;
+    }
+    setRowTexts(grid, 0, 0, false, head);
+    auto align = [&] {
+        grid.setCellAlignment(0, 0, grid.rows() - 1, cols - 1, kLeft);
+        grid.setCellAlignment(0, 0, grid.rows() - 1, 0, kCentre);
+        if (kind == 8) grid.setCellAlignment(0, 4, grid.rows() - 1, 4, kCentre);
+        grid.setCellAlignment(0, 0, 0, cols - 1, kCentre);
+    };
+    align();
+
+    platform::Database db = platform::Database::open(modMain::DatabasePath);
+    const platform::RecordSet headRow =
+        db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {qint64(SelectedSeqNo())});
+    const qint64 relNo = headRow.rowCount() > 0 ? headRow.toInt(0, "SeqNo") : 0;
+    auto field = [](const platform::RecordSet& rs, int row, const char* column) {
+        return rs.isNull(row, QString::fromLatin1(column)) ? QString()
+                                                           : rs.toText(row, QString::fromLatin1(column));
+    };
+    auto dateText = [](const platform::RecordSet& rs, int row) {
+        return rs.isNull(row, QStringLiteral("Dates")) ? QString() : generalDate(rs.toDate(row, "Dates"));
+    };
+    if (kind == 8) {
+        FlexGrid& summary = *m_page.vfgSummary;
+        FlexGrid::Update quiet(summary);
+        reshape(summary, 4, 2);
+        setRowTexts(summary, 0, 0, true, {text(5604), text(5605)});
+        const bool found = headRow.rowCount() > 0;
+        setRowTexts(summary, 1, 0, true, {text(5608), found ? field(headRow, 0, "SerialNo") : QString()});
+        setRowTexts(summary, 2, 0, true, {text(5610), found ? field(headRow, 0, "UserID") : QString()});
+        setRowTexts(summary, 3, 0, true, {text(5668), found ? dateText(headRow, 0) : QString()});
+        summary.setCellAlignment(0, 0, 0, 1, kCentre);
+        summary.setCellAlignment(1, 0, 3, 1, kLeft);
+        if (!db.tableExists(table)) return;
+    }
+    // The table name is one of ours; the relation number is bound.
+    const platform::RecordSet rows =
+        db.query(QStringLiteral("SELECT * FROM %1 WHERE RelNo = ? ORDER BY Dates DESC").arg(table), {relNo});
+    grid.setRows(rows.rowCount() + 1);
+    for (int k = 1; k <= rows.rowCount(); ++k) {
+        const int r = k - 1;
+        QStringList cells{QString::number(k), dateText(rows, r)};
+        if (kind == 5 || kind == 6) {
+            cells << field(rows, r, "GasName")
+                  << (rows.isNull(r, "Alarm_Type")
+                          ? QString()
+                          : modGasCommon::EventCodeText(qint32(rows.toInt(r, "Alarm_Type"))));
+        } else if (kind == 7) {
+            cells << (rows.isNull(r, "Power_Type")   ? QString()
+                      : rows.toBool(r, "Power_Type") ? QStringLiteral("ON")
+                                                     : QStringLiteral("OFF"));
+        } else {
+            cells << field(rows, r, "SensorNo") << field(rows, r, "GasName") << field(rows, r, "FullScale");
+        }
+        setRowTexts(grid, k, 0, false, cells);
+    }
+    align();
+}

@@ -1,0 +1,504 @@
+#include "view/ExportText.h"
+
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QStringList>
+
+#include <array>
+
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "platform/Database.h"
+#include "platform/VbFormat.h"
+#include "records/clsAlarm.h"
+#include "records/clsHistory.h"
+#include "records/clsInterval.h"
+#include "records/clsSnapShot.h"
+#include "view/GasSlots.h"
+
+namespace ExportText {
+
+namespace {
+
+constexpr qint64 kFlushBytes = 256 * 1024;
+constexpr int kYieldEveryMs = 8;
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kDashes = QStringLiteral("-----");
+
+QString text(int number) {
+    return modMain::LoadResText(number);
+}
+
+QString exportDate(platform::OleDate date) {
+    return platform::formatDate(date, QStringLiteral("yyyy/mm/dd hh:nn:ss"));
+}
+
+QString dateField(const QVariant& v) {
+    return records::isDateValue(v) ? exportDate(records::toOleDate(v)) : QString();
+}
+
+bool isUnitCode(float code) {
+    return code == modGasCommon::kRangeLel || code == modGasCommon::kRangePpm ||
+           code == modGasCommon::kRangeVol;
+}
+
+bool isStateClass(qint16 cls) {
+    return cls == modGasCommon::ClassGasState || cls == modGasCommon::ClassChannelFailure;
+}
+
+// A converted reading written as the runtime writes a double: up to 15 significant digits.
+QString plainNumber(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+// The %LEL reading of a fifth-channel value. A ratio of 0 has no conversion: no data.
+std::optional<double> toLel(float value, float ratio) {
+    if (ratio == 0) return std::nullopt;
+    return double(value) * 1000000.0 / double(ratio);
+}
+
+// Lines joined by the separator, each ending CR LF.
+class Lines {
+public:
+    explicit Lines(QChar separator) : m_sep(separator) {}
+    void line(const QStringList& cells) {
+        m_text += cells.join(m_sep);
+        m_text += kCrLf;
+    }
+    void empty() { m_text += kCrLf; }
+    QString& text() { return m_text; }
+    QChar sep() const { return m_sep; }
+
+private:
+    QChar m_sep;
+    QString m_text;
+};
+
+// One value cell of a data row: the value with its suffix, or with unit columns the value and the
+// suffix in a cell of its own (empty when the value is no number).
+void valueCell(QStringList& cells, const QString& value, const QString& suffix, bool unitColumns) {
+    const bool numeric = platform::isNumeric(value);
+    if (unitColumns) {
+        cells << value << (numeric ? suffix : QString());
+    } else {
+        cells << (numeric ? value + suffix : value);
+    }
+}
+
+QString withUnit(const QString& value, const QString& unit) {
+    return platform::isNumeric(value) ? value + QLatin1Char(' ') + unit : value;
+}
+
+// ---- Interval trend and bar hole ---------------------------------------------------------------
+
+struct TrendChannels {
+    std::array<bool, 5> present{};
+};
+
+QStringList intervalGasLine(const GasSlots& gas, const TrendChannels& ch, int line, int x) {
+    auto measured = [&](int c, float v) { return withUnit(gas.gasText(c, v), gas[c].Unit); };
+    auto setPoint = [&](int c, float v) { return withUnit(gas.valueText(c, v), gas[c].Unit); };
+    int m = x;
+    if (x == 0 && (!ch.present[0] || (ch.present[4] && gas[4].Max > 0))) m = 4;
+    QStringList cells{gas.caption(line)};
+    cells << (ch.present[line] ? measured(line, gas[line].Avr) : kDashes);
+    cells << (ch.present[m] ? measured(m, gas[m].Max) : kDashes);
+    cells << (ch.present[m] ? modMain::FormatMaxDate(gas[m].Max, gas[m].MaxDate) : kDashes);
+    cells << (ch.present[x] ? measured(x, gas[x].Min) : kDashes);
+    cells << (ch.present[x] ? modMain::FormatMinDate(gas[x].Min, gas[x].MinDate) : kDashes);
+    cells << (ch.present[x] ? setPoint(x, gas[x].Warning) : kDashes);
+    cells << (ch.present[x] ? setPoint(x, gas[x].Alarm) : kDashes);
+    return cells;
+}
+
+QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
+                     const std::function<void()>& yield) {
+    clsInterval& log = *s.interval;
+    const GasSlots gas(log.Header());
+    TrendChannels ch;
+    for (int c = 0; c < 5; ++c) ch.present[size_t(c)] = gas[c].Max != records::kNoData;
+    const int first = (!ch.present[0] && ch.present[4]) ? 4 : 0;
+    const bool lel = variant.lel && first == 0;
+    const bool unitColumns = variant.unitColumns;
+
+    Lines lines(sep);
+    lines.line({TitleLine(s.kind)});
+    lines.line({text(5604), text(5605)});
+    lines.line({text(5606), log.GasBaseInfo(records::kBaseNames).toString()});
+    const platform::OleDate last = records::toOleDate(log.GasBaseInfo(records::kBaseLast));
+    lines.line({text(5607), dateField(log.GasBaseInfo(records::kBaseDates)) + text(5676) +
+                                (last == platform::kBadDate ? QString() : exportDate(last))});
+    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
+    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
+    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+    if (s.kind == 1)
+        lines.line({text(5611), QString::number(qint64(log.DataCount()) + log.EventCount())});
+    else
+        lines.line({kDashes, kDashes});
+    lines.line({text(5612), log.GasBaseInfo(records::kBaseInterval).toString()});
+    lines.line(
+        {text(5750), text(5613), text(5614), text(5663), text(5615), text(5664), text(5642), text(5643)});
+    lines.line(intervalGasLine(gas, ch, first, 0));
+    lines.line(intervalGasLine(gas, ch, 1, 1));
+    lines.empty();
+    if (s.kind == 9) {
+        lines.empty();
+        if (!out) return lines.text();
+        out->write(lines.text());
+        return QString();
+    }
+    QStringList head{text(5620), text(5621), gas.caption(first)};
+    if (unitColumns) head << QString();
+    head << gas.caption(1);
+    lines.line(head);
+
+    QString result;
+    auto put = [&](QString& chunk) {
+        if (out) {
+            out->write(chunk);
+        } else {
+            result += chunk;
+        }
+        chunk.clear();
+    };
+    put(lines.text());
+
+    float unit = modGasCommon::kRangeLel;
+    qint64 counter = 0;
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    QString row;
+    QStringList cells;
+    log.setOrder(0);
+    for (qint32 entry = log.getOrder(); entry != 0; entry = log.getOrder()) {
+        if (yield && sinceYield.elapsed() >= kYieldEveryMs) {
+            yield();
+            sinceYield.restart();
+        }
+        cells.clear();
+        if (entry > 0) {
+            const qint32 i = entry - 1;
+            const float v0 = log.GasValue(0, i).toFloat();
+            const float v1 = log.GasValue(1, i).toFloat();
+            const float v4 = log.GasValue(4, i).toFloat();
+            cells << QString::number(++counter) << exportDate(log.DateTimes(i));
+            if (v4 > 0 && v4 <= gas[4].Full && unit == modGasCommon::kRangeVol) {
+                if (lel) {
+                    const auto converted = toLel(v4, gas[0].Ratio);
+                    valueCell(cells, converted ? plainNumber(*converted) : kDashes,
+                              gas.unitText(0, modGasCommon::kRangeLel, v4), unitColumns);
+                } else {
+                    valueCell(cells, gas.gasText(4, v4), gas.unitText(4, modGasCommon::kRangeVol, v4),
+                              unitColumns);
+                }
+            } else {
+                valueCell(cells, gas.gasText(0, v0), gas.unitText(0, unit, v0), unitColumns);
+            }
+            valueCell(cells, gas.gasText(1, v1), gas.unitText(1, unit, v1), unitColumns);
+        } else {
+            const qint32 e = -entry - 1;
+            std::array<float, 5> codes{};
+            bool unitChange = false, realEvent = false;
+            for (int c = 0; c < 5; ++c) {
+                codes[size_t(c)] = log.GasEvent(c, e).toFloat();
+                if (isUnitCode(codes[size_t(c)])) {
+                    unit = codes[size_t(c)];
+                    if (!s.debug) unitChange = true;
+                } else if (codes[size_t(c)] < records::kNoData) {
+                    realEvent = true;
+                }
+            }
+            if (unitChange && !realEvent) continue;
+            cells << QString::number(++counter) << exportDate(log.EventDateTimes(e));
+            for (int c = 0; c < 2; ++c) {
+                const float code = codes[size_t(c)];
+                QString t = (isUnitCode(code) && !s.debug) ? kDashes : gas.valueText(c, code);
+                if (c == 0 && codes[4] < records::kNoData) {
+                    const QString s4 = gas.valueText(4, codes[4]);
+                    const bool state = isStateClass(modGasCommon::LastValueClass);
+                    if (t == kDashes)
+                        t = state ? s4 + QLatin1Char('<') + gas[4].Unit + QLatin1Char('>') : s4;
+                    else if (state)
+                        t = t + QLatin1Char('/') + s4;
+                }
+                if (unitColumns) cells << QString();
+                cells << t;
+            }
+        }
+        row = cells.join(sep);
+        row += kCrLf;
+        put(row);
+    }
+    return result;
+}
+
+// ---- Alarm trend -------------------------------------------------------------------------------
+
+QString alarmText(const Source& s, QChar sep, Variant variant) {
+    const clsAlarm& log = *s.alarm;
+    const GasSlots gas(log.Header());
+    std::array<bool, 5> present{};
+    for (int c = 0; c < 5; ++c) present[size_t(c)] = gas[c].Enable;
+    const bool unitColumns = variant.unitColumns;
+
+    Lines lines(sep);
+    lines.line({TitleLine(2)});
+    lines.line({text(5604), text(5605)});
+    lines.line({text(5606), log.GasBaseInfo(records::kBaseNames).toString()});
+    lines.line({text(5616), dateField(log.GasBaseInfo(records::kBaseDates))});
+    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
+    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
+    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+    lines.line({text(5611), QString::number(log.DataCount())});
+    lines.line({text(5612), log.GasBaseInfo(records::kBaseInterval).toString()});
+    lines.line({text(5750), text(5642), text(5643)});
+    for (int c = 0; c < 2; ++c) {
+        auto setPoint = [&](float v) {
+            return present[size_t(c)] ? withUnit(gas.valueText(c, v), gas[c].Unit) : kDashes;
+        };
+        lines.line({gas.caption(c), setPoint(gas[c].Warning), setPoint(gas[c].Alarm)});
+    }
+    lines.empty();
+    QStringList head{text(5620), text(5621), gas.caption(0)};
+    if (unitColumns) head << QString();
+    head << gas.caption(1);
+    lines.line(head);
+
+    QStringList cells;
+    for (int k = 0; k < log.DataCount(); ++k) {
+        const float v0 = log.value(0, k), v1 = log.value(1, k), v4 = log.value(4, k);
+        cells.clear();
+        cells << QString::number(k + 1) << exportDate(log.DateTimes(k));
+        if (present[0] && v0 >= gas[0].Full && v4 > 0 && v4 <= gas[4].Full) {
+            if (variant.lel) {
+                const auto converted = toLel(v4, gas[0].Ratio);
+                valueCell(cells, converted ? plainNumber(*converted) : kDashes,
+                          gas.unitText(0, modGasCommon::kRangeLel, v4), unitColumns);
+            } else {
+                valueCell(cells, gas.gasText(4, v4), gas.unitText(4, modGasCommon::kRangeVol, v4),
+                          unitColumns);
+            }
+        } else {
+            valueCell(cells, gas.gasText(0, v0), gas.unitText(0, modGasCommon::kRangeLel, v0), unitColumns);
+        }
+        valueCell(cells, gas.gasText(1, v1), gas.unitText(1, modGasCommon::kRangeLel, v1), unitColumns);
+        lines.line(cells);
+    }
+    return lines.text();
+}
+
+// ---- Calibration history and bump test ---------------------------------------------------------
+
+QString historyText(const Source& s, QChar sep) {
+    const clsHistory& log = *s.history;
+    const GasSlots gas(log.Header());
+    const bool bump = s.kind == 10;
+    Lines lines(sep);
+    lines.line({TitleLine(s.kind)});
+    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
+    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
+    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+    lines.line({text(5668), dateField(log.GasBaseInfo(records::kBaseDates))});
+    lines.empty();
+
+    const QList<int> gases = bump ? QList<int>{0, 1, 2, 3, 4} : QList<int>{0, 1, 4};
+    QStringList head{text(5620), text(5621), QString()};
+    for (int g : gases) head << gas.caption(g);
+    lines.line(head);
+
+    auto cell = [&](int g, float v) {
+        const QString t = gas.gasText(g, v);
+        return platform::isNumeric(t) ? t + gas.unitText(g, modGasCommon::kRangeLel, v) : t;
+    };
+    for (int i = 0; i < log.DataCount(); ++i) {
+        QStringList before{QString::number(i + 1), exportDate(log.Dates(i)), text(bump ? 5682 : 5633)};
+        QStringList after{QString(), QString(), text(bump ? 5681 : 5634)};
+        for (int g : gases) {
+            before << cell(g, log.Before(g, i));
+            after << cell(g, log.After(g, i));
+        }
+        lines.line(before);
+        lines.line(after);
+        if (bump) {
+            QStringList judge{QString(), QString(), text(5683)};
+            for (int g : gases) {
+                const float j = log.Judge(g, i);
+                judge << (j == 2 ? QStringLiteral("PASS") : j == 1 ? QStringLiteral("FAIL") : kDashes);
+            }
+            lines.line(judge);
+        }
+    }
+    return lines.text();
+}
+
+// ---- Event logs and sensor history -------------------------------------------------------------
+
+QString fieldText(const platform::RecordSet& rs, int row, const char* column) {
+    return rs.isNull(row, QString::fromLatin1(column)) ? QString()
+                                                       : rs.toText(row, QString::fromLatin1(column));
+}
+
+QString eventText(const Source& s, QChar sep) {
+    platform::Database db = platform::Database::open(s.databasePath);
+    const platform::RecordSet head =
+        db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {qint64(s.seqNo)});
+    if (head.rowCount() == 0) throw platform::DatabaseError("the log's head row is gone");
+    const qint64 relNo = head.toInt(0, "SeqNo");
+
+    Lines lines(sep);
+    lines.line({TitleLine(s.kind)});
+    lines.line({text(5608), fieldText(head, 0, "SerialNo")});
+    lines.line({text(5609), fieldText(head, 0, "StationID")});
+    lines.line({text(5610), fieldText(head, 0, "UserID")});
+    lines.line({text(5668), head.isNull(0, "Dates") ? QString() : exportDate(head.toDate(0, "Dates"))});
+    lines.empty();
+
+    QStringList columns{text(5620), text(5621)};
+    QString table;
+    switch (s.kind) {
+        case 5:
+            columns << QStringLiteral("Gas") << QStringLiteral("Event");
+            table = QStringLiteral("Alarm_Event");
+            break;
+        case 6:
+            columns << QStringLiteral("Gas/Body") << QStringLiteral("Event");
+            table = QStringLiteral("Trouble_Event");
+            break;
+        case 7:
+            columns << QStringLiteral("Power");
+            table = QStringLiteral("Power_Event");
+            break;
+        default:
+            columns << QStringLiteral("SensorNO") << QStringLiteral("Gas") << QStringLiteral("FullScale");
+            table = QStringLiteral("SensorHistory");
+            break;
+    }
+    lines.line(columns);
+    // The table name is one of ours, never outside input; the relation number is bound.
+    const platform::RecordSet rows =
+        db.query(QStringLiteral("SELECT * FROM %1 WHERE RelNo = ? ORDER BY Dates DESC").arg(table), {relNo});
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QStringList cells{QString::number(r + 1),
+                          rows.isNull(r, "Dates") ? QString() : exportDate(rows.toDate(r, "Dates"))};
+        if (s.kind == 5 || s.kind == 6) {
+            cells << fieldText(rows, r, "GasName")
+                  << (rows.isNull(r, "Alarm_Type")
+                          ? QString()
+                          : modGasCommon::EventCodeText(qint32(rows.toInt(r, "Alarm_Type"))));
+        } else if (s.kind == 7) {
+            cells << (rows.toBool(r, "Power_Type") ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        } else {
+            cells << fieldText(rows, r, "SensorNo") << fieldText(rows, r, "GasName")
+                  << fieldText(rows, r, "FullScale");
+        }
+        lines.line(cells);
+    }
+    return lines.text();
+}
+
+// ---- Snapshot ----------------------------------------------------------------------------------
+
+QString snapShotText(const Source& s, QChar sep) {
+    const clsSnapShot& log = *s.snapShot;
+    const GasSlots gas(log.Header());
+    Lines lines(sep);
+    lines.line({TitleLine(11)});
+    lines.line({text(5604), text(5605)});
+    lines.line({text(5606), log.GasBaseInfo(records::kBaseNames).toString()});
+    const QString when = dateField(log.GasBaseInfo(records::kBaseDates));
+    lines.line({text(5607), when});
+    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
+    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
+    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+    lines.empty();
+    const int a = log.GasValue(0).toFloat() == records::kNoData ? 4 : 0;
+    lines.line({text(5620), text(5621), gas.caption(a), gas.caption(1)});
+    lines.line({QStringLiteral("1"), when, gas.gasText(a, log.GasValue(a).toFloat()),
+                gas.gasText(1, log.GasValue(1).toFloat())});
+    auto state = [&](int g) {
+        return gas.valueText(g, modGasCommon::AlarmBitsToCode(qint16(log.GasEvent(g, 0).toFloat())));
+    };
+    lines.line({QString(), QString(), state(a), state(1)});
+    return lines.text();
+}
+
+}  // namespace
+
+void Writer::write(const QString& text) {
+    m_buffer += text.toUtf8();
+    if (m_buffer.size() >= kFlushBytes) flush();
+}
+
+void Writer::flush() {
+    if (m_buffer.isEmpty()) return;
+    qint64 allowed = m_buffer.size();
+    if (FailAfterBytesForTesting >= 0) allowed = std::min(allowed, FailAfterBytesForTesting - m_written);
+    const qint64 n = allowed > 0 ? m_device.write(m_buffer.constData(), allowed) : 0;
+    if (n > 0) m_written += n;
+    if (n != m_buffer.size()) throw WriteError("the export could not be written whole");
+    m_buffer.clear();
+}
+
+QString TitleLine(qint32 kind) {
+    const char* name = nullptr;
+    switch (kind) {
+        case 1:
+            name = "Interval Trend";
+            break;
+        case 2:
+            name = "Alarm Trend";
+            break;
+        case 3:
+            name = "Cal. History";
+            break;
+        case 5:
+            name = "Alarm Events";
+            break;
+        case 6:
+            name = "Trouble Events";
+            break;
+        case 7:
+            name = "Power Events";
+            break;
+        case 8:
+            name = "Sensor History";
+            break;
+        case 9:
+            name = "Bar Hole";
+            break;
+        case 10:
+            name = "Bump Test";
+            break;
+        case 11:
+            name = "Snap Shot";
+            break;
+        default:
+            return QString();
+    }
+    return QStringLiteral("ZD-4410 Data Sample (%1)").arg(QLatin1String(name));
+}
+
+QString MakeExportText(const Source& source, QChar separator, Variant variant, Writer* out,
+                       const std::function<void()>& yield) {
+    switch (source.kind) {
+        case 1:
+        case 9:
+            return intervalText(source, separator, variant, out, yield);
+        case 2:
+            return alarmText(source, separator, variant);
+        case 3:
+        case 10:
+            return historyText(source, separator);
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            return eventText(source, separator);
+        case 11:
+            return snapShotText(source, separator);
+        default:
+            return QString();
+    }
+}
+
+}  // namespace ExportText
