@@ -52,7 +52,9 @@
 #include "platform/widgets/VbColor.h"
 #include "settings/LastCalibrationPage.h"
 #include "settings/SetPage.h"
+#include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
+#include "view/frmMainDataViewHost.h"
 
 using platform::arrayName;
 using platform::vbRgb;
@@ -155,6 +157,9 @@ frmMain::frmMain(std::unique_ptr<uclLmif> device, QWidget* parent)
     };
     m_downloadControl = std::make_unique<DownloadControl>(std::move(host));
     m_dataControl = std::make_unique<DataControl>(MakeDataHost(*this));
+    m_dataViewControl = std::make_unique<DataViewControl>(*m_view, MakeDataViewHost(*this));
+    connect(m_data->cmdDetail, &QPushButton::clicked, m_dataViewControl.get(), &DataViewControl::cmdDetail_Click);
+    connect(m_data->chkRawData, &QCheckBox::toggled, m_dataViewControl.get(), &DataViewControl::chkRawData_Click);
 }
 
 frmMain::~frmMain() = default;

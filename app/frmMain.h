@@ -24,6 +24,7 @@ class InstrumentInfoPage;
 class DataPage;
 class DataControl;
 class DataViewPage;
+class DataViewControl;
 class LastCalibrationPage;
 class SetPage;
 
@@ -113,6 +114,8 @@ public:
     // The behaviour of the Data page.
     DataControl* dataControl() const { return m_dataControl.get(); }
     DataViewPage* dataViewPage() const { return m_view; }
+    // The behaviour of the Data View page.
+    DataViewControl* dataViewControl() const { return m_dataViewControl.get(); }
     LastCalibrationPage* lastCalibrationPage() const { return m_lastCal; }
     SetPage* setPage() const { return m_set; }
     // fraMenu(0) to fraMenu(5).
@@ -160,4 +163,5 @@ private:
     // Last: it goes before the pages and the device control it is wired to.
     std::unique_ptr<DownloadControl> m_downloadControl;
     std::unique_ptr<DataControl> m_dataControl;
+    std::unique_ptr<DataViewControl> m_dataViewControl;
 };
