@@ -62,7 +62,7 @@ QByteArray imageWithBarHole() {
     }
     for (int p = 0; p < 3; ++p)
         b.placePowerEvent(p, {quint16(p + 1), RawDate::of(2024, 2, 1 + p, p, 0, 0), quint8(p % 2)});
-    for (int p = 0; p < 2; ++p) b.placeHistoryPage(p, everykind::historyPage(p, p % 2 == 1));
+    for (int p = 0; p < 6; ++p) b.placeHistoryPage(p, everykind::historyPage(p, p % 2 == 1));
     return b.image();
 }
 
@@ -414,6 +414,70 @@ TEST_F(PrintPdfTest, TheEventListsNewestFirst) {
             EXPECT_TRUE(page.contains(" ON") && page.contains(" OFF"));
         }
     }
+}
+
+// The lists read from the database, on pages so short that they must continue: every later page
+// has the title and the column heads at 0.1 x the width, never the identity block, and no page
+// follows the last row.
+TEST_F(PrintPdfTest, DatabaseListsContinueOnNewPages) {
+    struct Case {
+        int kind;
+        int rowsPerEntry;
+    };
+    const Case cases[] = {{5, 1}, {6, 1}, {3, 2}, {10, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        form.setDataType(c.kind);
+        form.setSeqNo(seqNoOf(c.kind));
+        const double w = 11520, row = 1.1 * 9 * 24;
+        // Room for the title, the identity block, the heads and one or two entries.
+        const bool history = c.kind == 3 || c.kind == 10;
+        platform::RecordingTarget page(w, history ? 3000 : (12 * row + 2 * c.rowsPerEntry * row) / 0.95,
+                                       true);
+        form.PrintPageTitle(page);
+        if (history)
+            form.PrintCalHistory(page);
+        else
+            form.PrintEventList(page);
+        const QStringList texts = page.texts();
+        EXPECT_EQ(texts.count("Property"), 1);
+        int pages = 1;
+        for (size_t i = 0; i < page.calls.size(); ++i) {
+            if (page.calls[i].kind != platform::DrawCall::NewPage) continue;
+            ++pages;
+            EXPECT_EQ(page.calls.at(i + 1).text, "ZD-4410 Data Logger");
+            auto head = std::find_if(page.calls.begin() + long(i), page.calls.end(),
+                                     [](const platform::DrawCall& d) { return d.text == "No"; });
+            ASSERT_NE(head, page.calls.end());
+            EXPECT_DOUBLE_EQ(head->y1, 0.1 * w);
+        }
+        EXPECT_GE(pages, 2);
+        EXPECT_NE(page.calls.back().kind, platform::DrawCall::NewPage);
+        // Every entry is printed once, numbered from 1 in order.
+        int number = 0;
+        for (const platform::DrawCall& d : page.calls)
+            if (d.kind == platform::DrawCall::Text && d.x1 < 0.1 * w && d.text.toInt() == number + 1)
+                ++number;
+        EXPECT_GE(number, 3);
+    }
+}
+
+TEST_F(PrintPdfTest, StoredTextsPrintAsPlainText) {
+    const qint64 head = seqNoOf(5);
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute(
+            "INSERT INTO Alarm_Event (RelNo, GasNo, GasName, Alarm_Type, Dates) VALUES (?, 0, ?, -104, ?)",
+            {head, "<b>CO</b>&amp;", platform::SqlDate{platform::makeDate(2030, 1, 1, 0, 0, 0)}});
+    }
+    form.setDataType(5);
+    form.setSeqNo(head);
+    const PrintedPdf pdf = print("plain-text");
+    ASSERT_TRUE(pdf.exists);
+    EXPECT_TRUE(squeezed(pdf.pages[0]).contains("1 2030/01/01 <b>CO</b>&amp; ALARM"))
+        << pdf.pages[0].toStdString();
+    platform::Database db = platform::Database::open(modMain::DatabasePath);
+    db.execute("DELETE FROM Alarm_Event WHERE GasName=?", {"<b>CO</b>&amp;"});
 }
 
 TEST_F(PrintPdfTest, TheLatestCalibrationListIsLandscape) {
