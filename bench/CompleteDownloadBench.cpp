@@ -5,8 +5,10 @@
 // a fresh database. The protocol is strictly request and reply, so the raw link time is that of
 // every byte moved either way (10 bits a byte): the image's blocks and the program's request
 // frames (the instrument's short replies to the settings reads are left out, which only makes the
-// ratio larger). "ratio" is the measured time over it; the goal is at most 1.15, imports
+// ratio larger). "ratio" is the measured time over it; the goal is at most 1.10, imports
 // included. "ratio_image" compares with the image's bytes alone.
+// BM_ImportsOfTheImage times the seven imports alone on the same image ("LOCAL BIN.DAT IMPORT"),
+// each run into a fresh data location, to show what the imports add to the link time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -117,6 +119,47 @@ void BM_CompleteDownloadOverPty(benchmark::State& state) {
     modMain::ProgramFolder.clear();
 }
 BENCHMARK(BM_CompleteDownloadOverPty)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ImportsOfTheImage(benchmark::State& state) {
+    platform::ScriptedDialogs dialogs;
+    platform::setUiLanguage(platform::UiLanguage::English);
+    const QByteArray image = everykind::image(30);
+    bool ok = true;
+    double seconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        modMain::ClearSettingsValues();
+        modMain::ProgramFolder = dir.path();
+        modAddLib::SetPortLister([](const QString&) { return QStringList(); });
+        auto window = std::make_unique<frmMain>(std::make_unique<uclLmif>(
+            std::make_unique<platform::SerialCommPort>(), std::make_unique<platform::IrDAPort>()));
+        window->Show();
+        QFile file(window->DumpFilePath);
+        ok = ok && file.open(QIODevice::WriteOnly) && file.write(image) == image.size();
+        file.close();
+        state.ResumeTiming();
+
+        QElapsedTimer t;
+        t.start();
+        ok = window->downloadControl()->ImportAll() && ok;
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        seconds += s;
+        ++runs;
+
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    if (!ok) state.SkipWithError("an import failed");
+    state.counters["seconds"] = seconds / runs;
+    state.counters["share_of_link"] = seconds / runs / linkSeconds(kImageBytes);
+    modMain::ProgramFolder.clear();
+}
+BENCHMARK(BM_ImportsOfTheImage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

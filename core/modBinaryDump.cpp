@@ -15,8 +15,13 @@ namespace modBinaryDump {
 
 namespace {
 
+// Every power of ten up to 10^15 is exact in a double, so the table holds what pow gives; the parsers
+// divide every sample by one of these.
+constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 double powerOfTen(int point) {
-    return std::pow(10.0, point);
+    return point >= 0 && point < 16 ? kPowersOfTen[point] : std::pow(10.0, point);
 }
 
 // A byte of the image, 00h past its end (as a short file reads).

@@ -3,6 +3,7 @@
 // itself, and the information and serial logs tell how it went.
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "download/DownloadControl.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Hourglass.h"
+#include "records/LogBatch.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
 #include "records/clsHistorys.h"
@@ -26,13 +28,14 @@
 namespace {
 
 // Stands between the device control and a collection: the control reports every hand-over as
-// done, so the collection's own answer (or its exception) is kept here.
+// done, so the collection's own answer (or its exception) is kept here. A damaged image is not
+// handed on at all.
 class ReadProbe : public IBinaryLogReader {
 public:
-    explicit ReadProbe(IBinaryLogReader& inner) : m_inner(inner) {}
+    ReadProbe(IBinaryLogReader& inner, bool imageUsable) : m_inner(inner), m_usable(imageUsable) {}
     bool ReadBinaryLog(const QString& fpath) override {
         try {
-            m_ok = m_inner.ReadBinaryLog(fpath);
+            m_ok = m_usable && m_inner.ReadBinaryLog(fpath);
         } catch (...) {
             m_ok = false;
         }
@@ -43,9 +46,17 @@ public:
 
 private:
     IBinaryLogReader& m_inner;
+    bool m_usable;
     bool m_ok = false;
     bool m_called = false;
 };
+
+// An image shorter than the log memory was cut: the regions past its end would read as zeros, which
+// look like logs to some walks and like an empty ring to others. It is damaged, as a missing one is.
+bool imageIsWhole(const QString& path) {
+    const QFileInfo file(path);
+    return file.isFile() && file.size() >= modBinaryDump::kImageSize;
+}
 
 // The trend rings answer False for an empty ring as for a damaged one: an empty ring is no data.
 bool intervalRingEmpty(const QString& path) {
@@ -79,23 +90,6 @@ QString nowText() {
     return platform::formatDate(platform::now(), QStringLiteral("General Date"));
 }
 
-// Stores every log of the collection with its own storing call; a log that fails to store does
-// not keep the others out. False when any failed.
-template <class Collection, class Store>
-bool storeEach(Collection& logs, const std::shared_ptr<clsInstrument>& instrument, Store store) {
-    bool ok = true;
-    for (int i = 1; i <= logs.Count(); ++i) {
-        const auto log = logs.Item(i);
-        try {
-            log->setInstrument(instrument);
-            store(*log);
-        } catch (...) {
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 // One import. True when the kind was read whole and every log of it stored.
 template <class Collection>
 bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool(Collection&)>& store,
@@ -112,10 +106,14 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         c.device.AddLog(modMain::LoadResText(t.serialStart, nowText()));
 
     Collection logs;
-    ReadProbe probe(logs);
+    const bool whole = imageIsWhole(c.path);
+    ReadProbe probe(logs, whole);
     c.device.ReadBinDump(c.path, &probe);
+    // Logs the walk passed over (and why) go to the serial log; the rest of the kind is imported.
+    for (const QString& line : logs.FailLine().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        c.device.AddLog(line);
     const int count = logs.Count();
-    bool ok = probe.ok() || (count == 0 && emptyIsNoData && emptyIsNoData(c.path));
+    bool ok = probe.ok() || (whole && count == 0 && emptyIsNoData && emptyIsNoData(c.path));
     if (count < 1) {
         if (ok && t.noData) c.addInfo(text(t.noData), DownloadControl::kNoData);
     } else {
@@ -160,7 +158,10 @@ bool DownloadControl::ImportIntervalTrends() {
     ImportContext c = contextOf(m_host);
     const bool ok = importKind<clsIntervals>(
         c, {5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false},
-        [&](clsIntervals& logs) { return storeEach(logs, c.instrument, [](clsInterval& l) { l.Update(); }); },
+        [&](clsIntervals& logs) {
+            return records::StoreEachLog(logs, c.instrument,
+                                         [](clsInterval& l, platform::Database& db) { l.StoreInto(db); });
+        },
         intervalRingEmpty);
     *m_host.logTreeDirty = true;
     return ok;
@@ -170,7 +171,8 @@ bool DownloadControl::ImportSnapShots() {
     ImportContext c = contextOf(m_host);
     const bool ok = importKind<clsSnapShots>(
         c, {5467, 5468, 5469, 5471, 5470, 0, 0, 5565, true}, [&](clsSnapShots& logs) {
-            return storeEach(logs, c.instrument, [](clsSnapShot& l) { l.Update(); });
+            return records::StoreEachLog(logs, c.instrument,
+                                         [](clsSnapShot& l, platform::Database& db) { l.StoreInto(db); });
         });
     *m_host.logTreeDirty = true;
     return ok;
@@ -180,7 +182,10 @@ bool DownloadControl::ImportAlarmTrends() {
     ImportContext c = contextOf(m_host);
     const bool ok = importKind<clsAlarms>(
         c, {5423, 5424, 5425, 5444, 5426, 5530, 5531, 5532, false},
-        [&](clsAlarms& logs) { return storeEach(logs, c.instrument, [](clsAlarm& l) { l.Update(); }); },
+        [&](clsAlarms& logs) {
+            return records::StoreEachLog(logs, c.instrument,
+                                         [](clsAlarm& l, platform::Database& db) { l.StoreInto(db); });
+        },
         alarmRingEmpty);
     *m_host.logTreeDirty = true;
     return ok;
@@ -212,7 +217,8 @@ bool DownloadControl::ImportCalHistory() {
     ImportContext c = contextOf(m_host);
     // Silent when it works; a failure is told like a failed memory read.
     return importKind<clsHistorys>(c, {0, 0, 0, 0, 5466, 0, 0, 5568, false}, [&](clsHistorys& logs) {
-        return storeEach(logs, c.instrument, [](clsHistory& l) { l.HistoryUpdate(); });
+        return records::StoreEachLog(logs, c.instrument,
+                                     [](clsHistory& l, platform::Database& db) { l.HistoryStoreInto(db); });
     });
 }
 

@@ -86,7 +86,7 @@ bool clsAlarm::SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileW
     const quint8 mask = bd::ByteAt(buf, pos + 1);
     // Every record raises all five counters, so record k of the file holds sample k for every gas.
     const OleDate when =
-        platform::addSeconds(m_header.Dates, double(qint64(relativeIndex) * m_header.Interval));
+        records::SecondClock(m_header.Dates).after(qint64(relativeIndex) * m_header.Interval);
     for (int g = 0; g < kVisibleGases; ++g) {
         qint16& counter = m_sampleCounter[size_t(g)];
         ++counter;

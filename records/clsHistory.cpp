@@ -251,13 +251,14 @@ void clsHistory::HistoryStoreInto(Database& db) {
 
 void clsHistory::insertDetailRows(Database& db, qint64 relNo, OleDate storedAt) const {
     const bool bump = isBump();
-    const QString stored = bump ? QStringLiteral("SELECT 1 FROM Bump WHERE RelNo=? AND Dates=? LIMIT 1")
-                                : QStringLiteral("SELECT 1 FROM cHistory WHERE RelNo=? AND Dates=? LIMIT 1");
+    platform::Statement stored =
+        db.prepare(bump ? QStringLiteral("SELECT 1 FROM Bump WHERE RelNo=? AND Dates=? LIMIT 1")
+                        : QStringLiteral("SELECT 1 FROM cHistory WHERE RelNo=? AND Dates=? LIMIT 1"));
     platform::Statement insert = db.prepare(detailInsertSql(bump));
     qint64 seqNo = db.nextSeqNo(bump ? "Bump" : "cHistory");
     for (int i = 0; i < m_dcount; ++i) {
         const OleDate date = Dates(i);
-        if (db.query(stored, {relNo, SqlDate{date}}).rowCount() > 0) continue;
+        if (stored.query({relNo, SqlDate{date}}).rowCount() > 0) continue;
         SqlParams p{seqNo,
                     relNo,
                     modMain::DashIfBlank(m_header.UserID, 0),

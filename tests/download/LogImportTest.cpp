@@ -3,7 +3,11 @@
 // that an image that cannot be read is reported as failed, kind by kind.
 #include "tests/download/DownloadFixture.h"
 
+#include <algorithm>
+
 namespace {
+
+using namespace testimage;
 
 constexpr long G = DownloadControl::kGreen, R = DownloadControl::kRed, ND = DownloadControl::kNoData;
 
@@ -108,26 +112,98 @@ TEST_F(LogImportTest, AnEmptyImageGivesTheNoDataLinesAndEverySerialSection) {
     EXPECT_EQ(rows("Log_Head"), 0);
 }
 
-TEST_F(LogImportTest, AnImageThatCannotBeReadIsReportedAsFailedKindByKind) {
-    QFile::remove(window->DumpFilePath);
-    importByButton();
-    EXPECT_EQ(stepLines(), lines({{5418, G},
-                                  {5421, R},
-                                  {5467, G},
-                                  {5470, R},
-                                  {5423, G},
-                                  {5426, R},
-                                  {5447, G},
-                                  {5450, R},
-                                  {5452, G},
-                                  {5455, R},
-                                  {5466, R},
-                                  {5457, G},
-                                  {5460, R}}));
-    const QStringList log = serialSections();
-    EXPECT_EQ(log.filter(QStringLiteral("---Interval Trend Download Failed---")).size(), 1);
-    EXPECT_EQ(log.filter(QStringLiteral("---Calibration History Download Failed---")).size(), 1);
-    EXPECT_EQ(log.filter(QStringLiteral("Finished---")).size(), 0);
+// A missing image, and one shorter than the log memory (empty, cut in the middle, one byte short): the
+// regions past a cut would read as zeros, so such a file is damaged and nothing is read from it.
+TEST_F(LogImportTest, AnImageThatCannotBeReadOrIsCutIsReportedAsFailedKindByKind) {
+    const QByteArray whole = everykind::image();
+    for (const qint64 size : {qint64(-1), qint64(0), qint64(0x40000), qint64(whole.size() - 1)}) {
+        SCOPED_TRACE(size);
+        window->downloadPage()->rtbLog->clear();
+        QFile::remove(dir.filePath(QStringLiteral("SerialLog.log")));
+        if (size < 0)
+            QFile::remove(window->DumpFilePath);
+        else
+            writeImage(whole.left(size));
+        importByButton();
+        EXPECT_EQ(stepLines(), lines({{5418, G},
+                                      {5421, R},
+                                      {5467, G},
+                                      {5470, R},
+                                      {5423, G},
+                                      {5426, R},
+                                      {5447, G},
+                                      {5450, R},
+                                      {5452, G},
+                                      {5455, R},
+                                      {5466, R},
+                                      {5457, G},
+                                      {5460, R}}));
+        const QStringList log = serialSections();
+        EXPECT_EQ(log.filter(QStringLiteral("---Interval Trend Download Failed---")).size(), 1);
+        EXPECT_EQ(log.filter(QStringLiteral("---Calibration History Download Failed---")).size(), 1);
+        EXPECT_EQ(log.filter(QStringLiteral("Finished---")).size(), 0);
+        EXPECT_EQ(rows("Log_Head"), 0);
+    }
+}
+
+// A damaged log costs what it must and no more. An alarm trend whose block word names no ring block
+// is passed over and the kind completes; an interval trend whose samples run past the calendar ends
+// the walk, the kind is reported failed and the log before it is stored. Either way the serial log
+// names the log.
+TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStored) {
+    struct Case {
+        const char* name;
+        QByteArray (*image)();
+        int types;
+        qint64 stored;
+        std::vector<std::pair<int, long>> info;
+        const char* serialLine;
+    };
+    const Case cases[] = {
+        {"alarm trends with block words 0, 12, 2",
+         [] {
+             MemoryImageBuilder b;
+             for (int block = 0; block < 3; ++block) b.placeAlarmTrend(block, everykind::alarmLog(block));
+             b.putWord(0x13000 + 2, 12);
+             return b.image();
+         },
+         2,
+         2,
+         {{5423, G}, {5424, G}, {5425, G}},
+         "Alarm Trend log at 77824 L skipped: block word 12 names no ring block"},
+        {"an interval trend running past 9999-12-31",
+         [] {
+             IntervalLog wild = everykind::intervalLog(1, 0);
+             wild.header.interval = 65535;
+             wild.header.date = RawDate::of(2099, 12, 31, 23, 3, 50);
+             wild.sections = {std::vector<IntervalRecord>(14920, IntervalRecord::sample(0, 100, 255))};
+             MemoryImageBuilder b;
+             b.placeIntervalLogs({everykind::intervalLog(0, 60), wild});
+             return b.image();
+         },
+         1,
+         1,
+         {{5418, G}, {5419, G}, {5421, R}},
+         "Interval Trend log iv31230350_SN-E2E damaged, not stored: interval trend sample dated past "
+         "9999-12-31"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->downloadPage()->rtbLog->clear();
+        QFile::remove(dir.filePath(QStringLiteral("SerialLog.log")));
+        writeImage(c.image());
+        importByButton();
+        const std::vector<InfoLine> info = stepLines();
+        const std::vector<InfoLine> wanted = lines(c.info);
+        EXPECT_NE(std::search(info.begin(), info.end(), wanted.begin(), wanted.end()), info.end())
+            << ::testing::PrintToString(info);
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types=?"), {c.types})
+                      .toInt(0, "n"),
+                  c.stored);
+        EXPECT_EQ(serialLog().filter(QString::fromLatin1(c.serialLine)).size(), 1)
+            << serialLog().join('\n').toStdString();
+    }
 }
 
 }  // namespace
