@@ -2,14 +2,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace ProgramEnd {
 
 namespace {
 std::function<void(int)> g_handler;
+
+std::map<int, std::function<void()>>& closers() {
+    static std::map<int, std::function<void()>> c;
+    return c;
 }
+int g_nextCloser = 1;
+}  // namespace
 
 void End(int exitCode) {
+    // Newest first; a closer that fails must not keep the others from running.
+    auto& c = closers();
+    for (auto it = c.rbegin(); it != c.rend(); ++it) {
+        try {
+            it->second();
+        } catch (...) {
+        }
+    }
     if (g_handler) {
         g_handler(exitCode);
         return;
@@ -22,6 +37,16 @@ void End(int exitCode) {
 
 void setEndHandler(std::function<void(int)> handler) {
     g_handler = std::move(handler);
+}
+
+int addCloser(std::function<void()> closer) {
+    const int id = g_nextCloser++;
+    closers()[id] = std::move(closer);
+    return id;
+}
+
+void removeCloser(int id) {
+    closers().erase(id);
 }
 
 }  // namespace ProgramEnd

@@ -17,7 +17,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "app/CaptionFit.h"
 #include "app/DisplayFontConvert.h"
+#include "app/PortReport.h"
 #include "app/ProgramEnd.h"
 #include "app/StartSwitches.h"
 #include "app/frmMainCaptions.h"
@@ -39,6 +41,7 @@
 #include "platform/FileWait.h"
 #include "platform/OleDate.h"
 #include "platform/SafeName.h"
+#include "platform/SerialCommPort.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
@@ -160,9 +163,28 @@ frmMain::frmMain(std::unique_ptr<uclLmif> device, QWidget* parent)
     m_dataViewControl = std::make_unique<DataViewControl>(*m_view, MakeDataViewHost(*this));
     connect(m_data->cmdDetail, &QPushButton::clicked, m_dataViewControl.get(), &DataViewControl::cmdDetail_Click);
     connect(m_data->chkRawData, &QCheckBox::toggled, m_dataViewControl.get(), &DataViewControl::chkRawData_Click);
+    // An immediate end (automatic termination) still closes the port: its lock file must go.
+    m_portCloser = ProgramEnd::addCloser([this] { ClosePorts(); });
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    ProgramEnd::removeCloser(m_portCloser);
+}
+
+void frmMain::ClosePorts() {
+    m_device->serialPort().setOpen(false);
+    m_device->irdaPort().setOpen(false);
+}
+
+void frmMain::EndOnSignal(int signalNumber) {
+    // Idle: the ordinary end without the question (settings saved, lock file deleted). A running
+    // sequence holds the instrument and the image: the immediate end, the port closed.
+    if (m_loaded && !m_ended && !m_downloadControl->SequenceRunning()) {
+        tmrInter.stop();
+        Form_Unload();
+    }
+    ProgramEnd::End(128 + signalNumber);
+}
 
 void frmMain::createControls() {
     // Frames show their caption on the border line, so controls placed just below the caption
@@ -387,6 +409,15 @@ void frmMain::applyDisplayFont() {
     QFont bold = font;
     bold.setBold(true);
     for (QWidget* page : m_pages) page->setFont(bold);
+    // The new font may not leave a caption room that a smaller one had.
+    fitCaptions();
+}
+
+void frmMain::fitCaptions() {
+    platform::autoSizeTwips(m_download->lblTitle0);
+    platform::autoSizeTwips(m_view->lblTitle1);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != m_download->lblTitle0 && w != m_view->lblTitle1) CaptionFit::Fit(w);
 }
 
 void frmMain::applyWindowSettings() {
@@ -437,7 +468,20 @@ bool frmMain::OpenCommPort() {
         m_device->setSerialComm(false);
     }
     m_device->setPortOpen(true);
+    showPortState();
     return serial;
+}
+
+// A port that could not be found or opened leaves the "Serial Port" lamp grey and says why.
+void frmMain::showPortState() {
+    const bool open = m_device->PortOpen();
+    showLamp(m_download->shpStatus[0], open ? LampGreen : LampGrey);
+    if (open) return;
+    QString tried;
+    if (auto* serial = dynamic_cast<platform::SerialCommPort*>(&m_device->serialPort()))
+        tried = serial->devicePath();
+    for (const QString& line : PortReport::Lines(tried, !tried.isEmpty() && QFileInfo::exists(tried)))
+        AddInfo(line, vbRgb(255, 0, 0));
 }
 
 // ---- data location and lock -------------------------------------------------------------------
@@ -514,6 +558,7 @@ void frmMain::Form_Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
     m_device->setTimerEnabled(false);
+    ClosePorts();
     try {
         SaveDisplaySettings();
     } catch (const std::exception& e) {
@@ -626,10 +671,7 @@ void frmMain::SetMainCaptions() {
                                  modMain::LoadResText(5204, defaults.GasName(i - 1)));
     });
     step([this] { m_set->vfgCal->setFormatString(modMain::LoadResText(5217)); });
-    platform::autoSizeTwips(m_download->lblTitle0);
-    platform::autoSizeTwips(m_view->lblTitle1);
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w != m_download->lblTitle0 && w != m_view->lblTitle1) platform::shrinkToFit(w);
+    fitCaptions();
 }
 
 // ---- information log, serial logs, grid rows --------------------------------------------------

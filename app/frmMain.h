@@ -128,6 +128,11 @@ public:
     // True once start-up ended the program at once (a test's end handler returned).
     bool programEnded() const { return m_ended; }
 
+    // Closes the serial and IrDA ports (their lock files go with them).
+    void ClosePorts();
+    // A termination signal from the system: the program ends, ports closed.
+    void EndOnSignal(int signalNumber);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -135,8 +140,10 @@ protected:
 
     // The Font button's caption and the colour buttons' colours from DisplayFont and GraphColor.
     void showOptionDisplay();
-    // DisplayFont onto every control, the page frames in bold.
+    // DisplayFont onto every control, the page frames in bold; then the captions fitted.
     void applyDisplayFont();
+    // Headings sized to their text; every other caption shrunk until it shows whole.
+    void fitCaptions();
 
 private:
     void createControls();
@@ -144,6 +151,7 @@ private:
     void storeWindowSettings();
     void sizeForScreen();
     void deleteSerialLog();
+    void showPortState();
     QString lockFilePath() const;
 
     std::unique_ptr<uclLmif> m_device;
@@ -160,6 +168,7 @@ private:
     bool m_ended = false;
     bool m_unloaded = false;
     bool m_inResize = false;
+    int m_portCloser = 0;
     // Last: it goes before the pages and the device control it is wired to.
     std::unique_ptr<DownloadControl> m_downloadControl;
     std::unique_ptr<DataControl> m_dataControl;

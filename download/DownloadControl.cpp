@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kWaitBeforeEraseTicks = 20;  // 2 s of the main window's 100 ms timer
 constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
+constexpr int kCannotEndText = 5782;  // the program cannot end while a sequence runs
 
 // A step of the reset that fails keeps its defaults; the next step runs.
 template <typename F>
@@ -85,6 +86,9 @@ bool DownloadControl::eventFilter(QObject* watched, QEvent* event) {
     // The window stays while a sequence runs: its steps hold the port, the image and the database.
     if (watched == m_host.window && event->type() == QEvent::Close && m_busy > 0) {
         event->ignore();
+        // In the log, not a message box: a modal box would hold the sequence's waits until the
+        // user answered it.
+        info(kCannotEndText, kRed);
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -44,6 +44,11 @@ SetPage::SetPage(QWidget* parent) : QGroupBox(parent) {
     cmbIntermittence = platform::addList(fraOptionCenter1, QStringLiteral("cmbIntermittence"),
                                          {2280, 1500, 1455, 300}, {"30", "60", "120", "180", "240", "300"});
     lblOption[8]->hide();
+    // "Interval Trend Time (Sec)" runs longer than its column in Japanese: it wraps onto a
+    // second line, over the row below it, which stays hidden.
+    lblOption[7]->setWordWrap(true);
+    lblOption[7]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    platform::setTwipsGeometry(lblOption[7], 0, rowTop[7], 2220, 600);
     cmbIntermittence->hide();
 
     for (int i = 0; i < 4; ++i)

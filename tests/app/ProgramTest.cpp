@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
 #include "app/frmOpen.h"
@@ -19,6 +21,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/SerialLockFile.h"
 
 namespace {
 
@@ -119,4 +122,40 @@ TEST(Program, StartsInAnEmptyFolderAndHoldsItsDataLocation) {
     ProgramEnd::setEndHandler({});
     modAddLib::SetPortLister({});
     platform::setUiLanguage(platform::UiLanguage::System);
+}
+
+// Logout or shutdown sends SIGTERM: the program ends through its own steps, so the instrument
+// port's lock file does not stay behind with a dead process id, the lock file of the data
+// location goes and the settings are saved.
+TEST(Program, TerminationSignalClosesThePortAndEndsInOrder) {
+    QTemporaryDir folder, runtime;
+    ASSERT_TRUE(folder.isValid() && runtime.isValid());
+    const QDir dir(folder.path());
+    testsupport::PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    const QString portLock = testsupport::serialLockFile(terminal.slavePath());
+    if (portLock.isEmpty()) GTEST_SKIP() << "no writable lock folder";
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("ZD4410_PORTS"), terminal.slavePath());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder.path());
+    program.start(QStringLiteral(ZD4410_EXE), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    ASSERT_TRUE(waitFor([&] { return fileText(dir.filePath("SerialLog.log")).contains("Standby"); }));
+    ASSERT_TRUE(QFileInfo::exists(portLock)) << portLock.toStdString();
+    EXPECT_TRUE(fileText(portLock).contains(QString::number(program.processId())));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
+    EXPECT_FALSE(QFileInfo::exists(portLock));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("ZD4410.LCK")));
+    EXPECT_TRUE(fileText(dir.filePath("ZD4410.ini")).contains(QStringLiteral("Execute Count\t1")));
 }

@@ -411,7 +411,9 @@ TEST_F(ShellTest, PageButtonsShowTheirPage) {
 
 TEST_F(ShellTest, InformationLogAppendsColouredLines) {
     auto w = start();
-    EXPECT_TRUE(w->downloadPage()->rtbLog->logText().isEmpty());
+    // Without an instrument port the log opens with the line that says so.
+    EXPECT_TRUE(w->downloadPage()->rtbLog->logText().startsWith(QStringLiteral("No instrument port")));
+    w->downloadPage()->rtbLog->clearLog();
     w->AddInfo(QStringLiteral("Step <b>one</b>"), 0x00C000);
     w->AddInfo(QStringLiteral("failed"), 0x0000FF);
     EXPECT_EQ(w->downloadPage()->rtbLog->logText(), QStringLiteral("Step <b>one</b>\r\nfailed\r\n"));

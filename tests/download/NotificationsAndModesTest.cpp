@@ -184,6 +184,32 @@ TEST_F(NotificationsTest, AConnectDuringASequenceWaitsAndTheWindowStays) {
 
 namespace {
 
+// A close refused while a download runs says why, once per attempt, in the interface language;
+// the download goes on to its end and the window stays.
+TEST_F(NotificationsTest, ExitDuringADownloadSaysWhyInEitherLanguage) {
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        window.reset();
+        start();
+        ASSERT_TRUE(plugIn());
+        int refused = 0;
+        onTick = [&, attempts = 0]() mutable {
+            if (attempts == 2 || !sim.requestBodies().contains("HC,R,")) return;
+            ++attempts;
+            refused += !window->close();
+        };
+        click(0);
+        onTick = nullptr;
+        EXPECT_EQ(refused, 2);
+        EXPECT_TRUE(dialogs.prompts.isEmpty());  // no "End ?" while it runs
+        const InfoLine why{modMain::LoadResText(5782), R};
+        const std::vector<InfoLine> lines = infoLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), why), 2);
+        EXPECT_TRUE(window->CurrentInstrument().CommFlags());  // the download finished
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
 TEST_F(NotificationsTest, LoggerDataIsNotImportedAfterAFailedInstrumentRead) {
     start();
     ASSERT_TRUE(plugIn());

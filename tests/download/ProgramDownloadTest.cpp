@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "tests/app/SerialLockFile.h"
 #include "tests/download/DownloadFixture.h"
 
 namespace {
@@ -82,7 +83,8 @@ struct RunResult {
     bool complete = false;  // "Automatic Mode Camplate Finished"
     bool failed = false;    // "Automatic Mode Failed Finished"
     bool erased = false;
-    QString errors;  // the program's standard error
+    QString errors;             // the program's standard error
+    bool portLockLeft = false;  // the serial port's lock file outlived the program
     QString serialLog;
 };
 
@@ -144,6 +146,8 @@ protected:
             if (fileText(logPath).contains(QLatin1String("---Automatic Mode Failed Finished---"))) break;
         }
         r.ended = program.state() == QProcess::NotRunning;
+        const QString portLock = testsupport::serialLockFile(slave);
+        r.portLockLeft = r.ended && !portLock.isEmpty() && QFileInfo::exists(portLock);
         if (r.ended) {
             r.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
         } else {
@@ -190,6 +194,7 @@ TEST_F(ProgramDownloadTest, AutomaticRunStoresTheImageOnceErasesAndEnds) {
     EXPECT_TRUE(first.complete);
     EXPECT_TRUE(first.erased);
     EXPECT_TRUE(first.serialLog.contains(QLatin1String("---Auto Power OFF Finished---")));
+    EXPECT_FALSE(first.portLockLeft);  // the automatic termination closed the port
     const QString db = QDir(folder).filePath(QStringLiteral("ZD4410.db"));
     const auto stored = databaseContent(db);
     EXPECT_TRUE(stored == reference) << difference(stored, reference);

@@ -1,0 +1,76 @@
+// Every caption of the main window shows whole, in English and in Japanese, after start-up and
+// after the power-off reset, which puts the display font back on every control.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/CaptionFit.h"
+#include "app/ProgramEnd.h"
+#include "app/frmMain.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "device/modAddLib.h"
+#include "download/DownloadControl.h"
+#include "platform/UiLanguage.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/ScriptedDialogs.h"
+
+namespace {
+
+class CaptionFitTest : public ::testing::TestWithParam<platform::UiLanguage> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        platform::setUiLanguage(GetParam());
+        modMain::ClearSettingsValues();
+        modMain::ProgramFolder = dir.path();
+        modAddLib::SetPortLister([](const QString&) { return QStringList(); });
+        ProgramEnd::setEndHandler([](int) {});
+    }
+    void TearDown() override {
+        ProgramEnd::setEndHandler({});
+        modAddLib::SetPortLister({});
+        platform::setUiLanguage(platform::UiLanguage::System);
+        QDir::setCurrent(m_oldCwd);
+    }
+
+    QTemporaryDir dir;
+    platform::ScriptedDialogs dialogs;
+
+private:
+    QString m_oldCwd;
+};
+
+// The controls whose caption does not show whole, with the caption and the room it has.
+std::string clippedCaptions(const frmMain& w) {
+    std::string out;
+    for (const QWidget* c : w.findChildren<QWidget*>())
+        if (!CaptionFit::Fits(c))
+            out += c->objectName().toStdString() + " \"" + platform::caption(c).toStdString() + "\" " +
+                   std::to_string(c->sizeHint().width()) + " > " + std::to_string(c->width()) + "\n";
+    return out;
+}
+
+TEST_P(CaptionFitTest, NoCaptionIsClippedAfterStartOrAfterAPowerOffReset) {
+    frmMain w;
+    w.Show();
+    EXPECT_EQ(clippedCaptions(w), "");
+
+    w.downloadControl()->ResetAfterPowerOff();
+    EXPECT_EQ(clippedCaptions(w), "");
+    // Twice: the fonts go back to the display font every time.
+    w.downloadControl()->ResetAfterPowerOff();
+    EXPECT_EQ(clippedCaptions(w), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, CaptionFitTest,
+                         ::testing::Values(platform::UiLanguage::English, platform::UiLanguage::Japanese),
+                         [](const auto& info) {
+                             return std::string(info.param == platform::UiLanguage::English ? "English"
+                                                                                            : "Japanese");
+                         });
+
+}  // namespace

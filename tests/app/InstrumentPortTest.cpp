@@ -1,0 +1,169 @@
+// The instrument port as the user meets it: the "Serial Port" lamp and the information log when
+// no port can be found or opened, in both languages; and the port closed, its lock file gone,
+// on every way the program ends.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/ProgramEnd.h"
+#include "app/frmMain.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "device/modAddLib.h"
+#include "device/uclLmif.h"
+#include "download/DownloadControl.h"
+#include "download/DownloadPage.h"
+#include "platform/UiLanguage.h"
+#include "platform/widgets/RichLog.h"
+#include "platform/widgets/ScriptedDialogs.h"
+#include "platform/widgets/Shape.h"
+#include "tests/app/SerialLockFile.h"
+
+namespace {
+
+const QColor kLampGreen(0, 255, 0), kLampGrey(160, 160, 160);
+
+class InstrumentPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        platform::setUiLanguage(platform::UiLanguage::English);
+        modMain::ClearSettingsValues();
+        modMain::ProgramFolder = dir.path();
+        ProgramEnd::setEndHandler([this](int) { ++ends; });
+        m_oldPorts = qgetenv("ZD4410_PORTS");
+        qunsetenv("ZD4410_PORTS");
+    }
+    void TearDown() override {
+        window.reset();
+        ProgramEnd::setEndHandler({});
+        modAddLib::SetPortLister({});
+        platform::setUiLanguage(platform::UiLanguage::System);
+        if (m_oldPorts.isNull())
+            qunsetenv("ZD4410_PORTS");
+        else
+            qputenv("ZD4410_PORTS", m_oldPorts);
+        QDir::setCurrent(m_oldCwd);
+    }
+
+    void start() {
+        window = std::make_unique<frmMain>();
+        window->Show();
+    }
+    QColor lamp() const { return window->downloadPage()->shpStatus[0]->backColor(); }
+    std::string infoLines() const {
+        return window->downloadPage()->rtbLog->logText().trimmed().toStdString();
+    }
+    bool closeWith(int answer) {
+        dialogs.msgBoxAnswers.push_back(answer);
+        return window->close();
+    }
+
+    QTemporaryDir dir;
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<frmMain> window;
+    int ends = 0;
+
+private:
+    QString m_oldCwd;
+    QByteArray m_oldPorts;
+};
+
+QString noPortLine() {
+    return modMain::LoadResText(5780, QStringLiteral("10C4:EA60"), QStringLiteral("ZD4410_PORTS"));
+}
+
+// No bridge and no ZD4410_PORTS; a path that names nothing; a device that is there but will not
+// open as a serial port. The lamp is grey and the log says so, once, after start-up and again
+// after the power-off reset, which empties the log.
+TEST_F(InstrumentPortTest, NoUsablePortGreysTheLampAndSaysWhyInEitherLanguage) {
+    const QString notATerminal = dir.filePath(QStringLiteral("ttyUSB9"));
+    {
+        QFile f(notATerminal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        QString ports;  // ZD4410_PORTS; empty: unset
+        bool deviceThere;
+    };
+    const Case cases[] = {
+        {"no port at all", QString(), false},
+        {"a path that names nothing", dir.filePath(QStringLiteral("ttyACM7")), false},
+        {"a device that will not open", notATerminal, true},
+    };
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.ports.isEmpty())
+                qunsetenv("ZD4410_PORTS");
+            else
+                qputenv("ZD4410_PORTS", c.ports.toLocal8Bit());
+            QString lines = noPortLine();
+            if (c.deviceThere) lines += QStringLiteral("\r\n") + modMain::LoadResText(5781, c.ports);
+            const std::string expected = lines.toStdString();
+            start();
+            EXPECT_EQ(lamp(), kLampGrey);
+            EXPECT_EQ(infoLines(), expected);
+            window->downloadControl()->ResetAfterPowerOff();
+            EXPECT_EQ(lamp(), kLampGrey);
+            EXPECT_EQ(infoLines(), expected);
+            window.reset();
+        }
+    }
+}
+
+TEST_F(InstrumentPortTest, AnOpenPortKeepsTheLampGreenAndTheLogQuiet) {
+    testsupport::PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    qputenv("ZD4410_PORTS", terminal.slavePath().toLocal8Bit());
+    start();
+    EXPECT_TRUE(window->uclLM7726().PortOpen());
+    EXPECT_EQ(lamp(), kLampGreen);
+    EXPECT_EQ(infoLines(), "");
+}
+
+// The serial-port library locks the device with a file that holds the process id; a run that
+// ends without closing the port leaves it behind for every other program to trip over.
+TEST_F(InstrumentPortTest, EveryEndClosesThePortAndRemovesItsLockFile) {
+    testsupport::PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    const QString lock = testsupport::serialLockFile(terminal.slavePath());
+    if (lock.isEmpty()) GTEST_SKIP() << "no writable lock folder";
+    qputenv("ZD4410_PORTS", terminal.slavePath().toLocal8Bit());
+
+    // "End ?" answered Yes: closed while the window still exists.
+    start();
+    ASSERT_TRUE(window->uclLM7726().PortOpen());
+    ASSERT_TRUE(QFileInfo::exists(lock)) << lock.toStdString();
+    EXPECT_TRUE(closeWith(platform::vbYes));
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    window.reset();
+
+    // The immediate end of the automatic termination.
+    modMain::ClearSettingsValues();
+    start();
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    ProgramEnd::End(0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(window->uclLM7726().PortOpen());
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    window.reset();
+
+    // A termination signal while idle: the ordinary end without the question.
+    modMain::ClearSettingsValues();
+    start();
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    window->EndOnSignal(15);
+    EXPECT_EQ(ends, 2);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("ZD4410.LCK"))));
+    EXPECT_TRUE(dialogs.prompts.size() == 1);  // only the first end asked
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// Where the serial-port library keeps the lock file of a device ("LCK..pts_3" for /dev/pts/3):
+// the first of its lock folders that can be read and holds the file or can be written. Tests
+// read it to see that no lock is left behind.
+
+#include <QFileInfo>
+#include <QString>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+inline QString serialLockFile(const QString& devicePath) {
+    QString name = devicePath;
+    if (name.startsWith(QLatin1String("/dev/"))) name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.prepend(QLatin1String("/LCK.."));
+    for (const char* dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                            "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+        const QFileInfo info(QString::fromLatin1(dir));
+        const QString file = QString::fromLatin1(dir) + name;
+        if (info.isReadable() && (QFileInfo::exists(file) || info.isWritable())) return file;
+    }
+    return QString();
+}
+
+// A pseudo-terminal whose slave side stands in for the instrument's serial device.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return;
+        if (const char* name = ::ptsname(m_master)) m_slave = QString::fromLocal8Bit(name);
+    }
+    ~PseudoTerminal() {
+        if (m_master >= 0) ::close(m_master);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    QString slavePath() const { return m_slave; }
+
+private:
+    int m_master = -1;
+    QString m_slave;
+};
+
+}  // namespace testsupport
