@@ -2,6 +2,7 @@
 // Cancel and the close box do, the PDF target when no printer is installed, and a failure in the
 // middle of a page. The chooser is the real window, answered through its own buttons.
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 
 #include "core/modMain.h"
@@ -149,6 +150,33 @@ TEST_F(PrintSequenceTest, AFailureInsideAPageAbortsTheDocumentNamesItAndRestores
     EXPECT_TRUE(dialogs.prompts[0].contains("too few columns"));
     EXPECT_EQ(dialogs.titles[0], "Print");
     EXPECT_EQ(Printers::CurrentDeviceName(), "Office");
+}
+
+TEST_F(PrintSequenceTest, AHistorySequenceNumberBeyondThirtyTwoBitsFailsInsteadOfPrintingAnotherLog) {
+    RecordingPrinters printers({"Office"});
+    form.setDataType(10);
+    form.setSeqNo((qint64(1) << 32) + 5);  // would be log 5 if cut to 32 bits
+    printtest::choose(0);
+    EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Failed);
+    ASSERT_EQ(printers.documents.size(), 1u);
+    EXPECT_TRUE(printers.documents[0]->aborted);
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_TRUE(dialogs.prompts[0].contains("out of range"));
+}
+
+// Not run by default: the chooser in English and Japanese as PNG files in /tmp/print.
+TEST_F(PrintSequenceTest, DISABLED_ChooserForTheEye) {
+    QDir().mkpath("/tmp/print");
+    RecordingPrinters printers({"Office LaserJet", "Lab"});
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        frmSetPrinter chooser;
+        chooser.show();
+        chooser.grab().save(QString("/tmp/print/chooser-%1.png")
+                                .arg(language == platform::UiLanguage::English ? "en" : "ja"));
+        chooser.cmbList->showPopup();
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace
