@@ -1,7 +1,8 @@
 // links: zd_records zd_image_builder
 // Importing a full interval-trend ring (every page used, samples and events) and a full alarm-trend
 // ring (ten logs of 720 samples) into a database that already holds 10,000 logs: parse, write the
-// trend files and store every log. Target: under 1 s for the whole import; the per-log time is reported.
+// trend files and store every log, one transaction per kind as the download's import does. Target:
+// under 1 s for the whole import; the per-log time is reported.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
 #include "platform/Database.h"
+#include "records/LogBatch.h"
 #include "records/LogStore.h"
 #include "records/clsAlarms.h"
 #include "records/clsIntervals.h"
@@ -98,14 +100,12 @@ struct Workspace {
     }
 };
 
+// As the download's import stores them: one transaction for the kind, a savepoint per log.
 template <class Collection>
 int importAll(const QString& image, const std::shared_ptr<clsInstrument>& instrument) {
     Collection logs;
     logs.ReadBinaryLog(image);
-    for (int i = 1; i <= logs.Count(); ++i) {
-        logs.Item(i)->setInstrument(instrument);
-        logs.Item(i)->Update();
-    }
+    records::StoreEachLog(logs, instrument, [](auto& log, platform::Database& db) { log.StoreInto(db); });
     return logs.Count();
 }
 
