@@ -766,6 +766,8 @@ void uclVokGraph::DrawCursor() {
     const bool rightOfLine = secondsAt(i) <= minX_ + (maxX_ - minX_) / 2;
     cursor_.readoutLeft = rightOfLine ? x + 2 * float(tppX_) : x - cursor_.readoutWidth - 2 * float(tppX_);
     cursor_.placed = true;
+    // The readout is painted; screen readers get the same lines from the control's description.
+    setAccessibleDescription(lines.join(QLatin1Char('\n')));
     update();
 }
 

@@ -163,6 +163,8 @@ TEST(GraphCursor, TheReadoutListsVisibleSeriesAndPlacesItselfByAllOfThem) {
     const graph::CursorView& c = r.g.cursorView();
     EXPECT_EQ(c.readout, QStringLiteral("[12/14 08:02:00]\r\n<b>CO</b> & \"H2\" : 3.0\r\nS2 : -----\r\n"));
     EXPECT_EQ(r.g.FormatY(2), QStringLiteral("##0.0"));
+    EXPECT_EQ(r.g.accessibleDescription(),
+              QStringLiteral("[12/14 08:02:00]\n<b>CO</b> & \"H2\" : 3.0\nS2 : -----"));
     r.g.handleKey(kRight, 0);
     EXPECT_EQ(c.readout, QStringLiteral("[12/14 08:03:00]\r\n<b>CO</b> & \"H2\" : 4.0\r\nS2 : 5.0\r\n"));
 
