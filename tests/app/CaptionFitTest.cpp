@@ -2,6 +2,7 @@
 // after the power-off reset, which puts the display font back on every control.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -64,6 +65,29 @@ TEST_P(CaptionFitTest, NoCaptionIsClippedAfterStartOrAfterAPowerOffReset) {
     // Twice: the fonts go back to the display font every time.
     w.downloadControl()->ResetAfterPowerOff();
     EXPECT_EQ(clippedCaptions(w), "");
+}
+
+// For a look by eye (run under a display with --gtest_also_run_disabled_tests): the Download and
+// Set pages before and after a power-off reset, saved as PNG files in $ZD4410_SHOTS (default
+// /tmp/app).
+TEST_P(CaptionFitTest, DISABLED_SavesThePagesForALook) {
+    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/app"));
+    QDir().mkpath(folder);
+    const QString language = GetParam() == platform::UiLanguage::English ? "en" : "ja";
+    frmMain w;
+    w.Show();
+    auto shoot = [&](const QString& when) {
+        for (const auto& [index, page] : {std::pair{0, "download"}, std::pair{4, "set"}}) {
+            w.cmdInst_Click(index);
+            QCoreApplication::processEvents();
+            const QString file =
+                QStringLiteral("%1/%2-%3-%4.png").arg(folder, QLatin1String(page), language, when);
+            EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+        }
+    };
+    shoot(QStringLiteral("start"));
+    w.downloadControl()->ResetAfterPowerOff();
+    shoot(QStringLiteral("after-reset"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, CaptionFitTest,
