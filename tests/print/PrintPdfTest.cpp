@@ -568,6 +568,28 @@ TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
         form.setDataType(2);
         print("alarm-graph");
         keep("alarm-graph");
+        platform::FlexGrid list;
+        list.setCols(10);
+        list.setRows(4);
+        const QStringList heads = modMain::LoadResText(5661, "CH4", "O2", "H2S", "CO", "-").split('|');
+        for (int c = 0; c < 10; ++c) list.setTextMatrix(0, c, heads[c]);
+        for (int r = 1; r < 4; ++r) {
+            const QStringList cells = {QString::number(r),
+                                       "SN-" + QString::number(r),
+                                       "USER",
+                                       "STATION",
+                                       "2024/01/02",
+                                       "-----",
+                                       "x",
+                                       "x",
+                                       "2024/01/05",
+                                       "2024/03/01 10:00:00"};
+            for (int c = 0; c < 10; ++c) list.setTextMatrix(r, c, cells[c]);
+        }
+        form.setHistoryGrid(&list);
+        form.setDataType(4);
+        print("kind4");
+        keep("kind4");
         for (int kind : {3, 10, 5, 6, 7}) {
             form.setDataType(kind);
             form.setSeqNo(seqNoOf(kind));
