@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/Database.h"
+#include "records/LogStore.h"
 
 class clsInstrument;
 
@@ -26,6 +27,7 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
     const QString path = logs.Item(1)->DatabaseFile();
     platform::Database db = platform::Database::open(path);
     platform::Transaction tx = db.transaction();
+    const PreparedHeads heads(db);
     bool ok = true;
     for (int i = 1; i <= logs.Count(); ++i) {
         const auto log = logs.Item(i);

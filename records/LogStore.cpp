@@ -57,6 +57,43 @@ SqlParam single(float v) {
 
 }  // namespace
 
+// ---- Prepared head statements
+
+namespace {
+PreparedHeads* g_innermost = nullptr;  // the user-interface thread's innermost scope
+
+RecordSet queryOn(Database& db, const QString& sql, const SqlParams& params) {
+    if (platform::Statement* stmt = PreparedHeads::statementFor(db, sql)) return stmt->query(params);
+    return db.query(sql, params);
+}
+
+void executeOn(Database& db, const QString& sql, const SqlParams& params) {
+    if (platform::Statement* stmt = PreparedHeads::statementFor(db, sql))
+        stmt->execute(params);
+    else
+        db.execute(sql, params);
+}
+}  // namespace
+
+PreparedHeads::PreparedHeads(Database& db) : m_db(db), m_outer(g_innermost) {
+    g_innermost = this;
+}
+
+PreparedHeads::~PreparedHeads() {
+    g_innermost = m_outer;
+}
+
+platform::Statement* PreparedHeads::statementFor(Database& db, const QString& sql) {
+    PreparedHeads* scope = g_innermost;
+    if (!scope || &scope->m_db != &db) return nullptr;
+    for (auto& [text, stmt] : scope->m_statements)
+        if (text == sql) return &stmt;
+    scope->m_statements.emplace_back(sql, db.prepare(sql));
+    return &scope->m_statements.back().second;
+}
+
+// ---- Log_Head rows
+
 bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types) {
     if (dbPath.isEmpty() || !QFile::exists(dbPath)) return false;
     Database db = Database::open(dbPath);
@@ -64,11 +101,13 @@ bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types) {
 }
 
 bool LogHeadExists(Database& db, const LogHeader& h, int types) {
+    static const QString kSql = QStringLiteral(
+        "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=? "
+        "LIMIT 1");
     const RecordSet rs =
-        db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND "
-                                "StationID=? AND SerialNo=? AND Types=? LIMIT 1"),
-                 {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1),
-                  modMain::DashIfBlank(h.SerialNo, 2), types});
+        queryOn(db, kSql,
+                {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1),
+                 modMain::DashIfBlank(h.SerialNo, 2), types});
     return rs.rowCount() > 0;
 }
 
@@ -111,7 +150,7 @@ qint64 InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum,
         p.push_back(single(r.Twa));
         p.push_back(single(r.Ratio));
     }
-    db.execute(headInsertSql(columns), p);
+    executeOn(db, headInsertSql(columns), p);
     return seqNo;
 }
 

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 #include "platform/Database.h"
 #include "records/LogHeader.h"
 
@@ -36,6 +39,25 @@ enum LogType {
 // is there.
 bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types);
 bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
+
+// While one lives, the head-row statements (the duplicate test and the inserts) run on db through
+// statements prepared once, not once per log: an import storing many logs keeps one for its
+// transaction. It must end before db does; scopes nest.
+class PreparedHeads {
+public:
+    explicit PreparedHeads(platform::Database& db);
+    ~PreparedHeads();
+    PreparedHeads(const PreparedHeads&) = delete;
+    PreparedHeads& operator=(const PreparedHeads&) = delete;
+
+    // The scope's statement for that SQL when db is the scope's database; nullptr otherwise.
+    static platform::Statement* statementFor(platform::Database& db, const QString& sql);
+
+private:
+    platform::Database& m_db;
+    std::vector<std::pair<QString, platform::Statement>> m_statements;
+    PreparedHeads* m_outer;
+};
 
 // Which optional columns a kind's head row carries.
 struct HeadColumns {
