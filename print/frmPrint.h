@@ -4,6 +4,13 @@
 // the data kind (log header, trend table or graph, calibration history, latest-calibration list,
 // event list). It also holds what the layouts share: the column stops, their alignment codes,
 // the row printer and the rule for continuing a table on a new page.
+//
+// A caller prints thus:
+//     frmPrint form(window);                 // hidden for its whole life
+//     form.setDataType(kind);  form.setPrintType(tableOption ? 0 : -1);  form.setSeqNo(seqNo);
+//     form.setIntervalData(&log);            // or setAlarmData / setSnapData, by kind
+//     form.setBrowseGrid(vfgBrowse);         // trend tables; setHistoryGrid(vfgHistory) for kind 4
+//     form.GoPrinter();                      // Printed, Cancelled or Failed (already told to the user)
 
 #include <QString>
 #include <QStringList>
