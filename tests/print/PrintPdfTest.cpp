@@ -480,6 +480,33 @@ TEST_F(PrintPdfTest, StoredTextsPrintAsPlainText) {
     db.execute("DELETE FROM Alarm_Event WHERE GasName=?", {"<b>CO</b>&amp;"});
 }
 
+TEST_F(PrintPdfTest, SensorHistoryIsListedFromADatabaseThatHoldsIt) {
+    const qint64 head = seqNoOf(7);
+    form.setDataType(8);
+    form.setSeqNo(head);
+    // The program never makes this table: without it the print stops and says why.
+    print("no-sensor-history", frmPrint::Outcome::Failed);
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_TRUE(dialogs.prompts[0].contains("SensorHistory"));
+
+    platform::Database db = platform::Database::open(modMain::DatabasePath);
+    db.execute(
+        "CREATE TABLE SensorHistory (RelNo INTEGER, Dates TEXT, SensorNo INTEGER, GasName TEXT, FullScale "
+        "REAL)");
+    db.execute("INSERT INTO SensorHistory VALUES (?, ?, 3, 'CO', 500)",
+               {head, platform::SqlDate{platform::makeDate(2024, 5, 1, 9, 0, 0)}});
+    db.execute("INSERT INTO SensorHistory VALUES (?, ?, 4, 'H2S', 30.5)",
+               {head, platform::SqlDate{platform::makeDate(2024, 6, 1, 9, 0, 0)}});
+    const PrintedPdf pdf = print("sensor-history");
+    db.execute("DROP TABLE SensorHistory");
+    ASSERT_TRUE(pdf.exists);
+    const QString page = squeezed(pdf.pages[0]);
+    EXPECT_TRUE(page.startsWith("ZD-4410 Data Logger (Sensor History)"));
+    EXPECT_TRUE(page.contains("No Date/Time SensorNO Gas FullScale"));
+    EXPECT_TRUE(page.contains("1 2024/06/01 9:00:00 4 H2S 30.5")) << page.toStdString();
+    EXPECT_TRUE(page.contains("2 2024/05/01 9:00:00 3 CO 500"));
+}
+
 TEST_F(PrintPdfTest, TheLatestCalibrationListIsLandscape) {
     grid.setCols(10);
     grid.setRows(3);
