@@ -4,7 +4,10 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include <QHash>
+
 #include <cmath>
+#include <cstring>
 
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
@@ -23,6 +26,7 @@
 #include "records/clsTroubleEvent.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
+#include "view/DateTexts.h"
 #include "view/GasSlots.h"
 
 using platform::FlexGrid;
@@ -85,10 +89,16 @@ bool isUnitCode(float code) {
 
 // Resets the grid to an empty sheet of the given shape with its heading row and column.
 void reshape(FlexGrid& grid, int rows, int cols) {
-    grid.clear();
+    grid.setRows(0);  // no old rows to carry over into the new shape
     grid.setCols(cols);
     grid.setRows(rows);
     for (int c = 0; c < cols; ++c) grid.setColHidden(c, false);
+}
+
+// The trend tables: every column centred, the time left, the head row centred.
+void alignTrendTable(FlexGrid& grid) {
+    for (int c = 0; c < grid.cols(); ++c) grid.setColAlignment(c, c == 1 ? kLeft : kCentre);
+    grid.setCellAlignment(0, 0, 0, grid.cols() - 1, kCentre);
 }
 
 }  // namespace
@@ -380,6 +390,25 @@ void DataViewControl::fillIntervalTable() {
     setRowTexts(grid, 0, 0, false,
                 {text(5620), text(5621), gas.caption(first), gas.caption(1), gas.caption(2), gas.caption(3)});
 
+    DateTexts dates;
+    // Samples repeat their readings: each (column, unit, reading) is formatted once.
+    QHash<quint64, QString> cellTexts;
+    auto sampleCell = [&](int col, float unitCode, float value) -> const QString& {
+        quint32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        const quint64 key = (quint64(col) << 40) | (quint64(quint8(-qint32(unitCode))) << 32) | bits;
+        auto it = cellTexts.find(key);
+        if (it != cellTexts.end()) return *it;
+        const int slot = col == 2 ? (unitCode == modGasCommon::kRangeLel ? 0 : 4) : col - 2;
+        QString t = gas.gasText(slot, value);
+        if (platform::isNumeric(t)) {
+            if (col == 2 && unitCode == modGasCommon::kRangeVol)
+                t += gas.unitText(4, modGasCommon::kRangeVol, value);
+            else
+                t += gas.unitText(col == 2 ? 0 : col - 2, unitCode, value);
+        }
+        return *cellTexts.insert(key, t);
+    };
     qint32 r = 0, s = 0, h = 0;
     const qint64 noCutOff = wholeSeconds(platform::makeDate(2099, 1, 1));
     qint64 cutOff = noCutOff;
@@ -404,20 +433,12 @@ void DataViewControl::fillIntervalTable() {
                 break;
             }
             const int row = r + 1;
-            std::array<float, 5> v{};
-            for (int g = 0; g < 5; ++g) v[size_t(g)] = log.GasValue(g, i).toFloat();
+            grid.setTextMatrix(row, 0, QString::number(row));
+            grid.setTextMatrix(row, 1, dates.general(when));
             const int col2Slot = unit == modGasCommon::kRangeLel ? 0 : 4;
-            QString cells[6] = {
-                QString::number(row), generalDate(when),    gas.gasText(col2Slot, v[size_t(col2Slot)]),
-                gas.gasText(1, v[1]), gas.gasText(2, v[2]), gas.gasText(3, v[3])};
-            for (int c = 2; c <= 5; ++c) {
-                if (!platform::isNumeric(cells[c])) continue;
-                if (c == 2 && unit == modGasCommon::kRangeVol)
-                    cells[c] += gas.unitText(4, modGasCommon::kRangeVol, v[4]);
-                else
-                    cells[c] += gas.unitText(c == 2 ? 0 : c - 2, unit, v[size_t(c == 2 ? 0 : c - 2)]);
-            }
-            for (int c = 0; c < 6; ++c) grid.setTextMatrix(row, c, cells[c]);
+            grid.setTextMatrix(row, 2, sampleCell(2, unit, log.GasValue(col2Slot, i).toFloat()));
+            for (int c = 3; c <= 5; ++c)
+                grid.setTextMatrix(row, c, sampleCell(c, unit, log.GasValue(c - 2, i).toFloat()));
             ++r;
             ++s;
         } else {
@@ -444,7 +465,7 @@ void DataViewControl::fillIntervalTable() {
             }
             const int row = r + 1;
             grid.setTextMatrix(row, 0, QString::number(row));
-            grid.setTextMatrix(row, 1, generalDate(when));
+            grid.setTextMatrix(row, 1, dates.general(when));
             for (int g = 0; g < 5; ++g) {
                 const float c = codes[size_t(g)];
                 if (g < 4) {
@@ -490,8 +511,7 @@ void DataViewControl::fillIntervalTable() {
         setRowTexts(summary, 6, 0, true, {text(5611), QString::number(qint64(dataCount) + eventCount - h)});
     grid.setRows((eventOnly ? 0 : dataCount) + eventCount - h + 1);
 
-    grid.setCellAlignment(0, 0, grid.rows() - 1, 5, kCentre);
-    grid.setCellAlignment(1, 1, grid.rows() - 1, 1, kLeft);
+    alignTrendTable(grid);
     if (grid.rows() < 5401 || records::CondensedView)
         for (const auto& [row, col] : coloured)
             if (row < grid.rows()) grid.setCellAlignment(row, col, row, col, kLeft);
@@ -563,8 +583,7 @@ void DataViewControl::fillSnapShotTable() {
         grid.setTextMatrix(2, i + 2, gas.valueText(columnSlots[i], code));
         setColor(grid, 2, i + 2, GetEventCodeColor(code, 0));
     }
-    grid.setCellAlignment(0, 0, 2, 5, kCentre);
-    grid.setCellAlignment(1, 1, 2, 1, kLeft);
+    alignTrendTable(grid);
     m_hideBrowse = {4, 5};
 }
 

@@ -14,6 +14,7 @@
 #include "records/clsHistory.h"
 #include "records/clsInterval.h"
 #include "records/clsSnapShot.h"
+#include "view/DateTexts.h"
 #include "view/GasSlots.h"
 
 namespace ExportText {
@@ -169,6 +170,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
     sinceYield.start();
     QString row;
     QStringList cells;
+    DateTexts dates;
     log.setOrder(0);
     for (qint32 entry = log.getOrder(); entry != 0; entry = log.getOrder()) {
         if (yield && sinceYield.elapsed() >= kYieldEveryMs) {
@@ -181,7 +183,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             const float v0 = log.GasValue(0, i).toFloat();
             const float v1 = log.GasValue(1, i).toFloat();
             const float v4 = log.GasValue(4, i).toFloat();
-            cells << QString::number(++counter) << exportDate(log.DateTimes(i));
+            cells << QString::number(++counter) << dates.full(log.DateTimes(i));
             if (v4 > 0 && v4 <= gas[4].Full && unit == modGasCommon::kRangeVol) {
                 if (lel) {
                     const auto converted = toLel(v4, gas[0].Ratio);
@@ -209,7 +211,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
                 }
             }
             if (unitChange && !realEvent) continue;
-            cells << QString::number(++counter) << exportDate(log.EventDateTimes(e));
+            cells << QString::number(++counter) << dates.full(log.EventDateTimes(e));
             for (int c = 0; c < 2; ++c) {
                 const float code = codes[size_t(c)];
                 QString t = (isUnitCode(code) && !s.debug) ? kDashes : gas.valueText(c, code);

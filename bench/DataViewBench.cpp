@@ -1,0 +1,171 @@
+// links: zd_view zd_records zd_image_builder Qt6::Widgets
+// The Data View on a 54,000-sample interval trend (the largest log shown uncondensed), imported from
+// a memory image into a real database: opening it on its table (load, fill and one repaint), its export
+// as comma-separated text into a real file, and opening it on its graph. Targets: table under 0.3 s,
+// export under 0.5 s, graph under 0.2 s.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "core/clsInstrument.h"
+#include "core/modMain.h"
+#include "core/modMainDatabase.h"
+#include "core/modMainSettings.h"
+#include "graph/uclVokGraph.h"
+#include "platform/widgets/FlexGrid.h"
+#include "records/LogStore.h"
+#include "records/clsIntervals.h"
+#include "tests/support/image/MemoryImageBuilder.h"
+#include "view/DataViewControl.h"
+#include "view/DataViewPage.h"
+
+namespace {
+
+constexpr int kSamples = 54000;
+constexpr int kRun = 30;
+
+// CH4 and O2 change every 30 samples (runs of 30: the image's interval ring holds the whole log).
+testimage::IntervalLog bigTrend() {
+    using namespace testimage;
+    IntervalLog log;
+    log.header = LogHeader::withFourGases();
+    log.header.serialNo = "BENCH";
+    log.header.interval = 10;
+    log.header.date = RawDate::of(2024, 1, 1, 0, 0, 0);
+    std::vector<IntervalRecord> r;
+    for (int block = 0; block < kSamples / kRun; ++block) {
+        for (int g = 0; g < 4; ++g)
+            r.push_back(IntervalRecord::sample(g, quint16(g == 1 ? 200 + block % 9 : block % 40), kRun));
+    }
+    log.sections = {r};
+    IntervalTrailer t;
+    t.gases = {TrailerGas{0x20, 20, 39, 0}, TrailerGas{0x21, 204, 208, 200}};
+    t.last = RawDate::of(2024, 1, 7, 6, 0, 0);
+    log.trailer = t;
+    return log;
+}
+
+struct World {
+    QTemporaryDir dir;
+    std::unique_ptr<DataViewPage> page;
+    std::unique_ptr<DataViewControl> control;
+    std::shared_ptr<clsInstrument> instrument = std::make_shared<clsInstrument>();
+    QString lastExport;
+    qint64 seqNo = 1;
+
+    World() {
+        const QString root = dir.path();
+        QDir().mkpath(root + "/Data");
+        modMain::ProgramFolder = root;
+        modMain::DataLocation = root;
+        modMain::DataFolder = root + "/Data";
+        modMain::DatabasePath = root + "/ZD4410.db";
+        modMain::CreateLogDatabase(modMain::DatabasePath);
+        modMain::CompletelyView = true;
+        modMain::GraphColor = {65280, 16711680, 33023, 255, 16711935};
+        testimage::MemoryImageBuilder image;
+        image.placeIntervalLog(bigTrend());
+        image.saveTo(root + "/ZD4410.DAT");
+        clsIntervals logs;
+        logs.ReadBinaryLog(root + "/ZD4410.DAT");
+        instrument->setRomNumber(4410);
+        for (int i = 1; i <= logs.Count(); ++i) {
+            logs.Item(i)->setInstrument(instrument);
+            logs.Item(i)->Update();
+        }
+        page = std::make_unique<DataViewPage>();
+        page->resize(1100, 700);
+        page->show();
+        DataViewHost host;
+        host.window = page.get();
+        host.currentInstrument = [this]() -> clsInstrument& { return *instrument; };
+        host.selectedDataType = [] { return 1; };
+        host.selectedSeqNo = [this] { return seqNo; };
+        host.lastExportPath = &lastExport;
+        control = std::make_unique<DataViewControl>(*page, host);
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+void BM_OpenOnTable(benchmark::State& state) {
+    World& w = world();
+    w.page->optBrowse[0]->setChecked(true);
+    for (auto _ : state) {
+        w.control->cmdDetail_Click();
+        w.page->vfgBrowse->viewport()->repaint();
+    }
+    state.counters["rows"] = w.page->vfgBrowse->rows();
+}
+BENCHMARK(BM_OpenOnTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ExportText(benchmark::State& state) {
+    World& w = world();
+    w.page->optBrowse[0]->setChecked(true);
+    w.control->cmdDetail_Click();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QSaveFile file(w.dir.filePath("export.csv"));
+        file.open(QIODevice::WriteOnly);
+        ExportText::Writer writer(file);
+        w.control->MakeExportText(',', {}, &writer, [] { QCoreApplication::processEvents(); });
+        writer.flush();
+        file.commit();
+        bytes = QFileInfo(w.dir.filePath("export.csv")).size();
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenOnGraph(benchmark::State& state) {
+    World& w = world();
+    w.control->cmdDetail_Click();
+    w.page->optBrowse[1]->setChecked(true);
+    for (auto _ : state) {
+        w.control->cmdDetail_Click();
+        w.page->vokGraph->repaint();
+    }
+    state.counters["points"] = w.page->vokGraph->SampleCount();
+}
+BENCHMARK(BM_OpenOnGraph)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    world().control.reset();
+    world().page.reset();
+    return 0;
+}
+// The two parts of the table's opening, reported apart.
+namespace {
+void BM_LoadOnly(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        clsInterval& log = w.control->IntervalData();
+        log.ClearDatas();
+        log.setSeqNo(1);
+        log.ReLoad();
+    }
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_FillOnly(benchmark::State& state) {
+    World& w = world();
+    w.page->optBrowse[0]->setChecked(true);
+    w.control->cmdDetail_Click();
+    for (auto _ : state) w.control->ShowBrowseTable();
+}
+BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+}  // namespace
