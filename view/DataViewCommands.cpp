@@ -182,8 +182,8 @@ bool DataViewControl::exportText(const QString& path, int filterIndex, const QSt
     platform::Hourglass hourglass;
     Restore<int> runState(modMain::RunState, 8);
     Restore<bool> exporting(m_exporting, true);
-    if (m_host.showProgress) m_host.showProgress();
     setCommandsEnabled(false);
+    if (m_host.showProgress) m_host.showProgress();
     struct Back {
         DataViewControl& c;
         ~Back() {

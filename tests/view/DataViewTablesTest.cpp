@@ -90,6 +90,29 @@ TEST_F(DataViewTablesTest, EventOnlyListsTheEventRowsAndAFailureBeforeAnySampleC
     EXPECT_TRUE(page->chkOutline->isEnabled());
 }
 
+TEST_F(DataViewTablesTest, CondensedReloadsTheTrendAndEveryViewDataStartsFromTheSetting) {
+    open(1);
+    EXPECT_FALSE(page->chkOutline->isChecked());
+    page->chkOutline->setChecked(true);
+    EXPECT_TRUE(records::CondensedView);
+    // The middle of the equal run :10 :20 :30 is left out.
+    EXPECT_LT(browse().rows(), 10);
+    for (int r = 1; r < browse().rows(); ++r) EXPECT_NE(browse().textMatrix(r, 1), "2024/06/23 10:00:20");
+    control->cmdDetail_Click();
+    EXPECT_FALSE(records::CondensedView);
+    EXPECT_FALSE(page->chkOutline->isChecked());
+    EXPECT_EQ(browse().rows(), 10);
+}
+
+TEST_F(DataViewTablesTest, ExportRawDataWritesTheRawFileOfTrendLogsOnly) {
+    control->chkRawData_Click(true);
+    open(5);
+    EXPECT_FALSE(QFile::exists(root + "/iv23100000_SN-VIEW.csv"));
+    open(1);
+    EXPECT_TRUE(QFile::exists(root + "/iv23100000_SN-VIEW.csv"));
+    control->chkRawData_Click(false);
+}
+
 TEST_F(DataViewTablesTest, ATrendWithoutEnoughSamplesOpensOnItsTableWithoutAGraph) {
     open(1);
     page->optBrowse[1]->setChecked(true);

@@ -98,6 +98,8 @@ TEST_F(ExportTest, EveryKindWritesTheTextOfItsLogThroughTheSaveCommand) {
     }
     EXPECT_EQ(progressShown, progressHidden);
     EXPECT_EQ(runStateWhileProgress, 8);
+    EXPECT_FALSE(pageEnabledWhileProgress) << "no second export or reload while one writes";
+    EXPECT_TRUE(page->isEnabled());
 }
 
 TEST_F(ExportTest, AWriteThatFailsHalfwayLeavesTheOldFileAndTheStateAsTheyWere) {

@@ -81,6 +81,7 @@ protected:
         host.showProgress = [this] {
             ++progressShown;
             runStateWhileProgress = modMain::RunState;
+            pageEnabledWhileProgress = page->isEnabled();
         };
         host.hideProgress = [this] { ++progressHidden; };
         host.showDataPage = [this] { ++dataPageShown; };
@@ -181,6 +182,7 @@ protected:
     bool debug = false;
     QString lastExportPath;
     int progressShown = 0, progressHidden = 0, runStateWhileProgress = -1, dataPageShown = 0;
+    bool pageEnabledWhileProgress = true;
     std::vector<int> printTypes;
     std::vector<Opened> opened;
 

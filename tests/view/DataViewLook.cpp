@@ -1,0 +1,65 @@
+// Pictures of the Data View page in the real main window, in English and Japanese, for a look by eye
+// (run by hand under a display: QT_QPA_PLATFORM=xcb DISPLAY=... --gtest_also_run_disabled_tests).
+// Saves PNGs to /tmp/view/. The cells also reach the accessibility layer through the item model.
+#include <QAccessible>
+#include <QDir>
+#include <QScreen>
+
+#include "app/frmMain.h"
+#include "tests/view/ViewFixture.h"
+#include "tests/view/ViewImage.h"
+
+namespace {
+
+class DataViewLookTest : public ViewFixture {};
+
+void shoot(frmMain& w, const QString& name) {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    QDir().mkpath("/tmp/view");
+    w.grab().save("/tmp/view/" + name + ".png");
+}
+
+TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
+    image.image() = viewimage::image();
+    import();
+    for (bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        const QString lang = japanese ? "ja" : "en";
+        frmMain w;
+        w.Show();
+        modMain::DatabasePath = root + "/ZD4410.db";
+        w.resize(1280, 860);
+        w.dataViewPage()->chkBrowse[5]->setChecked(true);
+        w.dataViewPage()->chkBrowse[6]->setChecked(true);
+        auto view = [&](int types, int n, bool graph, const QString& name) {
+            w.SelectedDataType = types;
+            w.SelectedSeqNo = seqOf(types, n);
+            w.dataViewControl()->cmdDetail_Click();
+            if (graph) w.dataViewPage()->optBrowse[1]->setChecked(true);
+            shoot(w, lang + "-" + name);
+            if (graph) w.dataViewPage()->optBrowse[0]->setChecked(true);
+        };
+        view(1, 0, false, "interval-table");
+        w.dataViewPage()->cmdBrowse[3]->click();
+        shoot(w, lang + "-interval-summary");
+        w.dataViewPage()->cmdBrowse[3]->click();
+        view(1, 0, true, "interval-graph");
+        view(2, 0, false, "alarm-table");
+        view(2, 0, true, "alarm-graph");
+        view(9, 0, false, "barhole");
+        w.dataViewPage()->cmdBrowse[3]->click();
+        view(3, 0, false, "history");
+        view(10, 0, false, "bump");
+        view(6, 0, false, "trouble");
+        view(11, 0, false, "snapshot");
+
+        // What a screen reader reads of the data table: the cells through the item model.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.dataViewPage()->vfgBrowse);
+        ASSERT_TRUE(table);
+        EXPECT_TRUE(table->tableInterface());
+        EXPECT_GT(table->childCount(), 0);
+        w.Form_Unload();
+    }
+}
+
+}  // namespace
