@@ -75,6 +75,16 @@ TEST_F(DataViewTablesTest, AnIntervalTrendShowsItsSamplesAndEventsUntilTheFatalF
     EXPECT_EQ(alignAt(browse(), 0, 1), "C");
 }
 
+TEST_F(DataViewTablesTest, WithTheDebugSwitchTheUnitChangesShowAsRowsOfTheirOwn) {
+    debug = true;
+    open(1);
+    ASSERT_EQ(browse().rows(), 12);
+    EXPECT_EQ(rowTexts(browse(), 5, 0, 3), QStringList({"5", "2024/06/23 10:00:35", "vol", "-----"}));
+    EXPECT_EQ(rowTexts(browse(), 8, 0, 3), QStringList({"8", "2024/06/23 10:00:55", "LEL", "-----"}));
+    EXPECT_EQ(colorAt(browse(), 5, 2), 0);
+    EXPECT_EQ(rowTexts(summary(), 6, 0, 1), QStringList({"Data Count", "11"}));
+}
+
 TEST_F(DataViewTablesTest, EventOnlyListsTheEventRowsAndAFailureBeforeAnySampleCutsNothing) {
     open(1);
     page->chkEvent->setChecked(true);

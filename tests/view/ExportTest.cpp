@@ -187,4 +187,24 @@ TEST_F(ExportTest, TheDialogProposesTheLastPathAndOffersTheFileTypesOfTheLogAndV
     EXPECT_EQ(save.filter, modMain::LoadResText(5701));
 }
 
+TEST_F(ExportTest, TheGraphViewSavesThePictureAsABitmapAndLeavesTheRunStateAlone) {
+    SaveDialogs save;
+    open(1);
+    page->optBrowse[1]->setChecked(true);
+    save.path = target("graph.bmp");
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(save.initial, root + "/Sample.bmp");
+    EXPECT_EQ(save.filter, modMain::LoadResText(5712));
+    const QByteArray bmp = fileBytes(save.path);
+    EXPECT_TRUE(bmp.startsWith("BM")) << "a Windows bitmap";
+    EXPECT_GT(bmp.size(), 1000);
+    EXPECT_EQ(lastExportPath, save.path);
+    EXPECT_EQ(progressShown, 0);
+    // The next text export proposes the same name as a .csv.
+    page->optBrowse[0]->setChecked(true);
+    save.path.clear();
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(save.initial, root + "/graph.csv");
+}
+
 }  // namespace
