@@ -3,6 +3,7 @@
 // middle of a page. The chooser is the real window, answered through its own buttons.
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "core/modMain.h"
@@ -16,6 +17,11 @@ namespace {
 
 using printtest::ChooserSeen;
 using printtest::RecordingPrinters;
+
+void pressKey(QWidget& w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &press);
+}
 
 class PrintSequenceTest : public ::testing::Test {
 protected:
@@ -59,6 +65,7 @@ TEST_F(PrintSequenceTest, TheChosenPrinterPrintsAndThePreviousOneIsCurrentAgain)
 TEST_F(PrintSequenceTest, CancelAndTheCloseBoxPrintNothingAndSayNothing) {
     const std::vector<std::pair<const char*, std::function<void(frmSetPrinter&)>>> answers = {
         {"Cancel", [](frmSetPrinter& c) { c.cmdCan->click(); }},
+        {"Esc", [](frmSetPrinter& c) { pressKey(c, Qt::Key_Escape); }},
         // The close box after an earlier "OK": no choice is made, whatever SelNo held.
         {"close box", [](frmSetPrinter& c) { c.close(); }},
     };
@@ -80,7 +87,7 @@ TEST_F(PrintSequenceTest, CancelAndTheCloseBoxPrintNothingAndSayNothing) {
 TEST_F(PrintSequenceTest, WithNoPrinterInstalledThePdfTargetIsListedAndChosen) {
     RecordingPrinters printers({});
     ChooserSeen seen;
-    printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); }, &seen);
+    printtest::answerChooser([](frmSetPrinter& c) { pressKey(c, Qt::Key_Return); }, &seen);
 
     EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Printed);
     EXPECT_EQ(seen.entries, QStringList({"PDF file"}));
