@@ -1,0 +1,72 @@
+// "Print" of the Data View through the real print form, its printer chooser and the PDF file target:
+// the shown log's table reaches the printed page; the graph view prints the graph.
+#include <QProcess>
+
+#include "print/Printers.h"
+#include "tests/print/PrintTestSupport.h"
+#include "tests/view/ViewFixture.h"
+#include "tests/view/ViewImage.h"
+
+namespace {
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", file, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+class PrintTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        image.image() = viewimage::image();
+        import();
+        page->show();
+        Printers::SetInstalledForTesting(QStringList{});
+        Printers::ResetCurrentForTesting();
+    }
+    void TearDown() override {
+        Printers::SetInstalledForTesting(std::nullopt);
+        Printers::ResetCurrentForTesting();
+        ViewFixture::TearDown();
+    }
+    // Presses "Print" with the real print form and answers its chooser and file dialog.
+    QString print(const QString& name) {
+        control.reset();
+        DataViewHost host;
+        host.window = page.get();
+        host.currentInstrument = [this]() -> clsInstrument& { return *instrument; };
+        host.selectedDataType = [this] { return kind; };
+        host.selectedSeqNo = [this] { return seqNo; };
+        host.lastExportPath = &lastExportPath;
+        control = std::make_unique<DataViewControl>(*page, host);
+        control->cmdDetail_Click();
+        if (name.endsWith("graph")) page->optBrowse[1]->setChecked(true);
+        const QString file = root + "/" + name + ".pdf";
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        page->cmdBrowse[0]->click();
+        return pdfText(file);
+    }
+};
+
+TEST_F(PrintTest, TheShownTableAndTheGraphReachThePrintedPage) {
+    kind = 1;
+    seqNo = seqOf(1);
+    const QString table = print("interval-table");
+    EXPECT_TRUE(table.startsWith("ZD-4410 Data Logger (Interval Trend)")) << table.toStdString();
+    EXPECT_TRUE(table.contains("4 2024/06/23 10:00:30 ----- ALARM")) << table.toStdString();
+    EXPECT_TRUE(table.contains("8 2024/06/23 10:01:00 Fail(Sen.) -----")) << table.toStdString();
+
+    const QString graph = print("interval-graph");
+    EXPECT_TRUE(graph.contains("Interval Trend")) << graph.toStdString();
+    EXPECT_FALSE(graph.contains("10:00:30 ----- ALARM")) << "the graph, not the table";
+
+    kind = 5;
+    seqNo = seqOf(5);
+    const QString events = print("alarm-events");
+    EXPECT_TRUE(events.contains("O2(25.0vol%) -WARNING")) << events.toStdString();
+}
+
+}  // namespace
