@@ -165,7 +165,8 @@ TEST_F(DataViewTablesTest, AnAlarmTrendMarksItsAlarmMomentAndScrollsItToTheMiddl
     EXPECT_EQ(colorAt(browse(), 361, 0), 0);
     for (int c = 1; c < 6; ++c) EXPECT_EQ(colorAt(browse(), 361, c), kRed);
     EXPECT_EQ(colorAt(browse(), 360, 1), 0);
-    // Full scale reached: "100", which is no "OVER".
+    // CH4 at its full scale: the fifth gas in vol% while it reads above 0, else CH4's own "100".
+    EXPECT_EQ(browse().textMatrix(401, 2), "2.0 vol%");
     EXPECT_EQ(browse().textMatrix(402, 2), "100 %LEL");
     const QRect moment = browse().visualRect(browse().model()->index(361, 1));
     EXPECT_TRUE(browse().viewport()->rect().contains(moment.center()));

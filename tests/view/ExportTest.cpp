@@ -187,6 +187,18 @@ TEST_F(ExportTest, TheDialogProposesTheLastPathAndOffersTheFileTypesOfTheLogAndV
     EXPECT_EQ(save.filter, modMain::LoadResText(5701));
 }
 
+TEST_F(ExportTest, AnAlarmTrendAtFullScaleWritesTheFifthGasAsIndicatedOrConvertedToLel) {
+    open(2, 0);
+    auto row = [&](ExportText::Variant v, int n) {
+        const QStringList lines = control->MakeExportText(',', v, nullptr).split("\r\n");
+        return lines.value(13 + n);  // the column heads are line 14
+    };
+    EXPECT_EQ(row({}, 401), "401,2024/06/23 10:07:20,2.0 vol%,20.9 vol%");
+    EXPECT_EQ(row({true, false}, 401), "401,2024/06/23 10:07:20,2.0, vol%,20.9, vol%");
+    EXPECT_EQ(row({true, true}, 401), "401,2024/06/23 10:07:20,80, %LEL,20.9, vol%");
+    EXPECT_EQ(row({true, true}, 402), "402,2024/06/23 10:07:30,100, %LEL,20.9, vol%");
+}
+
 TEST_F(ExportTest, TheGraphViewSavesThePictureAsABitmapAndLeavesTheRunStateAlone) {
     SaveDialogs save;
     open(1);

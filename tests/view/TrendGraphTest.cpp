@@ -70,6 +70,7 @@ TEST_F(TrendGraphTest, AnAlarmTrendDrawsEverySampleWithItsAlarmMarker) {
     const TrendPlot p = TrendPlot::Alarm(log);
     EXPECT_EQ(p.x.size(), 720u);
     EXPECT_EQ(p.alarmMarkAt, 360);
+    EXPECT_EQ(p.y[0][400], 80) << "at full scale with the fifth gas at 2.0: 2.0 x 1,000,000 / 25,000";
     EXPECT_EQ(p.y[0][401], 100) << "at full scale without the fifth gas: the full scale";
     EXPECT_EQ(p.series[0].fullScale, 100);
     EXPECT_EQ(TrendPlot::ZoomList(720), QStringList({"1", "3", "5", "10", "20", "30", "50"}));
