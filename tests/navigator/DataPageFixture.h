@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -111,6 +113,7 @@ protected:
 
         page = std::make_unique<DataPage>();
         page->resize(1000, 700);
+        page->show();
         for (int i = 0; i < 6; ++i) {
             buttons[size_t(i)] = std::make_unique<QPushButton>();
             host.pageButtons[size_t(i)] = buttons[size_t(i)].get();
@@ -135,12 +138,17 @@ protected:
 
     // ---- filling the database
 
-    // The import of every kind the image holds, as a download stores them.
-    void import(const testimage::MemoryImageBuilder& image) {
+    // The import of every kind the image holds, as a download from an instrument of that identity
+    // stores them.
+    void import(const testimage::MemoryImageBuilder& image, const QString& serial = QString(),
+                const QString& station = QString(), const QString& user = QString()) {
         const QString path = root + "/ZD4410.DAT";
         ASSERT_TRUE(image.saveTo(path));
         auto instrument = std::make_shared<clsInstrument>();
         instrument->setRomNumber(4410);
+        instrument->setSerialNo(serial);
+        instrument->setStationID(station);
+        instrument->setUserID(user);
         storeEach<clsIntervals>(path, instrument, [](clsInterval& l) { l.Update(); });
         storeEach<clsSnapShots>(path, instrument, [](clsSnapShot& l) { l.Update(); });
         storeEach<clsAlarms>(path, instrument, [](clsAlarm& l) { l.Update(); });
@@ -241,6 +249,32 @@ protected:
         return out;
     }
 
+    // ---- the user's mouse on a tree or list item (nullptr: empty space)
+
+    static QPoint pointOf(QTreeWidget& view, QTreeWidgetItem* item) {
+        if (!item) return QPoint(view.viewport()->width() - 2, view.viewport()->height() - 2);
+        view.scrollToItem(item);
+        return view.visualItemRect(item).center();
+    }
+    static void send(QTreeWidget& view, QEvent::Type type, const QPoint& at, Qt::MouseButton button) {
+        QMouseEvent e(type, at, view.viewport()->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &e);
+    }
+    void click(QTreeWidget& view, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton) {
+        const QPoint at = pointOf(view, item);
+        send(view, QEvent::MouseButtonPress, at, button);
+        send(view, QEvent::MouseButtonRelease, at, button);
+        page->mnuDeletes->hide();
+    }
+    void doubleClick(QTreeWidget& view, QTreeWidgetItem* item) {
+        const QPoint at = pointOf(view, item);
+        send(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        send(view, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    }
+
     // Answers the next password window with the text (Enter in the entry), or closes it when the
     // text is empty.
     void answerPassword(const QString& text) {
@@ -292,3 +326,7 @@ private:
 };
 
 }  // namespace navtest
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
