@@ -135,6 +135,14 @@ TEST_F(DataViewTablesTest, ATrendWithoutEnoughSamplesOpensOnItsTableWithoutAGrap
     EXPECT_EQ(summary().textMatrix(2, 1), "2024/06/25 8:00:00 to ");
 }
 
+TEST_F(DataViewTablesTest, AnEmptyIntervalTrendShowsTheHeadRowAlone) {
+    open(1, 2);
+    EXPECT_EQ(browse().rows(), 1);
+    EXPECT_EQ(browse().textMatrix(0, 2), "CH4(100%LEL)");
+    EXPECT_EQ(rowTexts(summary(), 6, 0, 1), QStringList({"Data Count", "0"}));
+    EXPECT_FALSE(page->optBrowse[1]->isEnabled());
+}
+
 TEST_F(DataViewTablesTest, ABarHoleShowsOnlyItsSummaryAndTheNextLogOpensOnItsTable) {
     open(9);
     EXPECT_EQ(page->title(), "Data View(BarHole)");

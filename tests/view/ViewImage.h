@@ -81,6 +81,17 @@ inline IntervalLog steadyTrend(int n, RawDate date) {
     return log;
 }
 
+// An interval trend that recorded nothing: header and trailer only.
+inline IntervalLog emptyTrend() {
+    IntervalLog log;
+    log.header = header(0x02, RawDate::of(2024, 6, 26, 8, 0, 0));
+    IntervalTrailer t;
+    t.gases = {TrailerGas{0x20, 0, 0, 0, RawDate::invalid(), RawDate::invalid()}};
+    t.last = RawDate::invalid();
+    log.trailer = t;
+    return log;
+}
+
 // A bar-hole measurement (tags 42h..).
 inline IntervalLog barHole() {
     IntervalLog log;
@@ -171,7 +182,8 @@ inline SnapshotLog snapshot() {
 
 inline QByteArray image() {
     MemoryImageBuilder b;
-    b.placeIntervalLogs({intervalTrend(), steadyTrend(4, RawDate::of(2024, 6, 25, 8, 0, 0)), barHole()});
+    b.placeIntervalLogs(
+        {intervalTrend(), steadyTrend(4, RawDate::of(2024, 6, 25, 8, 0, 0)), barHole(), emptyTrend()});
     // The alarm of the interval trend's O2 ALARM at 10:00:30: one trend 10 s after it, one 20 s before.
     b.placeAlarmTrend(0, alarmTrend(0, RawDate::of(2024, 6, 23, 10, 0, 40)));
     b.placeAlarmTrend(1, alarmTrend(1, RawDate::of(2024, 6, 23, 10, 0, 10)));
