@@ -1,6 +1,8 @@
 // The Data View page opened on every log kind of a database filled by the real import of an image:
 // the frame caption, the options and buttons by kind, the summary table and the data table with
 // their texts, colours, alignments and hidden columns.
+#include <QAccessible>
+
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
 
@@ -83,6 +85,16 @@ TEST_F(DataViewTablesTest, WithTheDebugSwitchTheUnitChangesShowAsRowsOfTheirOwn)
     EXPECT_EQ(rowTexts(browse(), 8, 0, 3), QStringList({"8", "2024/06/23 10:00:55", "LEL", "-----"}));
     EXPECT_EQ(colorAt(browse(), 5, 2), 0);
     EXPECT_EQ(rowTexts(summary(), 6, 0, 1), QStringList({"Data Count", "11"}));
+}
+
+TEST_F(DataViewTablesTest, ScreenReadersReadTheCellsThroughTheAccessibilityLayer) {
+    open(1);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&browse());
+    ASSERT_TRUE(grid && grid->tableInterface());
+    QAccessibleInterface* cell = grid->tableInterface()->cellAt(4, 3);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), "ALARM");
+    EXPECT_EQ(grid->tableInterface()->cellAt(1, 2)->text(QAccessible::Name), "12 %LEL");
 }
 
 TEST_F(DataViewTablesTest, EventOnlyListsTheEventRowsAndAFailureBeforeAnySampleCutsNothing) {
