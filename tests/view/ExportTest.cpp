@@ -102,6 +102,16 @@ TEST_F(ExportTest, EveryKindWritesTheTextOfItsLogThroughTheSaveCommand) {
     EXPECT_TRUE(page->isEnabled());
 }
 
+TEST_F(ExportTest, TheTextKeepsItsPointAndDateFormWhateverTheLocale) {
+    SaveDialogs save;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    open(1);
+    save.path = target();
+    control->cmdBrowse_Click(2);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(fileBytes(save.path), expected("interval.csv", false));
+}
+
 TEST_F(ExportTest, AWriteThatFailsHalfwayLeavesTheOldFileAndTheStateAsTheyWere) {
     SaveDialogs save;
     open(1);
