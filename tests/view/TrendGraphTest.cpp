@@ -49,6 +49,17 @@ TEST_F(TrendGraphTest, EqualRunsAreDrawnByTheirEndsAndTheVolChannelIsConvertedTo
     EXPECT_EQ(capped.x.size(), 4u) << "the walk stops once the points exceed the graph's capacity";
 }
 
+TEST_F(TrendGraphTest, FiveValidSamplesOfferTheGraphAndASteadyTrendDrawsItsTwoEnds) {
+    EXPECT_EQ(DataViewControl::CountValidSamples(loadInterval(1)), 4);
+    clsInterval& steady = loadInterval(3);
+    EXPECT_EQ(DataViewControl::CountValidSamples(steady), 5);
+    const TrendPlot p = TrendPlot::Interval(steady);
+    EXPECT_EQ(p.x.size(), 2u);
+    EXPECT_EQ(TrendPlot::ZoomList(int(p.x.size())), QStringList{"1"});
+    open(1, 3);
+    EXPECT_TRUE(page->optBrowse[1]->isEnabled());
+}
+
 TEST_F(TrendGraphTest, ACombustibleGasOffShowsTheFifthGasAndARatioOfZeroDrawsAGap) {
     clsInterval& log = loadInterval();
     log.setGasListInfo(0, records::kGasEnable, false);

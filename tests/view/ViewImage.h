@@ -182,8 +182,8 @@ inline SnapshotLog snapshot() {
 
 inline QByteArray image() {
     MemoryImageBuilder b;
-    b.placeIntervalLogs(
-        {intervalTrend(), steadyTrend(4, RawDate::of(2024, 6, 25, 8, 0, 0)), barHole(), emptyTrend()});
+    b.placeIntervalLogs({intervalTrend(), steadyTrend(4, RawDate::of(2024, 6, 25, 8, 0, 0)), barHole(),
+                         emptyTrend(), steadyTrend(5, RawDate::of(2024, 6, 27, 8, 0, 0))});
     // The alarm of the interval trend's O2 ALARM at 10:00:30: one trend 10 s after it, one 20 s before.
     b.placeAlarmTrend(0, alarmTrend(0, RawDate::of(2024, 6, 23, 10, 0, 40)));
     b.placeAlarmTrend(1, alarmTrend(1, RawDate::of(2024, 6, 23, 10, 0, 10)));
