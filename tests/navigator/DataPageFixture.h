@@ -290,6 +290,7 @@ protected:
             }
             w->txtPass->setText(text);
             w->cmdPass[0]->click();
+            if (w->isVisible()) w->close();  // refused: the user gives up
         });
     }
     void chooseDelete(const QString& key) {

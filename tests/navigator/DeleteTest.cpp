@@ -1,0 +1,307 @@
+// Deleting stored data through the delete menu over a real import: one log of each kind, a
+// category, a month folder and everything; the rows left in every table and the trend files left;
+// the password and the question in front; a failure in the middle that leaves everything as it
+// was; the tree, the list and the current log afterwards.
+#include <QDirIterator>
+
+#include "navigator/LogDeletion.h"
+#include "tests/navigator/DataPageFixture.h"
+
+namespace {
+
+using navtest::dashes;
+
+const QString kRoot = QStringLiteral("0 #");
+const char* const kDetailTables[] = {"Interval_Data", "Interval_Event", "Alarm_Data",  "cHistory",
+                                     "Bump",          "SnapShot",       "Alarm_Event", "Trouble_Event",
+                                     "Power_Event",   "SensorHistory"};
+const char* const kPassword = "Secret";
+
+// Everything a deletion may touch: head rows, detail rows by owner, latest calibrations, files.
+struct State {
+    std::map<std::string, std::multiset<qint64>> rows;
+    qint64 latest = 0;
+    std::set<QString> files;
+    friend bool operator==(const State&, const State&) = default;
+};
+
+void PrintTo(const State& s, std::ostream* os) {
+    for (const auto& [table, owners] : s.rows) *os << table << ":" << owners.size() << " ";
+    *os << "latest:" << s.latest << " files:";
+    for (const QString& f : s.files) *os << f.toStdString() << " ";
+}
+
+class DeleteTest : public navtest::DataPageFixture {
+protected:
+    void SetUp() override {
+        DataPageFixture::SetUp();
+        modelSwitch = true;
+        modMain::SetPassword(kPassword);
+        import(navtest::instrumentImage("SN-A", "ST-1", "ANN"), "SN-A", "ST-1", "ANN");
+        import(navtest::instrumentImage("SN-B", "ST-2", "BEN", 3), "SN-B", "ST-2", "BEN");
+
+        // A log whose name begins with another log's name, in the same month folder, with its own file.
+        const qint64 first = firstSeqNo(1);
+        const platform::RecordSet head = query("SELECT Names, FolderID FROM Log_head WHERE SeqNo=?", {first});
+        const QString name = head.toText(0, "Names"), folder = head.toText(0, "FolderID");
+        ASSERT_TRUE(QFile::exists(trendFile(folder, name)));
+        sibling = addHead(1, name + "0", "SN-A", "ST-1", "ANN", folder);
+        writeFile(trendFile(folder, name + "0"));
+        // A bar hole with its file and samples, and a sensor-change head with rows in a table only
+        // some databases hold.
+        barHole = addHead(9, "BH-1", "SN-A", "ST-1", "ANN", folder, 1);
+        writeFile(trendFile(folder, "BH-1"));
+        execute("INSERT INTO Interval_Data (RelNo) VALUES (?)", {barHole});
+        sensor = addHead(8, "change", "SN-A", "ST-1", "ANN", "-----");
+        execute(
+            "CREATE TABLE SensorHistory (SeqNo INTEGER PRIMARY KEY, RelNo INTEGER, Dates TEXT, SensorNo "
+            "INTEGER, "
+            "GasName TEXT, FullScale REAL)");
+        execute("INSERT INTO SensorHistory (RelNo) VALUES (?), (?)", {sensor, sensor});
+        execute("INSERT INTO cLatestHist (SerialNo, StationID, UserID) VALUES ('SN-A', 'ST-1', 'ANN')");
+
+        setGrouping(false, false, false);
+        rebuild();
+    }
+
+    QString trendFile(const QString& folder, const QString& name) {
+        return modTrendFile::TrendFilePath(modMain::DataFolder, folder, name);
+    }
+    static void writeFile(const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(28, '\1'));
+    }
+
+    State state() {
+        State s;
+        for (qint64 seq : seqNos()) s.rows["Log_head"].insert(seq);
+        for (const char* table : kDetailTables) {
+            s.rows[table];  // present also when empty
+            platform::RecordSet rs;
+            try {
+                rs = query(QStringLiteral("SELECT RelNo FROM %1").arg(table));
+            } catch (const platform::DatabaseError&) {
+                s.rows.erase(table);  // a table this database lacks
+                continue;
+            }
+            for (int r = 0; r < rs.rowCount(); ++r) s.rows[table].insert(rs.toInt(r, "RelNo"));
+        }
+        s.latest = query("SELECT COUNT(*) AS n FROM cLatestHist").toInt(0, "n");
+        QDirIterator it(modMain::DataFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) s.files.insert(QDir(modMain::DataFolder).relativeFilePath(it.next()));
+        return s;
+    }
+    // The state without the logs, from the given tables, and without their trend files.
+    State without(State s, const std::set<qint64>& logs, const std::vector<const char*>& tables) {
+        for (qint64 seq : logs) {
+            s.rows["Log_head"].erase(seq);
+            for (const char* t : tables) s.rows[t].erase(seq);
+            const platform::RecordSet h =
+                query("SELECT Types, FolderID, Names FROM Log_head WHERE SeqNo=?", {seq});
+            const int types = int(h.toInt(0, "Types"));
+            if (types == 1 || types == 2 || types == 9)
+                s.files.erase(
+                    QDir(modMain::DataFolder)
+                        .relativeFilePath(trendFile(h.toText(0, "FolderID"), h.toText(0, "Names"))));
+        }
+        return s;
+    }
+
+    // The delete menu on a key, the password typed, the question answered.
+    void deleteKey(const QString& key, const QString& password = kPassword, int answer = platform::vbYes) {
+        answerPassword(password);
+        dialogs.msgBoxAnswers.push_back(answer);
+        chooseDelete(key);
+        dialogs.msgBoxAnswers.clear();
+    }
+
+    qint64 sibling = 0, barHole = 0, sensor = 0;
+};
+
+const std::vector<const char*> kNineTables = {"Interval_Data",  "Alarm_Data",  "cHistory",
+                                              "Interval_Event", "Alarm_Event", "Trouble_Event",
+                                              "Power_Event",    "Bump",        "SnapShot"};
+
+TEST_F(DeleteTest, OneLogOfEachKindTakesItsRowsAndItsOwnFileOnly) {
+    const struct {
+        int types;
+        std::vector<const char*> tables;
+    } kinds[] = {{1, {"Interval_Data", "Interval_Event"}},
+                 {9, {"Interval_Data", "Interval_Event"}},
+                 {2, {"Alarm_Data"}},
+                 {3, {"cHistory"}},
+                 {5, {"Alarm_Event"}},
+                 {6, {"Trouble_Event"}},
+                 {7, {"Power_Event"}},
+                 {8, {"SensorHistory"}},
+                 {10, {"Bump"}},
+                 {11, {"SnapShot"}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.types);
+        const qint64 seq = firstSeqNo(k.types);
+        ASSERT_GT(seq, 0);
+        const LogKinds::Kind* kind = LogKinds::byCode(k.types);
+        const QString key = LogKinds::logKey(*kind, seq);
+        const QString name =
+            query("SELECT Names FROM Log_head WHERE SeqNo=?", {seq}).toText(0, "Names").trimmed();
+        // The log listed and current, as after a click on it.
+        const platform::RecordSet h = query("SELECT FolderID FROM Log_head WHERE SeqNo=?", {seq});
+        const QString category = h.toText(0, "FolderID") + ' ' + QLatin1Char(kind->category);
+        control->ShowLogList(category);
+        ASSERT_NE(list().item(key), nullptr);
+        selectedDataType = k.types;
+        selectedSeqNo = seq;
+        const State expected = without(state(), {seq}, k.tables);
+        dialogs.prompts.clear();
+
+        deleteKey(key);
+
+        EXPECT_EQ(state(), expected);
+        EXPECT_EQ(dialogs.prompts.value(0), "Delete sample " + name + ".\r\nReady?");
+        EXPECT_EQ(dialogs.titles.value(0), "Delete Sample");
+        EXPECT_EQ(list().item(key), nullptr);
+        EXPECT_NE(tree().node(category), nullptr);  // stays until the next rebuild
+        EXPECT_EQ(selectedDataType, 0);
+        EXPECT_EQ(selectedSeqNo, 0);
+    }
+    // The sibling whose name begins alike kept its file.
+    EXPECT_EQ(seqNos("SeqNo=?", {sibling}).size(), 1u);
+}
+
+TEST_F(DeleteTest, ACategoryOrAFolderTakesEveryLogBelowItWithAllItsDetailRows) {
+    const struct {
+        const char* key;
+        const char* filter;
+    } cases[] = {
+        {"06/24 A", "Types=2 AND FolderID='06/24'"},
+        {"----- D", "Types=3 AND FolderID='-----'"},
+        {"01/24 M", "FolderID='01/24'"},  // interval trends, a bar hole and the sibling, files and all
+        {"----- X", "Types=8"},           // SensorHistory keeps its rows
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        rebuild();
+        const State expected = without(state(), seqNos(c.filter), kNineTables);
+        dialogs.prompts.clear();
+        deleteKey(c.key);
+        EXPECT_EQ(state(), expected);
+        EXPECT_EQ(dialogs.prompts.value(0), "Delete Samples in Folder.\r\nReady?");
+        EXPECT_EQ(dialogs.titles.value(0), "Delete Data in Folder");
+        EXPECT_TRUE(seqNos(c.filter).empty());
+    }
+    EXPECT_EQ(state().rows["SensorHistory"].size(), 2u);
+}
+
+TEST_F(DeleteTest, DeletingEverythingLeavesTheLatestCalibrationsAndAnEmptyDataFolder) {
+    const qint64 latest = state().latest;
+    // A link inside the data folder goes as a link; its target stays.
+    QTemporaryDir outside;
+    writeFile(outside.filePath("keep.Dat"));
+    ASSERT_TRUE(QFile::link(outside.path(), modMain::DataFolder + "/link"));
+
+    deleteKey(kRoot);
+
+    const State after = state();
+    for (const auto& [table, owners] : after.rows)
+        EXPECT_EQ(owners.size(), table == "SensorHistory" ? 2u : 0u) << table;
+    EXPECT_EQ(after.latest, latest);
+    EXPECT_TRUE(QFileInfo(modMain::DataFolder).isDir());
+    EXPECT_TRUE(QDir(modMain::DataFolder)
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFile::exists(outside.filePath("keep.Dat")));
+    EXPECT_EQ(dialogs.prompts.value(0), "Delete all samples.\r\nReady?");
+    EXPECT_EQ(tree().nodeCount(), 1);
+    EXPECT_EQ(list().itemCount(), 0);
+}
+
+TEST_F(DeleteTest, APasswordRefusedOrANoDeletesNothing) {
+    const State before = state();
+    deleteKey(kRoot, "wrong");  // refused: the window stays open, then is closed
+    EXPECT_EQ(dialogs.prompts, QStringList({"Incorrect Password Entered"}));
+
+    answerPassword(QString());  // the close box
+    chooseDelete(kRoot);
+    deleteKey("01/24 M", kPassword, platform::vbNo);
+    deleteKey(LogKinds::logKey(*LogKinds::byCode(1), firstSeqNo(1)), QString("sECRET"), platform::vbNo);
+    EXPECT_EQ(state(), before);
+    // Each delete asked again: the accepted password before a No counts for nothing later.
+    EXPECT_EQ(dialogs.prompts.size(), 3);
+}
+
+TEST_F(DeleteTest, AFailingStatementLeavesTheDatabaseAndTheFilesAsTheyWere) {
+    execute("DROP TABLE Power_Event");  // the seventh of nine statements fails
+    const State before = state();
+    deleteKey("01/24 M");
+    EXPECT_EQ(state(), before);
+    ASSERT_EQ(dialogs.prompts.size(), 2);
+    EXPECT_TRUE(dialogs.prompts[1].startsWith("Data could not be deleted; nothing was changed."))
+        << dialogs.prompts[1].toStdString();
+    EXPECT_EQ(dialogs.titles[1], "Data base Error");
+    EXPECT_NE(tree().node("01/24 M"), nullptr);
+}
+
+TEST_F(DeleteTest, AFileThatCannotBeRemovedLeavesEverythingAsItWas) {
+    const State before = state();
+    LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+    int moves = 0;
+    deletion.moveFile = [&](const QString& from, const QString& to) {
+        return ++moves != 2 && QDir().rename(from, to);  // the second file resists
+    };
+    EXPECT_THROW(deletion.DeleteSelected({"FolderID=?", {QStringLiteral("01/24")}}), LogDeletionError);
+    EXPECT_EQ(state(), before);
+    EXPECT_GE(moves, 2);
+
+    // The whole trend folder resisting stops "everything" too.
+    moves = 1;  // the next move is the second
+    EXPECT_THROW(deletion.DeleteAll(), LogDeletionError);
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(DeleteTest, EverythingRefusesATrendFolderThatIsALinkOrAnUnsetLocation) {
+    const State before = state();
+    QTemporaryDir outside;
+    writeFile(outside.filePath("keep.Dat"));
+    ASSERT_TRUE(QDir(modMain::DataFolder).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), modMain::DataFolder));
+    EXPECT_THROW(LogDeletion(modMain::DatabasePath, modMain::DataLocation).DeleteAll(), LogDeletionError);
+    EXPECT_TRUE(QFile::exists(outside.filePath("keep.Dat")));
+    EXPECT_EQ(state().rows, before.rows);
+    for (const char* location : {"", "/"})
+        EXPECT_THROW(LogDeletion(modMain::DatabasePath, location).DeleteAll(), LogDeletionError) << location;
+    EXPECT_EQ(state().rows, before.rows);
+}
+
+TEST_F(DeleteTest, AfterAFolderDeletionTheNodeAtTheParentsPlaceIsSelected) {
+    // 05/24 holds snapshots only: its category goes, and so does the folder.
+    const int parentIndex = tree().indexOf("05/24 M");
+    deleteKey("05/24 O");
+    EXPECT_EQ(tree().node("05/24 M"), nullptr);
+    const QString now = platform::KeyedTree::keyOf(tree().nodeAt(parentIndex));
+    EXPECT_EQ(tree().selectedKey(), now);
+    EXPECT_EQ(tree().dropHighlight(), now);
+    EXPECT_EQ(list().columnCaption(0), now.endsWith(" M") ? "Folder" : "Name");
+
+    // When the tree has become shorter than that place, the root is listed and nothing selected.
+    execute("DELETE FROM Log_head WHERE FolderID<>'06/24'");
+    rebuild();
+    ASSERT_EQ(tree().nodeCount(), 3);  // root, 06/24, Alarm Trend
+    tree().selectNode(QString());
+    deleteKey("06/24 A");
+    EXPECT_EQ(tree().nodeCount(), 1);
+    EXPECT_TRUE(tree().selectedKey().isEmpty());
+    EXPECT_EQ(list().columnCaption(0), "DataName");
+}
+
+TEST_F(DeleteTest, AKeyWhoseNumberIsNoNumberDeletesNothing) {
+    const State before = state();
+    for (const char* key : {"5x G", "-1 G", "01 G", "1 Z", ""}) {
+        answerPassword(kPassword);
+        chooseDelete(QString::fromLatin1(key));
+    }
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+    EXPECT_EQ(state(), before);
+}
+
+}  // namespace
