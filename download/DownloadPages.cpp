@@ -5,9 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cmath>
-
 #include "core/clsInstrument.h"
+#include "core/modCalDue.h"
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -74,19 +73,13 @@ QString settingsCaption(int gas) {
 }  // namespace
 
 QString DownloadControl::FormatCalDate(platform::OleDate date) {
-    if (!(date > 0) || platform::splitDate(date).year < 2000) return QString();
-    return platform::formatDate(date, QStringLiteral("General Date"));
+    return modCalDue::FormatCalDate(date);
 }
 
 int DownloadControl::CalDueState(platform::OleDate calibDate, int calLimit, int limitDays,
                                  platform::OleDate now, int* days) {
-    const platform::OleDate due = calibDate + calLimit;
-    const platform::OleDate today = std::floor(now);
-    const int left = platform::toIntHalfEven(due - today);
-    if (days) *days = left;
-    if (due < today) return 2;
-    if (left < limitDays) return 1;
-    return 0;
+    if (days) *days = modCalDue::DaysLeft(calibDate, calLimit, now);
+    return modCalDue::GetCalDueState(calibDate, calLimit, limitDays, now);
 }
 
 void DownloadControl::ShowDownloadStatus() {

@@ -89,25 +89,28 @@ TEST_F(InstrumentInfoPageTest, DataFormAfterAReadAndEmptyAgainAfterPowerOff) {
 }
 
 TEST_F(InstrumentInfoPageTest, DueCellByDaysLeft) {
-    // Calibrated at 10:00 with a 90-day limit, or at 12:00 (halves round to even).
-    const platform::OleDate at10 = makeDate(2024, 1, 1, 10, 0, 0), at12 = makeDate(2024, 1, 1, 12, 0, 0);
+    // Calibrated 2024-01-10 09:00 with a 30-day limit: due 2024-02-09 09:00, compared with the
+    // moment, not the day. Calibrated at 12:00 with a 90-day limit for the halves (to even).
+    const platform::OleDate at9 = makeDate(2024, 1, 10, 9, 0, 0), at12 = makeDate(2024, 1, 1, 12, 0, 0);
     struct Case {
         platform::OleDate calib;
+        int limit;
         platform::OleDate now;
         int limitDays;
         int state;
         int days;
     } cases[] = {
-        {at10, makeDate(2024, 3, 31, 15, 0, 0), 0, 0, 0},  // the 90th day: 0.42 days left
-        {at10, makeDate(2024, 3, 31, 15, 0, 0), 1, 1, 0},
-        {at10, makeDate(2024, 4, 1, 8, 0, 0), 0, 2, -1},  // the 91st day: overdue
-        {at12, makeDate(2024, 3, 29, 0, 0, 0), 0, 0, 2},  // 2.5 days: 2
-        {at12, makeDate(2024, 3, 28, 0, 0, 0), 5, 1, 4},  // 3.5 days: 4
-        {at12, makeDate(2024, 1, 20, 0, 0, 0), 5, 0, 72},
+        {at9, 30, makeDate(2024, 2, 9, 8, 59, 0), 0, 0, 0},  // one minute before the due moment
+        {at9, 30, makeDate(2024, 2, 9, 8, 59, 0), 1, 1, 0},
+        {at9, 30, makeDate(2024, 2, 9, 9, 1, 0), 0, 2, 0},    // one minute after: expired the same day
+        {at12, 90, makeDate(2024, 3, 28, 0, 0, 0), 3, 0, 4},  // 3.5 days: 4
+        {at12, 90, makeDate(2024, 3, 29, 0, 0, 0), 3, 1, 2},  // 2.5 days: 2
+        {at12, 90, makeDate(2024, 1, 20, 0, 0, 0), 5, 0, 72},
+        {at12, 90, makeDate(2023, 12, 31, 0, 0, 0), 0, 0, 92},  // calibrated later than now: no state
     };
     for (const Case& c : cases) {
         int days = 99;
-        EXPECT_EQ(DownloadControl::CalDueState(c.calib, 90, c.limitDays, c.now, &days), c.state)
+        EXPECT_EQ(DownloadControl::CalDueState(c.calib, c.limit, c.limitDays, c.now, &days), c.state)
             << platform::formatDate(c.now, QStringLiteral("General Date")).toStdString();
         if (c.state != 2) {
             EXPECT_EQ(days, c.days);
@@ -125,6 +128,7 @@ TEST_F(InstrumentInfoPageTest, DueCellOnThePage) {
     clsInstrument& ins = window->CurrentInstrument();
     ASSERT_TRUE(ins.GasEnabled(0) && ins.GasEnabled(1) && ins.GasEnabled(2));
     const platform::OleDate today = std::floor(platform::now());
+    platform::setNowForTesting(today + 0.25);  // 06:00: the due moments below are whole days away
     ins.setCalLimit(90);
     ins.setCalibDate(0, today - 100);  // overdue
     ins.setCalibDate(1, today - 89);   // one day left
@@ -138,6 +142,11 @@ TEST_F(InstrumentInfoPageTest, DueCellOnThePage) {
     EXPECT_TRUE(cal().textMatrix(4, 1).isEmpty());
     EXPECT_TRUE(cal().textMatrix(4, 5).isEmpty());
     EXPECT_EQ(cal().textMatrix(4, 2), modGasCommon::GasValueText(ins.CalibBefore(2), ins.GasPoint(2)));
+    // One minute past the due moment of gas 1 on its due day: expired.
+    ins.setCalibDate(1, today - 90 + 0.25 - 1.0 / 1440);
+    control->ShowInstrumentInfo(ins);
+    EXPECT_EQ(cal().textMatrix(3, 5), QStringLiteral("Now"));
+    platform::setNowForTesting(-1);
     modMain::LimitDays = 0;
 }
 
