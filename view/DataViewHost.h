@@ -33,11 +33,11 @@ struct DataViewHost {
     std::function<void()> showProgress;
     std::function<void()> hideProgress;
 
-    // The print of the shown log: printType 0 a table, -1 the graph. Runs the whole print, printer
-    // choice included; the page's log objects are read through the controller.
+    // Stands in for the print form (tests): printType 0 a table, -1 the graph. Empty: the real print
+    // form asks for the printer and prints the page's log.
     std::function<void(int printType, DataViewControl& view)> print;
 
     // Shows the alarm-trend window modally after the hand-over values are set (DrillDown.h);
-    // returns when it has closed.
+    // returns when it has closed. Empty until that window exists: the search still runs.
     std::function<void()> showIntermittence;
 };
