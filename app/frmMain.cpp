@@ -55,6 +55,9 @@
 #include "platform/widgets/VbColor.h"
 #include "settings/LastCalibrationPage.h"
 #include "settings/SetPage.h"
+#include "settings/SetControl.h"
+#include "settings/LastCalibrationControl.h"
+#include "settings/frmMainSettingsHost.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 #include "view/frmMainDataViewHost.h"
@@ -163,6 +166,8 @@ frmMain::frmMain(std::unique_ptr<uclLmif> device, QWidget* parent)
     m_dataViewControl = std::make_unique<DataViewControl>(*m_view, MakeDataViewHost(*this));
     connect(m_data->cmdDetail, &QPushButton::clicked, m_dataViewControl.get(), &DataViewControl::cmdDetail_Click);
     connect(m_data->chkRawData, &QCheckBox::toggled, m_dataViewControl.get(), &DataViewControl::chkRawData_Click);
+    m_setControl = std::make_unique<SetControl>(MakeSetHost(*this));
+    m_lastCalControl = std::make_unique<LastCalibrationControl>(MakeLastCalibrationHost(*this));
     // An immediate end (automatic termination) still closes the port: its lock file must go.
     m_portCloser = ProgramEnd::addCloser([this] { ClosePorts(); });
 }
@@ -213,7 +218,12 @@ void frmMain::createControls() {
     }
 
     tmrInter.setObjectName(QStringLiteral("tmrInter"));
-    connect(&tmrInter, &QTimer::timeout, this, [this] { ++TickCount; });
+    connect(&tmrInter, &QTimer::timeout, this, [this] {
+        if (m_setControl)
+            m_setControl->tmrInter_Timer();
+        else
+            ++TickCount;
+    });
 }
 
 QWidget* frmMain::fraMenu(int index) const {
@@ -650,11 +660,11 @@ void frmMain::RepaintDataPage() {
 }
 
 void frmMain::ShowCalHistory() {
-    m_lastCal->ShowCalHistory();
+    m_lastCalControl->ShowCalHistory();
 }
 
 void frmMain::ShowSetPage() {
-    m_set->ShowSetPage();
+    m_setControl->ShowSetPage();
 }
 
 // ---- captions -------------------------------------------------------------------------------

@@ -27,6 +27,8 @@ class DataViewPage;
 class DataViewControl;
 class LastCalibrationPage;
 class SetPage;
+class SetControl;
+class LastCalibrationControl;
 
 namespace platform {
 class FlexGrid;
@@ -118,6 +120,9 @@ public:
     DataViewControl* dataViewControl() const { return m_dataViewControl.get(); }
     LastCalibrationPage* lastCalibrationPage() const { return m_lastCal; }
     SetPage* setPage() const { return m_set; }
+    // The behaviour of the Set and Last Calibration pages.
+    SetControl* setControl() const { return m_setControl.get(); }
+    LastCalibrationControl* lastCalibrationControl() const { return m_lastCalControl.get(); }
     // fraMenu(0) to fraMenu(5).
     QWidget* fraMenu(int index) const;
     // A control by its name ("cmdDown(0)"); nullptr when there is none.
@@ -173,4 +178,6 @@ private:
     std::unique_ptr<DownloadControl> m_downloadControl;
     std::unique_ptr<DataControl> m_dataControl;
     std::unique_ptr<DataViewControl> m_dataViewControl;
+    std::unique_ptr<SetControl> m_setControl;
+    std::unique_ptr<LastCalibrationControl> m_lastCalControl;
 };

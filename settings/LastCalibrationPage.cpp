@@ -22,5 +22,3 @@ LastCalibrationPage::LastCalibrationPage(QWidget* parent) : QGroupBox(parent) {
     mnuHistDel = mnuHistDels->addAction(QStringLiteral("Delete"));
     mnuHistDel->setObjectName(QStringLiteral("mnuHistDel"));
 }
-
-void LastCalibrationPage::ShowCalHistory() {}

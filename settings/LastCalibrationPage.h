@@ -20,9 +20,6 @@ class LastCalibrationPage : public QGroupBox {
 public:
     explicit LastCalibrationPage(QWidget* parent = nullptr);
 
-    // Fills the grid in the view the option buttons choose.
-    void ShowCalHistory();
-
     std::array<QRadioButton*, 3> optHistory{};  // Need Calibration, Calibration Date, Calibration Record
     platform::FlexGrid* vfgHistory = nullptr;
     QPushButton* cmdLastCal = nullptr;  // Print

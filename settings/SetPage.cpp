@@ -68,5 +68,3 @@ SetPage::SetPage(QWidget* parent) : QGroupBox(parent) {
     vfgOption =
         platform::addControl<platform::FlexGrid>(this, QStringLiteral("vfgOption"), {120, 4360, 9200, 2400});
 }
-
-void SetPage::ShowSetPage() {}

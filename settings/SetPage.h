@@ -21,9 +21,6 @@ class SetPage : public QGroupBox {
 public:
     explicit SetPage(QWidget* parent = nullptr);
 
-    // Fills the page from the current instrument.
-    void ShowSetPage();
-
     std::array<QGroupBox*, 3> fraOption{};  // 0 Font And Color, 1 status, 2 calibration (hidden)
     QFrame* fraOptionCenter0 = nullptr;
     QFrame* fraOptionCenter1 = nullptr;

@@ -1,0 +1,271 @@
+#include "settings/LastCalibrationControl.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/modCalDue.h"
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "navigator/frmPassword.h"
+#include "platform/Database.h"
+#include "platform/OleDate.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/GridRowTexts.h"
+#include "platform/widgets/Hourglass.h"
+#include "platform/widgets/VbColor.h"
+#include "print/frmPrint.h"
+#include "settings/LastCalibrationPage.h"
+
+namespace {
+
+const QString kDashes = QStringLiteral("-----");
+
+QString gasColumn(int gas, const char* what) {
+    return QStringLiteral("Gas%1%2").arg(gas).arg(QLatin1String(what));
+}
+
+void emptyTableMessage() {
+    platform::dialogs().msgBox(modMain::LoadResText(5352), platform::vbCritical, modMain::LoadResText(5353));
+}
+
+// The whole table, most recently written first; throws platform::DatabaseError.
+platform::RecordSet readLatest() {
+    platform::Database db = platform::Database::open(modMain::DatabasePath);
+    return db.query(QStringLiteral("SELECT * FROM cLatestHist ORDER BY WriteDates DESC"));
+}
+
+}  // namespace
+
+LastCalibrationControl::LastCalibrationControl(LastCalibrationHost host, QObject* parent)
+    : QObject(parent), m_host(std::move(host)) {
+    LastCalibrationPage& p = *m_host.page;
+    for (int i = 0; i < 3; ++i)
+        connect(p.optHistory[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) optHistory_Click(i);
+        });
+    connect(p.cmdLastCal, &QPushButton::clicked, this, &LastCalibrationControl::cmdLastCal_Click);
+    connect(p.mnuHistDel, &QAction::triggered, this, &LastCalibrationControl::mnuHistDel_Click);
+    p.vfgHistory->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(p.vfgHistory, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        vfgHistory_MouseDown(2, m_host.page->vfgHistory->viewport()->mapToGlobal(at));
+    });
+    connect(p.vfgHistory->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { vfgHistory_SelChange(); });
+    p.vfgHistory->setEditable(false);
+}
+
+int LastCalibrationControl::View() const {
+    for (int i = 0; i < 3; ++i)
+        if (m_host.page->optHistory[size_t(i)]->isChecked()) return i;
+    return -1;
+}
+
+void LastCalibrationControl::ShowCalHistory() {
+    platform::Hourglass wait;
+    const int view = View();
+    if (view == 0 || view == 1)
+        fillList(view == 0);
+    else if (view == 2)
+        fillRecords();
+    if (m_host.layout) m_host.layout();
+}
+
+void LastCalibrationControl::fillList(bool dueOnly) {
+    platform::FlexGrid& g = *m_host.page->vfgHistory;
+    m_rowIdentity.assign(1, Identity{});
+    {
+        platform::FlexGrid::Update batch(g);
+        g.clear();
+        g.setCols(10);
+        g.setRows(1);
+        g.setColHidden(6, true);
+        g.setColHidden(7, true);
+    }
+    g.setSelectionBehavior(QAbstractItemView::SelectRows);
+    g.setSelectionMode(QAbstractItemView::SingleSelection);
+
+    platform::RecordSet rs;
+    try {
+        rs = readLatest();
+    } catch (const std::exception& e) {
+        platform::dialogs().msgBox(
+            modMain::LoadResText(5321) + QStringLiteral("\r\n") + QString::fromLocal8Bit(e.what()),
+            platform::vbCritical, modMain::LoadResText(5322));
+        return;
+    }
+    const int n = rs.rowCount();
+    if (n == 0) {
+        emptyTableMessage();
+        return;
+    }
+    const platform::OleDate now = platform::now();
+    {
+        platform::FlexGrid::Update batch(g);
+        QVariantList names;
+        for (int gas = 1; gas <= 5; ++gas) names << rs.toText(0, gasColumn(gas, "Name"));
+        g.setFormatString(modMain::LoadResTextArgs(5661, names));
+        g.setRows(n + 1);
+        int listed = 0;
+        for (int k = 0; k < n; ++k) {
+            const int calLimit = int(rs.toInt(k, QStringLiteral("CalLimit")));
+            long colours[6] = {};
+            bool anyDue = false;
+            for (int gas = 1; gas <= 5; ++gas) {
+                colours[gas] = modCalDue::GetCalDueColor(rs.toDate(k, gasColumn(gas, "CalDate")), calLimit,
+                                                         rs.toBool(k, gasColumn(gas, "Enable")),
+                                                         modMain::LimitDays, now);
+                anyDue = anyDue || colours[gas] != 0;
+            }
+            if (dueOnly && !anyDue) continue;
+            const int r = dueOnly ? listed + 1 : k + 1;
+            ++listed;
+            Identity id{rs.toInt(k, QStringLiteral("SeqNo")), rs.toText(k, QStringLiteral("SerialNo")),
+                        rs.toText(k, QStringLiteral("UserID")), rs.toText(k, QStringLiteral("StationID"))};
+            QVariantList texts{QString::number(k + 1), modMain::DashIfBlank(id.serialNo, 2),
+                               modMain::DashIfBlank(id.userId, 0), modMain::DashIfBlank(id.stationId, 1)};
+            for (int gas = 1; gas <= 5; ++gas)
+                texts << (rs.toBool(k, gasColumn(gas, "Enable"))
+                              ? modCalDue::FormatCalDate(rs.toDate(k, gasColumn(gas, "CalDate")))
+                              : kDashes);
+            texts << modCalDue::FormatCalDate(rs.toDate(k, QStringLiteral("WriteDates")));
+            platform::SetGridRowTexts(g, r, 0, false, texts);
+            for (int gas = 1; gas <= 5; ++gas)
+                if (colours[gas] > 0 && rs.toBool(k, gasColumn(gas, "Enable")))
+                    g.setCellBackColor(r, 3 + gas, platform::toQColor(colours[gas]));
+            if (modCalDue::GetCalDueColor(rs.toDate(k, QStringLiteral("WriteDates")), kDownloadAgeDays, true,
+                                          modMain::LimitDays, now) > 0)
+                g.setCellBackColor(r, 9, platform::toQColor(kPink));
+            m_rowIdentity.resize(size_t(r) + 1);
+            m_rowIdentity[size_t(r)] = id;
+        }
+        if (dueOnly) g.setRows(listed + 1);
+    }
+}
+
+void LastCalibrationControl::fillRecords() {
+    platform::FlexGrid& g = *m_host.page->vfgHistory;
+    m_rowIdentity.assign(1, Identity{});
+    {
+        platform::FlexGrid::Update batch(g);
+        g.clear();
+        g.setRows(1);
+        g.setFormatString(modMain::LoadResText(5662));
+        for (int c = 0; c < g.cols(); ++c) g.setColHidden(c, false);
+    }
+    g.setSelectionBehavior(QAbstractItemView::SelectItems);
+    g.setSelectionMode(QAbstractItemView::NoSelection);
+
+    platform::RecordSet rs;
+    try {
+        rs = readLatest();
+    } catch (const std::exception& e) {
+        platform::dialogs().msgBox(
+            modMain::LoadResText(5321) + QStringLiteral("\r\n") + QString::fromLocal8Bit(e.what()),
+            platform::vbCritical, modMain::LoadResText(5322));
+        return;
+    }
+    const int n = rs.rowCount();
+    if (n == 0) {
+        emptyTableMessage();
+        return;
+    }
+    const platform::OleDate now = platform::now();
+    platform::FlexGrid::Update batch(g);
+    g.clear();
+    g.setCols(9);
+    g.setRows(3 * n + 1);
+    g.setFormatString(modMain::LoadResText(5662));
+    for (int k = 0; k < n; ++k) {
+        const int calLimit = int(rs.toInt(k, QStringLiteral("CalLimit")));
+        const int gases[3] = {1, 2, 5};
+        for (int i = 0; i < 3; ++i) {
+            const int gas = gases[i];
+            const int row = 3 * k + 1 + i;
+            QVariantList texts;
+            if (i == 0)
+                texts << QString::number(k + 1)
+                      << modMain::DashIfBlank(rs.toText(k, QStringLiteral("SerialNo")), 2)
+                      << modMain::DashIfBlank(rs.toText(k, QStringLiteral("UserID")), 0)
+                      << modMain::DashIfBlank(rs.toText(k, QStringLiteral("StationID")), 1);
+            else
+                texts << QString() << QString() << QString() << QString();
+            texts << rs.toText(k, gasColumn(gas, "Name"));
+            const bool enabled = rs.toBool(k, gasColumn(gas, "Enable"));
+            const platform::OleDate calDate = rs.toDate(k, gasColumn(gas, "CalDate"));
+            if (enabled) {
+                const qint16 point = qint16(rs.toInt(k, gasColumn(gas, "Point")));
+                for (const char* what : {"Before", "After", "AutoCal"})
+                    texts << modGasCommon::GasValueText(float(rs.toDouble(k, gasColumn(gas, what))), point);
+                texts << modCalDue::GetCalDueText(calDate, calLimit, now);
+            } else {
+                texts << kDashes << kDashes << kDashes << kDashes;
+            }
+            platform::SetGridRowTexts(g, row, 0, false, texts);
+            if (enabled) {
+                const long colour =
+                    modCalDue::GetCalDueColor(calDate, calLimit, true, modMain::LimitDays, now);
+                if (colour > 0) g.setCellBackColor(row, 8, platform::toQColor(colour));
+            }
+        }
+    }
+}
+
+void LastCalibrationControl::optHistory_Click(int index) {
+    if (!(m_host.firstActivate && *m_host.firstActivate)) ShowCalHistory();
+    m_host.page->cmdLastCal->setEnabled(index == 0 || index == 1);
+}
+
+void LastCalibrationControl::cmdLastCal_Click() {
+    platform::FlexGrid& g = *m_host.page->vfgHistory;
+    if (g.rows() <= 0) return;
+    frmPrint form;
+    form.setDataType(4);
+    form.setPrintType(0);
+    form.setHistoryGrid(&g);
+    form.GoPrinter();
+}
+
+void LastCalibrationControl::vfgHistory_MouseDown(int button, const QPoint& globalPos) {
+    const int view = View();
+    if (button == 2 && (view == 0 || view == 1)) m_host.page->mnuHistDels->popup(globalPos);
+}
+
+void LastCalibrationControl::vfgHistory_SelChange() {
+    if (editBusy()) return;
+    editBusy() = true;
+    platform::FlexGrid& g = *m_host.page->vfgHistory;
+    if (g.selectionBehavior() == QAbstractItemView::SelectRows && g.currentIndex().isValid())
+        g.selectRow(g.currentIndex().row());
+    editBusy() = false;
+}
+
+void LastCalibrationControl::mnuHistDel_Click() {
+    platform::FlexGrid& g = *m_host.page->vfgHistory;
+    const int row = g.currentIndex().isValid() ? g.currentIndex().row() : 0;
+    if (row <= 0 || size_t(row) >= m_rowIdentity.size()) return;
+    if (!frmPassword::Confirm(m_host.window, m_host.window)) return;
+    if (platform::dialogs().msgBox(modMain::LoadResText(5357, g.textMatrix(row, 1)),
+                                   int(platform::vbYesNo) | platform::vbInformation,
+                                   modMain::LoadResText(5358)) != platform::vbYes)
+        return;
+    // Exactly the row shown: its key and identity as bound values, never text from the grid.
+    const Identity id = m_rowIdentity[size_t(row)];
+    try {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        platform::Transaction tx = db.transaction();
+        db.execute(QStringLiteral(
+                       "DELETE FROM cLatestHist WHERE SeqNo=? AND SerialNo=? AND UserID=? AND StationID=?"),
+                   {id.seqNo, id.serialNo, id.userId, id.stationId});
+        tx.commit();
+    } catch (const std::exception& e) {
+        platform::dialogs().msgBox(modMain::LoadResText(5395, QString::fromLocal8Bit(e.what())),
+                                   platform::vbCritical, modMain::LoadResText(5358));
+        return;
+    }
+    ShowCalHistory();
+}

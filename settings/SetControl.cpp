@@ -1,0 +1,580 @@
+#include "settings/SetControl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include <cmath>
+
+#include "core/clsInstrument.h"
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "core/modSetPointChecks.h"
+#include "device/uclLmif.h"
+#include "download/frmUpload.h"
+#include "platform/OleDate.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/VbColor.h"
+#include "settings/InstrumentText.h"
+#include "settings/SetPage.h"
+#include "settings/frmFsDialog.h"
+
+namespace {
+
+constexpr int kGases = 5;
+constexpr int kStations = 128;
+const QString kDashes = QStringLiteral("-----");
+
+QString generalDate(platform::OleDate d) {
+    return platform::formatDate(d, QStringLiteral("General Date"));
+}
+
+// A set point as typed: a plain decimal number with a point or the locale's separator.
+bool parseNumber(const QString& text, float* value) {
+    bool ok = false;
+    float v = QLocale::c().toFloat(text, &ok);
+    if (!ok) v = QLocale::system().toFloat(text, &ok);
+    if (!ok || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+// Every setting the instrument write sends when its flag is set.
+bool anyWriteFlagged(const clsInstrument& i) {
+    if (i.Change_UserID() || i.Change_StationID() || i.Change_SerialNo() || i.Change_HCMode() ||
+        i.Change_AlarmMode() || i.Change_DispCalLimit() || i.Change_CalCheck() || i.Change_Confermation() ||
+        i.Change_LogOverWrite() || i.Change_LcdBackLight() || i.Change_autoBackLight() ||
+        i.Change_StelTwaOnOff() || i.Change_BumpTime() || i.Change_BumpThreshold() ||
+        i.Change_BumpFailAfter() || i.Change_BumpFailCalTime() || i.Change_LcBhMode() || i.Change_BhTime() ||
+        i.Change_LcBuzzer() || i.Change_AlarmOnOff() || i.Change_AlarmO2() || i.Change_CalLimit() ||
+        i.Change_Interval() || i.Change_AutoZero() || i.Change_DemandZero())
+        return true;
+    for (int g = 0; g < kGases; ++g)
+        if (i.Change_GasEnable(g) || i.Change_Warn(g) || i.Change_Alarm(g) || i.Change_AutoCal(g) ||
+            i.Change_Stel(g) || i.Change_Twa(g))
+            return true;
+    for (int n = 0; n < kStations; ++n)
+        if (i.Change_StationList(n)) return true;
+    return false;
+}
+
+// Keeps the two write commands from running at once and gives the buttons back afterwards.
+class CommandGuard {
+public:
+    CommandGuard(bool& running, QPushButton* a, QPushButton* b) : m_running(running), m_a(a), m_b(b) {
+        m_running = true;
+        m_aEnabled = a->isEnabled();
+        m_bEnabled = b->isEnabled();
+        a->setEnabled(false);
+        b->setEnabled(false);
+    }
+    ~CommandGuard() {
+        m_running = false;
+        m_a->setEnabled(m_aEnabled);
+        m_b->setEnabled(m_bEnabled);
+    }
+    CommandGuard(const CommandGuard&) = delete;
+    CommandGuard& operator=(const CommandGuard&) = delete;
+
+private:
+    bool& m_running;
+    QPushButton* m_a;
+    QPushButton* m_b;
+    bool m_aEnabled = false, m_bEnabled = false;
+};
+
+// The key filter of the three identity boxes, as the page's own KeyPress.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(SetControl* control, int index) : QObject(control), m_control(control), m_index(index) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // Keys without a character (cursor keys, Delete, function keys) raise no key press.
+        if (ke->text().isEmpty() && ke->key() != Qt::Key_Backspace) return false;
+        int key = ke->key() == Qt::Key_Backspace ? 8 : int(ke->text().at(0).unicode());
+        const int typed = key;
+        m_control->txtOption_KeyPress(m_index, &key);
+        if (key == 0) return true;
+        if (key != typed) {
+            static_cast<QLineEdit*>(watched)->insert(QString(QChar(key)));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    SetControl* m_control;
+    int m_index;
+};
+
+}  // namespace
+
+SetControl::SetControl(SetHost host, QObject* parent) : QObject(parent), m_host(std::move(host)) {
+    if (!m_host.optionEditBusy) m_host.optionEditBusy = &m_ownBusy;
+    wire();
+}
+
+void SetControl::wire() {
+    SetPage& p = *m_host.page;
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* box = p.txtOption[size_t(i)];
+        box->installEventFilter(new KeyFilter(this, i));
+        connect(box, &QLineEdit::editingFinished, this, [this, i] { txtOption_Validate(i); });
+    }
+    connect(p.cmbInterval, &QComboBox::currentIndexChanged, this, [this] { cmbInterval_Click(); });
+    connect(p.cmbStation, &QComboBox::currentIndexChanged, this, [this] { cmbStation_Click(); });
+    p.vfgOption->setEditable(true);
+    connect(p.vfgOption, &platform::FlexGrid::beforeEdit, this, &SetControl::vfgOption_BeforeEdit);
+    connect(p.vfgOption, &platform::FlexGrid::validateEdit, this, &SetControl::vfgOption_ValidateEdit);
+    connect(p.vfgOption, &platform::FlexGrid::afterEdit, this, &SetControl::vfgOption_AfterEdit);
+    for (int i = 0; i < 4; ++i)
+        connect(p.cmdOption[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOption_Click(i); });
+    for (int i = 0; i < 7; ++i)
+        connect(p.cmdOptionDisp[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdOptionDisp_Click(i); });
+}
+
+QColor SetControl::fixedCellColor() const {
+    return m_host.page->vfgOption->palette().color(QPalette::Button);
+}
+
+bool SetControl::HoldsInstrumentData() {
+    return m_host.device->Status() != 0 && m_host.currentInstrument().CommFlags();
+}
+
+// ---- fill -----------------------------------------------------------------------------------
+
+void SetControl::ShowSetPage() {
+    SetPage& p = *m_host.page;
+    const bool shown = !p.isHidden();
+    p.hide();
+    busy() = true;
+    clsInstrument& ins = m_host.currentInstrument();
+
+    // The station list; choosing its entry from code stores it as the user's choice would.
+    const QString station = ins.StationID().trimmed();
+    int selected = 0;
+    for (int i = 0; i < kStations; ++i)
+        if (ins.StationList(i).trimmed() == station) selected = i;
+    {
+        const QSignalBlocker quiet(p.cmbStation);
+        p.cmbStation->clear();
+        for (int i = 0; i < kStations; ++i) p.cmbStation->addItem(ins.StationList(i));
+        p.cmbStation->setCurrentIndex(-1);
+    }
+    p.cmbStation->setCurrentIndex(selected);
+
+    p.vfgOption->show();
+    p.cmdOptionDisp[6]->hide();
+    p.cmdOption[2]->hide();
+    const bool connected = m_host.device->Connected();
+    for (QPushButton* b : p.cmdOption) b->setEnabled(connected);
+
+    const bool data = HoldsInstrumentData();
+    if (!data) {
+        for (QLineEdit* box : p.txtOption) box->clear();
+        p.cmbInterval->setCurrentIndex(5);
+        p.cmbIntermittence->setCurrentIndex(5);
+    } else {
+        p.txtOption[0]->setText(ins.SerialNo());
+        p.txtOption[1]->setText(ins.StationID());
+        p.txtOption[2]->setText(ins.UserID());
+        p.cmbInterval->setCurrentIndex(modGasCommon::IntervalToIndex(ins.Intervals()));
+    }
+    buildGrid(data);
+    busy() = false;
+    if (shown) p.show();
+}
+
+void SetControl::buildGrid(bool withData) {
+    platform::FlexGrid& g = *m_host.page->vfgOption;
+    const clsInstrument& ins = withData ? m_host.currentInstrument() : modMain::SettingsInstrument();
+    {
+        platform::FlexGrid::Update batch(g);
+        g.clear();
+        g.setRows(7);
+        g.setCols(6);
+        g.setFixedRows(2);
+        g.setFixedCols(1);
+        g.setMergeCells(true);
+        g.setMergeRow(0, true);
+        g.setTextMatrix(0, 0, QString());
+        for (int c = 1; c <= 5; ++c)
+            g.setTextMatrix(
+                0, c,
+                withData ? modMain::LoadResText(5647) : (c <= 4 ? modMain::LoadResText(5672) : QString()));
+        const int heads[6] = {5648, 5650, 5651, 5652, 5653, 5654};
+        for (int c = 0; c < 6; ++c) g.setTextMatrix(1, c, modMain::LoadResText(heads[c]));
+        for (int gas = 0; gas < kGases; ++gas) {
+            const int row = gas + 2;
+            g.setTextMatrix(row, 0,
+                            modGasCommon::GasCaptionText(ins.GasName(gas), ins.GasUnit(gas),
+                                                         ins.GasFullScale(gas), ins.GasPoint(gas)));
+            const qint16 point = ins.GasPoint(gas);
+            const float values[5] = {ins.Warning(gas), ins.Alarm(gas), ins.Stel(gas), ins.Twa(gas),
+                                     ins.AutoCalib(gas)};
+            for (int c = 1; c <= 5; ++c)
+                g.setTextMatrix(row, c,
+                                withData ? modGasCommon::GasValueText(values[c - 1], point) : kDashes);
+        }
+    }
+    paintNotApplicable(2, 3, 4);
+    paintNotApplicable(3, 3, 4);
+    if (!withData) {
+        paintNotApplicable(6, 1, 4);
+        g.setCellAlignment(0, 1, 0, 5, Qt::AlignCenter);
+    } else {
+        for (int gas = 0; gas < kGases; ++gas)
+            if (!modSetPointChecks::IsAlarmOrderValid(m_host.currentInstrument(), gas)) {
+                setMark(gas + 2, 1, true);
+                setMark(gas + 2, 2, true);
+            }
+        paintNotApplicable(6, 1, 4);
+    }
+    g.setCellAlignment(1, 1, 6, 5, Qt::AlignCenter);
+    paintNotApplicable(4, 1, 4);
+    paintNotApplicable(5, 1, 4);
+    g.setRowHidden(4, true);
+    g.setRowHidden(5, true);
+    for (int c : {3, 4, 5}) g.setColHidden(c, true);
+}
+
+void SetControl::paintNotApplicable(int row, int firstCol, int lastCol) {
+    for (int c = firstCol; c <= lastCol; ++c)
+        m_host.page->vfgOption->setCellBackColor(row, c, fixedCellColor());
+}
+
+// A red mark set, or taken off; a cleared mark never removes the grey of a not-applicable cell.
+void SetControl::setMark(int row, int col, bool red) {
+    platform::FlexGrid& g = *m_host.page->vfgOption;
+    if (red) {
+        g.setCellBackColor(row, col, platform::toQColor(kRed));
+    } else if (g.cellBackColor(row, col) == platform::toQColor(kRed)) {
+        g.setCellBackColor(row, col, std::nullopt);
+    }
+}
+
+// ---- edits ----------------------------------------------------------------------------------
+
+void SetControl::txtOption_KeyPress(int index, int* key) {
+    QLineEdit* box = m_host.page->txtOption[size_t(index)];
+    const int limit = index == 0 ? kSerialWidth : kIdWidth;
+    const bool passes = modMain::IsValidOptionKey(*key) && (*key == 8 || box->text().size() < limit);
+    if (!passes) {
+        *key = 0;
+        QApplication::beep();
+        return;
+    }
+    txtOption_Validate(index);
+    if (*key >= 'a' && *key <= 'z') *key -= 'a' - 'A';
+}
+
+void SetControl::txtOption_Validate(int index) {
+    clsInstrument& ins = m_host.currentInstrument();
+    const QString text = m_host.page->txtOption[size_t(index)]->text();
+    switch (index) {
+        case 0:
+            ins.setSerialNo(text);
+            break;
+        case 1:
+            ins.setStationID(text);
+            break;
+        case 2:
+            ins.setUserID(text);
+            break;
+        default:
+            break;
+    }
+}
+
+void SetControl::cmbInterval_Click() {
+    const QString text = m_host.page->cmbInterval->currentText();
+    if (text.isEmpty()) return;
+    m_host.currentInstrument().setIntervals(qint16(text.toInt()));
+}
+
+void SetControl::cmbStation_Click() {
+    const int i = m_host.page->cmbStation->currentIndex();
+    if (i < 0) return;
+    clsInstrument& ins = m_host.currentInstrument();
+    ins.setStationID(ins.StationList(i));
+}
+
+void SetControl::vfgOption_BeforeEdit(int row, int col, bool* cancel) {
+    if (busy()) {
+        *cancel = true;
+        return;
+    }
+    busy() = true;
+    platform::FlexGrid& g = *m_host.page->vfgOption;
+    g.select(row, col);
+    if (row < 2 || col < 1 || g.cellBackColor(row, col) == fixedCellColor()) *cancel = true;
+    busy() = false;
+}
+
+void SetControl::vfgOption_ValidateEdit(int row, int col, QString* text, bool* cancel) {
+    if (busy()) return;
+    busy() = true;
+    clsInstrument& ins = m_host.currentInstrument();
+    const int gas = row - 2;
+    const QString typed = text->trimmed();
+    float number = 0;
+    if (typed.isEmpty()) {
+        *cancel = true;
+        *text = kDashes;
+    } else if (!parseNumber(typed, &number)) {
+        *cancel = true;
+    } else if (col == 1 || col == 2) {
+        const float step = ins.GasDesit(gas);
+        // The step count must fit 16 bits, as the instrument keeps it.
+        if (step != 0 && number >= 0 && std::fabs(double(number) / double(step)) > 32767.0) {
+            *cancel = true;
+        } else {
+            const float value = modGasCommon::SnapToDigit(number, step);
+            if (!modSetPointChecks::IsSettingInRange(ins, gas, value, col)) {
+                *cancel = true;
+            } else {
+                if (col == 1)
+                    ins.setWarning(gas, value);
+                else
+                    ins.setAlarm(gas, value);
+                *text = modGasCommon::GasValueText(col == 1 ? ins.Warning(gas) : ins.Alarm(gas),
+                                                   ins.GasPoint(gas));
+            }
+        }
+    } else {
+        *cancel = true;  // STEL, TWA and auto calibration are not edited here
+    }
+    busy() = false;
+    CheckOptionAlarmCells();
+    CheckOptionRangeCells();
+}
+
+void SetControl::vfgOption_AfterEdit(int, int) {
+    // The grid holds the new text only now: the marks follow it, so a corrected value loses its red.
+    CheckOptionAlarmCells();
+    CheckOptionRangeCells();
+}
+
+void SetControl::CheckOptionAlarmCells() {
+    const clsInstrument& ins = m_host.currentInstrument();
+    for (int s = 0; s < kGases; ++s) {
+        const int row = s + 2;
+        if (s <= 3) {
+            const bool bad = !modSetPointChecks::IsAlarmOrderValid(ins, s);
+            setMark(row, 1, bad);
+            setMark(row, 2, bad);
+        }
+        setMark(row, 5, !modSetPointChecks::CheckAutoCalRange(ins, s, ins.AutoCalib(s)));
+    }
+}
+
+void SetControl::CheckOptionRangeCells() {
+    const clsInstrument& ins = m_host.currentInstrument();
+    platform::FlexGrid& g = *m_host.page->vfgOption;
+    for (int s = 0; s <= 3; ++s) {
+        const int row = s + 2;
+        const bool orderOk = modSetPointChecks::IsAlarmOrderValid(ins, s);
+        for (int col = 1; col <= (s >= 2 ? 4 : 2); ++col) {
+            float v = 0;
+            if (!parseNumber(g.textMatrix(row, col).trimmed(), &v)) continue;
+            if (!modSetPointChecks::IsSettingInRange(ins, s, v, col))
+                setMark(row, col, true);
+            else if (col > 2 || orderOk)
+                setMark(row, col, false);
+        }
+    }
+}
+
+// ---- clocks ---------------------------------------------------------------------------------
+
+void SetControl::tmrInter_Timer() {
+    if (m_host.tickCount) ++*m_host.tickCount;
+    SetPage& p = *m_host.page;
+    if (p.isHidden()) return;
+    const platform::OleDate now = platform::now();
+    if (m_host.device->Status() == 0) {
+        p.lblOption[5]->setText(generalDate(now));
+        p.lblOption[6]->clear();
+        return;
+    }
+    const qint64 second = qint64(std::floor(now * 86400.0 + 1e-6));
+    const QVariant tag = p.lblOption[5]->property("TagSecond");
+    if (tag.isValid() && tag.toLongLong() == second) return;
+    p.lblOption[5]->setProperty("TagSecond", second);
+    p.lblOption[5]->setProperty("Tag", now);
+    p.lblOption[5]->setText(generalDate(now));
+    p.lblOption[6]->setText(generalDate(now - m_host.currentInstrument().SysDateOffset()));
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+void SetControl::cmdOption_Click(int index) {
+    if (index == 0)
+        UpdateInstrument();
+    else if (index == 1)
+        SetInstrumentClock();
+}
+
+bool SetControl::checkTextsForInstrument() {
+    const clsInstrument& ins = m_host.currentInstrument();
+    struct Field {
+        bool flagged;
+        QString text;
+        int width;
+        QString name;
+    };
+    std::vector<Field> fields = {
+        {ins.Change_SerialNo(), ins.SerialNo(), kSerialWidth, modMain::LoadResText(5209)},
+        {ins.Change_StationID(), ins.StationID(), kIdWidth, modMain::LoadResText(5210)},
+        {ins.Change_UserID(), ins.UserID(), kIdWidth, modMain::LoadResText(5211)},
+    };
+    for (int n = 0; n < kStations; ++n)
+        fields.push_back({ins.Change_StationList(n), ins.StationList(n), kIdWidth,
+                          modMain::LoadResText(8038) + QStringLiteral(" %1").arg(n + 1)});
+    for (const Field& f : fields) {
+        if (!f.flagged) continue;
+        const InstrumentText::Problem problem = InstrumentText::Check(f.text, f.width);
+        if (problem == InstrumentText::Problem::None) continue;
+        platform::dialogs().msgBox(modMain::LoadResText(8056, f.name), platform::vbCritical,
+                                   modMain::LoadResText(5001));
+        return false;
+    }
+    return true;
+}
+
+bool SetControl::UpdateInstrument() {
+    if (m_commandRunning) return false;
+    clsInstrument& ins = m_host.currentInstrument();
+    auto refuse = [](int text, int title) {
+        platform::dialogs().msgBox(modMain::LoadResText(text), platform::vbCritical,
+                                   modMain::LoadResText(title));
+        return false;
+    };
+    for (int g = 0; g < kGases; ++g)
+        if (!modSetPointChecks::IsAlarmOrderValid(ins, g)) return refuse(5361, 5362);
+    for (int g = 0; g < kGases; ++g)
+        if (!modSetPointChecks::CheckAutoCalRange(ins, g, ins.AutoCalib(g))) return refuse(5380, 5381);
+    bool anyGas = false;
+    for (int g = 0; g < kGases; ++g) anyGas = anyGas || ins.GasEnabled(g);
+    if (!anyGas) return refuse(5365, 5366);
+    if (!checkTextsForInstrument()) return false;
+    if (platform::dialogs().msgBox(modMain::LoadResText(5309), int(platform::vbYesNo) | platform::vbQuestion,
+                                   modMain::LoadResText(5310)) != platform::vbYes)
+        return false;
+
+    CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1]);
+    frmUpload& upload = m_host.upload();
+    upload.Show();
+    upload.setLabel(modMain::LoadResText(6001));
+    upload.setCaption(modMain::LoadResText(6057));
+    m_host.device->AddLog(modMain::LoadResText(5535, generalDate(platform::now())));
+    m_host.addInfo(modMain::LoadResText(5428), kGreen);
+    const bool flagged = anyWriteFlagged(ins);
+    const bool ok = m_host.device->SetInstrument(&ins);
+    // Nothing to write is no failure; a write that did not go through is reported as one.
+    const bool failed = flagged && !ok;
+    m_host.addInfo(modMain::LoadResText(failed ? 5430 : 5429), failed ? kRed : kGreen);
+    upload.Unload();
+    if (ok)
+        platform::dialogs().msgBox(modMain::LoadResText(5311), platform::vbInformation,
+                                   modMain::LoadResText(5312));
+    else if (failed)
+        platform::dialogs().msgBox(modMain::LoadResText(5430).trimmed(), platform::vbCritical,
+                                   modMain::LoadResText(5312));
+    return ok;
+}
+
+bool SetControl::SetInstrumentClock() {
+    if (m_commandRunning) return false;
+    if (platform::dialogs().msgBox(modMain::LoadResText(5309), int(platform::vbYesNo) | platform::vbQuestion,
+                                   modMain::LoadResText(5310)) != platform::vbYes)
+        return false;
+    CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1]);
+    frmUpload& upload = m_host.upload();
+    upload.Show();
+    upload.setLabel(modMain::LoadResText(6001));
+    upload.setCaption(modMain::LoadResText(6057));
+    m_host.device->AddLog(modMain::LoadResText(5535, generalDate(platform::now())));
+    m_host.addInfo(modMain::LoadResText(5428), kGreen);
+    const bool ok = m_host.device->SetDateTime(platform::now());
+    // The instrument clock shown follows the PC clock only once the instrument took it.
+    if (ok) m_host.currentInstrument().setSysDateOffset(0);
+    m_host.addInfo(modMain::LoadResText(ok ? 5429 : 5439), ok ? kGreen : kRed);
+    upload.Unload();
+    if (ok)
+        platform::dialogs().msgBox(modMain::LoadResText(5311), platform::vbInformation,
+                                   modMain::LoadResText(5312));
+    else
+        platform::dialogs().msgBox(modMain::LoadResText(5369), platform::vbCritical,
+                                   modMain::LoadResText(5370));
+    return ok;
+}
+
+// ---- display options ------------------------------------------------------------------------
+
+void SetControl::cmdOptionDisp_Click(int index) {
+    try {
+        if (index == 0)
+            chooseFont();
+        else if (index >= 1 && index <= 4)
+            chooseGraphColor(index);
+        else if (index == 5)
+            openDetailSettings();
+    } catch (...) {
+        // The display options end quietly on any error.
+    }
+}
+
+void SetControl::chooseFont() {
+    QPushButton* button = m_host.page->cmdOptionDisp[0];
+    QFont font = button->font();
+    font.setFamily(modMain::DisplayFont.Name.isEmpty() ? font.family() : modMain::DisplayFont.Name);
+    font.setPointSizeF(modMain::DisplayFont.Size > 0 ? modMain::DisplayFont.Size : 9);
+    font.setBold(modMain::DisplayFont.Bold);
+    font.setItalic(modMain::DisplayFont.Italic);
+    font.setUnderline(modMain::DisplayFont.Underline);
+    platform::dialogs().chooseFont(&font);  // a cancelled dialog keeps the font it started with
+    button->setFont(font);
+    platform::setCaption(
+        button, font.family() + QLatin1Char('(') + QString::number(font.pointSizeF()) + QLatin1Char(')'));
+    FontDescription& d = modMain::DisplayFont;
+    d.Name = font.family();
+    d.Size = font.pointSizeF();
+    d.Bold = font.bold();
+    d.Weight = font.bold() ? 700 : 400;
+    d.Italic = font.italic();
+    d.Underline = font.underline();
+}
+
+void SetControl::chooseGraphColor(int index) {
+    QPushButton* button = m_host.page->cmdOptionDisp[size_t(index)];
+    QColor colour = button->palette().color(QPalette::Button);
+    platform::dialogs().chooseColor(&colour);  // a cancelled dialog keeps its starting colour
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, colour);
+    button->setPalette(palette);
+    const long vb = platform::fromQColor(colour);
+    const int gas = index - 1;
+    if (m_host.setGraphColor) m_host.setGraphColor(gas, vb);
+    modMain::GraphColor[size_t(gas)] = qint32(vb);
+}
+
+void SetControl::openDetailSettings() {
+    frmFsDialog dialog(m_host.window);
+    dialog.setInstrument(&m_host.currentInstrument());
+    dialog.exec();
+    ShowSetPage();
+}

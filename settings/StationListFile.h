@@ -1,0 +1,32 @@
+#pragma once
+// The station list file: one line per station, "number,name" ended by CR LF, in the instrument's
+// 8-bit code page, so a name keeps the bytes the instrument holds. The reader is looser: fields
+// separated by "," or TAB, empty fields dropped, the first field (the number) not used, further
+// fields joined to the name with ",". A line whose name the instrument could not take makes the
+// whole file unusable, so nothing of a half-good file reaches the station list.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace StationListFile {
+
+inline constexpr int kStations = 128;
+inline constexpr int kNameWidth = 16;  // bytes in the instrument's code page
+inline constexpr int kMaxFields = 51;
+
+// The file text of the names (stations 1 to names.size()).
+QByteArray Format(const QStringList& names);
+
+struct ReadResult {
+    QStringList names;  // one per line read, at most 128, in file order
+    int badLine = 0;    // the first line (from 1) that cannot be used; 0 when every line can
+};
+ReadResult Parse(const QByteArray& bytes);
+
+// A name the station list accepts: at most 16 characters (and 16 bytes in the instrument's code
+// page) of blank, "-", "_", "/", digits and letters; under the Japanese interface also the
+// Japanese characters of the instrument's code page.
+bool IsValidStationName(const QString& name);
+
+}  // namespace StationListFile

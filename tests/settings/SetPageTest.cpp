@@ -1,0 +1,235 @@
+// The Set page: its fill with and without an instrument's data, the identity boxes' key rules,
+// the interval and station lists, the set-point grid's edit rules and red marks, and the clocks.
+#include <QComboBox>
+#include <QLabel>
+
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "platform/OleDate.h"
+#include "platform/VbFormat.h"
+#include "tests/settings/SetFixture.h"
+
+namespace {
+
+class SetPageTest : public SetFixture {
+protected:
+    QStringList row(int r) {
+        QStringList out;
+        for (int c = 0; c < grid().cols(); ++c) out << grid().textMatrix(r, c);
+        return out;
+    }
+    // Gas 0 combustible (full scale 100, step 1, no decimals), gas 1 oxygen (step 0.1, one decimal).
+    void plainGases(qint16 oxygenType) {
+        ins().setGasFullScale(0, 100);
+        ins().setGasDesit(0, 1);
+        ins().setGasPoint(0, 0);
+        ins().setGasDesit(1, 0.1f);
+        ins().setGasPoint(1, 1);
+        ins().setGasFullScale(1, 40);
+        ins().setAlarmO2(oxygenType);
+        ins().setWarning(0, 10);
+        ins().setAlarm(0, 50);
+        ins().setWarning(1, 18);
+        ins().setAlarm(1, 19.5f);
+    }
+};
+
+TEST_F(SetPageTest, WithoutInstrumentDataTheSettingsGasesAndDashes) {
+    start();
+    ins().setIntervals(60);
+    window->cmdInst_Click(4);
+    for (QLineEdit* box : set().txtOption) EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(set().cmbInterval->currentText(), "300");
+    EXPECT_EQ(ins().Intervals(), 300);  // the list's choice reaches the instrument as the user's would
+    EXPECT_EQ(row(0).mid(1), (QStringList{"Warning and Alarm point", "Warning and Alarm point",
+                                          "Warning and Alarm point", "Warning and Alarm point", ""}));
+    EXPECT_EQ(row(1), (QStringList{"Gas", "Warning", "Alarm", "STEL", "TWA", "Auto Cal."}));
+    const clsInstrument& s = modMain::SettingsInstrument();
+    for (int g = 0; g < 5; ++g) {
+        EXPECT_EQ(grid().textMatrix(g + 2, 0),
+                  modGasCommon::GasCaptionText(s.GasName(g), s.GasUnit(g), s.GasFullScale(g), s.GasPoint(g)));
+        EXPECT_EQ(row(g + 2).mid(1), QStringList(5, "-----")) << g;
+    }
+    EXPECT_TRUE(grid().rowHidden(4) && grid().rowHidden(5));
+    EXPECT_TRUE(grid().colHidden(3) && grid().colHidden(4) && grid().colHidden(5));
+    EXPECT_FALSE(grid().colHidden(1) || grid().colHidden(2) || grid().rowHidden(6));
+    EXPECT_EQ(grid().cellBackColor(6, 1), setControl().fixedCellColor());
+    EXPECT_FALSE(set().cmdOption[0]->isEnabled());  // no link
+}
+
+TEST_F(SetPageTest, AfterAReadTheInstrumentsSettings) {
+    ASSERT_TRUE(readInstrument());
+    EXPECT_EQ(set().txtOption[0]->text(), "ZD4410-000123");
+    EXPECT_EQ(set().txtOption[2]->text(), "USER01");
+    EXPECT_EQ(set().cmbInterval->currentText(), "60");
+    EXPECT_EQ(row(0).mid(1), QStringList(5, "Sensor"));
+    EXPECT_EQ(grid().textMatrix(2, 0), modGasCommon::GasCaption(ins(), 0));
+    EXPECT_EQ(grid().textMatrix(2, 1), modGasCommon::GasValueText(ins().Warning(0), ins().GasPoint(0)));
+    EXPECT_EQ(grid().textMatrix(3, 2), modGasCommon::GasValueText(ins().Alarm(1), ins().GasPoint(1)));
+    // Grey: STEL and TWA of gases 0 and 1, every set point of gas 4; gas 4's row stays visible.
+    for (auto [r, c] : {std::pair{2, 3}, {2, 4}, {3, 3}, {3, 4}, {6, 1}, {6, 2}, {6, 3}, {6, 4}})
+        EXPECT_EQ(grid().cellBackColor(r, c), setControl().fixedCellColor()) << r << "," << c;
+    EXPECT_EQ(grid().cellBackColor(2, 1), std::nullopt);
+    EXPECT_TRUE(set().cmdOption[0]->isEnabled() && set().cmdOption[1]->isEnabled());
+    EXPECT_TRUE(set().cmdOption[2]->isHidden() && set().cmdOption[3]->isHidden());
+}
+
+TEST_F(SetPageTest, EveryFillChoosesTheStationAndAnOddIntervalBecomes300) {
+    ASSERT_TRUE(readInstrument());
+    // The instrument's station ID "STATION-A" is none of its names: the first name is taken.
+    EXPECT_EQ(set().cmbStation->count(), 128);
+    EXPECT_EQ(set().cmbStation->currentIndex(), 0);
+    EXPECT_EQ(ins().StationID(), ins().StationList(0).trimmed());
+    EXPECT_TRUE(ins().Change_StationID());
+
+    ins().ClearChangeFlags();
+    ins().setStationID(ins().StationList(7));
+    ins().setIntervals(45);
+    ins().ClearChangeFlags();
+    window->ShowSetPage();
+    EXPECT_EQ(set().cmbStation->currentIndex(), 7);
+    EXPECT_TRUE(ins().Change_StationID());  // flagged on every fill, matching or not
+    EXPECT_EQ(set().cmbInterval->currentText(), "300");
+    EXPECT_EQ(ins().Intervals(), 300);
+    EXPECT_TRUE(ins().Change_Interval());
+
+    set().cmbStation->setCurrentIndex(3);
+    EXPECT_EQ(ins().StationID(), ins().StationList(3).trimmed());
+    set().cmbInterval->setCurrentIndex(0);
+    EXPECT_EQ(ins().Intervals(), 10);
+}
+
+TEST_F(SetPageTest, IdentityBoxesTakeOnlyTheirKeysInCapitals) {
+    ASSERT_TRUE(readInstrument());
+    QLineEdit* user = set().txtOption[2];
+    user->clear();
+    for (QChar c : QStringLiteral("ab-1")) EXPECT_TRUE(typeKey(user, c)) << c.toLatin1();
+    EXPECT_EQ(user->text(), "AB-1");
+    // The key stores the text before it; leaving the box stores the whole text.
+    EXPECT_EQ(ins().UserID(), "AB-");
+    emit user->editingFinished();
+    EXPECT_EQ(ins().UserID(), "AB-1");
+    for (QChar c : {QChar('.'), QChar('_'), QChar('\r'), QChar(0x16), QChar(0x3042)})
+        EXPECT_FALSE(typeKey(user, c)) << int(c.unicode());
+    user->setText(QString(16, 'X'));
+    EXPECT_FALSE(typeKey(user, 'Y'));  // the 17th character
+    EXPECT_TRUE(typeKey(user, QChar(8)));
+    QLineEdit* serial = set().txtOption[0];
+    serial->setText(QString(19, '9'));
+    EXPECT_TRUE(typeKey(serial, '9'));
+    EXPECT_FALSE(typeKey(serial, '9'));  // the 21st
+}
+
+TEST_F(SetPageTest, TypedSetPointsSnapToTheGasStepAndOutOfRangeIsRefused) {
+    ASSERT_TRUE(readInstrument());
+    plainGases(0);
+    window->ShowSetPage();
+    struct Case {
+        int row, col;
+        const char* typed;
+        bool taken;
+        const char* shown;
+        float stored;
+    } cases[] = {
+        {2, 1, "-3", true, "0", 0},       // a negative entry snaps to 0
+        {2, 1, "12.6", true, "13", 13},   // to the nearest whole step
+        {2, 1, "12.5", true, "12", 12},   // halves to even
+        {2, 2, "60", true, "60", 60},     // 0.6 of the full scale
+        {2, 2, "60.6", false, "60", 60},  // above it: refused, nothing stored
+        {3, 1, "19.47", true, "19.5", 19.5f},
+        {3, 1, "25.1", false, "19.5", 19.5f},  // oxygen H-L: 18 to 25
+        {3, 1, "", false, "19.5", 19.5f},
+        {3, 1, "--", false, "19.5", 19.5f},
+        {3, 1, "1e40", false, "19.5", 19.5f},
+        {2, 1, "40000", false, "12", 12},  // beyond 16-bit steps: refused, not wrapped
+    };
+    for (const Case& c : cases) {
+        const float before = c.col == 1 ? ins().Warning(c.row - 2) : ins().Alarm(c.row - 2);
+        EXPECT_EQ(typeIntoCell(c.row, c.col, c.typed), c.taken) << c.typed;
+        EXPECT_EQ(grid().textMatrix(c.row, c.col), c.shown) << c.typed;
+        const float after = c.col == 1 ? ins().Warning(c.row - 2) : ins().Alarm(c.row - 2);
+        EXPECT_EQ(after, c.taken ? c.stored : before) << c.typed;
+    }
+    EXPECT_TRUE(ins().Change_Warn(0) && ins().Change_Alarm(0) && ins().Change_Warn(1));
+    // A gas of step 0 stores 0 for any number.
+    ins().setGasDesit(0, 0);
+    EXPECT_TRUE(typeIntoCell(2, 1, "7"));
+    EXPECT_EQ(ins().Warning(0), 0);
+    // Grey cells, heads and captions are not edited.
+    EXPECT_FALSE(typeIntoCell(6, 1, "5"));
+    EXPECT_FALSE(typeIntoCell(1, 1, "5"));
+    EXPECT_FALSE(typeIntoCell(2, 0, "5"));
+}
+
+TEST_F(SetPageTest, RedMarksFollowTheValuesAndLeaveWhenCorrected) {
+    ASSERT_TRUE(readInstrument());
+    plainGases(0);
+    ins().setWarning(0, 60);
+    ins().setAlarm(0, 50);
+    window->ShowSetPage();
+    EXPECT_TRUE(red(2, 1) && red(2, 2));  // warning above alarm
+    EXPECT_FALSE(red(3, 1) || red(3, 2));
+    ASSERT_TRUE(typeIntoCell(2, 1, "40"));
+    EXPECT_FALSE(red(2, 1) || red(2, 2));
+
+    // Oxygen L-LL wants the warning at or above the alarm: 18 and 19 are in range but out of order.
+    ins().setAlarmO2(1);
+    ins().setWarning(1, 18);
+    ins().setAlarm(1, 19);
+    window->ShowSetPage();
+    EXPECT_TRUE(red(3, 1) && red(3, 2));
+    ins().setAlarmO2(0);
+    window->ShowSetPage();
+    EXPECT_FALSE(red(3, 1) || red(3, 2));
+
+    // A value read from the instrument out of range is marked by the next edit's check, and the
+    // mark goes once that value is corrected.
+    ins().setWarning(0, 10);
+    ins().setAlarm(0, 70);  // above 0.6 of the full scale, in order
+    window->ShowSetPage();
+    EXPECT_FALSE(red(2, 2));
+    ASSERT_TRUE(typeIntoCell(2, 1, "20"));
+    EXPECT_TRUE(red(2, 2));
+    ASSERT_TRUE(typeIntoCell(2, 2, "55"));
+    EXPECT_FALSE(red(2, 1) || red(2, 2));
+    // The auto-calibration mark (hidden column) follows the check too.
+    ins().setAutoCalib(1, 30);
+    setControl().CheckOptionAlarmCells();
+    EXPECT_TRUE(red(3, 5));
+    ins().setAutoCalib(1, -101);
+    setControl().CheckOptionAlarmCells();
+    EXPECT_FALSE(red(3, 5));
+    // Grey cells keep their grey through the checks.
+    setControl().CheckOptionRangeCells();
+    EXPECT_EQ(grid().cellBackColor(6, 1), setControl().fixedCellColor());
+}
+
+TEST_F(SetPageTest, ClocksAndTickCount) {
+    start();
+    window->cmdInst_Click(4);
+    const platform::OleDate now = platform::makeDate(2025, 6, 7, 8, 9, 10);
+    platform::setNowForTesting(now);
+    const qint32 ticks = window->TickCount;
+    setControl().tmrInter_Timer();
+    EXPECT_EQ(set().lblOption[5]->text(), platform::formatDate(now, "General Date"));
+    EXPECT_TRUE(set().lblOption[6]->text().isEmpty());  // no exchange yet: no instrument clock
+
+    ASSERT_TRUE(plugIn());
+    click(1);
+    window->cmdInst_Click(4);
+    platform::setNowForTesting(now);
+    ins().setSysDateOffset(1.0 / 24);  // the instrument an hour behind
+    setControl().tmrInter_Timer();
+    EXPECT_EQ(set().lblOption[5]->text(), platform::formatDate(now, "General Date"));
+    EXPECT_EQ(set().lblOption[6]->text(), platform::formatDate(now - 1.0 / 24, "General Date"));
+
+    window->cmdInst_Click(0);  // another page: the count goes on
+    const qint32 before = window->TickCount;
+    setControl().tmrInter_Timer();
+    EXPECT_EQ(window->TickCount, before + 1);
+    EXPECT_GT(window->TickCount, ticks);
+    platform::setNowForTesting(-1);
+}
+
+}  // namespace
