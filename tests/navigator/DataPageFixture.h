@@ -98,6 +98,62 @@ inline testimage::MemoryImageBuilder instrumentImage(const QByteArray& serial, c
     return b;
 }
 
+template <class Collection, class Store>
+void storeEach(const QString& path, const std::shared_ptr<clsInstrument>& instrument, Store store) {
+    Collection logs;
+    logs.ReadBinaryLog(path);
+    for (int i = 1; i <= logs.Count(); ++i) {
+        const auto log = logs.Item(i);
+        log->setInstrument(instrument);
+        store(*log);
+    }
+}
+
+// The import of every kind the image holds into the database at modMain::DatabasePath, as a
+// download from an instrument of that identity stores them; the image passes through a file.
+inline void importImage(const testimage::MemoryImageBuilder& image, const QString& path,
+                        const QString& serial, const QString& station, const QString& user) {
+    ASSERT_TRUE(image.saveTo(path));
+    auto instrument = std::make_shared<clsInstrument>();
+    instrument->setRomNumber(4410);
+    instrument->setSerialNo(serial);
+    instrument->setStationID(station);
+    instrument->setUserID(user);
+    storeEach<clsIntervals>(path, instrument, [](clsInterval& l) { l.Update(); });
+    storeEach<clsSnapShots>(path, instrument, [](clsSnapShot& l) { l.Update(); });
+    storeEach<clsAlarms>(path, instrument, [](clsAlarm& l) { l.Update(); });
+    storeEach<clsHistorys>(path, instrument, [](clsHistory& l) { l.HistoryUpdate(); });
+    clsAlarmEvents alarms;
+    alarms.ReadBinaryLog(path);
+    alarms.UpdateAll(instrument);
+    clsTroubleEvents troubles;
+    troubles.ReadBinaryLog(path);
+    troubles.UpdateAll(instrument);
+    clsPowerEvents powers;
+    powers.ReadBinaryLog(path);
+    powers.UpdateAll(instrument);
+    QFile::remove(path);
+}
+
+// Answers the next password window with the text (Enter in the entry), or closes it when the
+// text is empty.
+inline void answerPassword(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* w = qobject_cast<frmPassword*>(QApplication::activeModalWidget());
+        if (!w) {
+            ADD_FAILURE() << "no password window";
+            return;
+        }
+        if (text.isEmpty()) {
+            w->close();
+            return;
+        }
+        w->txtPass->setText(text);
+        w->cmdPass[0]->click();
+        if (w->isVisible()) w->close();  // refused: the user gives up
+    });
+}
+
 class DataPageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,31 +194,9 @@ protected:
 
     // ---- filling the database
 
-    // The import of every kind the image holds, as a download from an instrument of that identity
-    // stores them.
     void import(const testimage::MemoryImageBuilder& image, const QString& serial = QString(),
                 const QString& station = QString(), const QString& user = QString()) {
-        const QString path = root + "/ZD4410.DAT";
-        ASSERT_TRUE(image.saveTo(path));
-        auto instrument = std::make_shared<clsInstrument>();
-        instrument->setRomNumber(4410);
-        instrument->setSerialNo(serial);
-        instrument->setStationID(station);
-        instrument->setUserID(user);
-        storeEach<clsIntervals>(path, instrument, [](clsInterval& l) { l.Update(); });
-        storeEach<clsSnapShots>(path, instrument, [](clsSnapShot& l) { l.Update(); });
-        storeEach<clsAlarms>(path, instrument, [](clsAlarm& l) { l.Update(); });
-        storeEach<clsHistorys>(path, instrument, [](clsHistory& l) { l.HistoryUpdate(); });
-        clsAlarmEvents alarms;
-        alarms.ReadBinaryLog(path);
-        alarms.UpdateAll(instrument);
-        clsTroubleEvents troubles;
-        troubles.ReadBinaryLog(path);
-        troubles.UpdateAll(instrument);
-        clsPowerEvents powers;
-        powers.ReadBinaryLog(path);
-        powers.UpdateAll(instrument);
-        QFile::remove(path);
+        importImage(image, root + "/ZD4410.DAT", serial, station, user);
     }
 
     // A head row written directly, for identities and kinds no instrument sends.
@@ -275,24 +309,7 @@ protected:
         send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton);
     }
 
-    // Answers the next password window with the text (Enter in the entry), or closes it when the
-    // text is empty.
-    void answerPassword(const QString& text) {
-        QTimer::singleShot(0, [text] {
-            auto* w = qobject_cast<frmPassword*>(QApplication::activeModalWidget());
-            if (!w) {
-                ADD_FAILURE() << "no password window";
-                return;
-            }
-            if (text.isEmpty()) {
-                w->close();
-                return;
-            }
-            w->txtPass->setText(text);
-            w->cmdPass[0]->click();
-            if (w->isVisible()) w->close();  // refused: the user gives up
-        });
-    }
+    void answerPassword(const QString& text) { navtest::answerPassword(text); }
     void chooseDelete(const QString& key) {
         page->mnuDelete->setData(key);
         page->mnuDelete->trigger();
@@ -312,17 +329,6 @@ protected:
     platform::ScriptedDialogs dialogs;
 
 private:
-    template <class Collection, class Store>
-    void storeEach(const QString& path, const std::shared_ptr<clsInstrument>& instrument, Store store) {
-        Collection logs;
-        logs.ReadBinaryLog(path);
-        for (int i = 1; i <= logs.Count(); ++i) {
-            const auto log = logs.Item(i);
-            log->setInstrument(instrument);
-            store(*log);
-        }
-    }
-
     QTemporaryDir m_dir;
 };
 
