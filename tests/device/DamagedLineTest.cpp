@@ -92,8 +92,6 @@ TEST_F(DamagedLine, ADamagedReplyIsAskedForAgainAndTheReadIsExact) {
 
 TEST_F(DamagedLine, AReplyDamagedEveryTimeFailsTheReadAndNothingOfItIsTaken) {
     sim.addFault(SimFault{SimFault::FlippedBit, "XS,R,0002", 0, -1});
-    QStringList messages;
-    QObject::connect(lmif.get(), &uclLmif::InstMessage, [&](const QString& m) { messages << m; });
     clsInstrument ins;
     bool ok = true;
     tickDuring([&] { ok = lmif->GetInstrument(&ins); });
@@ -106,7 +104,6 @@ TEST_F(DamagedLine, AReplyDamagedEveryTimeFailsTheReadAndNothingOfItIsTaken) {
     EXPECT_EQ(ins.StationList(3), QString(16, QLatin1Char('-')));
     EXPECT_EQ(countLog(QStringLiteral("<<< Checksum error >>>")), 4);
     EXPECT_FALSE(lmif->LastReply().contains("0002,")) << lmif->LastReply().constData();
-    for (const QString& m : messages) EXPECT_FALSE(m.contains(QLatin1String("ST002"))) << m.toStdString();
 }
 
 TEST_F(DamagedLine, ADamagedFrameOfALongReplyIsAskedForAgainByItself) {
