@@ -1,0 +1,667 @@
+#include "drilldown/frmIntermittence.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "drilldown/DrillIcons.h"
+#include "drilldown/ExportName.h"
+#include "drilldown/IntermittenceLayout.h"
+#include "graph/uclVokGraph.h"
+#include "platform/Database.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/GridRowTexts.h"
+#include "platform/widgets/Hourglass.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/VbColor.h"
+#include "print/frmPrint.h"
+#include "records/LogHeader.h"
+#include "records/clsAlarm.h"
+#include "view/DataViewPage.h"
+#include "view/DateTexts.h"
+#include "view/DrillDown.h"
+#include "view/ExportText.h"
+#include "view/GasSlots.h"
+#include "view/TrendPlot.h"
+
+using platform::arrayName;
+using platform::FlexGrid;
+
+namespace {
+
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+const QString kDashes = QStringLiteral("-----");
+// Row of the alarm moment in a full trend: sample 360, after the heading row.
+constexpr int kAlarmRow = 361;
+
+QString text(int number) {
+    return modMain::LoadResText(number);
+}
+
+// The display font with every property set, so a control keeps it inside the bold frame.
+QFont displayFont() {
+    const FontDescription& d = modMain::DisplayFont;
+    QFont f;
+    f.setFamily(d.Name.isEmpty() ? QStringLiteral("Arial") : d.Name);
+    f.setPointSizeF(d.Size > 0 ? d.Size : 9);
+    f.setWeight(d.Bold || d.Weight >= 700 ? QFont::Bold : QFont::Normal);
+    f.setItalic(d.Italic);
+    f.setUnderline(d.Underline);
+    f.setStrikeOut(d.Strikethrough);
+    return f;
+}
+
+QString generalDate(const QVariant& v) {
+    return records::isDateValue(v)
+               ? platform::formatDate(records::toOleDate(v), QStringLiteral("General Date"))
+               : QString();
+}
+
+QString wholeNumber(const QVariant& v) {
+    return v.isNull() ? QString() : QString::number(qint64(std::llround(v.toDouble())));
+}
+
+}  // namespace
+
+frmIntermittence::Fields& frmIntermittence::WindowFields() {
+    static Fields fields;
+    return fields;
+}
+
+clsAlarm& frmIntermittence::AlarmData() {
+    std::shared_ptr<clsAlarm>& log = WindowFields().AlarmData;
+    if (!log) log = std::make_shared<clsAlarm>();
+    return *log;
+}
+
+frmIntermittence::frmIntermittence(QWidget* mainWindow, const DataViewPage& dataView) : QDialog(mainWindow) {
+    setObjectName(QStringLiteral("frmIntermittence"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    createControls();
+    wire();
+    Form_Load(mainWindow, dataView);
+}
+
+frmIntermittence::~frmIntermittence() {
+    // The graph's picture ends its open painter before the picture goes: taking it does that.
+    vokGraph->Picture();
+}
+
+void frmIntermittence::ShowModal(QWidget* mainWindow, const DataViewPage& dataView) {
+    frmIntermittence window(mainWindow, dataView);
+    if (!window.Loaded()) return;
+    window.exec();
+}
+
+// ---- controls ----------------------------------------------------------------------------------
+
+void frmIntermittence::createControls() {
+    fraMenu = platform::addFrame(this, QStringLiteral("fraMenu"), {0, 120, 10000, 7800});
+    optBrowse[0] = platform::addOption(fraMenu, arrayName("optBrowse", 0),
+                                       {120, 240, IntermittenceLayout::kOptionWidth0, 252});
+    optBrowse[1] = platform::addOption(fraMenu, arrayName("optBrowse", 1),
+                                       {1332, 240, IntermittenceLayout::kOptionWidth1, 252});
+    chkEvent = platform::addCheck(fraMenu, QStringLiteral("chkEvent"),
+                                  {2424, 240, IntermittenceLayout::kEventOnlyWidth, 252});
+    chkEvent->hide();  // never shown: the window only ever holds alarm trends
+
+    vfgSummary =
+        platform::addControl<FlexGrid>(fraMenu, QStringLiteral("vfgSummary"), {120, 612, 8700, 1800});
+    vfgSummary->setFixedRows(1);
+    vfgSummary->setFixedCols(1);
+    vfgSummary->hide();
+    vfgBrowse = platform::addControl<FlexGrid>(fraMenu, QStringLiteral("vfgBrowse"), {120, 612, 8700, 5000});
+    vfgBrowse->setFixedRows(1);
+    vfgBrowse->setFixedCols(0);
+    vokGraph =
+        platform::addControl<graph::uclVokGraph>(fraMenu, QStringLiteral("vokGraph"), {120, 612, 8700, 4320});
+
+    for (int i = 0; i < 7; ++i)
+        chkBrowse[size_t(i)] = platform::addCheck(
+            fraMenu, arrayName("chkBrowse", i), {120, 5100, IntermittenceLayout::kBoxWidths[size_t(i)], 252});
+    chkBrowse[4]->hide();  // no fifth series
+    lblTitle1 = platform::addLabel(fraMenu, arrayName("lblTitle", 1), {120, 5352, 600, 252});
+    cmbBrowse = platform::addList(fraMenu, QStringLiteral("cmbBrowse"), {960, 5352, 1452, 300});
+    for (int i = 0; i < 5; ++i)
+        cmdBrowse[size_t(i)] =
+            platform::addButton(fraMenu, arrayName("cmdBrowse", i), {5000.0 + 800 * i, 240, 780, 252});
+    cmdBrowse[1]->hide();  // the clipboard is not offered
+}
+
+void frmIntermittence::wire() {
+    for (int i = 0; i < 2; ++i)
+        connect(optBrowse[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) optBrowse_Click(i);
+        });
+    for (int i = 0; i < 7; ++i)
+        connect(chkBrowse[size_t(i)], &QCheckBox::toggled, this, [this, i] { chkBrowse_Click(i); });
+    connect(cmbBrowse, &QComboBox::currentIndexChanged, this, [this] { cmbBrowse_Click(); });
+    for (int i = 0; i < 5; ++i)
+        connect(cmdBrowse[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdBrowse_Click(i); });
+}
+
+bool frmIntermittence::tableOn() const {
+    return optBrowse[0]->isChecked();
+}
+
+bool frmIntermittence::graphOn() const {
+    return optBrowse[1]->isChecked();
+}
+
+// ---- opening -----------------------------------------------------------------------------------
+
+void frmIntermittence::applyFont() {
+    const QFont font = displayFont();
+    for (QWidget* w : findChildren<QWidget*>()) w->setFont(font);
+    QFont bold = font;
+    bold.setBold(true);
+    fraMenu->setFont(bold);
+}
+
+void frmIntermittence::setCaptions() {
+    fraMenu->setTitle(text(5151));
+    platform::setCaption(optBrowse[0], text(5152));
+    platform::setCaption(optBrowse[1], text(5153));
+    // The defaults instrument's gas names until the graph fill gives the trend's own.
+    for (int i = 0; i < 4; ++i)
+        platform::setCaption(chkBrowse[size_t(i)], modMain::SettingsInstrument().GasName(i));
+    platform::setCaption(chkBrowse[5], text(5154));
+    platform::setCaption(chkBrowse[6], text(5155));
+    platform::setCaption(lblTitle1, text(5156));
+    platform::autoSizeTwips(lblTitle1);
+    platform::setCaption(cmdBrowse[0], text(5161));
+    platform::setCaption(cmdBrowse[1], text(5157));
+    platform::setCaption(cmdBrowse[2], text(5158));
+    platform::setCaption(cmdBrowse[3], text(5159));
+    platform::setCaption(cmdBrowse[4], text(9101));
+    platform::setCaption(chkEvent, text(5160));
+}
+
+void frmIntermittence::Form_Load(QWidget* mainWindow, const DataViewPage& dataView) {
+    applyFont();
+    const QString partNo =
+        text(101) == QLatin1String("JP") ? QStringLiteral("47219") : QStringLiteral("47220");
+    setWindowTitle(text(5001) + QStringLiteral(" [P.No.") + partNo + QLatin1Char(']'));
+
+    const double dpi = platform::screenDpi();
+    setMinimumSize(platform::twipsToPixels(IntermittenceLayout::kMinWidth, dpi),
+                   platform::twipsToPixels(IntermittenceLayout::kMinHeight, dpi));
+    if (mainWindow) resize(mainWindow->size());
+    vfgSummary->setVisible(!dataView.vfgSummary->isHidden());
+    setCaptions();
+
+    const bool tableView = dataView.optBrowse[0]->isChecked();
+    const bool graphView = dataView.optBrowse[1]->isChecked();
+    vfgBrowse->setVisible(tableView);
+    vokGraph->setVisible(graphView);
+    lblTitle1->setVisible(graphView);
+    cmbBrowse->setVisible(graphView);
+    for (int i = 0; i < 7; ++i) chkBrowse[size_t(i)]->setChecked(dataView.chkBrowse[size_t(i)]->isChecked());
+    optBrowse[0]->setChecked(tableView);
+    optBrowse[1]->setChecked(graphView);
+
+    if (!LoadTrend(dataView)) return;
+    optBrowse_Click(0);
+}
+
+bool frmIntermittence::LoadTrend(const DataViewPage& dataView) {
+    fraMenu->hide();
+    for (int i = 0; i < 4; ++i) chkBrowse[size_t(i)]->setChecked(dataView.chkBrowse[size_t(i)]->isChecked());
+    WindowFields().Kind = DrillDown::DrillKind;
+    clsAlarm& log = AlarmData();
+    log.ClearDatas();
+    for (int i = 0; i < 4; ++i) cmdBrowse[size_t(i)]->setEnabled(true);
+    chkEvent->setEnabled(false);
+
+    auto notFound = [] { platform::dialogs().msgBox(text(5162), platform::vbExclamation, text(5163)); };
+    // The log is addressed by a 32-bit number; a row the search found may be gone since (deleted
+    // on the Data page by another program sharing the data location).
+    const qint64 seqNo = DrillDown::DrillSeqNo;
+    bool headFound = false;
+    if (seqNo > 0 && seqNo <= std::numeric_limits<qint32>::max()) {
+        try {
+            platform::Database db = platform::Database::open(modMain::DatabasePath);
+            headFound =
+                db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE SeqNo = ? AND Types = 2"), {seqNo})
+                    .rowCount() > 0;
+            if (headFound) {
+                log.setSeqNo(qint32(seqNo));
+                log.ReLoad();
+            }
+        } catch (const std::exception&) {
+            headFound = false;
+        }
+    }
+    if (!headFound) {
+        log.ClearDatas();
+        notFound();
+        return false;
+    }
+    m_loaded = true;
+
+    // A missing or unreadable trend file loads no samples: the user is told, the window shows the
+    // log's head.
+    const QString trendFile = log.TrendFilePath();
+    QFile file(trendFile);
+    if (trendFile.isEmpty() || !file.open(QIODevice::ReadOnly)) notFound();
+
+    const bool interval = log.Header().Sampling == 2;
+    fraMenu->setTitle(text(5151) + QLatin1Char('(') + text(interval ? 5624 : 5625) + QLatin1Char(')'));
+    if (log.DataCount() > 4) {
+        optBrowse[1]->setEnabled(true);
+        ShowBrowseTable();
+        ShowTrendGraph();
+    } else {
+        optBrowse[0]->setChecked(true);
+        optBrowse[1]->setEnabled(false);
+        ShowBrowseTable();
+    }
+    fraMenu->show();
+    return true;
+}
+
+// ---- view switch and layout --------------------------------------------------------------------
+
+void frmIntermittence::setIcon(const QString& name) {
+    m_iconName = name;
+    setWindowIcon(DrillIcons::ByName(name));
+}
+
+void frmIntermittence::optBrowse_Click(int) {
+    if (!m_loaded) return;
+    platform::Hourglass hourglass;
+    const bool interval = AlarmData().Header().Sampling == 2;
+    if (tableOn()) {
+        vokGraph->hide();
+        vfgBrowse->show();
+        setIcon(interval ? QStringLiteral("IntervalG") : QStringLiteral("AlarmG"));
+    } else {
+        vfgBrowse->hide();
+        vokGraph->show();
+        ShowTrendGraph();
+        setIcon(interval ? QStringLiteral("Interval0") : QStringLiteral("Alarm0"));
+    }
+    Form_Resize();
+}
+
+void frmIntermittence::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmIntermittence::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_scrolled) {
+        // The table has its size only now: the alarm row goes to the middle of what it shows.
+        m_scrolled = true;
+        platform::centreOnScreen(this);
+        scrollAlarmRow();
+    }
+}
+
+void frmIntermittence::Form_Resize() {
+    if (isMinimized() || !fraMenu) return;
+    const double dpi = platform::screenDpi();
+    IntermittenceLayout::Input in;
+    in.clientWidth = platform::pixelsToTwips(width(), dpi);
+    in.clientHeight = platform::pixelsToTwips(height(), dpi);
+    in.summaryShown = !vfgSummary->isHidden();
+    const platform::TwipsRect label = platform::twipsGeometry(lblTitle1);
+    in.zoomLabelWidth = label.width;
+    in.zoomLabelHeight = label.height;
+    const IntermittenceLayout::Places p = IntermittenceLayout::Compute(in);
+
+    platform::setTwipsGeometry(fraMenu, p.fraMenu);
+    if (tableOn())
+        for (QCheckBox* box : chkBrowse) box->hide();
+    lblTitle1->setVisible(graphOn());
+    cmbBrowse->setVisible(graphOn());
+    platform::setTwipsGeometry(optBrowse[0], p.optBrowse0);
+    platform::setTwipsGeometry(optBrowse[1], p.optBrowse1);
+    platform::setTwipsGeometry(chkEvent, p.chkEvent);
+    if (in.summaryShown) platform::setTwipsGeometry(vfgSummary, p.vfgSummary);
+    platform::setTwipsGeometry(vfgBrowse, p.vfgBrowse);
+    platform::setTwipsGeometry(vokGraph, p.vokGraph);
+    for (int i = 0; i < 7; ++i) platform::setTwipsGeometry(chkBrowse[size_t(i)], p.chkBrowse[size_t(i)]);
+    platform::setTwipsGeometry(lblTitle1, p.lblTitle1);
+    platform::setTwipsGeometry(cmbBrowse, p.cmbBrowse);
+    for (int i : {0, 2, 3, 4}) platform::setTwipsGeometry(cmdBrowse[size_t(i)], p.cmdBrowse[size_t(i)]);
+
+    for (int c = 0; c < 5 && c < vfgBrowse->cols(); ++c)
+        vfgBrowse->setColWidthTwips(c, p.browseColumns[size_t(c)]);
+    if (in.summaryShown)
+        for (int c = 0; c < vfgSummary->cols(); ++c)
+            vfgSummary->setColWidthTwips(c, p.summaryColumns[size_t(std::min(c, 4))]);
+}
+
+// ---- summary grid and data table ---------------------------------------------------------------
+
+void frmIntermittence::ShowBrowseTable() {
+    platform::Hourglass hourglass;
+    fillSummary();
+    fillTable();
+    vfgBrowse->viewport()->update();
+}
+
+void frmIntermittence::fillSummary() {
+    const clsAlarm& log = AlarmData();
+    const GasSlots gas(log.Header());
+    FlexGrid& grid = *vfgSummary;
+    {
+        FlexGrid::Update quiet(grid);
+        grid.setRows(0);  // nothing of an earlier fill stays
+        grid.setCols(5);
+        grid.setRows(11);
+        grid.clear();
+        grid.setMergeCells(true);
+
+        std::array<bool, 5> enabled{};
+        for (int g = 0; g < 5; ++g) enabled[size_t(g)] = gas[g].Enable;
+
+        auto pair = [&](int row, int caption, const QString& value) {
+            platform::SetGridRowTexts(grid, row, 0, true, {text(caption), value});
+        };
+        pair(0, 5604, text(5605));
+        pair(1, 5606, log.GasBaseInfo(records::kBaseNames).toString());
+        pair(2, 5616, generalDate(log.GasBaseInfo(records::kBaseDates)));
+        pair(3, 5608, log.GasBaseInfo(records::kBaseSerialNo).toString());
+        pair(4, 5609, log.GasBaseInfo(records::kBaseStationID).toString());
+        pair(5, 5610, log.GasBaseInfo(records::kBaseUserID).toString());
+        pair(6, 5611, QString::number(log.DataCount()));
+        pair(7, 5612, wholeNumber(log.GasBaseInfo(records::kBaseInterval)));
+
+        platform::SetGridRowTexts(
+            grid, 8, 0, false, {text(5750), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)});
+        for (int row : {9, 10}) {
+            QVariantList cells{text(row == 9 ? 5642 : 5643)};
+            for (int g = 0; g < 4; ++g) {
+                const float setPoint = row == 9 ? gas[g].Warning : gas[g].Alarm;
+                cells << (enabled[size_t(g)] ? gas.valueText(g, setPoint) : kDashes);
+            }
+            platform::SetGridRowTexts(grid, row, 0, false, cells);
+        }
+        for (int row : {9, 10})
+            for (int g = 0; g < 4; ++g) {
+                const QString t = grid.textMatrix(row, g + 1);
+                if (platform::isNumeric(t))
+                    grid.setTextMatrix(row, g + 1, t + QLatin1Char(' ') + gas[g].Unit);
+            }
+        for (int c = 1; c < grid.cols(); ++c) grid.setCellBackColor(8, c, QColor(224, 224, 224));
+        grid.setCellAlignment(0, 0, 0, grid.cols() - 1, kCentre);
+        grid.setCellAlignment(1, 0, 7, grid.cols() - 1, kLeft);
+        grid.setCellAlignment(8, 1, 10, 4, kCentre);
+        for (int r = 0; r < grid.rows(); ++r) grid.setMergeRow(r, r <= 7);
+    }
+    // Hidden after the batch: the model reset that ends it shows every column again.
+    grid.setColHidden(3, true);
+    grid.setColHidden(4, true);
+}
+
+void frmIntermittence::fillTable() {
+    const clsAlarm& log = AlarmData();
+    const GasSlots gas(log.Header());
+    FlexGrid& grid = *vfgBrowse;
+    const int n = log.DataCount();
+    {
+        FlexGrid::Update quiet(grid);
+        grid.setRows(0);
+        grid.setCols(6);
+        grid.setRows(n + 1);
+        grid.clear();
+        platform::SetGridRowTexts(
+            grid, 0, 0, false,
+            {text(5620), text(5621), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)});
+        DateTexts dates;
+        for (int i = 0; i < n; ++i) {
+            std::array<float, 5> v{};
+            for (int g = 0; g < 5; ++g) v[size_t(g)] = log.value(g, i);
+            // The fifth gas reads for the combustible gas at or over its full scale.
+            QString gas0;
+            if (gas[0].Enable && v[0] >= gas[0].Full && v[4] > 0 && v[4] <= gas[4].Full) {
+                gas0 = gas.gasText(4, v[4]);
+                if (platform::isNumeric(gas0)) gas0 += gas.unitText(4, modGasCommon::kRangeVol, v[4]);
+            } else {
+                gas0 = gas.gasText(0, v[0]);
+            }
+            const int r = i + 1;
+            platform::SetGridRowTexts(grid, r, 0, false,
+                                      {r, dates.general(log.DateTimes(i)), gas0, gas.gasText(1, v[1]),
+                                       gas.gasText(2, v[2]), gas.gasText(3, v[3])});
+            for (int g = 0; g < 4; ++g) {
+                const QString t = grid.textMatrix(r, g + 2);
+                if (platform::isNumeric(t))
+                    grid.setTextMatrix(r, g + 2, t + gas.unitText(g, modGasCommon::kRangeLel, v[size_t(g)]));
+            }
+        }
+        if (grid.rows() > kAlarmRow)
+            for (int c = 1; c <= 5; ++c) grid.setCellBackColor(kAlarmRow, c, QColor(255, 0, 0));
+        for (int c = 0; c < grid.cols(); ++c) grid.setColAlignment(c, c == 1 ? kLeft : kCentre);
+        grid.setCellAlignment(0, 0, 0, grid.cols() - 1, kCentre);
+    }
+    grid.setColHidden(4, true);
+    grid.setColHidden(5, true);
+    scrollAlarmRow();
+}
+
+void frmIntermittence::scrollAlarmRow() {
+    FlexGrid& grid = *vfgBrowse;
+    if (grid.rows() < 2) return;
+    grid.scrollToTop();
+    int last = grid.rowAt(grid.viewport()->height() - 1);
+    if (last < 0) last = grid.rows() - 1;
+    // The top row that puts the alarm row in the middle, limited to the rows that can be at the top.
+    const int top = std::clamp(platform::toIntHalfEven(kAlarmRow - last / 2.0 + 1), 0, grid.rows() - 1);
+    grid.scrollTo(grid.model()->index(top, 0), QAbstractItemView::PositionAtTop);
+}
+
+// ---- graph -------------------------------------------------------------------------------------
+
+void frmIntermittence::ShowTrendGraph() {
+    graph::uclVokGraph& g = *vokGraph;
+    g.Clear();
+    g.setCursorVisible(chkBrowse[6]->isChecked());
+    g.setFontBold(true);
+    const TrendPlot plot = TrendPlot::Alarm(AlarmData());
+    const bool events = chkBrowse[5]->isChecked();
+    for (int s = 0; s < 4; ++s) {
+        const TrendPlot::Series& series = plot.series[size_t(s)];
+        QCheckBox* box = chkBrowse[size_t(s)];
+        platform::setCaption(box, series.caption);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::WindowText, platform::toQColor(modMain::GraphColor[size_t(s)]));
+        box->setPalette(pal);
+        g.AddSample(series.name, modMain::GraphColor[size_t(s)], series.yFormat, series.fullScale);
+        g.setEventVisible(s, events);
+    }
+    g.setTitleTop(plot.titleTop);
+    g.setTitleBottom(plot.titleBottom);
+    g.setFormatX(QStringLiteral("hh:nn:ss"));
+    for (int i = 0; i < int(plot.x.size()); ++i) {
+        g.setValueX(i, plot.x[size_t(i)]);
+        for (int s = 0; s < 4; ++s) g.setValueY(s, i, plot.y[size_t(s)][size_t(i)]);
+    }
+    g.setSampleCount(int(plot.x.size()));
+    for (int s = 0; s < 4; ++s) {
+        const bool on = plot.series[size_t(s)].enabled;
+        chkBrowse[size_t(s)]->setChecked(on);  // its handler runs when the state changes
+        chkBrowse[size_t(s)]->setVisible(on);
+        g.setSampleVisible(s, on);
+    }
+    if (graphOn()) {
+        chkBrowse[5]->show();
+        chkBrowse[6]->show();
+    }
+    if (plot.alarmMarkAt >= 0) {
+        g.setEventFlag(graph::uclVokGraph::kFlagSeries, plot.alarmMarkAt, QStringLiteral("Alarm"));
+        g.setEventVisible(graph::uclVokGraph::kFlagSeries, events);
+    }
+    {
+        const QSignalBlocker quiet(cmbBrowse);
+        cmbBrowse->clear();
+        cmbBrowse->addItems(TrendPlot::ZoomList(g.SampleCount()));
+        cmbBrowse->setCurrentIndex(-1);
+    }
+    cmbBrowse->setCurrentIndex(0);  // the zoom handler runs for the first entry
+    g.setZoom(1);
+    g.setMinX(0);
+    g.setMaxX(0);
+    g.setMinY(0);
+    g.setMaxY(0);
+    g.Refresh();
+}
+
+void frmIntermittence::chkBrowse_Click(int index) {
+    if (!m_loaded) return;
+    graph::uclVokGraph& g = *vokGraph;
+    const bool ticked = chkBrowse[size_t(index)]->isChecked();
+    if (index <= 4) {
+        g.setSampleVisible(index, ticked);
+        g.setEventVisible(index, ticked && chkBrowse[5]->isChecked());
+    } else if (index == 5) {
+        for (int s = 0; s < g.SampleDataCount(); ++s) g.setEventVisible(s, ticked);
+        g.setEventVisible(graph::uclVokGraph::kFlagSeries, ticked);
+    } else {
+        g.setCursorVisible(ticked);
+    }
+    if (g.isVisible()) {
+        g.Refresh();
+        g.setFocus();
+    }
+}
+
+void frmIntermittence::cmbBrowse_Click() {
+    if (!m_loaded) return;
+    bool ok = false;
+    const int zoom = cmbBrowse->currentText().toInt(&ok);
+    if (!ok) return;
+    graph::uclVokGraph& g = *vokGraph;
+    g.setZoom(zoom);
+    if (g.isVisible()) {
+        g.Refresh();
+        g.setFocus();
+    }
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void frmIntermittence::cmdBrowse_Click(int index) {
+    switch (index) {
+        case 0:
+            cmdPrint();
+            break;
+        case 2:
+            cmdExport();
+            break;
+        case 3:
+            vfgSummary->setVisible(vfgSummary->isHidden());
+            Form_Resize();
+            closingStep();
+            break;
+        case 4:
+            done(QDialog::Accepted);
+            break;
+        default:
+            break;
+    }
+}
+
+void frmIntermittence::closingStep() {
+    if (vokGraph->isVisible()) {
+        vokGraph->Refresh();
+        vokGraph->setFocus();
+    }
+}
+
+void frmIntermittence::cmdPrint() {
+    frmPrint form(this);  // never shown; it asks for the printer itself
+    form.setPrintType(tableOn() ? 0 : -1);
+    form.setDataType(2);
+    form.setAlarmData(&AlarmData());
+    form.setSeqNo(AlarmData().SeqNo());
+    form.setBrowseGrid(vfgBrowse);
+    form.GoPrinter();
+    closingStep();
+}
+
+void frmIntermittence::cmdExport() {
+    const bool table = tableOn();
+    QString& lastPath = WindowFields().LastExportPath;
+    const QString proposed = ExportName::Proposed(lastPath, modMain::ProgramFolder, table);
+    const QString filter = text(table ? 5703 : 5712);
+    int filterIndex = 1;
+    const QString path = platform::dialogs().saveFileName(text(5158), filter, proposed, &filterIndex);
+    if (path.isEmpty()) return;  // Cancel: nothing is written
+    if (QFileInfo::exists(path) &&
+        platform::dialogs().msgBox(text(5307), int(platform::vbYesNo) | int(platform::vbQuestion),
+                                   text(5308)) != platform::vbYes) {
+        closingStep();
+        return;
+    }
+    // The old file is replaced only by a complete new one; a failure is told, never passed over.
+    const bool written = table ? exportText(path, filterIndex) : exportPicture(path);
+    if (!written) {
+        platform::dialogs().msgBox(text(5356), platform::vbExclamation, text(5158));
+        return;
+    }
+    lastPath = path;
+    closingStep();
+}
+
+bool frmIntermittence::exportText(const QString& path, int filterIndex) {
+    ExportText::Source source;
+    source.kind = 2;
+    source.seqNo = AlarmData().SeqNo();
+    source.alarm = &AlarmData();
+    source.databasePath = modMain::DatabasePath;
+    ExportText::Variant variant;
+    variant.unitColumns = filterIndex == 4 || filterIndex == 5;
+    variant.lel = filterIndex == 4;
+    const QChar separator = filterIndex == 2 ? QChar(u'\t') : QChar(u',');
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    try {
+        ExportText::Writer writer(file);
+        writer.write(ExportText::MakeExportText(source, separator, variant, nullptr) +
+                     QStringLiteral("\r\n"));
+        writer.flush();
+    } catch (const std::exception&) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool frmIntermittence::exportPicture(const QString& path) {
+    const QImage picture = vokGraph->Picture();
+    QSaveFile file(path);
+    if (picture.isNull() || !file.open(QIODevice::WriteOnly)) return false;
+    if (!picture.save(&file, "BMP")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
