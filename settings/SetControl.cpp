@@ -67,6 +67,20 @@ bool anyWriteFlagged(const clsInstrument& i) {
     return false;
 }
 
+// The flags of the set points the instrument must echo unchanged (warning, alarm, calibration gas).
+std::vector<bool> echoCheckedFlags(const clsInstrument& i) {
+    std::vector<bool> flags;
+    for (int g = 0; g < kGases; ++g)
+        flags.insert(flags.end(), {i.Change_Warn(g), i.Change_Alarm(g), i.Change_AutoCal(g)});
+    return flags;
+}
+
+bool anyStillFlagged(const std::vector<bool>& before, const std::vector<bool>& after) {
+    for (size_t n = 0; n < before.size(); ++n)
+        if (before[n] && after[n]) return true;
+    return false;
+}
+
 // Keeps the two write commands from running at once and gives the buttons back afterwards.
 class CommandGuard {
 public:
@@ -483,7 +497,11 @@ bool SetControl::UpdateInstrument() {
     m_host.device->AddLog(modMain::LoadResText(5535, generalDate(platform::now())));
     m_host.addInfo(modMain::LoadResText(5428), kGreen);
     const bool flagged = anyWriteFlagged(ins);
-    const bool ok = m_host.device->SetInstrument(&ins);
+    const std::vector<bool> echoed = echoCheckedFlags(ins);
+    bool ok = m_host.device->SetInstrument(&ins);
+    // The set points count as written only when the instrument echoed them unchanged; the device
+    // goes on after three unequal echoes and keeps their flags, so a flag still up means failed.
+    if (ok && anyStillFlagged(echoed, echoCheckedFlags(ins))) ok = false;
     // Nothing to write is no failure; a write that did not go through is reported as one.
     const bool failed = flagged && !ok;
     m_host.addInfo(modMain::LoadResText(failed ? 5430 : 5429), failed ? kRed : kGreen);

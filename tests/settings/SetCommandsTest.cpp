@@ -1,0 +1,207 @@
+// The Set page's commands against the simulated instrument: Update writes exactly the flagged
+// settings in the instrument's order and reports a failed write as failed; the checks that stop
+// it before anything is sent; Date/Time Set sends the PC clock and moves the instrument clock
+// offset only when the instrument took it.
+#include <QComboBox>
+#include <QLabel>
+
+#include "core/modMain.h"
+#include "platform/OleDate.h"
+#include "tests/settings/SetFixture.h"
+
+namespace {
+
+using zdsim::SimFault;
+
+class SetCommandsTest : public SetFixture {
+protected:
+    void SetUp() override {
+        SetFixture::SetUp();
+        ASSERT_TRUE(readInstrument());
+        ins().ClearChangeFlags();
+        sim.clearLog();
+        dialogs.prompts.clear();
+        m_infoBefore = infoLines().size();
+    }
+    bool update() {
+        return withTicks([this] { return setControl().UpdateInstrument(); });
+    }
+    bool setClock() {
+        return withTicks([this] { return setControl().SetInstrumentClock(); });
+    }
+    // The information log's lines since the test began.
+    std::vector<InfoLine> newInfo() const {
+        const std::vector<InfoLine> all = infoLines();
+        return std::vector<InfoLine>(all.begin() + long(m_infoBefore), all.end());
+    }
+    QList<QByteArray> writes() const {
+        QList<QByteArray> out;
+        for (const QByteArray& b : sim.requestBodies())
+            if (b.mid(2, 3) == ",W,") out << b;
+        return out;
+    }
+
+    size_t m_infoBefore = 0;
+};
+
+const InfoLine kUploadStart{"ZD-4410 Instrument Information Upload.", SetControl::kGreen};
+const InfoLine kUploadDone{"ZD-4410 Upload Complete.", SetControl::kGreen};
+const InfoLine kUploadFailed{"ZD-4410 Upload Failed.", SetControl::kRed};
+
+TEST_F(SetCommandsTest, UpdateWritesTheEditsInTheInstrumentsOrder) {
+    set().txtOption[0]->setText("SN-NEW");
+    emit set().txtOption[0]->editingFinished();
+    set().txtOption[2]->setText("OPERATOR");
+    emit set().txtOption[2]->editingFinished();
+    set().cmbInterval->setCurrentText("600");
+    set().cmbStation->setCurrentIndex(2);
+    ASSERT_TRUE(typeIntoCell(2, 1, "12.5"));  // gas 0, step 0.5
+
+    ASSERT_TRUE(update());
+    EXPECT_EQ(
+        sim.requestBodies(),
+        (QList<QByteArray>{"XZ,W,OPERATOR        ", "XS,W,****,ST002           ", "IN,W,SN-NEW              ",
+                           "A1,W, 12.5, 18.0,  5.0,   25,*****", "XP,W,0258", "DW,W,"}));
+    EXPECT_EQ(sim.value("IN"), QByteArray("SN-NEW              "));
+    EXPECT_EQ(sim.stationId(), QByteArray("ST002           "));
+    EXPECT_FALSE(ins().Change_SerialNo() || ins().Change_UserID() || ins().Change_StationID() ||
+                 ins().Change_Interval() || ins().Change_Warn(0));
+    EXPECT_EQ(newInfo(), (std::vector<InfoLine>{kUploadStart, kUploadDone}));
+    EXPECT_EQ(dialogs.prompts, (QStringList{"Update Ready?", "Upload Complete."}));
+    EXPECT_TRUE(serialSections().contains("---Instrument Upload Start Sequence---"));
+    EXPECT_FALSE(control->Upload().isVisible());
+    EXPECT_TRUE(set().cmdOption[0]->isEnabled());
+
+    // A second Update has nothing flagged: nothing is sent and nothing is reported as failed.
+    sim.clearLog();
+    dialogs.prompts.clear();
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(sim.requestBodies().isEmpty());
+    EXPECT_EQ(newInfo().back(), kUploadDone);
+    EXPECT_EQ(dialogs.prompts, QStringList{"Update Ready?"});
+}
+
+TEST_F(SetCommandsTest, AnUnequalEchoOfASetPointFailsTheUpdateAndKeepsItsFlag) {
+    sim.addFault(SimFault{SimFault::WrongEcho, "A1,W,", 0, -1});
+    ASSERT_TRUE(typeIntoCell(2, 1, "12.5"));
+    set().cmbInterval->setCurrentText("600");
+    EXPECT_FALSE(update());
+    // The instrument goes on after three unequal echoes: the interval went, the warning did not.
+    EXPECT_EQ(writes().count("A1,W, 12.5, 18.0,  5.0,   25,*****"), 3);
+    EXPECT_TRUE(ins().Change_Warn(0));
+    EXPECT_FALSE(ins().Change_Interval());
+    EXPECT_EQ(newInfo(), (std::vector<InfoLine>{kUploadStart, kUploadFailed}));
+    EXPECT_EQ(dialogs.prompts, (QStringList{"Update Ready?", "ZD-4410 Upload Failed."}));
+
+    // Retried with the instrument answering: only what is still flagged goes.
+    sim.clearFaults();
+    sim.clearLog();
+    EXPECT_TRUE(update());
+    EXPECT_EQ(writes(), (QList<QByteArray>{"A1,W, 12.5, 18.0,  5.0,   25,*****", "DW,W,"}));
+    EXPECT_FALSE(ins().Change_Warn(0));
+}
+
+TEST_F(SetCommandsTest, ARefusedWriteStopsTheUpdateAndKeepsTheLaterFlags) {
+    sim.addFault(SimFault{SimFault::WrongEcho, "XZ,W,", 0, -1});
+    set().txtOption[2]->setText("OPERATOR");
+    emit set().txtOption[2]->editingFinished();
+    set().cmbInterval->setCurrentText("600");
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(ins().Change_UserID() && ins().Change_Interval());
+    EXPECT_FALSE(writes().contains("XP,W,0258"));
+    EXPECT_FALSE(writes().contains("DW,W,"));
+    EXPECT_EQ(newInfo().back(), kUploadFailed);
+    EXPECT_TRUE(serialSections().contains("---Instrument Upload Failed---"));
+}
+
+TEST_F(SetCommandsTest, ASilentInstrumentFailsTheUpdate) {
+    sim.addFault(SimFault{SimFault::NoAnswer, "XZ,W,", 0, -1});
+    set().txtOption[2]->setText("OPERATOR");
+    emit set().txtOption[2]->editingFinished();
+    set().cmbStation->setCurrentIndex(2);
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(ins().Change_UserID() && ins().Change_StationID());
+    for (const QByteArray& b : sim.requestBodies()) EXPECT_FALSE(b.startsWith("XS,W,")) << b.toStdString();
+    EXPECT_EQ(newInfo().back(), kUploadFailed);
+}
+
+TEST_F(SetCommandsTest, ChecksStopTheUpdateBeforeAnythingIsSent) {
+    struct Case {
+        const char* what;
+        std::function<void(clsInstrument&)> spoil;
+        QString prompt;
+    } cases[] = {
+        {"hidden gas out of order", [](clsInstrument& i) { i.setWarning(3, 60); },
+         "Check warning and alarm value. (red color cells)"},
+        {"auto calibration below the warning", [](clsInstrument& i) { i.setAutoCalib(3, 24); },
+         "Improper Auto Cal."},
+        {"no sensor",
+         [](clsInstrument& i) {
+             for (int g = 0; g < 5; ++g) i.setGasEnabled(g, false);
+         },
+         "No available sensor."},
+        {"serial number too wide", [](clsInstrument& i) { i.setSerialNo(QString(21, 'S')); },
+         "Improper data found  ( Serial No. (20 Characters) )"},
+        {"control character in the user ID",
+         [](clsInstrument& i) {
+             i.setUserID(
+                 "AB\x03"
+                 "CD");
+         },
+         "Improper data found  ( User ID (16 Characters) )"},
+        {"station name not in the code page",
+         [](clsInstrument& i) { i.setStationList(4, QString(QChar(0x4E2D))); },
+         "Improper data found  ( Station List 5 )"},
+    };
+    for (const Case& c : cases) {
+        readInstrument();  // a fresh window and instrument for each case
+        ins().ClearChangeFlags();
+        set().txtOption[2]->setText("OPERATOR");
+        emit set().txtOption[2]->editingFinished();
+        c.spoil(ins());
+        sim.clearLog();
+        dialogs.prompts.clear();
+        EXPECT_FALSE(update()) << c.what;
+        EXPECT_TRUE(sim.requestBodies().isEmpty()) << c.what;
+        EXPECT_EQ(dialogs.prompts, QStringList{c.prompt}) << c.what;
+        EXPECT_TRUE(ins().Change_UserID()) << c.what;
+    }
+    // "No" at the question: nothing shown, logged or sent.
+    dialogs.prompts.clear();
+    readInstrument();
+    const size_t lines = infoLines().size();
+    sim.clearLog();
+    dialogs.msgBoxAnswers.push_back(platform::vbNo);
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(sim.requestBodies().isEmpty());
+    EXPECT_EQ(infoLines().size(), lines);
+    EXPECT_FALSE(control->Upload().isVisible());
+}
+
+TEST_F(SetCommandsTest, DateTimeSetSendsThePcClockAndMovesTheOffsetOnlyOnSuccess) {
+    const platform::OleDate pc = platform::makeDate(2025, 6, 7, 8, 9, 10);
+    platform::setNowForTesting(pc);
+    ins().setSysDateOffset(1.0 / 24);
+    sim.addFault(SimFault{SimFault::NoAnswer, "HC,W,", 0, -1});
+    EXPECT_FALSE(setClock());
+    EXPECT_EQ(ins().SysDateOffset(), 1.0 / 24);
+    EXPECT_EQ(newInfo(),
+              (std::vector<InfoLine>{kUploadStart, {"ZD-4410 Date/Time Set Failed.", SetControl::kRed}}));
+    EXPECT_EQ(dialogs.prompts, (QStringList{"Update Ready?", "Date/Time Set Failed."}));
+
+    sim.clearFaults();
+    sim.clearLog();
+    dialogs.prompts.clear();
+    EXPECT_TRUE(setClock());
+    EXPECT_EQ(sim.requestBodies(), QList<QByteArray>{"HC,W,250607080910"});
+    EXPECT_EQ(sim.clock(), QDateTime(QDate(2025, 6, 7), QTime(8, 9, 10)));
+    EXPECT_EQ(ins().SysDateOffset(), 0);
+    EXPECT_EQ(newInfo().back(), kUploadDone);
+    EXPECT_EQ(dialogs.prompts, (QStringList{"Update Ready?", "Upload Complete."}));
+    // Both clocks of the page now show the same time.
+    setControl().tmrInter_Timer();
+    EXPECT_EQ(set().lblOption[5]->text(), set().lblOption[6]->text());
+    platform::setNowForTesting(-1);
+}
+
+}  // namespace
