@@ -1,0 +1,233 @@
+// The alarm-trend window's commands on a trend stored by the real import of a memory image: the
+// export texts of every entry of the save dialog against texts written by hand, the proposed file
+// names, the overwrite question, Cancel, a write that fails halfway, the graph saved as a picture,
+// and printing through the real print form to a PDF file read back with pdftotext.
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+#include "print/Printers.h"
+#include "tests/drilldown/DrillFixture.h"
+#include "tests/print/PrintTestSupport.h"
+
+namespace {
+
+QByteArray expected(const char* name, bool tabs) {
+    QFile f(
+        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(name)));
+    if (!f.open(QIODevice::ReadOnly)) return "missing " + QByteArray(name);
+    QByteArray text = f.readAll();
+    // No value of the trend holds a comma, so the tab text is the comma text with tabs.
+    if (tabs) text.replace(',', '\t');
+    return text;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file");
+}
+
+// Records what the save dialog was given and answers with a path and an entry.
+class SaveDialogs : public platform::Dialogs {
+public:
+    SaveDialogs() { platform::setDialogs(this); }
+    ~SaveDialogs() override { platform::setDialogs(nullptr); }
+    int msgBox(const QString& prompt, int, const QString&) override {
+        prompts << prompt;
+        return answer;
+    }
+    QString openFileName(const QString&, const QString&, const QString&, int*) override { return {}; }
+    QString saveFileName(const QString&, const QString& f, const QString& i, int* index) override {
+        filters << f;
+        proposed << i;
+        openedOn = *index;
+        *index = entry;
+        return path;
+    }
+    bool chooseFont(QFont*) override { return false; }
+    bool chooseColor(QColor*) override { return false; }
+
+    QString path;
+    int entry = 1;
+    int answer = platform::vbYes;
+    QStringList filters, proposed, prompts;
+    int openedOn = 0;
+};
+
+class DrillCommandsTest : public DrillFixture {
+protected:
+    QString target(const char* name) const { return root + "/out/" + QLatin1String(name); }
+    void SetUp() override {
+        DrillFixture::SetUp();
+        ASSERT_TRUE(QDir().mkpath(root + "/out"));
+    }
+    // The files of the output folder, sorted.
+    QString outFiles() const {
+        QStringList files = QDir(root + "/out").entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        return files.join(' ');
+    }
+};
+
+TEST_F(DrillCommandsTest, EveryEntryOfTheSaveDialogWritesItsText) {
+    struct Case {
+        int entry;
+        const char* file;
+        bool tabs;
+    };
+    const Case cases[] = {{1, "alarm.csv", false},
+                          {2, "alarm.csv", true},
+                          {3, "alarm.csv", false},
+                          {4, "alarm_lel.csv", false},
+                          {5, "alarm_units.csv", false}};
+    open(mainTrend(), {.graph = false, .summary = true});
+    SaveDialogs save;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << c.entry);
+        save.path = target("trend.csv");
+        QFile::remove(save.path);
+        save.entry = c.entry;
+        window->cmdBrowse[2]->click();
+        EXPECT_EQ(fileBytes(save.path), expected(c.file, c.tabs));
+        EXPECT_EQ(save.openedOn, 1);
+        EXPECT_EQ(save.filters.last(), modMain::LoadResText(5703));
+        EXPECT_EQ(frmIntermittence::WindowFields().LastExportPath, save.path);
+    }
+    EXPECT_TRUE(save.prompts.isEmpty()) << "no question for a new file, no message after a finished one";
+}
+
+TEST_F(DrillCommandsTest, TheProposedNameFollowsTheLastExportAcrossOpenings) {
+    SaveDialogs save;
+    open(mainTrend(), {.graph = false});
+    save.path = target("trend.csv");
+    window->cmdBrowse[2]->click();
+    window->optBrowse[1]->setChecked(true);
+    save.path = target("trend.txt");
+    window->cmdBrowse[2]->click();  // a picture under a name of the user's choice
+    // The last path outlives the window.
+    open(shortTrend(), {.graph = false});
+    save.path.clear();  // Cancel
+    window->cmdBrowse[2]->click();
+    save.path = target("TREND.CSV");
+    window->cmdBrowse[2]->click();
+    save.path.clear();
+    window->cmdBrowse[2]->click();
+
+    EXPECT_EQ(save.proposed, (QStringList{root + "/Sample.csv", target("trend.bmp"), target("trend.csv"),
+                                          target("trend.csv"), target("TREND.CSV")}));
+    EXPECT_EQ(save.filters[1], modMain::LoadResText(5712));
+    EXPECT_EQ(frmIntermittence::WindowFields().LastExportPath, target("TREND.CSV"))
+        << "Cancel keeps the last path";
+    QImage picture(target("trend.txt"), "BMP");
+    EXPECT_FALSE(picture.isNull()) << "the graph, saved as a bitmap";
+}
+
+TEST_F(DrillCommandsTest, TheGraphIsSavedAsTheBitmapOfItsPicture) {
+    open(mainTrend(), {.graph = true});
+    SaveDialogs save;
+    save.path = target("graph.bmp");
+    window->cmdBrowse[2]->click();
+    const QImage saved(save.path, "BMP");
+    ASSERT_FALSE(saved.isNull());
+    const QImage shown = window->vokGraph->Picture();
+    EXPECT_EQ(saved.size(), shown.size());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(fileBytes(save.path).left(2), "BM");
+    EXPECT_EQ(outFiles(), "graph.bmp");
+}
+
+TEST_F(DrillCommandsTest, AnExistingFileIsReplacedOnlyAfterYesAndNeverLostByAFailedWrite) {
+    open(mainTrend(), {.graph = false});
+    SaveDialogs save;
+    save.path = target("trend.csv");
+    const QByteArray old = "the user's older export\r\n";
+    {
+        QFile f(save.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    save.answer = platform::vbNo;
+    window->cmdBrowse[2]->click();
+    EXPECT_EQ(fileBytes(save.path), old);
+    EXPECT_EQ(save.prompts, QStringList{"File Found. Over Write OK?"});
+    EXPECT_TRUE(frmIntermittence::WindowFields().LastExportPath.isEmpty());
+
+    // A write that fails halfway (a full disk) keeps the old file whole and says so.
+    save.answer = platform::vbYes;
+    ExportText::Writer::FailAfterBytesForTesting = 300;
+    window->cmdBrowse[2]->click();
+    ExportText::Writer::FailAfterBytesForTesting = -1;
+    EXPECT_EQ(fileBytes(save.path), old);
+    EXPECT_EQ(outFiles(), "trend.csv") << "no temporary file is left behind";
+    ASSERT_EQ(save.prompts.size(), 3);
+    EXPECT_EQ(save.prompts[2], "Export Failed.");
+    EXPECT_TRUE(frmIntermittence::WindowFields().LastExportPath.isEmpty());
+
+    // A picture into a folder that does not exist fails the same way.
+    window->optBrowse[1]->setChecked(true);
+    save.path = target("gone/graph.bmp");
+    window->cmdBrowse[2]->click();
+    EXPECT_EQ(save.prompts.last(), "Export Failed.");
+    EXPECT_FALSE(QFileInfo::exists(save.path));
+
+    // Without the fault the file is replaced whole.
+    window->optBrowse[0]->setChecked(true);
+    save.path = target("trend.csv");
+    window->cmdBrowse[2]->click();
+    EXPECT_EQ(fileBytes(save.path), expected("alarm.csv", false));
+    EXPECT_EQ(frmIntermittence::WindowFields().LastExportPath, save.path);
+}
+
+TEST_F(DrillCommandsTest, ReturnClosesTheWindow) {
+    open(mainTrend(), {.graph = true});
+    ASSERT_TRUE(window->isVisible());
+    window->cmdBrowse[4]->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+}
+
+class DrillPrintTest : public DrillCommandsTest {
+protected:
+    void SetUp() override {
+        DrillCommandsTest::SetUp();
+        Printers::SetInstalledForTesting(QStringList{});
+        Printers::ResetCurrentForTesting();
+    }
+    void TearDown() override {
+        Printers::SetInstalledForTesting(std::nullopt);
+        Printers::ResetCurrentForTesting();
+        DrillCommandsTest::TearDown();
+    }
+    // Presses Print, chooses the PDF target and names its file; the text pdftotext reads back.
+    QString print(const QString& name) {
+        const QString file = target(name.toLatin1().constData());
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        window->cmdBrowse[0]->click();
+        QProcess p;
+        p.start("pdftotext", {"-layout", file, "-"});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    }
+};
+
+TEST_F(DrillPrintTest, TheTableAndTheGraphPrintToAPdfFile) {
+    open(mainTrend(), {.graph = false, .summary = true});
+    const QString table = print("table.pdf");
+    EXPECT_TRUE(table.startsWith("ZD-4410 Data Logger (Alarm Trend)")) << table.left(300).toStdString();
+    for (const char* line :
+         {"SN-VIEW", "1 2024/06/23 9:00:40 0 %LEL 20.9 vol%", "361 2024/06/23 10:00:40 0.25 vol% 20.9 vol%",
+          "364 2024/06/23 10:01:10 2.37 vol% 20.9 vol%", "720 2024/06/23 11:00:30 19 %LEL 20.9 vol%"})
+        EXPECT_TRUE(table.contains(line)) << line;
+    EXPECT_FALSE(table.contains("0.0 ppm")) << "the hidden columns are not printed";
+
+    window->optBrowse[1]->setChecked(true);
+    const QString graph = print("graph.pdf");
+    EXPECT_TRUE(graph.startsWith("ZD-4410 Data Logger (Alarm Trend)")) << graph.left(300).toStdString();
+    EXPECT_TRUE(graph.contains("Alarm")) << graph.toStdString();
+    EXPECT_FALSE(graph.contains("10:00:40 0.25 vol%")) << "the graph, not the table";
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The alarm-trend window's layout rules in twips and the file name its Export proposes: pure
+// functions, checked without a window.
+#include <gtest/gtest.h>
+
+#include "drilldown/ExportName.h"
+#include "drilldown/IntermittenceLayout.h"
+
+namespace {
+
+using platform::TwipsRect;
+
+TEST(DrillLayoutTest, TheFrameTheTableTheGraphAndTheBoxesShareTheClientArea) {
+    IntermittenceLayout::Input in;
+    in.clientWidth = 12000;
+    in.clientHeight = 9000;
+    in.zoomLabelWidth = 500;
+    in.zoomLabelHeight = 240;
+
+    in.summaryShown = false;
+    auto p = IntermittenceLayout::Compute(in);
+    // The frame leaves a strip of 0.12 x 12000 + 240 on the right.
+    EXPECT_EQ(p.fraMenu, (TwipsRect{0, 120, 10320, 8820}));
+    EXPECT_EQ(p.optBrowse0, (TwipsRect{120, 240, 1092, 252}));
+    EXPECT_EQ(p.optBrowse1, (TwipsRect{1332, 240, 972, 252}));
+    EXPECT_EQ(p.chkEvent, (TwipsRect{2424, 240, 1575, 252}));
+    // Below the options (bottom 492): the table ends 120, the graph 800 above the frame's bottom.
+    EXPECT_EQ(p.vfgBrowse, (TwipsRect{120, 612, 10080, 8088}));
+    EXPECT_EQ(p.vokGraph, (TwipsRect{120, 612, 10080, 7408}));
+    EXPECT_EQ(p.chkBrowse[0], (TwipsRect{120, 8140, 2175, 252}));
+    EXPECT_EQ(p.chkBrowse[1], (TwipsRect{2580, 8140, 1875, 252}));
+    EXPECT_EQ(p.chkBrowse[2], (TwipsRect{5160, 8140, 1995, 252}));
+    EXPECT_EQ(p.chkBrowse[3], (TwipsRect{7740, 8140, 2415, 252}));
+    EXPECT_EQ(p.lblTitle1, (TwipsRect{120, 8392, 500, 240}));
+    EXPECT_EQ(p.cmbBrowse, (TwipsRect{860, 8392, 1452, 300}));
+    EXPECT_EQ(p.chkBrowse[4], (TwipsRect{2580, 8392, 2415, 252}));
+    EXPECT_EQ(p.chkBrowse[5], (TwipsRect{5160, 8392, 855, 252}));
+    EXPECT_EQ(p.chkBrowse[6], (TwipsRect{7740, 8392, 1035, 252}));
+    // Buttons of 0.12 x 10080 from the table's right edge leftwards; 240 between Summary and Return.
+    const double w = 0.12 * 10080;
+    EXPECT_DOUBLE_EQ(p.cmdBrowse[4].left + w, 10200);
+    EXPECT_DOUBLE_EQ(p.cmdBrowse[3].left + w, p.cmdBrowse[4].left - 240);
+    EXPECT_DOUBLE_EQ(p.cmdBrowse[2].left + w, p.cmdBrowse[3].left);
+    EXPECT_DOUBLE_EQ(p.cmdBrowse[0].left + w, p.cmdBrowse[2].left);
+    for (int i : {0, 2, 3, 4}) {
+        EXPECT_DOUBLE_EQ(p.cmdBrowse[size_t(i)].width, w);
+        EXPECT_EQ(p.cmdBrowse[size_t(i)].top, 240);
+        EXPECT_EQ(p.cmdBrowse[size_t(i)].height, 252);
+    }
+    // 0.07, 0.19 and 0.35 of 10080, whole twips with halves to even.
+    EXPECT_EQ(p.browseColumns, (std::array<double, 5>{706, 1915, 3528, 3528, 3528}));
+
+    in.summaryShown = true;
+    p = IntermittenceLayout::Compute(in);
+    EXPECT_EQ(p.vfgSummary, (TwipsRect{120, 612, 10080, 0.3 * 8820}));
+    const double below = 612 + 0.3 * 8820;
+    EXPECT_EQ(p.vfgBrowse, (TwipsRect{120, below + 120, 10080, 8820 - below - 240}));
+    EXPECT_EQ(p.vokGraph, (TwipsRect{120, below + 120, 10080, 8820 - below - 920}));
+    EXPECT_DOUBLE_EQ(p.vfgBrowse.top + p.vfgBrowse.height, 8820 - 120);
+    EXPECT_DOUBLE_EQ(p.vokGraph.top + p.vokGraph.height, 8820 - 800);
+    EXPECT_EQ(p.summaryColumns, (std::array<double, 5>{2621, 3528, 3528, 3528, 3528}));
+}
+
+TEST(DrillLayoutTest, ExportProposesSampleFirstThenTheLastPathWithItsExtensionMade) {
+    struct Case {
+        const char* last;
+        const char* folder;
+        bool table;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"", "/data/zd", true, "/data/zd/Sample.csv"},
+        {"", "/data/zd/", false, "/data/zd/Sample.bmp"},
+        {"", "C:\\", true, "C:\\Sample.csv"},
+        {"/out/trend.csv", "/x", false, "/out/trend.bmp"},
+        {"/out/trend.txt", "/x", true, "/out/trend.csv"},
+        {"/out/TREND.CSV", "/x", true, "/out/TREND.CSV"},
+        {"/out/trend.BMP", "/x", false, "/out/trend.BMP"},
+        // Extensions of other lengths: only what follows the last dot is replaced.
+        {"/out/trend.jpeg", "/x", false, "/out/trend.bmp"},
+        {"/out/trend.c", "/x", true, "/out/trend.csv"},
+        {"/out/v1.2/trend", "/x", true, "/out/v1.2/trend.csv"},
+        {"/out/trend.", "/x", true, "/out/trend.csv"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExportName::Proposed(QString::fromUtf8(c.last), QString::fromUtf8(c.folder), c.table),
+                  QString::fromUtf8(c.proposed))
+            << c.last;
+}
+
+}  // namespace
