@@ -1,0 +1,250 @@
+// The Last Calibration page from a database that the real download wrote (the simulated
+// instrument's latest calibration) together with rows the same writer stored for further
+// instruments: the three views' rows, texts and colours, the deletion of one row behind the
+// password, and the printed list as a PDF file read back with pdftotext.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "core/clsInstrument.h"
+#include "core/modGasCommon.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "navigator/frmPassword.h"
+#include "platform/OleDate.h"
+#include "platform/VbFormat.h"
+#include "platform/widgets/FlexGrid.h"
+#include "print/Printers.h"
+#include "settings/LastCalibrationControl.h"
+#include "settings/LastCalibrationPage.h"
+#include "tests/download/DownloadFixture.h"
+#include "tests/print/PrintTestSupport.h"
+
+namespace {
+
+using platform::makeDate;
+
+const platform::OleDate kNow = makeDate(2024, 6, 1, 12, 0, 0);
+const QColor kRed(255, 0, 0), kOrange(255, 128, 0), kPink(255, 64, 224);
+
+struct Gas {
+    double calAgo;  // days before now (negative: later than now); NAN: no date (1999)
+    bool enabled = true;
+};
+
+void answerPassword(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* w = qobject_cast<frmPassword*>(QApplication::activeModalWidget());
+        if (!w) {
+            ADD_FAILURE() << "no password window";
+            return;
+        }
+        if (!text.isEmpty()) {
+            w->txtPass->setText(text);
+            w->cmdPass[0]->click();
+        }
+        if (w->isVisible()) w->close();
+    });
+}
+
+class LastCalibrationTest : public DownloadFixture {
+protected:
+    void SetUp() override {
+        DownloadFixture::SetUp();
+        platform::setNowForTesting(kNow);
+        start();
+        // The simulated instrument, read by the real download: calibrated 2024-03-01, 30-day limit.
+        ASSERT_TRUE(plugIn());
+        click(1);
+        ASSERT_TRUE(window->CurrentInstrument().CommFlags());
+        modMain::LimitDays = 5;
+        store("SN-OK", 1, 180, {{10}, {10}, {0, false}, {0, false}, {0, false}});
+        store("SN-DUE", 2, 30, {{40}, {10}, {0, false}, {0, false}, {0, false}});
+        store("SN-SOON", 3, 30, {{27}, {400, false}, {0, false}, {0, false}, {1}});
+        store("SN-FUTURE", 4, 30, {{-1.0 / 24}, {1}, {0, false}, {0, false}, {0, false}});
+        store("SN-OLD", 5, 30, {{NAN}, {1}, {0, false}, {0, false}, {0, false}});
+        store("SN-GAS3", 100, 30, {{1}, {1}, {40}, {0, false}, {0, false}});
+        modMain::SetPassword("secret");
+    }
+    void TearDown() override {
+        platform::setNowForTesting(-1);
+        modMain::LimitDays = 0;
+        DownloadFixture::TearDown();
+    }
+
+    // A further instrument's row, stored by the writer the download uses, written `writtenAgo`
+    // days before now.
+    void store(const QString& serial, double writtenAgo, int calLimit, const std::vector<Gas>& gases,
+               const QString& station = "ST-1") {
+        clsInstrument ins;
+        ins.setSerialNo(serial);
+        ins.setUserID("ANN");
+        ins.setStationID(station);
+        ins.setCalLimit(qint16(calLimit));
+        const char* names[5] = {"HC", "O2", "H2S", "CO", "SO2"};
+        for (int g = 0; g < 5; ++g) {
+            ins.setGasName(g, names[g]);
+            ins.setGasPoint(g, 1);
+            ins.setGasEnabled(g, gases[size_t(g)].enabled);
+            const double ago = gases[size_t(g)].calAgo;
+            ins.setCalibDate(g, std::isnan(ago) ? makeDate(1999, 12, 31, 0, 0, 0) : kNow - ago);
+            ins.setCalibBefore(g, 10.5f + g);
+            ins.setCalibAfter(g, 50.0f);
+            ins.setAutoCalib(g, 50.0f);
+        }
+        platform::setNowForTesting(kNow - writtenAgo);
+        ins.HistoryUpdate();
+        platform::setNowForTesting(kNow);
+    }
+
+    LastCalibrationPage& page() { return *window->lastCalibrationPage(); }
+    platform::FlexGrid& grid() { return *page().vfgHistory; }
+    void showView(int view) {
+        window->cmdInst_Click(3);
+        page().optHistory[size_t(view)]->setChecked(true);
+        window->ShowCalHistory();
+    }
+    QStringList row(int r) {
+        QStringList out;
+        for (int c = 0; c < grid().cols(); ++c) out << grid().textMatrix(r, c);
+        return out;
+    }
+    QString date(double ago) { return platform::formatDate(kNow - ago, "General Date"); }
+};
+
+TEST_F(LastCalibrationTest, CalibrationDateViewListsEveryInstrumentNewestFirst) {
+    showView(1);
+    ASSERT_EQ(grid().rows(), 8);
+    ASSERT_EQ(grid().cols(), 10);
+    // The heads carry the gas names of the newest row: the instrument just read.
+    const clsInstrument& sim = window->CurrentInstrument();
+    EXPECT_EQ(row(0), (QStringList{"No.", "SerialNo", "UserID", "StationID", sim.GasName(0), sim.GasName(1),
+                                   sim.GasName(2), sim.GasName(3), sim.GasName(4), "Last Download"}));
+    EXPECT_EQ(row(1).mid(0, 3), (QStringList{"1", "ZD4410-000123", "USER01"}));
+    EXPECT_EQ(grid().textMatrix(1, 4), platform::formatDate(makeDate(2024, 3, 1, 10, 15, 0), "General Date"));
+    EXPECT_EQ(grid().cellBackColor(1, 4), kRed);  // 92 days after a 30-day limit
+    EXPECT_EQ(row(3), (QStringList{"3", "SN-DUE", "ANN", "ST-1", date(40), date(10), "-----", "-----",
+                                   "-----", date(2)}));
+    EXPECT_EQ(grid().cellBackColor(3, 4), kRed);
+    EXPECT_EQ(grid().cellBackColor(3, 5), std::nullopt);
+    EXPECT_EQ(grid().cellBackColor(4, 4), kOrange);  // 3 days left, limit 5
+    EXPECT_EQ(grid().textMatrix(4, 5), "-----");     // disabled, overdue date: no colour
+    EXPECT_EQ(grid().cellBackColor(4, 5), std::nullopt);
+    EXPECT_EQ(grid().cellBackColor(5, 4), kRed);  // calibrated an hour from now
+    EXPECT_EQ(grid().textMatrix(6, 4), "");       // 1999: no date, no colour
+    EXPECT_EQ(grid().cellBackColor(6, 4), std::nullopt);
+    EXPECT_EQ(grid().cellBackColor(7, 9), kPink);  // read 100 days ago
+    EXPECT_EQ(grid().cellBackColor(2, 9), std::nullopt);
+    EXPECT_TRUE(grid().colHidden(6) && grid().colHidden(7));
+    EXPECT_TRUE(page().cmdLastCal->isEnabled());
+}
+
+TEST_F(LastCalibrationTest, NeedCalibrationViewKeepsTheDueInstrumentsWithTheirPositions) {
+    showView(0);
+    QStringList listed;
+    for (int r = 1; r < grid().rows(); ++r) listed << grid().textMatrix(r, 0) + ":" + grid().textMatrix(r, 1);
+    // Due only on gas 3, whose column is hidden, still counts.
+    EXPECT_EQ(listed, (QStringList{"1:ZD4410-000123", "3:SN-DUE", "4:SN-SOON", "5:SN-FUTURE", "7:SN-GAS3"}));
+    EXPECT_EQ(grid().cellBackColor(5, 6), kRed);
+    EXPECT_EQ(grid().cellBackColor(5, 4), std::nullopt);
+}
+
+TEST_F(LastCalibrationTest, CalibrationRecordViewShowsThreeGasesPerInstrument) {
+    showView(1);
+    showView(2);
+    ASSERT_EQ(grid().rows(), 3 * 7 + 1);
+    ASSERT_EQ(grid().cols(), 9);
+    for (int c = 0; c < 9; ++c) EXPECT_FALSE(grid().colHidden(c)) << c;
+    EXPECT_EQ(row(0), (QStringList{"No.", "SerialNo", "UserID", "StationID", "Gas", "Before", "After",
+                                   "A.Cal.", "Cal.Due(Days)"}));
+    // SN-DUE at position 2: grid rows 7, 8, 9 for gases 1, 2 and 5.
+    EXPECT_EQ(row(7), (QStringList{"3", "SN-DUE", "ANN", "ST-1", "HC", "10.5", "50.0", "50.0", "Now"}));
+    EXPECT_EQ(grid().cellBackColor(7, 8), kRed);
+    EXPECT_EQ(row(8), (QStringList{"", "", "", "", "O2", "11.5", "50.0", "50.0", "Remaining 20 Day"}));
+    EXPECT_EQ(row(9), (QStringList{"", "", "", "", "SO2", "-----", "-----", "-----", "-----"}));
+    EXPECT_EQ(grid().textMatrix(10, 8), "Remaining 3 Day");  // SN-SOON
+    EXPECT_EQ(grid().cellBackColor(10, 8), kOrange);
+    EXPECT_EQ(grid().textMatrix(13, 8), "Now");  // calibrated later than now
+    EXPECT_EQ(grid().textMatrix(16, 8), "");     // 1999
+    EXPECT_FALSE(page().cmdLastCal->isEnabled());
+}
+
+TEST_F(LastCalibrationTest, DeletingARowBehindThePasswordRemovesExactlyThatRow) {
+    // The same instrument and user at a second station: a row of its own, left alone.
+    store("SN-DUE", 6, 30, {{40}, {10}, {0, false}, {0, false}, {0, false}}, "ST-2");
+    showView(1);
+    auto rowOf = [this](const QString& serial, const QString& station) {
+        for (int r = 1; r < grid().rows(); ++r)
+            if (grid().textMatrix(r, 1) == serial && grid().textMatrix(r, 3) == station) return r;
+        return -1;
+    };
+    const int target = rowOf("SN-DUE", "ST-1");
+    ASSERT_GT(target, 0);
+    grid().select(target, 1);
+
+    answerPassword("wrong");  // refused, then the window closed: nothing happens
+    dialogs.msgBoxAnswers = {platform::vbOK};
+    page().mnuHistDel->trigger();
+    EXPECT_EQ(rows("cLatestHist"), 8);
+
+    dialogs.prompts.clear();
+    answerPassword("SECRET");  // the password without regard to case
+    dialogs.msgBoxAnswers = {platform::vbNo};
+    page().mnuHistDel->trigger();
+    EXPECT_EQ(dialogs.prompts, QStringList{"Delete History : SerialNo=SN-DUE"});
+    EXPECT_EQ(rows("cLatestHist"), 8);
+
+    grid().select(rowOf("SN-DUE", "ST-1"), 1);
+    answerPassword("secret");
+    page().mnuHistDel->trigger();
+    EXPECT_EQ(rows("cLatestHist"), 7);
+    EXPECT_EQ(rowOf("SN-DUE", "ST-1"), -1);  // the list was refilled
+    EXPECT_GT(rowOf("SN-DUE", "ST-2"), 0);
+
+    // The head row is no row to delete: no password is asked.
+    grid().select(0, 1);
+    dialogs.prompts.clear();
+    page().mnuHistDel->trigger();
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+}
+
+TEST_F(LastCalibrationTest, EmptyTableSaysSoInEveryView) {
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("DELETE FROM cLatestHist");
+    }
+    for (int view : {0, 1, 2}) {
+        dialogs.prompts.clear();
+        showView(view);
+        EXPECT_EQ(dialogs.prompts.value(0), "Calibration data not found.") << view;
+        EXPECT_EQ(grid().rows(), 1) << view;
+    }
+    EXPECT_EQ(grid().textMatrix(0, 8), "Cal.Due(Days)");
+}
+
+TEST_F(LastCalibrationTest, ThePrintedListAsAPdfFile) {
+    Printers::SetInstalledForTesting(QStringList{});
+    Printers::ResetCurrentForTesting();
+    showView(1);
+    const QString file = dir.filePath("last-calibration.pdf");
+    dialogs.fileAnswers.push_back(file);
+    printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+    page().cmdLastCal->click();
+    Printers::SetInstalledForTesting(std::nullopt);
+    Printers::ResetCurrentForTesting();
+    ASSERT_TRUE(QFile::exists(file));
+    QProcess p;
+    p.start("pdftotext", {"-layout", file, "-"});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.startsWith("ZD-4410 Data Logger (Last Calibration)")) << text.toStdString();
+    EXPECT_TRUE(text.contains("No. SerialNo UserID StationID")) << text.toStdString();
+    EXPECT_TRUE(text.contains("3 SN-DUE ANN ST-1 " + date(40) + " " + date(10) + " ----- " + date(2)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("7 SN-GAS3")) << text.toStdString();
+}
+
+}  // namespace
