@@ -6,6 +6,7 @@
 #include "app/frmMain.h"
 #include "download/DownloadControl.h"
 #include "download/frmUpload.h"
+#include "drilldown/frmIntermittence.h"
 #include "view/DataViewHost.h"
 
 inline DataViewHost MakeDataViewHost(frmMain& w) {
@@ -21,5 +22,6 @@ inline DataViewHost MakeDataViewHost(frmMain& w) {
     h.debugSwitch = [] { return StartSwitches::DebugSwitch; };
     h.showProgress = [&w] { w.downloadControl()->Upload().Show(); };
     h.hideProgress = [&w] { w.downloadControl()->Upload().Unload(); };
+    h.showIntermittence = [&w] { frmIntermittence::ShowModal(&w, *w.dataViewPage()); };
     return h;
 }
