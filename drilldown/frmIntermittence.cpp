@@ -149,6 +149,11 @@ void frmIntermittence::createControls() {
         cmdBrowse[size_t(i)] =
             platform::addButton(fraMenu, arrayName("cmdBrowse", i), {5000.0 + 800 * i, 240, 780, 252});
     cmdBrowse[1]->hide();  // the clipboard is not offered
+    // No button answers Enter: a key press never prints or exports by surprise.
+    for (QPushButton* b : cmdBrowse) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 }
 
 void frmIntermittence::wire() {
@@ -198,6 +203,20 @@ void frmIntermittence::setCaptions() {
     platform::setCaption(cmdBrowse[3], text(5159));
     platform::setCaption(cmdBrowse[4], text(9101));
     platform::setCaption(chkEvent, text(5160));
+    fitCaptions();
+}
+
+void frmIntermittence::fitCaptions() {
+    // Boxes and options keep their design widths; a longer translation gets a smaller font.
+    const QFont font = displayFont();
+    auto fit = [&font](QWidget* w) {
+        w->setFont(font);
+        platform::shrinkToFit(w);
+    };
+    fit(optBrowse[0]);
+    fit(optBrowse[1]);
+    fit(chkEvent);
+    for (QCheckBox* box : chkBrowse) fit(box);
 }
 
 void frmIntermittence::Form_Load(QWidget* mainWindow, const DataViewPage& dataView) {
@@ -510,6 +529,7 @@ void frmIntermittence::ShowTrendGraph() {
         chkBrowse[size_t(s)]->setVisible(on);
         g.setSampleVisible(s, on);
     }
+    fitCaptions();
     if (graphOn()) {
         chkBrowse[5]->show();
         chkBrowse[6]->show();

@@ -89,6 +89,7 @@ private:
     bool LoadTrend(const DataViewPage& dataView);
     void applyFont();
     void setCaptions();
+    void fitCaptions();
     void fillSummary();
     void fillTable();
     void scrollAlarmRow();
