@@ -179,6 +179,19 @@ TEST_F(DrillCommandsTest, AnExistingFileIsReplacedOnlyAfterYesAndNeverLostByAFai
     EXPECT_EQ(frmIntermittence::WindowFields().LastExportPath, save.path);
 }
 
+TEST_F(DrillCommandsTest, WithoutARatioTheLelColumnHasNoValueForTheFifthGas) {
+    open(noRatioTrend(), {.graph = false});
+    SaveDialogs save;
+    save.path = target("noratio.csv");
+    save.entry = 4;
+    window->cmdBrowse[2]->click();
+    const QByteArray text = fileBytes(save.path);
+    EXPECT_TRUE(text.contains("\r\n361,2024/07/02 09:00:00,-----,,20.9, vol%\r\n"))
+        << text.mid(9500, 400).data();
+    EXPECT_TRUE(text.contains("\r\n365,2024/07/02 09:00:40,40, %LEL,20.9, vol%\r\n"));
+    EXPECT_TRUE(save.prompts.isEmpty());
+}
+
 TEST_F(DrillCommandsTest, ReturnClosesTheWindow) {
     open(mainTrend(), {.graph = true});
     ASSERT_TRUE(window->isVisible());

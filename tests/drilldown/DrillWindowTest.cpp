@@ -24,9 +24,10 @@ protected:
     }
     // Writes the trend file as the first n records of the stored one, lengthened by copies of its
     // last record where n is more.
-    void writeTrendFile(const QString& path, const QByteArray& stored, int records) {
+    void writeTrendFile(const QString& path, const QByteArray& stored, int records, int extraBytes) {
         QByteArray bytes = stored.left(std::min<qsizetype>(stored.size(), records * 28));
         while (bytes.size() < records * 28) bytes += stored.right(28);
+        bytes += stored.mid(records % 720 * 28, extraBytes);  // a record cut short
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(f.write(bytes), bytes.size());
@@ -249,19 +250,21 @@ TEST_F(DrillWindowTest, TheSwitchBetweenTableAndGraphKeepsTheTableAndRefillsTheG
 TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
     struct Case {
         int records;  // -1: no file
+        int extraBytes;
         int rows;
         bool graph;
         bool redRow;
         bool told;
     };
     const Case cases[] = {
-        {-1, 1, false, false, true},
-        {0, 1, false, false, false},
-        {4, 5, false, false, false},
-        {5, 6, true, false, false},
-        {360, 361, true, false, false},
-        {361, 362, true, true, false},
-        {900, 721, true, true, false} /* never more than an alarm trend holds */,
+        {-1, 0, 1, false, false, true},
+        {0, 0, 1, false, false, false},
+        {4, 27, 5, false, false, false} /* and a record cut short */,
+        {5, 0, 6, true, false, false},
+        {360, 0, 361, true, false, false},
+        {361, 13, 362, true, true, false},
+        {720, 27, 721, true, true, false},
+        {900, 0, 721, true, true, false} /* never more than an alarm trend holds */,
     };
     const qint64 seq = mainTrend();
     const QString path = trendFileOf(seq);
@@ -278,7 +281,7 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
         if (c.records < 0)
             ASSERT_TRUE(QFile::remove(path));
         else
-            writeTrendFile(path, stored, c.records);
+            writeTrendFile(path, stored, c.records, c.extraBytes);
         open(seq, {.graph = true, .summary = true});
         ASSERT_TRUE(window->Loaded()) << "the log's head is shown whatever its samples";
         EXPECT_EQ(browse().rows(), c.rows);
