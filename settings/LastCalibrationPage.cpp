@@ -1,5 +1,6 @@
 #include "settings/LastCalibrationPage.h"
 
+#include <QHeaderView>
 #include <QMenu>
 
 #include "platform/widgets/Controls.h"
@@ -15,6 +16,8 @@ LastCalibrationPage::LastCalibrationPage(QWidget* parent) : QGroupBox(parent) {
             platform::addOption(this, arrayName("optHistory", i), {60.0 + 2400 * i, 240, 2280, 252});
     vfgHistory =
         platform::addControl<platform::FlexGrid>(this, QStringLiteral("vfgHistory"), {60, 552, 9000, 6000});
+    // The last visible column reaches the grid's right edge.
+    vfgHistory->horizontalHeader()->setStretchLastSection(true);
     cmdLastCal = platform::addButton(this, QStringLiteral("cmdLastCal"), {7800, 240, 1260, 252});
 
     mnuHistDels = new QMenu(this);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,6 +294,9 @@ void frmFsDialog::FillStationGrid() {
     const double width = platform::twipsGeometry(&g).width;
     g.setColWidthTwips(0, kNumberColumn);
     g.setColWidthTwips(1, width - kNumberColumn);
+    // The name column fills the grid beside its scroll bar, whatever the names' widths.
+    g.horizontalHeader()->setStretchLastSection(true);
+    g.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g.show();
 }
 
@@ -487,12 +491,4 @@ void frmFsDialog::cmdStationImport_Click() {
         m_edit->setChange_StationList(r, true);
     }
     for (int r = 0; r < kStations; ++r) markName(r);
-    QFontMetrics metrics(vfgStation->font());
-    int widest = 0;
-    for (int r = 0; r < kStations; ++r)
-        widest = std::max(widest, metrics.horizontalAdvance(vfgStation->textMatrix(r, 1)));
-    const double fitted = platform::pixelsToTwips(widest + 8, platform::screenDpi()) - 100;
-    // Never narrower than the grid leaves for it: a short list keeps its column.
-    vfgStation->setColWidthTwips(1,
-                                 std::max(fitted, platform::twipsGeometry(vfgStation).width - kNumberColumn));
 }

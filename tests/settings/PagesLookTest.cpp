@@ -1,0 +1,102 @@
+// The Set page, the Last Calibration page and the Detail Settings dialog as a user meets them, in
+// English and Japanese: their controls reach the accessibility layer by their captions and the
+// grids' cells by their texts; a disabled test saves them as pictures for a look by eye (run
+// under a display with --gtest_also_run_disabled_tests; files in $ZD4410_SHOTS, default /tmp/set).
+#include <QAccessible>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "settings/LastCalibrationPage.h"
+#include "settings/frmFsDialog.h"
+#include "tests/settings/SetFixture.h"
+
+namespace {
+
+class PagesLookTest : public SetFixture, public ::testing::WithParamInterface<platform::UiLanguage> {
+protected:
+    void SetUp() override {
+        SetFixture::SetUp();
+        platform::setUiLanguage(GetParam());
+        ASSERT_TRUE(readInstrument());
+    }
+    QString language() const { return GetParam() == platform::UiLanguage::English ? "en" : "ja"; }
+    static QString accessibleName(QObject* o) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
+        return a ? a->text(QAccessible::Name) : QString();
+    }
+};
+
+TEST_P(PagesLookTest, ControlsReachTheAccessibilityLayer) {
+    window->resize(1200, 850);
+    window->show();
+    window->cmdInst_Click(4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(accessibleName(set().cmdOption[0]), modMain::LoadResText(5214));
+    EXPECT_EQ(accessibleName(set().cmdOptionDisp[5]), modMain::LoadResText(5226));
+    EXPECT_FALSE(accessibleName(set().cmdOptionDisp[0]).isEmpty());  // the font's name and size
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid());
+    ASSERT_TRUE(table && table->tableInterface());
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(2, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), grid().textMatrix(2, 1));
+
+    window->cmdInst_Click(3);
+    QCoreApplication::processEvents();
+    LastCalibrationPage& last = *window->lastCalibrationPage();
+    EXPECT_EQ(accessibleName(last.optHistory[1]), modMain::LoadResText(5252));
+    EXPECT_EQ(accessibleName(last.cmdLastCal), modMain::LoadResText(5161));
+
+    frmFsDialog d(window.get());
+    d.setInstrument(&ins());
+    d.show();
+    EXPECT_EQ(accessibleName(d.cmdOK), modMain::LoadResText(7010));
+    QAccessibleInterface* stations = QAccessible::queryAccessibleInterface(d.vfgStation);
+    ASSERT_TRUE(stations && stations->tableInterface());
+    EXPECT_EQ(stations->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), ins().StationList(0));
+}
+
+TEST_P(PagesLookTest, DISABLED_SavesThePagesForALook) {
+    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/set"));
+    QDir().mkpath(folder);
+    window->resize(1200, 850);
+    window->show();
+    auto shoot = [&](QWidget& w, const QString& what) {
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/%2-%3.png").arg(folder, what, language());
+        EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+    };
+    window->cmdInst_Click(4);
+    ins().setWarning(0, 60);  // out of order: red marks
+    window->ShowSetPage();
+    setControl().tmrInter_Timer();
+    shoot(*window, "set");
+    ins().setWarning(0, 10);
+    window->ShowSetPage();
+
+    window->cmdInst_Click(3);
+    LastCalibrationPage& last = *window->lastCalibrationPage();
+    for (int view : {1, 2}) {
+        last.optHistory[size_t(view)]->setChecked(true);
+        shoot(*window, QStringLiteral("last-calibration-%1").arg(view));
+    }
+
+    frmFsDialog d(window.get());
+    d.setInstrument(&ins());
+    d.show();
+    d.vfgStation->setTextMatrix(1, 1, QStringLiteral("BAD.NAME"));
+    d.vfgStation_AfterEdit(1, 1);
+    shoot(d, "detail-settings");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, PagesLookTest,
+                         ::testing::Values(platform::UiLanguage::English, platform::UiLanguage::Japanese),
+                         [](const auto& info) {
+                             return info.param == platform::UiLanguage::English ? std::string("English")
+                                                                                : std::string("Japanese");
+                         });
+
+}  // namespace
