@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <utility>
+#include <vector>
+
 #include "core/modMain.h"
 #include "navigator/DataPage.h"
 #include "navigator/LogDeletion.h"
@@ -156,17 +159,18 @@ LogWhere DataControl::MakeLogWhere(const QString& key) const {
 void DataControl::chkLog_Click(int) {
     if (modMain::DatabasePath.isEmpty()) return;
     DataPage& page = *m_host.page;
-    auto enableAll = [&](bool on) {
-        for (QCheckBox* box : page.chkLog) box->setEnabled(on);
-        for (QPushButton* button : m_host.pageButtons)
-            if (button) button->setEnabled(on);
-    };
-    enableAll(false);
+    // Locked while the tree is rebuilt, then given back as they were: a box set by the settings
+    // reader during a download must not free buttons the download holds.
+    std::vector<std::pair<QWidget*, bool>> locked;
+    for (QCheckBox* box : page.chkLog) locked.emplace_back(box, box->isEnabled());
+    for (QPushButton* button : m_host.pageButtons)
+        if (button) locked.emplace_back(button, button->isEnabled());
+    for (const auto& [w, _] : locked) w->setEnabled(false);
     *m_host.logTreeDirty = true;
     MakeLogTree();
     if (page.tvwLog->selectedKey().isEmpty()) page.tvwLog->selectNode(kRootKey);
     tvwLog_NodeClick(page.tvwLog->selectedKey());
-    enableAll(true);
+    for (const auto& [w, enabled] : locked) w->setEnabled(enabled);
 }
 
 void DataControl::tvwLog_NodeClick(const QString& key) {

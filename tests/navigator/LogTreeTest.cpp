@@ -200,6 +200,13 @@ TEST_F(LogTreeTest, AGroupingBoxRebuildsSelectsTheRootAndListsIt) {
     EXPECT_EQ(listColumn(0), QStringList({"SN-A", "SN-B"}));
     for (const auto& b : buttons) EXPECT_TRUE(b->isEnabled());
     for (QCheckBox* box : page->chkLog) EXPECT_TRUE(box->isEnabled());
+    // A button held by something else (Exit during a download) stays held.
+    buttons[5]->setEnabled(false);
+    page->chkLog[0]->click();
+    EXPECT_FALSE(buttons[5]->isEnabled());
+    EXPECT_TRUE(buttons[2]->isEnabled());
+    buttons[5]->setEnabled(true);
+    page->chkLog[0]->click();
 
     // Before start-up has opened the database a box only keeps its state.
     modMain::DatabasePath.clear();
