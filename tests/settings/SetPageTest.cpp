@@ -2,13 +2,19 @@
 // the interval and station lists, the set-point grid's edit rules and red marks, and the clocks.
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "graph/uclVokGraph.h"
 #include "platform/OleDate.h"
 #include "platform/VbFormat.h"
+#include "platform/widgets/VbColor.h"
+#include "settings/frmFsDialog.h"
 #include "tests/settings/SetFixture.h"
+#include "view/DataViewPage.h"
 
 namespace {
 
@@ -230,6 +236,69 @@ TEST_F(SetPageTest, ClocksAndTickCount) {
     EXPECT_EQ(window->TickCount, before + 1);
     EXPECT_GT(window->TickCount, ticks);
     platform::setNowForTesting(-1);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the font and colour dialogs as the user would, and passes every other question on.
+class ChoosingDialogs final : public platform::Dialogs {
+public:
+    explicit ChoosingDialogs(platform::ScriptedDialogs& rest) : m_rest(rest) { platform::setDialogs(this); }
+    ~ChoosingDialogs() override { platform::setDialogs(&m_rest); }
+    int msgBox(const QString& p, int s, const QString& t) override { return m_rest.msgBox(p, s, t); }
+    QString openFileName(const QString& a, const QString& b, const QString& c, int* i) override {
+        return m_rest.openFileName(a, b, c, i);
+    }
+    QString saveFileName(const QString& a, const QString& b, const QString& c, int* i) override {
+        return m_rest.saveFileName(a, b, c, i);
+    }
+    bool chooseFont(QFont* font) override {
+        if (!fontSize) return false;
+        font->setPointSizeF(fontSize);
+        return true;
+    }
+    bool chooseColor(QColor* colour) override {
+        if (!colourChoice.isValid()) return false;
+        *colour = colourChoice;
+        return true;
+    }
+    double fontSize = 0;  // 0: Cancel
+    QColor colourChoice;  // invalid: Cancel
+
+private:
+    platform::ScriptedDialogs& m_rest;
+};
+
+TEST_F(SetPageTest, FontAndGraphColoursAndTheDetailSettingsDialog) {
+    ASSERT_TRUE(readInstrument());
+    ChoosingDialogs choosing(dialogs);
+    QPushButton* font = set().cmdOptionDisp[0];
+    const QString caption = font->text();
+    set().cmdOptionDisp[0]->click();  // cancelled: as it was
+    EXPECT_EQ(font->text(), caption);
+    choosing.fontSize = 10.5;
+    font->click();
+    EXPECT_EQ(font->text(), modMain::DisplayFont.Name + "(10.5)");
+    EXPECT_EQ(modMain::DisplayFont.Size, 10.5);
+
+    set().cmdOptionDisp[1]->click();  // cancelled: the colour stays
+    EXPECT_EQ(set().cmdOptionDisp[1]->palette().color(QPalette::Button), platform::toQColor(65280));
+    choosing.colourChoice = QColor(12, 34, 56);
+    set().cmdOptionDisp[1]->click();
+    EXPECT_EQ(set().cmdOptionDisp[1]->palette().color(QPalette::Button), QColor(12, 34, 56));
+    EXPECT_EQ(modMain::GraphColor[0], platform::vbRgb(12, 34, 56));
+    EXPECT_EQ(window->dataViewPage()->vokGraph->ValueColor(0), platform::vbRgb(12, 34, 56));
+
+    // Detail Settings, cancelled: the page is filled again, which flags the station ID again.
+    ins().ClearChangeFlags();
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<frmFsDialog*>(QApplication::activeModalWidget())) d->cmdCancel->click();
+    });
+    set().cmdOptionDisp[5]->click();
+    EXPECT_TRUE(ins().Change_StationID());
+    for (int n = 0; n < 128; ++n) EXPECT_FALSE(ins().Change_StationList(n));
 }
 
 }  // namespace
