@@ -45,7 +45,10 @@ testimage::IntervalLog bigTrend() {
     }
     log.sections = {r};
     IntervalTrailer t;
-    t.gases = {TrailerGas{0x20, 20, 39, 0}, TrailerGas{0x21, 204, 208, 200}};
+    TrailerGas combustible, oxygen;
+    combustible.tag = 0x20, combustible.avr = 20, combustible.max = 39, combustible.min = 0;
+    oxygen.tag = 0x21, oxygen.avr = 204, oxygen.max = 208, oxygen.min = 200;
+    t.gases = {combustible, oxygen};
     t.last = RawDate::of(2024, 1, 7, 6, 0, 0);
     log.trailer = t;
     return log;

@@ -35,7 +35,4 @@ DataViewPage::DataViewPage(QWidget* parent) : QGroupBox(parent) {
     cmdBrowse[1]->hide();  // the clipboard is not offered
 }
 
-DataViewPage::~DataViewPage() {
-    // The graph's picture ends its open painter before the picture goes: taking it does that.
-    vokGraph->Picture();
-}
+DataViewPage::~DataViewPage() = default;

@@ -232,14 +232,17 @@ int FlexGrid::cols() const {
     return m_model->columnCount();
 }
 
+// Cutting rows or columns drops their settings with them, so regrown ones start plain.
 void FlexGrid::setRows(int rows) {
     Update batch(*this);
     m_model->resize(std::max(0, rows), cols());
+    m_hiddenRows.resize(size_t(std::max(0, rows)), false);
 }
 
 void FlexGrid::setCols(int cols) {
     Update batch(*this);
     m_model->resize(rows(), std::max(0, cols));
+    m_hiddenCols.resize(size_t(std::max(0, cols)), false);
 }
 
 int FlexGrid::fixedRows() const {
@@ -331,16 +334,22 @@ double FlexGrid::colWidthTwips(int col) const {
 }
 
 void FlexGrid::setColHidden(int col, bool hidden) {
-    setColumnHidden(col, hidden);
+    if (col < 0 || col >= cols()) return;
+    m_hiddenCols.resize(size_t(cols()), false);
+    m_hiddenCols[size_t(col)] = hidden;
+    if (m_batchDepth == 0) setColumnHidden(col, hidden);
 }
 bool FlexGrid::colHidden(int col) const {
-    return isColumnHidden(col);
+    return col >= 0 && size_t(col) < m_hiddenCols.size() && m_hiddenCols[size_t(col)];
 }
 void FlexGrid::setRowHidden(int row, bool hidden) {
-    QTableView::setRowHidden(row, hidden);
+    if (row < 0 || row >= rows()) return;
+    m_hiddenRows.resize(size_t(rows()), false);
+    m_hiddenRows[size_t(row)] = hidden;
+    if (m_batchDepth == 0) QTableView::setRowHidden(row, hidden);
 }
 bool FlexGrid::rowHidden(int row) const {
-    return isRowHidden(row);
+    return row >= 0 && size_t(row) < m_hiddenRows.size() && m_hiddenRows[size_t(row)];
 }
 
 void FlexGrid::setMergeCells(bool on) {
@@ -373,9 +382,16 @@ void FlexGrid::select(int row, int col) {
 }
 
 void FlexGrid::applyLayout() {
+    applyHidden();
     for (int c = 0; c < cols(); ++c)
-        if (columnWidth(c) <= 0 && !isColumnHidden(c)) setColWidthTwips(c, kDefaultColWidthTwips);
+        if (columnWidth(c) <= 0 && !colHidden(c)) setColWidthTwips(c, kDefaultColWidthTwips);
     applyMerges();
+}
+
+void FlexGrid::applyHidden() {
+    for (int c = 0; c < cols(); ++c) setColumnHidden(c, colHidden(c));
+    for (int r = 0; r < rows(); ++r)
+        if (isRowHidden(r) != rowHidden(r)) QTableView::setRowHidden(r, rowHidden(r));
 }
 
 void FlexGrid::applyMerges() {

@@ -93,6 +93,11 @@ private:
     friend class FlexGridDelegate;
     void applyLayout();
     void applyMerges();
+    void applyHidden();
+
+    // Hidden rows and columns are the grid's own state: the view forgets them at every model reset.
+    std::vector<bool> m_hiddenRows;
+    std::vector<bool> m_hiddenCols;
 
     FlexGridModel* m_model;
     bool m_mergeCells = false;

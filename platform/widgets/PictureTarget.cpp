@@ -12,6 +12,10 @@ PictureTarget::PictureTarget(QSize pixels, double twipsPerPixelX, double twipsPe
     allocate(pixels);
 }
 
+PictureTarget::~PictureTarget() {
+    endPainting();
+}
+
 void PictureTarget::setTwipsPerPixel(double x, double y) {
     setDevice(&image_, x, y);
     // Font sizes in points follow the picture's resolution, as on the screen it stands for.

@@ -12,6 +12,8 @@ class PictureTarget final : public PainterTarget {
 public:
     explicit PictureTarget(QSize pixels = QSize(1, 1), double twipsPerPixelX = 15,
                            double twipsPerPixelY = 15);
+    // The painter ends here, while the image it paints on still exists.
+    ~PictureTarget() override;
 
     double scaleWidth() const override { return image_.width() * twipsPerDeviceX(); }
     double scaleHeight() const override { return image_.height() * twipsPerDeviceY(); }

@@ -68,3 +68,31 @@ TEST(FlexGrid, ValidateEditCanVetoAndAfterEditFollowsAcceptedText) {
     EXPECT_EQ(afterEdits, 1);
     delete editor;
 }
+
+// The view forgets hidden sections at every model reset; the grid keeps them as its own state.
+TEST(FlexGridHidden, HiddenRowsAndColumnsSurviveEveryBatchAndDieWithTheirCut) {
+    platform::FlexGrid grid;
+    {
+        platform::FlexGrid::Update batch(grid);
+        grid.setCols(6);
+        grid.setRows(10);
+        grid.setColHidden(4, true);
+        grid.setRowHidden(7, true);
+    }
+    EXPECT_TRUE(grid.isColumnHidden(4));
+    EXPECT_TRUE(grid.isRowHidden(7));
+    grid.setTextMatrix(1, 1, "x");
+    grid.setRows(12);  // a batch of its own
+    EXPECT_TRUE(grid.isColumnHidden(4));
+    EXPECT_TRUE(grid.isRowHidden(7));
+    EXPECT_FALSE(grid.isColumnHidden(3));
+    {
+        platform::FlexGrid::Update batch(grid);
+        grid.setRowHidden(7, false);
+        grid.setCols(2);
+        grid.setCols(6);
+    }
+    EXPECT_FALSE(grid.isRowHidden(7));
+    EXPECT_FALSE(grid.colHidden(4));
+    EXPECT_FALSE(grid.isColumnHidden(4));
+}
