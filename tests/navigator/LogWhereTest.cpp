@@ -101,6 +101,11 @@ TEST_F(LogWhereTest, EachKindOfNodeSelectsExactlyTheRowsBelowIt) {
         rebuild();
         EXPECT_EQ(selected(keyAt(c.path)), c.rows);
     }
+    // The power-events category, shown under the model switch.
+    modelSwitch = true;
+    setGrouping(false, false, false);
+    rebuild();
+    EXPECT_EQ(selected(keyAt({"-----", "Power Events"})), std::set<std::string>{"ab-pev"});
 }
 
 TEST_F(LogWhereTest, RootAndUnknownKeysGiveNoCondition) {
