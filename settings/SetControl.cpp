@@ -84,17 +84,19 @@ bool anyStillFlagged(const std::vector<bool>& before, const std::vector<bool>& a
 // Keeps the two write commands from running at once and gives the buttons back afterwards.
 class CommandGuard {
 public:
-    CommandGuard(bool& running, QPushButton* a, QPushButton* b) : m_running(running), m_a(a), m_b(b) {
+    CommandGuard(bool& running, QPushButton* a, QPushButton* b, const uclLmif& device)
+        : m_running(running), m_a(a), m_b(b), m_device(device) {
         m_running = true;
         m_aEnabled = a->isEnabled();
         m_bEnabled = b->isEnabled();
         a->setEnabled(false);
         b->setEnabled(false);
     }
+    // A link lost meanwhile has disabled the buttons for good: they come back only with a link.
     ~CommandGuard() {
         m_running = false;
-        m_a->setEnabled(m_aEnabled);
-        m_b->setEnabled(m_bEnabled);
+        m_a->setEnabled(m_aEnabled && m_device.Connected());
+        m_b->setEnabled(m_bEnabled && m_device.Connected());
     }
     CommandGuard(const CommandGuard&) = delete;
     CommandGuard& operator=(const CommandGuard&) = delete;
@@ -103,6 +105,7 @@ private:
     bool& m_running;
     QPushButton* m_a;
     QPushButton* m_b;
+    const uclLmif& m_device;
     bool m_aEnabled = false, m_bEnabled = false;
 };
 
@@ -489,7 +492,8 @@ bool SetControl::UpdateInstrument() {
                                    modMain::LoadResText(5310)) != platform::vbYes)
         return false;
 
-    CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1]);
+    CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1],
+                       *m_host.device);
     frmUpload& upload = m_host.upload();
     upload.Show();
     upload.setLabel(modMain::LoadResText(6001));
@@ -520,7 +524,8 @@ bool SetControl::SetInstrumentClock() {
     if (platform::dialogs().msgBox(modMain::LoadResText(5309), int(platform::vbYesNo) | platform::vbQuestion,
                                    modMain::LoadResText(5310)) != platform::vbYes)
         return false;
-    CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1]);
+    CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1],
+                       *m_host.device);
     frmUpload& upload = m_host.upload();
     upload.Show();
     upload.setLabel(modMain::LoadResText(6001));

@@ -205,3 +205,17 @@ TEST_F(SetCommandsTest, DateTimeSetSendsThePcClockAndMovesTheOffsetOnlyOnSuccess
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SetCommandsTest, ALinkLostDuringUpdateLeavesTheButtonsOff) {
+    sim.addFault(SimFault{SimFault::LinkLoss, "XZ,W,", 0, 1});
+    set().txtOption[2]->setText("OPERATOR");
+    emit set().txtOption[2]->editingFinished();
+    EXPECT_FALSE(update());
+    EXPECT_EQ(newInfo().back(), kUploadFailed);
+    EXPECT_FALSE(set().cmdOption[0]->isEnabled());
+    EXPECT_FALSE(set().cmdOption[1]->isEnabled());
+}
+
+}  // namespace
