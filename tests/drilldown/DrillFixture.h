@@ -53,7 +53,7 @@ protected:
         modMain::DataFolder = root + "/Data";
         modMain::DatabasePath = root + "/ZD4410.db";
         modMain::CreateLogDatabase(modMain::DatabasePath);
-        modMain::GraphColor = {65280, 16711680, 33023, 255, 16711935};
+        modMain::GraphColor = {65280, 16711680, 33023, 8388736, 16711935};
         records::RawExport = false;
         ExportText::Writer::FailAfterBytesForTesting = -1;
         platform::setNowForTesting(platform::makeDate(2024, 8, 1, 12, 0, 0));

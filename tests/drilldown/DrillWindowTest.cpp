@@ -193,6 +193,16 @@ TEST_F(DrillWindowTest, TheGraphDrawsTheTrendWithItsAlarmFlagTitlesAndGaps) {
     EXPECT_TRUE(texts.contains("Sampling Date/Time: 23-Jun-24 09:00:40 to 23-Jun-24 11:00:30"))
         << texts.join('|').toStdString();
     EXPECT_EQ(texts.count("Alarm"), 1);
+    EXPECT_TRUE(texts.contains("06/23 09:00:40")) << "time labels as month/day and time";
+    EXPECT_TRUE(texts.contains("H2S")) << "the scale of each shown series is named";
+    auto linesIn = [&](long color) {
+        int n = 0;
+        for (const DrawCall& c : picture.calls) n += c.kind == DrawCall::Line && c.color == color;
+        return n;
+    };
+    EXPECT_GT(linesIn(65280), 300) << "CH4's line, broken at its gap";
+    EXPECT_GT(linesIn(16711680), 300) << "O2's line";
+    EXPECT_EQ(linesIn(8388736), 0) << "the empty fourth slot draws nothing";
     int triangles = 0;
     for (const DrawCall& c : picture.calls) triangles += c.kind == DrawCall::Polygon;
     EXPECT_EQ(triangles, 1) << "the Alarm flag's mark";
