@@ -131,6 +131,11 @@ TEST_P(DataPageWindowTest, DISABLED_SavesThePageForALook) {
     window->dataControl()->lvwLog_ItemClick(list().keyAtRow(0));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QStringLiteral("%1/data-%2.png").arg(folder, language)));
+    tree().selectNode(month);
+    window->dataControl()->tvwLog_NodeClick(month);
+    tree().node(serial)->child(tree().node(serial)->childCount() - 1)->setExpanded(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QStringLiteral("%1/folder-%2.png").arg(folder, language)));
 
     frmPassword password(window.get());
     password.setFont(page().lvwLog->font());
