@@ -87,8 +87,12 @@ bool DownloadControl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_host.window && event->type() == QEvent::Close && m_busy > 0) {
         event->ignore();
         // In the log, not a message box: a modal box would hold the sequence's waits until the
-        // user answered it.
+        // user answered it. The log is on the Download page, which comes forward to show it.
         info(kCannotEndText, kRed);
+        if (m_host.fraMenu && m_host.fraMenu(0)->isHidden()) {
+            for (int i = 0; i < 6; ++i) m_host.fraMenu(i)->setVisible(i == 0);
+            if (m_host.formActivate) m_host.formActivate();  // lays the page out
+        }
         return true;
     }
     return QObject::eventFilter(watched, event);

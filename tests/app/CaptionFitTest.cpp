@@ -65,6 +65,13 @@ TEST_P(CaptionFitTest, NoCaptionIsClippedAfterStartOrAfterAPowerOffReset) {
     // Twice: the fonts go back to the display font every time.
     w.downloadControl()->ResetAfterPowerOff();
     EXPECT_EQ(clippedCaptions(w), "");
+
+    // The smallest window the layout allows gives the laid-out controls their least room.
+    w.resize(w.minimumSize());
+    for (int page : {0, 1, 2, 3, 4}) {
+        w.cmdInst_Click(page);
+        EXPECT_EQ(clippedCaptions(w), "") << "page button " << page;
+    }
 }
 
 // For a look by eye (run under a display with --gtest_also_run_disabled_tests): the Download and

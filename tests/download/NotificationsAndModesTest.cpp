@@ -192,6 +192,7 @@ TEST_F(NotificationsTest, ExitDuringADownloadSaysWhyInEitherLanguage) {
         window.reset();
         start();
         ASSERT_TRUE(plugIn());
+        window->cmdInst_Click(2);  // the user looks at the Data page meanwhile
         int refused = 0;
         onTick = [&, attempts = 0]() mutable {
             if (attempts == 2 || !sim.requestBodies().contains("HC,R,")) return;
@@ -207,6 +208,7 @@ TEST_F(NotificationsTest, ExitDuringADownloadSaysWhyInEitherLanguage) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), why), 2);
         EXPECT_TRUE(window->CurrentInstrument().CommFlags());  // the download finished
         EXPECT_TRUE(window->isVisible());
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(window->fraMenu(i)->isHidden(), i != 0) << i;
     }
 }
 
