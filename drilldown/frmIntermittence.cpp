@@ -5,13 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSaveFile>
-#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
