@@ -151,8 +151,12 @@ protected:
         if (r.ended) {
             r.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
         } else {
-            program.kill();
-            program.waitForFinished(5000);
+            // Ended as the system ends it, so its port's lock file goes with it.
+            program.terminate();
+            if (!program.waitForFinished(5000)) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
         }
         r.errors = QString::fromLocal8Bit(program.readAllStandardError());
         sim.closeWriteChannel();
