@@ -1,10 +1,10 @@
 #include "app/EndSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -44,9 +44,9 @@ bool Install(std::function<void(int)> handler) {
     if (g_pipe[0] >= 0) return true;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) return false;
     ::fcntl(g_pipe[0], F_SETFL, ::fcntl(g_pipe[0], F_GETFL) | O_NONBLOCK);
-    static std::unique_ptr<QSocketNotifier> notifier;
-    notifier = std::make_unique<QSocketNotifier>(g_pipe[1], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] { deliver(); });
+    // Owned by the application object, so it goes before the event loop it belongs to.
+    auto* notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] { deliver(); });
 
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -7,7 +7,8 @@
 
 namespace EndSignals {
 
-// Installs the handlers; onSignal runs on the event loop's thread with the signal's number.
+// Installs the handlers (the application object must exist); onSignal runs on the event loop's
+// thread with the signal's number.
 // Installing again replaces onSignal. False when the handlers could not be set up.
 bool Install(std::function<void(int)> onSignal);
 
