@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Database.h"
+#include "records/LogStore.h"
 
 class clsInstrument;
 
@@ -26,6 +27,7 @@ void StoreAllEventLogs(Collection& logs, const std::shared_ptr<clsInstrument>& i
     const QString path = logs.Item(1)->DatabaseFile();
     platform::Database db = platform::Database::open(path);
     platform::Transaction tx = db.transaction();
+    PreparedStatements prepared(db);
     for (int i = 1; i <= logs.Count(); ++i) {
         const auto log = logs.Item(i);
         log->setInstrument(instrument);
@@ -36,6 +38,7 @@ void StoreAllEventLogs(Collection& logs, const std::shared_ptr<clsInstrument>& i
                 throw platform::DatabaseError("logs of one import name two databases");
             log->StoreInto(db);
         } catch (...) {
+            prepared.clear();
             db.execute(QStringLiteral("ROLLBACK TO event_log"));
             db.execute(QStringLiteral("RELEASE event_log"));
             tx.commit();

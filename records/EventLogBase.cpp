@@ -140,10 +140,11 @@ QString EventLogBase::GasCaptionOf(qint16 gasNo) const {
 }
 
 qint64 EventLogBase::FindEventHead(platform::Database& db, const LogHeader& identity) const {
-    const platform::RecordSet rs =
-        db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE UserID=? AND SerialNo=? AND StationID=? "
-                                "AND Types=? ORDER BY SeqNo LIMIT 1"),
-                 {identity.UserID, identity.SerialNo, identity.StationID, m_kind->types});
+    const platform::RecordSet rs = QueryPrepared(
+        db,
+        QStringLiteral("SELECT SeqNo FROM Log_Head WHERE UserID=? AND SerialNo=? AND StationID=? "
+                       "AND Types=? ORDER BY SeqNo LIMIT 1"),
+        {identity.UserID, identity.SerialNo, identity.StationID, m_kind->types});
     return rs.rowCount() > 0 ? rs.toInt(0, QStringLiteral("SeqNo")) : -1;
 }
 
@@ -172,9 +173,11 @@ void EventLogBase::SaveEvents(platform::Database& db) {
     qint64 relNo = FindEventHead(db, head);
     const bool newHead = relNo < 0;
     if (!newHead) {
-        db.execute(QStringLiteral("UPDATE Log_Head SET Dates=? WHERE UserID=? AND StationID=? AND SerialNo=? "
-                                  "AND Types=?"),
-                   {SqlDate{storedAt}, head.UserID, head.StationID, head.SerialNo, m_kind->types});
+        ExecutePrepared(
+            db,
+            QStringLiteral("UPDATE Log_Head SET Dates=? WHERE UserID=? AND StationID=? AND SerialNo=? "
+                           "AND Types=?"),
+            {SqlDate{storedAt}, head.UserID, head.StationID, head.SerialNo, m_kind->types});
     } else {
         if (!m_instrument) throw std::logic_error("an event head needs the instrument's firmware number");
         head.Names = QString::fromLatin1(m_kind->headName);
@@ -187,12 +190,17 @@ void EventLogBase::SaveEvents(platform::Database& db) {
     }
 
     const QString table = QString::fromLatin1(m_kind->eventTable);
-    platform::Statement duplicate = db.prepare(
+    std::optional<platform::Statement> ownDuplicate, ownInsert;
+    platform::Statement& duplicate = PreparedOrOwn(
+        db,
         QStringLiteral("SELECT 1 FROM %1 WHERE RelNo=? AND GasNo=? AND Dates=? AND Alarm_Type=? LIMIT 1")
-            .arg(table));
-    platform::Statement insert = db.prepare(
+            .arg(table),
+        ownDuplicate);
+    platform::Statement& insert = PreparedOrOwn(
+        db,
         QStringLiteral("INSERT INTO %1(SeqNo,RelNo,GasNo,GasName,Alarm_Type,Dates) VALUES (?,?,?,?,?,?)")
-            .arg(table));
+            .arg(table),
+        ownInsert);
     const bool testDuplicates = !newHead || m_kind->testUnderNewHead;
     qint64 seqNo = db.nextSeqNo(m_kind->eventTable);
     for (int i = 0; i < m_dataCount; ++i) {

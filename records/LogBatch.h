@@ -27,7 +27,7 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
     const QString path = logs.Item(1)->DatabaseFile();
     platform::Database db = platform::Database::open(path);
     platform::Transaction tx = db.transaction();
-    const PreparedHeads heads(db);
+    PreparedStatements prepared(db);
     bool ok = true;
     for (int i = 1; i <= logs.Count(); ++i) {
         const auto log = logs.Item(i);
@@ -39,6 +39,7 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
             store(*log, db);
         } catch (...) {
             ok = false;
+            prepared.clear();
             db.execute(QStringLiteral("ROLLBACK TO one_log"));
         }
         db.execute(QStringLiteral("RELEASE one_log"));

@@ -57,39 +57,46 @@ SqlParam single(float v) {
 
 }  // namespace
 
-// ---- Prepared head statements
+// ---- Prepared statements
 
 namespace {
-PreparedHeads* g_innermost = nullptr;  // the user-interface thread's innermost scope
-
-RecordSet queryOn(Database& db, const QString& sql, const SqlParams& params) {
-    if (platform::Statement* stmt = PreparedHeads::statementFor(db, sql)) return stmt->query(params);
-    return db.query(sql, params);
-}
-
-void executeOn(Database& db, const QString& sql, const SqlParams& params) {
-    if (platform::Statement* stmt = PreparedHeads::statementFor(db, sql))
-        stmt->execute(params);
-    else
-        db.execute(sql, params);
-}
+PreparedStatements* g_innermost = nullptr;  // the user-interface thread's innermost scope
 }  // namespace
 
-PreparedHeads::PreparedHeads(Database& db) : m_db(db), m_outer(g_innermost) {
+PreparedStatements::PreparedStatements(Database& db) : m_db(db), m_outer(g_innermost) {
     g_innermost = this;
 }
 
-PreparedHeads::~PreparedHeads() {
+PreparedStatements::~PreparedStatements() {
     g_innermost = m_outer;
 }
 
-platform::Statement* PreparedHeads::statementFor(Database& db, const QString& sql) {
-    PreparedHeads* scope = g_innermost;
+platform::Statement* PreparedStatements::statementFor(Database& db, const QString& sql) {
+    PreparedStatements* scope = g_innermost;
     if (!scope || &scope->m_db != &db) return nullptr;
     for (auto& [text, stmt] : scope->m_statements)
         if (text == sql) return &stmt;
     scope->m_statements.emplace_back(sql, db.prepare(sql));
     return &scope->m_statements.back().second;
+}
+
+RecordSet QueryPrepared(Database& db, const QString& sql, const SqlParams& params) {
+    if (platform::Statement* stmt = PreparedStatements::statementFor(db, sql)) return stmt->query(params);
+    return db.query(sql, params);
+}
+
+void ExecutePrepared(Database& db, const QString& sql, const SqlParams& params) {
+    if (platform::Statement* stmt = PreparedStatements::statementFor(db, sql))
+        stmt->execute(params);
+    else
+        db.execute(sql, params);
+}
+
+platform::Statement& PreparedOrOwn(Database& db, const QString& sql,
+                                   std::optional<platform::Statement>& own) {
+    if (platform::Statement* stmt = PreparedStatements::statementFor(db, sql)) return *stmt;
+    own.emplace(db.prepare(sql));
+    return *own;
 }
 
 // ---- Log_Head rows
@@ -105,9 +112,9 @@ bool LogHeadExists(Database& db, const LogHeader& h, int types) {
         "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=? "
         "LIMIT 1");
     const RecordSet rs =
-        queryOn(db, kSql,
-                {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1),
-                 modMain::DashIfBlank(h.SerialNo, 2), types});
+        QueryPrepared(db, kSql,
+                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
+                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
     return rs.rowCount() > 0;
 }
 
@@ -150,7 +157,7 @@ qint64 InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum,
         p.push_back(single(r.Twa));
         p.push_back(single(r.Ratio));
     }
-    executeOn(db, headInsertSql(columns), p);
+    ExecutePrepared(db, headInsertSql(columns), p);
     return seqNo;
 }
 

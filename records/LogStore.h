@@ -6,8 +6,9 @@
 
 #include <QString>
 
+#include <deque>
+#include <optional>
 #include <utility>
-#include <vector>
 
 #include "platform/Database.h"
 #include "records/LogHeader.h"
@@ -40,24 +41,35 @@ enum LogType {
 bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types);
 bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
 
-// While one lives, the head-row statements (the duplicate test and the inserts) run on db through
-// statements prepared once, not once per log: an import storing many logs keeps one for its
-// transaction. It must end before db does; scopes nest.
-class PreparedHeads {
+// While one lives, the storing statements of the logs (head rows, duplicate tests, detail inserts)
+// run on db through statements prepared once, not once per log: an import storing many logs keeps
+// one for its transaction. It must end before db does; scopes nest.
+class PreparedStatements {
 public:
-    explicit PreparedHeads(platform::Database& db);
-    ~PreparedHeads();
-    PreparedHeads(const PreparedHeads&) = delete;
-    PreparedHeads& operator=(const PreparedHeads&) = delete;
+    explicit PreparedStatements(platform::Database& db);
+    ~PreparedStatements();
+    PreparedStatements(const PreparedStatements&) = delete;
+    PreparedStatements& operator=(const PreparedStatements&) = delete;
 
     // The scope's statement for that SQL when db is the scope's database; nullptr otherwise.
     static platform::Statement* statementFor(platform::Database& db, const QString& sql);
+    // Drops the statements after a failed log: a statement whose step failed keeps that error and
+    // would throw it again at its next use, costing the next log too.
+    void clear() { m_statements.clear(); }
 
 private:
     platform::Database& m_db;
-    std::vector<std::pair<QString, platform::Statement>> m_statements;
-    PreparedHeads* m_outer;
+    std::deque<std::pair<QString, platform::Statement>> m_statements;  // stable addresses as it grows
+    PreparedStatements* m_outer;
 };
+
+// One run of sql on db, through the scope's prepared statement when there is one.
+platform::RecordSet QueryPrepared(platform::Database& db, const QString& sql,
+                                  const platform::SqlParams& params);
+void ExecutePrepared(platform::Database& db, const QString& sql, const platform::SqlParams& params);
+// A statement for a loop: the scope's, or one prepared into own, which the caller keeps meanwhile.
+platform::Statement& PreparedOrOwn(platform::Database& db, const QString& sql,
+                                   std::optional<platform::Statement>& own);
 
 // Which optional columns a kind's head row carries.
 struct HeadColumns {

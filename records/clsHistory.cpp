@@ -208,7 +208,8 @@ bool clsHistory::SetData(const QByteArray& page, int& pos) {
 // ---- Storage
 
 qint64 clsHistory::FindHistoryHead(Database& db) const {
-    const RecordSet rs = db.query(
+    const RecordSet rs = records::QueryPrepared(
+        db,
         QStringLiteral("SELECT SeqNo FROM Log_Head WHERE UserID=? AND StationID=? AND SerialNo=? AND Types=? "
                        "ORDER BY SeqNo LIMIT 1"),
         {modMain::DashIfBlank(m_header.UserID, 0), modMain::DashIfBlank(m_header.StationID, 1),
@@ -238,23 +239,28 @@ void clsHistory::HistoryStoreInto(Database& db) {
 
     // The head carries the newest log but keeps its number: the detail rows of earlier downloads hang on it.
     qint64 seqNo = FindHistoryHead(db);
-    if (seqNo >= 0) db.execute(QStringLiteral("DELETE FROM Log_Head WHERE SeqNo=?"), {seqNo});
+    if (seqNo >= 0)
+        records::ExecutePrepared(db, QStringLiteral("DELETE FROM Log_Head WHERE SeqNo=?"), {seqNo});
     const qint64 inserted =
         records::InsertLogHead(db, head, types, m_instrument->RomNumber(), records::HeadColumns{false, true});
     if (seqNo < 0)
         seqNo = inserted;
     else if (inserted != seqNo)
-        db.execute(QStringLiteral("UPDATE Log_Head SET SeqNo=? WHERE SeqNo=?"), {seqNo, inserted});
+        records::ExecutePrepared(db, QStringLiteral("UPDATE Log_Head SET SeqNo=? WHERE SeqNo=?"),
+                                 {seqNo, inserted});
 
     if (m_dcount > 0) insertDetailRows(db, seqNo, storedAt);
 }
 
 void clsHistory::insertDetailRows(Database& db, qint64 relNo, OleDate storedAt) const {
     const bool bump = isBump();
-    platform::Statement stored =
-        db.prepare(bump ? QStringLiteral("SELECT 1 FROM Bump WHERE RelNo=? AND Dates=? LIMIT 1")
-                        : QStringLiteral("SELECT 1 FROM cHistory WHERE RelNo=? AND Dates=? LIMIT 1"));
-    platform::Statement insert = db.prepare(detailInsertSql(bump));
+    std::optional<platform::Statement> ownStored, ownInsert;
+    platform::Statement& stored = records::PreparedOrOwn(
+        db,
+        bump ? QStringLiteral("SELECT 1 FROM Bump WHERE RelNo=? AND Dates=? LIMIT 1")
+             : QStringLiteral("SELECT 1 FROM cHistory WHERE RelNo=? AND Dates=? LIMIT 1"),
+        ownStored);
+    platform::Statement& insert = records::PreparedOrOwn(db, detailInsertSql(bump), ownInsert);
     qint64 seqNo = db.nextSeqNo(bump ? "Bump" : "cHistory");
     for (int i = 0; i < m_dcount; ++i) {
         const OleDate date = Dates(i);

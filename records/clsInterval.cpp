@@ -385,9 +385,13 @@ void clsInterval::StoreInto(platform::Database& db) {
     const qint64 head =
         InsertLogHead(db, m_header, logType(), m_instrument->RomNumber(), HeadColumns{true, true});
     qint64 eventKey = db.nextSeqNo("Interval_Event");
-    platform::Statement insert = db.prepare(QStringLiteral(
-        "INSERT INTO Interval_Event(SeqNo,RelNo,Datetimes,BaseDate,Gas1Event,Gas2Event,Gas3Event,Gas4Event,"
-        "Gas5Event) VALUES (?,?,?,?,?,?,?,?,?)"));
+    std::optional<platform::Statement> ownInsert;
+    platform::Statement& insert = PreparedOrOwn(
+        db,
+        QStringLiteral(
+            "INSERT INTO Interval_Event(SeqNo,RelNo,Datetimes,BaseDate,Gas1Event,Gas2Event,Gas3Event,"
+            "Gas4Event,Gas5Event) VALUES (?,?,?,?,?,?,?,?,?)"),
+        ownInsert);
     for (qint32 row = 0; row < m_eventCount; ++row) {
         const EventRow& e = m_events[size_t(row)];
         platform::SqlParams p{eventKey++, head, platform::SqlDate{e.date}, platform::SqlDate{e.baseDate}};

@@ -101,10 +101,11 @@ bool clsPowerEvent::SetData(const QByteArray& page) {
 // ---- Storage
 
 qint64 clsPowerEvent::FindEventHead(platform::Database& db, const LogHeader& identity) const {
-    const platform::RecordSet rs =
-        db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE UserID=? AND StationID=? AND SerialNo=? "
-                                "AND Types=? ORDER BY SeqNo LIMIT 1"),
-                 {identity.UserID, identity.StationID, identity.SerialNo, int(records::kTypePowerEvents)});
+    const platform::RecordSet rs = records::QueryPrepared(
+        db,
+        QStringLiteral("SELECT SeqNo FROM Log_Head WHERE UserID=? AND StationID=? AND SerialNo=? "
+                       "AND Types=? ORDER BY SeqNo LIMIT 1"),
+        {identity.UserID, identity.StationID, identity.SerialNo, int(records::kTypePowerEvents)});
     return rs.rowCount() > 0 ? rs.toInt(0, QStringLiteral("SeqNo")) : -1;
 }
 
@@ -136,7 +137,8 @@ void clsPowerEvent::SaveEvents(platform::Database& db) {
 
     qint64 relNo = FindEventHead(db, head);
     if (relNo >= 0) {
-        db.execute(
+        records::ExecutePrepared(
+            db,
             QStringLiteral("UPDATE Log_Head SET Dates=? WHERE UserID=? AND StationID=? AND SerialNo=? "
                            "AND Types=?"),
             {SqlDate{storedAt}, head.UserID, head.StationID, head.SerialNo, int(records::kTypePowerEvents)});
@@ -153,10 +155,12 @@ void clsPowerEvent::SaveEvents(platform::Database& db) {
     }
 
     // Power events are told apart by their date-time alone, within the head.
-    platform::Statement duplicate =
-        db.prepare(QStringLiteral("SELECT 1 FROM Power_Event WHERE RelNo=? AND Dates=? LIMIT 1"));
-    platform::Statement insert = db.prepare(
-        QStringLiteral("INSERT INTO Power_Event(SeqNo,RelNo,LogCnt,Dates,Power_Type) VALUES (?,?,?,?,?)"));
+    std::optional<platform::Statement> ownDuplicate, ownInsert;
+    platform::Statement& duplicate = records::PreparedOrOwn(
+        db, QStringLiteral("SELECT 1 FROM Power_Event WHERE RelNo=? AND Dates=? LIMIT 1"), ownDuplicate);
+    platform::Statement& insert = records::PreparedOrOwn(
+        db, QStringLiteral("INSERT INTO Power_Event(SeqNo,RelNo,LogCnt,Dates,Power_Type) VALUES (?,?,?,?,?)"),
+        ownInsert);
     qint64 seqNo = db.nextSeqNo("Power_Event");
     for (int i = 0; i < m_dataCount; ++i) {
         const PowerEventRow& e = m_rows[size_t(i)];

@@ -195,7 +195,7 @@ void clsSnapShot::insertDetailRow(Database& db, qint64 relNo) const {
         p.emplace_back(platform::singleAsStored(m_blocks[0].Value[size_t(g)]));
         p.emplace_back(platform::singleAsStored(m_blocks[0].Status[size_t(g)]));
     }
-    db.execute(detailInsertSql(), p);
+    records::ExecutePrepared(db, detailInsertSql(), p);
 }
 
 // ---- Loading
