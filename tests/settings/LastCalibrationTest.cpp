@@ -3,10 +3,12 @@
 // instruments: the three views' rows, texts and colours, the deletion of one row behind the
 // password, and the printed list as a PDF file read back with pdftotext.
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSet>
 #include <QTimer>
 
 #include "core/clsInstrument.h"
@@ -245,6 +247,32 @@ TEST_F(LastCalibrationTest, ThePrintedListAsAPdfFile) {
     EXPECT_TRUE(text.contains("3 SN-DUE ANN ST-1 " + date(40) + " " + date(10) + " ----- " + date(2)))
         << text.toStdString();
     EXPECT_TRUE(text.contains("7 SN-GAS3")) << text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LastCalibrationTest, ThePopUpMenuAndPrintOnlyInTheListViews) {
+    LastCalibrationControl& c = *window->lastCalibrationControl();
+    showView(2);
+    c.vfgHistory_MouseDown(2, QPoint(10, 10));
+    EXPECT_FALSE(page().mnuHistDels->isVisible());
+    EXPECT_FALSE(page().cmdLastCal->isEnabled());
+    showView(0);
+    EXPECT_TRUE(page().cmdLastCal->isEnabled());
+    c.vfgHistory_MouseDown(1, QPoint(10, 10));  // the left button offers nothing
+    EXPECT_FALSE(page().mnuHistDels->isVisible());
+    c.vfgHistory_MouseDown(2, QPoint(10, 10));
+    EXPECT_TRUE(page().mnuHistDels->isVisible());
+    page().mnuHistDels->hide();
+    // One row selected at a time, whatever the drag covered.
+    grid().select(2, 1);
+    grid().selectionModel()->select(QItemSelection(grid().model()->index(1, 0), grid().model()->index(3, 9)),
+                                    QItemSelectionModel::Select);
+    QSet<int> selectedRows;
+    for (const QModelIndex& i : grid().selectionModel()->selectedIndexes()) selectedRows << i.row();
+    EXPECT_EQ(selectedRows, QSet<int>{2});
 }
 
 }  // namespace
