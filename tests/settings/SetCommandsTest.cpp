@@ -69,6 +69,8 @@ TEST_F(SetCommandsTest, UpdateWritesTheEditsInTheInstrumentsOrder) {
     EXPECT_EQ(newInfo(), (std::vector<InfoLine>{kUploadStart, kUploadDone}));
     EXPECT_EQ(dialogs.prompts, (QStringList{"Update Ready?", "Upload Complete."}));
     EXPECT_TRUE(serialSections().contains("---Instrument Upload Start Sequence---"));
+    EXPECT_TRUE(uploadLabels.contains("Now Uploading"));
+    EXPECT_EQ(control->Upload().Caption(), "Upload");
     EXPECT_FALSE(control->Upload().isVisible());
     EXPECT_TRUE(set().cmdOption[0]->isEnabled());
 
