@@ -406,7 +406,8 @@ TEST_F(ShellTest, PageButtonsShowTheirPage) {
     w->cmdInst_Click(-1);
     w->cmdInst_Click(6);
     EXPECT_FALSE(w->fraMenu(2)->isHidden());
-    EXPECT_TRUE(dialogs.prompts.isEmpty());
+    // The only message: the Last Calibration page over an empty database.
+    EXPECT_EQ(dialogs.prompts, QStringList{QStringLiteral("Calibration data not found.")});
 }
 
 TEST_F(ShellTest, InformationLogAppendsColouredLines) {
