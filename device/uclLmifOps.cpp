@@ -11,9 +11,17 @@
 
 namespace {
 
+// A text field is a width in bytes of the instrument's code page, where a Japanese character takes
+// two: cut whole characters until the bytes fit, then pad with blanks.
 QByteArray text(const QString& value, int width) {
-    return platform::encode(value.leftJustified(width, QLatin1Char(' '), true),
-                            platform::instrumentCodePage());
+    const platform::CodePage page = platform::instrumentCodePage();
+    QString v = value.left(width);
+    QByteArray bytes = platform::encode(v, page);
+    while (bytes.size() > width && !v.isEmpty()) {
+        v.chop(1);
+        bytes = platform::encode(v, page);
+    }
+    return bytes + QByteArray(width - bytes.size(), ' ');
 }
 
 QByteArray dec(qint32 v) {

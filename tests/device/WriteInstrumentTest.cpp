@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/clsInstrument.h"
+#include "platform/CodePage.h"
+#include "platform/UiLanguage.h"
 #include "tests/device/DeviceFixture.h"
 
 namespace {
@@ -159,6 +161,27 @@ TEST_F(WriteInstrument, NoObject) {
     const QStringList after = logTexts().mid(before);
     ASSERT_EQ(after.size(), 1);
     EXPECT_TRUE(after.first().startsWith(QStringLiteral("---Instrument Upload Failed---")));
+}
+
+}  // namespace
+
+namespace {
+
+// Text fields are widths in bytes of the instrument's code page: a Japanese character takes two.
+TEST_F(WriteInstrument, JapaneseStationNamesFillTheirSixteenBytes) {
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    const QString six = QString::fromUtf8("東京第一工場");
+    const QString nine = QString::fromUtf8("東京第一工場北棟二");
+    ins.setStationList(5, six);
+    ins.setStationList(6, nine);
+    const bool written = set();
+    const QList<QByteArray> bodies = sim.requestBodies();
+    platform::setUiLanguage(platform::UiLanguage::System);
+    ASSERT_TRUE(written);
+    const QByteArray sixBytes = platform::encode(six, platform::CodePage::Cp932);
+    ASSERT_EQ(sixBytes.size(), 12);
+    EXPECT_TRUE(bodies.contains("XS,W,0005," + sixBytes + "    "));
+    EXPECT_TRUE(bodies.contains("XS,W,0006," + platform::encode(nine.left(8), platform::CodePage::Cp932)));
 }
 
 }  // namespace
