@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include "app/CaptionFit.h"
-#include "app/DisplayFontConvert.h"
 #include "app/PortReport.h"
 #include "app/ProgramEnd.h"
 #include "app/StartSwitches.h"
@@ -45,6 +44,7 @@
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
@@ -53,10 +53,10 @@
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/VbColor.h"
-#include "settings/LastCalibrationPage.h"
-#include "settings/SetPage.h"
-#include "settings/SetControl.h"
 #include "settings/LastCalibrationControl.h"
+#include "settings/LastCalibrationPage.h"
+#include "settings/SetControl.h"
+#include "settings/SetPage.h"
 #include "settings/frmMainSettingsHost.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
@@ -164,8 +164,10 @@ frmMain::frmMain(std::unique_ptr<uclLmif> device, QWidget* parent)
     m_downloadControl = std::make_unique<DownloadControl>(std::move(host));
     m_dataControl = std::make_unique<DataControl>(MakeDataHost(*this));
     m_dataViewControl = std::make_unique<DataViewControl>(*m_view, MakeDataViewHost(*this));
-    connect(m_data->cmdDetail, &QPushButton::clicked, m_dataViewControl.get(), &DataViewControl::cmdDetail_Click);
-    connect(m_data->chkRawData, &QCheckBox::toggled, m_dataViewControl.get(), &DataViewControl::chkRawData_Click);
+    connect(m_data->cmdDetail, &QPushButton::clicked, m_dataViewControl.get(),
+            &DataViewControl::cmdDetail_Click);
+    connect(m_data->chkRawData, &QCheckBox::toggled, m_dataViewControl.get(),
+            &DataViewControl::chkRawData_Click);
     m_setControl = std::make_unique<SetControl>(MakeSetHost(*this));
     m_lastCalControl = std::make_unique<LastCalibrationControl>(MakeLastCalibrationHost(*this));
     // An immediate end (automatic termination) still closes the port: its lock file must go.

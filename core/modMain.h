@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "core/FontDescription.h"
+#include "platform/FontDescription.h"
 #include "platform/OleDate.h"
 
 namespace modMain {

@@ -12,7 +12,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "core/FontDescription.h"
+#include "platform/FontDescription.h"
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 

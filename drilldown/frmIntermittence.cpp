@@ -27,6 +27,7 @@
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
@@ -55,19 +56,6 @@ constexpr int kAlarmRow = 361;
 
 QString text(int number) {
     return modMain::LoadResText(number);
-}
-
-// The display font with every property set, so a control keeps it inside the bold frame.
-QFont displayFont() {
-    const FontDescription& d = modMain::DisplayFont;
-    QFont f;
-    f.setFamily(d.Name.isEmpty() ? QStringLiteral("Arial") : d.Name);
-    f.setPointSizeF(d.Size > 0 ? d.Size : 9);
-    f.setWeight(d.Bold || d.Weight >= 700 ? QFont::Bold : QFont::Normal);
-    f.setItalic(d.Italic);
-    f.setUnderline(d.Underline);
-    f.setStrikeOut(d.Strikethrough);
-    return f;
 }
 
 QString generalDate(const QVariant& v) {
@@ -177,7 +165,7 @@ bool frmIntermittence::graphOn() const {
 // ---- opening -----------------------------------------------------------------------------------
 
 void frmIntermittence::applyFont() {
-    const QFont font = displayFont();
+    const QFont font = DisplayFontConvert::toQFont(modMain::DisplayFont);
     for (QWidget* w : findChildren<QWidget*>()) w->setFont(font);
     QFont bold = font;
     bold.setBold(true);
@@ -206,7 +194,7 @@ void frmIntermittence::setCaptions() {
 
 void frmIntermittence::fitCaptions() {
     // Boxes and options keep their design widths; a longer translation gets a smaller font.
-    const QFont font = displayFont();
+    const QFont font = DisplayFontConvert::toQFont(modMain::DisplayFont);
     auto fit = [&font](QWidget* w) {
         w->setFont(font);
         platform::shrinkToFit(w);

@@ -1,10 +1,5 @@
 #pragma once
-// The fonts of the print form: its own face and size (what printed pages are set in) and the
-// display font of the settings as a QFont for the chooser's controls.
-
-#include <QFont>
-
-#include "core/FontDescription.h"
+// The print form's own font, what printed pages are set in (its controls take the display font).
 
 namespace PrintFont {
 
@@ -12,7 +7,5 @@ namespace PrintFont {
 // latest-calibration list that did not get a landscape page.
 inline constexpr const char* kFormFace = "Arial";
 inline constexpr double kFormSize = 9;
-
-QFont displayFont(const FontDescription& description);
 
 }  // namespace PrintFont

@@ -9,6 +9,7 @@
 #include "core/modMainSettings.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/DrawTarget.h"
 #include "print/PrintAlign.h"
 #include "print/PrintFont.h"
@@ -133,7 +134,7 @@ void frmPrint::reportFailure(const QString& what) const {
 void frmPrint::Form_Load() {
     SavedPrinterIndex = -1;
     FindCurrentPrinterIndex();
-    cmdPrint->setFont(PrintFont::displayFont(modMain::DisplayFont));
+    cmdPrint->setFont(DisplayFontConvert::toQFont(modMain::DisplayFont));
 }
 
 void frmPrint::Form_Unload() {

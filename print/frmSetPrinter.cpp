@@ -7,6 +7,7 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/DisplayFontConvert.h"
 #include "print/PrintFont.h"
 #include "print/Printers.h"
 
@@ -51,7 +52,7 @@ void frmSetPrinter::setSelNo(qint16 position) {
 }
 
 void frmSetPrinter::Form_Load() {
-    const QFont font = PrintFont::displayFont(modMain::DisplayFont);
+    const QFont font = DisplayFontConvert::toQFont(modMain::DisplayFont);
     for (QWidget* w : {static_cast<QWidget*>(lblTitle), static_cast<QWidget*>(cmbList),
                        static_cast<QWidget*>(cmdOk), static_cast<QWidget*>(cmdCan)})
         w->setFont(font);

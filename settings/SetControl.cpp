@@ -22,6 +22,7 @@
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/VbColor.h"
 #include "settings/InstrumentText.h"
@@ -563,23 +564,14 @@ void SetControl::cmdOptionDisp_Click(int index) {
 
 void SetControl::chooseFont() {
     QPushButton* button = m_host.page->cmdOptionDisp[0];
-    QFont font = button->font();
-    font.setFamily(modMain::DisplayFont.Name.isEmpty() ? font.family() : modMain::DisplayFont.Name);
-    font.setPointSizeF(modMain::DisplayFont.Size > 0 ? modMain::DisplayFont.Size : 9);
-    font.setBold(modMain::DisplayFont.Bold);
-    font.setItalic(modMain::DisplayFont.Italic);
-    font.setUnderline(modMain::DisplayFont.Underline);
+    QFont font = DisplayFontConvert::toQFont(modMain::DisplayFont);
     platform::dialogs().chooseFont(&font);  // a cancelled dialog keeps the font it started with
     button->setFont(font);
     platform::setCaption(
         button, font.family() + QLatin1Char('(') + QString::number(font.pointSizeF()) + QLatin1Char(')'));
-    FontDescription& d = modMain::DisplayFont;
-    d.Name = font.family();
-    d.Size = font.pointSizeF();
-    d.Bold = font.bold();
-    d.Weight = font.bold() ? 700 : 400;
-    d.Italic = font.italic();
-    d.Underline = font.underline();
+    const int charset = modMain::DisplayFont.Charset;
+    modMain::DisplayFont = DisplayFontConvert::fromQFont(font);
+    modMain::DisplayFont.Charset = charset;
 }
 
 void SetControl::chooseGraphColor(int index) {

@@ -16,6 +16,7 @@
 #include "core/modMainSettings.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/Twips.h"
 #include "settings/StationListFile.h"
@@ -28,18 +29,6 @@ constexpr double kWindowWidth = 6285, kWindowHeight = 7110;
 constexpr double kNumberColumn = 400;
 const QString kFilter = QStringLiteral("All files (*.*)|*.*|Comma separated (*.csv)|*.csv|");
 constexpr int kNumberKind = 0, kListKind = 2;
-
-QFont displayFont() {
-    const FontDescription& d = modMain::DisplayFont;
-    QFont f;
-    if (!d.Name.isEmpty()) f.setFamily(d.Name);
-    f.setPointSizeF(d.Size > 0 ? d.Size : 9);
-    f.setBold(d.Bold || d.Weight >= 700);
-    f.setItalic(d.Italic);
-    f.setUnderline(d.Underline);
-    f.setStrikeOut(d.Strikethrough);
-    return f;
-}
 
 // One row of the detail table: its caption, kind, option list and the setting it shows.
 struct DetailRow {
@@ -139,8 +128,8 @@ frmFsDialog::frmFsDialog(QWidget* parent) : QDialog(parent) {
     }
 
     // Load: the display font on every control, then the captions.
-    setFont(displayFont());
-    for (QWidget* w : findChildren<QWidget*>()) w->setFont(displayFont());
+    setFont(DisplayFontConvert::toQFont(modMain::DisplayFont));
+    for (QWidget* w : findChildren<QWidget*>()) w->setFont(DisplayFontConvert::toQFont(modMain::DisplayFont));
     setWindowTitle(modMain::LoadResText(8025));
     platform::setCaption(cmdOK, modMain::LoadResText(7010));
     platform::setCaption(cmdCancel, modMain::LoadResText(7011));
@@ -290,7 +279,7 @@ void frmFsDialog::FillStationGrid() {
             g.setTextMatrix(r, 1, m_edit->StationList(r));
         }
     }
-    g.setFont(displayFont());
+    g.setFont(DisplayFontConvert::toQFont(modMain::DisplayFont));
     const double width = platform::twipsGeometry(&g).width;
     g.setColWidthTwips(0, kNumberColumn);
     g.setColWidthTwips(1, width - kNumberColumn);

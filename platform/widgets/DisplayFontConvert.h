@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "core/FontDescription.h"
+#include "platform/FontDescription.h"
 
 namespace DisplayFontConvert {
 

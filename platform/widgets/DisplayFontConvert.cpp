@@ -1,4 +1,4 @@
-#include "app/DisplayFontConvert.h"
+#include "platform/widgets/DisplayFontConvert.h"
 
 namespace DisplayFontConvert {
 
