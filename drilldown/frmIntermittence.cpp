@@ -3,13 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -32,15 +30,16 @@
 #include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/Screen.h"
-#include "platform/widgets/VbColor.h"
 #include "print/frmPrint.h"
 #include "records/LogHeader.h"
 #include "records/clsAlarm.h"
 #include "view/DataViewPage.h"
 #include "view/DateTexts.h"
 #include "view/DrillDown.h"
+#include "view/ExportFile.h"
 #include "view/ExportText.h"
 #include "view/GasSlots.h"
+#include "view/TrendGraph.h"
 #include "view/TrendPlot.h"
 
 using platform::arrayName;
@@ -491,24 +490,8 @@ void frmIntermittence::ShowTrendGraph() {
     g.setFontBold(true);
     const TrendPlot plot = TrendPlot::Alarm(AlarmData());
     const bool events = chkBrowse[5]->isChecked();
-    for (int s = 0; s < 4; ++s) {
-        const TrendPlot::Series& series = plot.series[size_t(s)];
-        QCheckBox* box = chkBrowse[size_t(s)];
-        platform::setCaption(box, series.caption);
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::WindowText, platform::toQColor(modMain::GraphColor[size_t(s)]));
-        box->setPalette(pal);
-        g.AddSample(series.name, modMain::GraphColor[size_t(s)], series.yFormat, series.fullScale);
-        g.setEventVisible(s, events);
-    }
-    g.setTitleTop(plot.titleTop);
-    g.setTitleBottom(plot.titleBottom);
-    g.setFormatX(QStringLiteral("hh:nn:ss"));
-    for (int i = 0; i < int(plot.x.size()); ++i) {
-        g.setValueX(i, plot.x[size_t(i)]);
-        for (int s = 0; s < 4; ++s) g.setValueY(s, i, plot.y[size_t(s)][size_t(i)]);
-    }
-    g.setSampleCount(int(plot.x.size()));
+    TrendGraph::AddSeries(g, plot, chkBrowse, events);
+    TrendGraph::LoadPoints(g, plot);
     for (int s = 0; s < 4; ++s) {
         const bool on = plot.series[size_t(s)].enabled;
         chkBrowse[size_t(s)]->setChecked(on);  // its handler runs when the state changes
@@ -520,10 +503,7 @@ void frmIntermittence::ShowTrendGraph() {
         chkBrowse[5]->show();
         chkBrowse[6]->show();
     }
-    if (plot.alarmMarkAt >= 0) {
-        g.setEventFlag(graph::uclVokGraph::kFlagSeries, plot.alarmMarkAt, QStringLiteral("Alarm"));
-        g.setEventVisible(graph::uclVokGraph::kFlagSeries, events);
-    }
+    TrendGraph::MarkAlarm(g, plot, events);
     {
         const QSignalBlocker quiet(cmbBrowse);
         cmbBrowse->clear();
@@ -531,44 +511,18 @@ void frmIntermittence::ShowTrendGraph() {
         cmbBrowse->setCurrentIndex(-1);
     }
     cmbBrowse->setCurrentIndex(0);  // the zoom handler runs for the first entry
-    g.setZoom(1);
-    g.setMinX(0);
-    g.setMaxX(0);
-    g.setMinY(0);
-    g.setMaxY(0);
-    g.Refresh();
+    TrendGraph::ShowWhole(g);
 }
 
 void frmIntermittence::chkBrowse_Click(int index) {
     if (!m_loaded) return;
-    graph::uclVokGraph& g = *vokGraph;
-    const bool ticked = chkBrowse[size_t(index)]->isChecked();
-    if (index <= 4) {
-        g.setSampleVisible(index, ticked);
-        g.setEventVisible(index, ticked && chkBrowse[5]->isChecked());
-    } else if (index == 5) {
-        for (int s = 0; s < g.SampleDataCount(); ++s) g.setEventVisible(s, ticked);
-        g.setEventVisible(graph::uclVokGraph::kFlagSeries, ticked);
-    } else {
-        g.setCursorVisible(ticked);
-    }
-    if (g.isVisible()) {
-        g.Refresh();
-        g.setFocus();
-    }
+    TrendGraph::BoxClicked(*vokGraph, index, chkBrowse[size_t(index)]->isChecked(),
+                           chkBrowse[5]->isChecked());
 }
 
 void frmIntermittence::cmbBrowse_Click() {
     if (!m_loaded) return;
-    bool ok = false;
-    const int zoom = cmbBrowse->currentText().toInt(&ok);
-    if (!ok) return;
-    graph::uclVokGraph& g = *vokGraph;
-    g.setZoom(zoom);
-    if (g.isVisible()) {
-        g.Refresh();
-        g.setFocus();
-    }
+    TrendGraph::ZoomChosen(*vokGraph, cmbBrowse->currentText());
 }
 
 // ---- commands ----------------------------------------------------------------------------------
@@ -595,10 +549,7 @@ void frmIntermittence::cmdBrowse_Click(int index) {
 }
 
 void frmIntermittence::closingStep() {
-    if (vokGraph->isVisible()) {
-        vokGraph->Refresh();
-        vokGraph->setFocus();
-    }
+    TrendGraph::RefreshShown(*vokGraph);
 }
 
 void frmIntermittence::cmdPrint() {
@@ -620,19 +571,10 @@ void frmIntermittence::cmdExport() {
     int filterIndex = 1;
     const QString path = platform::dialogs().saveFileName(text(5158), filter, proposed, &filterIndex);
     if (path.isEmpty()) return;  // Cancel: nothing is written
-    if (QFileInfo::exists(path) &&
-        platform::dialogs().msgBox(text(5307), int(platform::vbYesNo) | int(platform::vbQuestion),
-                                   text(5308)) != platform::vbYes) {
-        closingStep();
-        return;
-    }
-    // The old file is replaced only by a complete new one; a failure is told, never passed over.
-    const bool written = table ? exportText(path, filterIndex) : exportPicture(path);
-    if (!written) {
-        platform::dialogs().msgBox(text(5356), platform::vbExclamation, text(5158));
-        return;
-    }
-    lastPath = path;
+    const ExportFile::Outcome saved =
+        ExportFile::Save(path, [&] { return table ? exportText(path, filterIndex) : exportPicture(path); });
+    if (saved == ExportFile::Outcome::Failed) return;
+    if (saved == ExportFile::Outcome::Written) lastPath = path;
     closingStep();
 }
 
@@ -647,27 +589,15 @@ bool frmIntermittence::exportText(const QString& path, int filterIndex) {
     variant.lel = filterIndex == 4;
     const QChar separator = filterIndex == 2 ? QChar(u'\t') : QChar(u',');
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    try {
+    return ExportFile::WriteWhole(path, [&](QIODevice& file) {
         ExportText::Writer writer(file);
         writer.write(ExportText::MakeExportText(source, separator, variant, nullptr) +
                      QStringLiteral("\r\n"));
         writer.flush();
-    } catch (const std::exception&) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+        return true;
+    });
 }
 
 bool frmIntermittence::exportPicture(const QString& path) {
-    const QImage picture = vokGraph->Picture();
-    QSaveFile file(path);
-    if (picture.isNull() || !file.open(QIODevice::WriteOnly)) return false;
-    if (!picture.save(&file, "BMP")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ExportFile::WriteBitmap(path, vokGraph->Picture());
 }

@@ -3,10 +3,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 
 #include "core/modMain.h"
 #include "graph/uclVokGraph.h"
@@ -18,6 +16,8 @@
 #include "records/clsInterval.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
+#include "view/ExportFile.h"
+#include "view/TrendGraph.h"
 
 namespace {
 
@@ -64,10 +64,7 @@ void DataViewControl::cmdBrowse_Click(int index) {
 }
 
 void DataViewControl::closingStep() {
-    if (m_page.vokGraph->isVisible()) {
-        m_page.vokGraph->Refresh();
-        m_page.vokGraph->setFocus();
-    }
+    TrendGraph::RefreshShown(*m_page.vokGraph);
 }
 
 void DataViewControl::setCommandsEnabled(bool on) {
@@ -153,18 +150,10 @@ void DataViewControl::cmdExport() {
     int filterIndex = 1;
     const QString path = platform::dialogs().saveFileName(text(5158), filter, proposed, &filterIndex);
     if (path.isEmpty()) return;  // Cancel: nothing changes
-    if (QFileInfo::exists(path) &&
-        platform::dialogs().msgBox(text(5307), int(platform::vbYesNo) | int(platform::vbQuestion),
-                                   text(5308)) != platform::vbYes) {
-        closingStep();
-        return;
-    }
-    const bool ok = textExport ? exportText(path, filterIndex, filter) : exportBitmap(path);
-    if (!ok) {
-        platform::dialogs().msgBox(text(5356), platform::vbExclamation, text(5158));
-        return;
-    }
-    lastPath = path;
+    const ExportFile::Outcome saved = ExportFile::Save(
+        path, [&] { return textExport ? exportText(path, filterIndex, filter) : exportBitmap(path); });
+    if (saved == ExportFile::Outcome::Failed) return;
+    if (saved == ExportFile::Outcome::Written) lastPath = path;
     closingStep();
 }
 
@@ -192,10 +181,7 @@ bool DataViewControl::exportText(const QString& path, int filterIndex, const QSt
         }
     } back{*this};
 
-    // The new text goes to a file beside the old one and replaces it only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    try {
+    return ExportFile::WriteWhole(path, [&](QIODevice& file) {
         ExportText::Writer writer(file);
         const qint32 kind = SelectedDataType();
         auto yield = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
@@ -205,20 +191,10 @@ bool DataViewControl::exportText(const QString& path, int filterIndex, const QSt
             writer.write(MakeExportText(separator, variant, nullptr) + QStringLiteral("\r\n"));
         }
         writer.flush();
-    } catch (const std::exception&) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+        return true;
+    });
 }
 
 bool DataViewControl::exportBitmap(const QString& path) {
-    const QImage picture = m_page.vokGraph->Picture();
-    QSaveFile file(path);
-    if (picture.isNull() || !file.open(QIODevice::WriteOnly)) return false;
-    if (!picture.save(&file, "BMP")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ExportFile::WriteBitmap(path, m_page.vokGraph->Picture());
 }

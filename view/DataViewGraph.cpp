@@ -8,16 +8,14 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "core/modMainSettings.h"
 #include "graph/uclVokGraph.h"
-#include "platform/widgets/Controls.h"
 #include "platform/widgets/Hourglass.h"
-#include "platform/widgets/VbColor.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 #include "view/DrillDown.h"
+#include "view/TrendGraph.h"
 #include "view/TrendPlot.h"
 
 qint32 DataViewControl::CountValidSamples(const clsInterval& log) {
@@ -43,32 +41,8 @@ void DataViewControl::ShowTrendGraph() {
     g.setFontBold(true);
     const TrendPlot plot = kind == 1 ? TrendPlot::Interval(IntervalData()) : TrendPlot::Alarm(AlarmData());
     const bool events = m_page.chkBrowse[5]->isChecked();
-    for (int s = 0; s < 4; ++s) {
-        const TrendPlot::Series& series = plot.series[size_t(s)];
-        QCheckBox* box = m_page.chkBrowse[size_t(s)];
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::WindowText, platform::toQColor(modMain::GraphColor[size_t(s)]));
-        box->setPalette(pal);
-        platform::setCaption(box, series.caption);
-        g.AddSample(series.name, modMain::GraphColor[size_t(s)], series.yFormat, series.fullScale);
-        g.setEventVisible(s, events);
-    }
-    g.setTitleTop(plot.titleTop);
-    g.setTitleBottom(plot.titleBottom);
-    g.setFormatX(QStringLiteral("hh:nn:ss"));
-    for (int i = 0; i < int(plot.x.size()); ++i) {
-        g.setValueX(i, plot.x[size_t(i)]);
-        for (int s = 0; s < 4; ++s) g.setValueY(s, i, plot.y[size_t(s)][size_t(i)]);
-    }
-    for (int s = 0; s < 4; ++s) {
-        const auto& marks = plot.marks[size_t(s)];
-        for (int m = 0; m < int(marks.size()); ++m) {
-            g.setEventX(s, m, marks[size_t(m)].date);
-            g.setEventFlag(s, m, marks[size_t(m)].flag);
-        }
-        g.setEventCount(s, int(marks.size()));
-    }
-    g.setSampleCount(int(plot.x.size()));
+    TrendGraph::AddSeries(g, plot, m_page.chkBrowse, events);
+    TrendGraph::LoadPoints(g, plot);
     for (int s = 0; s < 4; ++s) {
         const bool on = plot.series[size_t(s)].enabled;
         setChecked(m_page.chkBrowse[size_t(s)], on);
@@ -79,10 +53,7 @@ void DataViewControl::ShowTrendGraph() {
         m_page.chkBrowse[5]->show();
         m_page.chkBrowse[6]->show();
     }
-    if (plot.alarmMarkAt >= 0) {
-        g.setEventFlag(graph::uclVokGraph::kFlagSeries, plot.alarmMarkAt, QStringLiteral("Alarm"));
-        g.setEventVisible(graph::uclVokGraph::kFlagSeries, events);
-    }
+    TrendGraph::MarkAlarm(g, plot, events);
 
     {
         // Filling the list selects its first entry, whose handler sets zoom 1.
@@ -92,12 +63,7 @@ void DataViewControl::ShowTrendGraph() {
     }
     m_page.cmbBrowse->setCurrentIndex(-1);
     m_page.cmbBrowse->setCurrentIndex(0);
-    g.setZoom(1);
-    g.setMinX(0);
-    g.setMaxX(0);
-    g.setMinY(0);
-    g.setMaxY(0);
-    g.Refresh();
+    TrendGraph::ShowWhole(g);
 }
 
 void DataViewControl::restoreGasBoxes() {
@@ -117,33 +83,12 @@ void DataViewControl::restoreGasBoxes() {
 }
 
 void DataViewControl::chkBrowse_Click(int index) {
-    graph::uclVokGraph& g = *m_page.vokGraph;
-    const bool ticked = m_page.chkBrowse[size_t(index)]->isChecked();
-    if (index <= 4) {
-        g.setSampleVisible(index, ticked);
-        g.setEventVisible(index, ticked && m_page.chkBrowse[5]->isChecked());
-    } else if (index == 5) {
-        for (int n = 0; n < g.SampleDataCount(); ++n) g.setEventVisible(n, ticked);
-        g.setEventVisible(graph::uclVokGraph::kFlagSeries, ticked);
-    } else {
-        g.setCursorVisible(ticked);
-    }
-    if (g.isVisible()) {
-        g.Refresh();
-        g.setFocus();
-    }
+    TrendGraph::BoxClicked(*m_page.vokGraph, index, m_page.chkBrowse[size_t(index)]->isChecked(),
+                           m_page.chkBrowse[5]->isChecked());
 }
 
 void DataViewControl::cmbBrowse_Click() {
-    graph::uclVokGraph& g = *m_page.vokGraph;
-    bool ok = false;
-    const int zoom = m_page.cmbBrowse->currentText().toInt(&ok);
-    if (!ok) return;
-    g.setZoom(zoom);
-    if (g.isVisible()) {
-        g.Refresh();
-        g.setFocus();
-    }
+    TrendGraph::ZoomChosen(*m_page.vokGraph, m_page.cmbBrowse->currentText());
 }
 
 // ---- pointers and the drill-down from the graph ------------------------------------------------

@@ -1,0 +1,48 @@
+#include "view/ExportFile.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+#include <exception>
+
+#include "core/modMain.h"
+#include "platform/widgets/Dialogs.h"
+
+namespace ExportFile {
+
+Outcome Save(const QString& path, const std::function<bool()>& write) {
+    if (QFileInfo::exists(path) &&
+        platform::dialogs().msgBox(modMain::LoadResText(5307),
+                                   int(platform::vbYesNo) | int(platform::vbQuestion),
+                                   modMain::LoadResText(5308)) != platform::vbYes)
+        return Outcome::Declined;
+    if (!write()) {
+        platform::dialogs().msgBox(modMain::LoadResText(5356), platform::vbExclamation,
+                                   modMain::LoadResText(5158));
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
+
+bool WriteWhole(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    try {
+        if (!write(file)) {
+            file.cancelWriting();
+            return false;
+        }
+    } catch (const std::exception&) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool WriteBitmap(const QString& path, const QImage& picture) {
+    if (picture.isNull()) return false;
+    return WriteWhole(path, [&](QIODevice& file) { return picture.save(&file, "BMP"); });
+}
+
+}  // namespace ExportFile
