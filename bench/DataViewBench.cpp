@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -22,8 +21,10 @@
 #include "records/LogStore.h"
 #include "records/clsIntervals.h"
 #include "tests/support/image/MemoryImageBuilder.h"
+#include "tests/view/DataLocation.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
+#include "view/ExportFile.h"
 
 namespace {
 
@@ -65,23 +66,15 @@ struct World {
     World() {
         const QString root = dir.path();
         QDir().mkpath(root + "/Data");
-        modMain::ProgramFolder = root;
-        modMain::DataLocation = root;
-        modMain::DataFolder = root + "/Data";
-        modMain::DatabasePath = root + "/ZD4410.db";
-        modMain::CreateLogDatabase(modMain::DatabasePath);
+        testlocation::Use(root);
         modMain::CompletelyView = true;
         modMain::GraphColor = {65280, 16711680, 33023, 255, 16711935};
         testimage::MemoryImageBuilder image;
         image.placeIntervalLog(bigTrend());
         image.saveTo(root + "/ZD4410.DAT");
-        clsIntervals logs;
-        logs.ReadBinaryLog(root + "/ZD4410.DAT");
         instrument->setRomNumber(4410);
-        for (int i = 1; i <= logs.Count(); ++i) {
-            logs.Item(i)->setInstrument(instrument);
-            logs.Item(i)->Update();
-        }
+        clsIntervals logs;
+        testlocation::StoreEach(logs, root + "/ZD4410.DAT", instrument);
         page = std::make_unique<DataViewPage>();
         page->resize(1100, 700);
         page->show();
@@ -117,12 +110,12 @@ void BM_ExportText(benchmark::State& state) {
     w.control->cmdDetail_Click();
     qint64 bytes = 0;
     for (auto _ : state) {
-        QSaveFile file(w.dir.filePath("export.csv"));
-        file.open(QIODevice::WriteOnly);
-        ExportText::Writer writer(file);
-        w.control->MakeExportText(',', {}, &writer, [] { QCoreApplication::processEvents(); });
-        writer.flush();
-        file.commit();
+        ExportFile::WriteWhole(w.dir.filePath("export.csv"), [&](QIODevice& file) {
+            ExportText::Writer writer(file);
+            w.control->MakeExportText(',', {}, &writer, [] { QCoreApplication::processEvents(); });
+            writer.flush();
+            return true;
+        });
         bytes = QFileInfo(w.dir.filePath("export.csv")).size();
     }
     state.counters["bytes"] = double(bytes);

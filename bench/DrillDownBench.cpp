@@ -22,6 +22,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "records/clsAlarms.h"
 #include "tests/support/image/MemoryImageBuilder.h"
+#include "tests/view/DataLocation.h"
 #include "view/DataViewPage.h"
 #include "view/DrillDown.h"
 
@@ -49,11 +50,7 @@ struct World {
     World() {
         const QString root = dir.path();
         QDir().mkpath(root + "/Data");
-        modMain::ProgramFolder = root;
-        modMain::DataLocation = root;
-        modMain::DataFolder = root + "/Data";
-        modMain::DatabasePath = root + "/ZD4410.db";
-        modMain::CreateLogDatabase(modMain::DatabasePath);
+        testlocation::Use(root);
         modMain::GraphColor = {65280, 16711680, 33023, 255, 16711935};
         testimage::MemoryImageBuilder image;
         image.placeAlarmTrend(0, fullTrend());
@@ -61,11 +58,7 @@ struct World {
         auto instrument = std::make_shared<clsInstrument>();
         instrument->setRomNumber(4410);
         clsAlarms logs;
-        logs.ReadBinaryLog(root + "/ZD4410.DAT");
-        for (int i = 1; i <= logs.Count(); ++i) {
-            logs.Item(i)->setInstrument(instrument);
-            logs.Item(i)->Update();
-        }
+        testlocation::StoreEach(logs, root + "/ZD4410.DAT", instrument);
         DrillDown::DrillSeqNo = 1;
         DrillDown::DrillKind = 2;
         for (int i = 0; i < 7; ++i) dataView->chkBrowse[size_t(i)]->setChecked(true);

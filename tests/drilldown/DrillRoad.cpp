@@ -46,17 +46,10 @@ protected:
         ASSERT_TRUE(builder.saveTo(path));
         auto instrument = std::make_shared<clsInstrument>();
         instrument->setRomNumber(4410);
-        auto each = [&](auto& logs) {
-            logs.ReadBinaryLog(path);
-            for (int i = 1; i <= logs.Count(); ++i) {
-                logs.Item(i)->setInstrument(instrument);
-                logs.Item(i)->Update();
-            }
-        };
         clsIntervals intervals;
-        each(intervals);
+        testlocation::StoreEach(intervals, path, instrument);
         clsAlarms alarms;
-        each(alarms);
+        testlocation::StoreEach(alarms, path, instrument);
     }
 
     QTemporaryDir m_dir;

@@ -4,53 +4,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "tests/view/ExportFiles.h"
+#include "tests/view/SaveDialogs.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
 
 namespace {
 
+// The expected texts lie in this folder's data/.
 QByteArray expected(const char* name, bool tabs) {
-    QFile f(
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(name)));
-    if (!f.open(QIODevice::ReadOnly)) return "missing " + QByteArray(name);
-    QByteArray text = f.readAll();
-    // No value of these logs holds a comma, so the tab text is the comma text with tabs.
-    if (tabs) text.replace(',', '\t');
-    return text;
+    return exportfiles::expectedIn(QFileInfo(QStringLiteral(__FILE__)).dir(), name, tabs);
 }
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file");
-}
-
-// Records what the save dialog was given and answers with a path and an entry.
-class SaveDialogs : public platform::Dialogs {
-public:
-    SaveDialogs() { platform::setDialogs(this); }
-    ~SaveDialogs() override { platform::setDialogs(nullptr); }
-    int msgBox(const QString& prompt, int, const QString&) override {
-        prompts << prompt;
-        return answer;
-    }
-    QString openFileName(const QString&, const QString&, const QString&, int*) override { return {}; }
-    QString saveFileName(const QString&, const QString& f, const QString& i, int* index) override {
-        filter = f;
-        initial = i;
-        openedOn = *index;
-        *index = entry;
-        return path;
-    }
-    bool chooseFont(QFont*) override { return false; }
-    bool chooseColor(QColor*) override { return false; }
-
-    QString path;
-    int entry = 1;
-    int answer = platform::vbYes;
-    QString filter, initial;
-    int openedOn = 0;
-    QStringList prompts;
-};
+using exportfiles::fileBytes;
 
 class ExportTest : public ViewFixture {
 protected:

@@ -34,13 +34,8 @@ protected:
     // Presses "Print" with the real print form and answers its chooser and file dialog.
     QString print(const QString& name) {
         control.reset();
-        DataViewHost host;
-        host.window = page.get();
-        host.currentInstrument = [this]() -> clsInstrument& { return *instrument; };
-        host.selectedDataType = [this] { return kind; };
-        host.selectedSeqNo = [this] { return seqNo; };
-        host.lastExportPath = &lastExportPath;
-        control = std::make_unique<DataViewControl>(*page, host);
+        // Without the fixture's print hook, so the real print form prints.
+        control = std::make_unique<DataViewControl>(*page, baseHost());
         control->cmdDetail_Click();
         if (name.endsWith("graph")) page->optBrowse[1]->setChecked(true);
         const QString file = root + "/" + name + ".pdf";

@@ -4,30 +4,18 @@
 // download does), the Data View page on real widgets with its controller, and a host whose selected
 // log, alarm-trend window and progress window the tests see.
 
-#include <gtest/gtest.h>
-
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "core/clsInstrument.h"
 #include "core/modMain.h"
-#include "core/modMainDatabase.h"
 #include "core/modMainSettings.h"
 #include "graph/uclVokGraph.h"
-#include "platform/Database.h"
-#include "platform/OleDate.h"
-#include "platform/UiLanguage.h"
-#include "platform/widgets/FlexGrid.h"
-#include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/VbColor.h"
-#include "records/LogStore.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
 #include "records/clsHistorys.h"
@@ -36,47 +24,25 @@
 #include "records/clsSnapShots.h"
 #include "records/clsTroubleEvents.h"
 #include "tests/support/image/MemoryImageBuilder.h"
+#include "tests/view/LocationFixture.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 #include "view/DrillDown.h"
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
-class ViewFixture : public ::testing::Test {
+class ViewFixture : public LocationFixture {
 protected:
     void SetUp() override {
-        platform::setUiLanguage(platform::UiLanguage::English);
-        ASSERT_TRUE(m_dir.isValid());
-        root = m_dir.filePath(QStringLiteral("location"));
-        ASSERT_TRUE(QDir().mkpath(root + "/Data"));
-        modMain::ProgramFolder = root;
-        modMain::DataLocation = root;
-        modMain::DataFolder = root + "/Data";
-        modMain::DatabasePath = root + "/ZD4410.db";
-        modMain::CreateLogDatabase(modMain::DatabasePath);
+        LocationFixture::SetUp();
+        if (HasFatalFailure()) return;
         modMain::CompletelyView = true;
         modMain::TrendSearchBefore = -30;
         modMain::TrendSearchAfter = 45;
         modMain::GraphColor = {65280, 16711680, 33023, 255, 16711935};
         records::CondensedView = false;
-        records::RawExport = false;
-        ExportText::Writer::FailAfterBytesForTesting = -1;
-        // The heads of the per-instrument logs are dated at their import.
-        platform::setNowForTesting(platform::makeDate(2024, 8, 1, 12, 0, 0));
-        instrument = std::make_shared<clsInstrument>();
-        instrument->setRomNumber(4410);
 
         page = std::make_unique<DataViewPage>();
         page->resize(900, 600);
-        DataViewHost host;
-        host.window = page.get();
-        host.currentInstrument = [this]() -> clsInstrument& { return *instrument; };
-        host.selectedDataType = [this] { return kind; };
-        host.selectedSeqNo = [this] { return seqNo; };
-        host.lastExportPath = &lastExportPath;
+        DataViewHost host = baseHost();
         host.debugSwitch = [this] { return debug; };
         host.showProgress = [this] {
             ++progressShown;
@@ -94,29 +60,32 @@ protected:
     void TearDown() override {
         control.reset();
         page.reset();
-        platform::setUiLanguage(platform::UiLanguage::System);
-        platform::setNowForTesting(-1);
+        LocationFixture::TearDown();
+    }
+
+    // The host's window, instrument, selected log and last export path: what every control needs.
+    DataViewHost baseHost() {
+        DataViewHost host;
+        host.window = page.get();
+        host.currentInstrument = [this]() -> clsInstrument& { return *instrument; };
+        host.selectedDataType = [this] { return kind; };
+        host.selectedSeqNo = [this] { return seqNo; };
+        host.lastExportPath = &lastExportPath;
+        return host;
     }
 
     // Saves the image and stores every log of it through the collections.
     void import() {
         ASSERT_TRUE(image.saveTo(root + "/ZD4410.DAT"));
         const QString path = root + "/ZD4410.DAT";
-        auto each = [&](auto& logs, auto store) {
-            logs.ReadBinaryLog(path);
-            for (int i = 1; i <= logs.Count(); ++i) {
-                logs.Item(i)->setInstrument(instrument);
-                store(*logs.Item(i));
-            }
-        };
         clsIntervals intervals;
-        each(intervals, [](clsInterval& l) { l.Update(); });
+        testlocation::StoreEach(intervals, path, instrument);
         clsAlarms alarms;
-        each(alarms, [](clsAlarm& l) { l.Update(); });
+        testlocation::StoreEach(alarms, path, instrument);
         clsSnapShots snaps;
-        each(snaps, [](clsSnapShot& l) { l.Update(); });
+        testlocation::StoreEach(snaps, path, instrument);
         clsHistorys histories;
-        each(histories, [](clsHistory& l) { l.HistoryUpdate(); });
+        testlocation::StoreEach(histories, path, instrument, [](clsHistory& l) { l.HistoryUpdate(); });
         clsAlarmEvents alarmEvents;
         alarmEvents.ReadBinaryLog(path);
         alarmEvents.UpdateAll(instrument);
@@ -128,10 +97,6 @@ protected:
         powerEvents.UpdateAll(instrument);
     }
 
-    platform::RecordSet query(const QString& sql, const platform::SqlParams& params = {}) const {
-        platform::Database db = platform::Database::open(modMain::DatabasePath);
-        return db.query(sql, params);
-    }
     // The SeqNo of the n-th stored log of a kind, in SeqNo order.
     qint64 seqOf(int types, int n = 0) const {
         const auto rs =
@@ -148,16 +113,6 @@ protected:
 
     platform::FlexGrid& summary() const { return *page->vfgSummary; }
     platform::FlexGrid& browse() const { return *page->vfgBrowse; }
-    static QStringList rowTexts(const platform::FlexGrid& g, int row, int firstCol = 0, int lastCol = -1) {
-        QStringList out;
-        const int last = lastCol < 0 ? g.cols() - 1 : lastCol;
-        for (int c = firstCol; c <= last; ++c) out << g.textMatrix(row, c);
-        return out;
-    }
-    static long colorAt(const platform::FlexGrid& g, int row, int col) {
-        const auto c = g.cellBackColor(row, col);
-        return c ? long(c->red()) + 256L * c->green() + 65536L * c->blue() : 0;
-    }
     static QString alignAt(const platform::FlexGrid& g, int row, int col) {
         const Qt::Alignment a = g.cellAlignment(row, col);
         return (a & Qt::AlignLeft)      ? QStringLiteral("L")
@@ -171,12 +126,9 @@ protected:
         platform::OleDate base;
     };
 
-    QString root;
     testimage::MemoryImageBuilder image;
-    std::shared_ptr<clsInstrument> instrument;
     std::unique_ptr<DataViewPage> page;
     std::unique_ptr<DataViewControl> control;
-    platform::ScriptedDialogs dialogs;
     qint32 kind = 0;
     qint64 seqNo = 0;
     bool debug = false;
@@ -185,7 +137,4 @@ protected:
     bool pageEnabledWhileProgress = true;
     std::vector<int> printTypes;
     std::vector<Opened> opened;
-
-private:
-    QTemporaryDir m_dir;
 };
