@@ -14,7 +14,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "drilldown/DrillIcons.h"
@@ -33,6 +32,7 @@
 #include "print/frmPrint.h"
 #include "records/LogHeader.h"
 #include "records/clsAlarm.h"
+#include "view/AlarmTableRow.h"
 #include "view/DataViewPage.h"
 #include "view/DateTexts.h"
 #include "view/DrillDown.h"
@@ -440,25 +440,8 @@ void frmIntermittence::fillTable() {
             {text(5620), text(5621), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)});
         DateTexts dates;
         for (int i = 0; i < n; ++i) {
-            std::array<float, 5> v{};
-            for (int g = 0; g < 5; ++g) v[size_t(g)] = log.value(g, i);
-            // The fifth gas reads for the combustible gas at or over its full scale.
-            QString gas0;
-            if (gas[0].Enable && v[0] >= gas[0].Full && v[4] > 0 && v[4] <= gas[4].Full) {
-                gas0 = gas.gasText(4, v[4]);
-                if (platform::isNumeric(gas0)) gas0 += gas.unitText(4, modGasCommon::kRangeVol, v[4]);
-            } else {
-                gas0 = gas.gasText(0, v[0]);
-            }
-            const int r = i + 1;
-            platform::SetGridRowTexts(grid, r, 0, false,
-                                      {r, dates.general(log.DateTimes(i)), gas0, gas.gasText(1, v[1]),
-                                       gas.gasText(2, v[2]), gas.gasText(3, v[3])});
-            for (int g = 0; g < 4; ++g) {
-                const QString t = grid.textMatrix(r, g + 2);
-                if (platform::isNumeric(t))
-                    grid.setTextMatrix(r, g + 2, t + gas.unitText(g, modGasCommon::kRangeLel, v[size_t(g)]));
-            }
+            const QStringList cells = AlarmTableRow(log, gas, i, dates);
+            for (int c = 0; c < 6; ++c) grid.setTextMatrix(i + 1, c, cells[c]);
         }
         if (grid.rows() > kAlarmRow)
             for (int c = 1; c <= 5; ++c) grid.setCellBackColor(kAlarmRow, c, QColor(255, 0, 0));

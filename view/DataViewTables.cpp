@@ -24,6 +24,7 @@
 #include "records/clsPowerEvent.h"
 #include "records/clsSnapShot.h"
 #include "records/clsTroubleEvent.h"
+#include "view/AlarmTableRow.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 #include "view/DateTexts.h"
@@ -528,21 +529,9 @@ void DataViewControl::fillAlarmTable() {
     reshape(grid, n + 1, 6);
     setRowTexts(grid, 0, 0, false,
                 {text(5620), text(5621), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)});
+    DateTexts dates;
     for (int k = 0; k < n; ++k) {
-        std::array<float, 5> v{};
-        for (int g = 0; g < 5; ++g) v[size_t(g)] = log.value(g, k);
-        QString col2;
-        if (gas[0].Enable && v[0] >= gas[0].Full && v[4] > 0 && v[4] <= gas[4].Full) {
-            col2 = gas.gasText(4, v[4]);
-            if (platform::isNumeric(col2)) col2 += gas.unitText(4, modGasCommon::kRangeVol, v[4]);
-        } else {
-            col2 = gas.gasText(0, v[0]);
-        }
-        QString cells[6] = {QString::number(k + 1), generalDate(log.DateTimes(k)), col2,
-                            gas.gasText(1, v[1]),   gas.gasText(2, v[2]),          gas.gasText(3, v[3])};
-        for (int c = 2; c <= 5; ++c)
-            if (platform::isNumeric(cells[c]))
-                cells[c] += gas.unitText(c - 2, modGasCommon::kRangeLel, v[size_t(c - 2)]);
+        const QStringList cells = AlarmTableRow(log, gas, k, dates);
         for (int c = 0; c < 6; ++c) grid.setTextMatrix(k + 1, c, cells[c]);
     }
     // Kept as the instrument's alarm moment is marked: a full trend's row 361.
