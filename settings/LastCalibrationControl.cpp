@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <optional>
+
 #include "core/modCalDue.h"
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
@@ -37,6 +39,25 @@ void emptyTableMessage() {
 platform::RecordSet readLatest() {
     platform::Database db = platform::Database::open(modMain::DatabasePath);
     return db.query(QStringLiteral("SELECT * FROM cLatestHist ORDER BY WriteDates DESC"));
+}
+
+// Both views read the same table and say the same when it cannot be read or is empty;
+// nothing when they have said so.
+std::optional<platform::RecordSet> readLatestOrSay() {
+    platform::RecordSet rs;
+    try {
+        rs = readLatest();
+    } catch (const std::exception& e) {
+        platform::dialogs().msgBox(
+            modMain::LoadResText(5321) + QStringLiteral("\r\n") + QString::fromLocal8Bit(e.what()),
+            platform::vbCritical, modMain::LoadResText(5322));
+        return std::nullopt;
+    }
+    if (rs.rowCount() == 0) {
+        emptyTableMessage();
+        return std::nullopt;
+    }
+    return rs;
 }
 
 }  // namespace
@@ -89,20 +110,10 @@ void LastCalibrationControl::fillList(bool dueOnly) {
     g.setSelectionBehavior(QAbstractItemView::SelectRows);
     g.setSelectionMode(QAbstractItemView::SingleSelection);
 
-    platform::RecordSet rs;
-    try {
-        rs = readLatest();
-    } catch (const std::exception& e) {
-        platform::dialogs().msgBox(
-            modMain::LoadResText(5321) + QStringLiteral("\r\n") + QString::fromLocal8Bit(e.what()),
-            platform::vbCritical, modMain::LoadResText(5322));
-        return;
-    }
+    const std::optional<platform::RecordSet> latest = readLatestOrSay();
+    if (!latest) return;
+    const platform::RecordSet& rs = *latest;
     const int n = rs.rowCount();
-    if (n == 0) {
-        emptyTableMessage();
-        return;
-    }
     const platform::OleDate now = platform::now();
     {
         platform::FlexGrid::Update batch(g);
@@ -160,20 +171,10 @@ void LastCalibrationControl::fillRecords() {
     g.setSelectionBehavior(QAbstractItemView::SelectItems);
     g.setSelectionMode(QAbstractItemView::NoSelection);
 
-    platform::RecordSet rs;
-    try {
-        rs = readLatest();
-    } catch (const std::exception& e) {
-        platform::dialogs().msgBox(
-            modMain::LoadResText(5321) + QStringLiteral("\r\n") + QString::fromLocal8Bit(e.what()),
-            platform::vbCritical, modMain::LoadResText(5322));
-        return;
-    }
+    const std::optional<platform::RecordSet> latest = readLatestOrSay();
+    if (!latest) return;
+    const platform::RecordSet& rs = *latest;
     const int n = rs.rowCount();
-    if (n == 0) {
-        emptyTableMessage();
-        return;
-    }
     const platform::OleDate now = platform::now();
     platform::FlexGrid::Update batch(g);
     g.clear();

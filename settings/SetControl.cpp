@@ -82,6 +82,13 @@ bool anyStillFlagged(const std::vector<bool>& before, const std::vector<bool>& a
     return false;
 }
 
+// Both write commands ask the same question before they write.
+bool userConfirmsWrite() {
+    return platform::dialogs().msgBox(modMain::LoadResText(5309),
+                                      int(platform::vbYesNo) | platform::vbQuestion,
+                                      modMain::LoadResText(5310)) == platform::vbYes;
+}
+
 // Keeps the two write commands from running at once and gives the buttons back afterwards.
 class CommandGuard {
 public:
@@ -473,6 +480,16 @@ bool SetControl::checkTextsForInstrument() {
     return true;
 }
 
+frmUpload& SetControl::openWriteProgress() {
+    frmUpload& upload = m_host.upload();
+    upload.Show();
+    upload.setLabel(modMain::LoadResText(6001));
+    upload.setCaption(modMain::LoadResText(6057));
+    m_host.device->AddLog(modMain::LoadResText(5535, generalDate(platform::now())));
+    m_host.addInfo(modMain::LoadResText(5428), kGreen);
+    return upload;
+}
+
 bool SetControl::UpdateInstrument() {
     if (m_commandRunning) return false;
     clsInstrument& ins = m_host.currentInstrument();
@@ -489,18 +506,11 @@ bool SetControl::UpdateInstrument() {
     for (int g = 0; g < kGases; ++g) anyGas = anyGas || ins.GasEnabled(g);
     if (!anyGas) return refuse(5365, 5366);
     if (!checkTextsForInstrument()) return false;
-    if (platform::dialogs().msgBox(modMain::LoadResText(5309), int(platform::vbYesNo) | platform::vbQuestion,
-                                   modMain::LoadResText(5310)) != platform::vbYes)
-        return false;
+    if (!userConfirmsWrite()) return false;
 
     CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1],
                        *m_host.device);
-    frmUpload& upload = m_host.upload();
-    upload.Show();
-    upload.setLabel(modMain::LoadResText(6001));
-    upload.setCaption(modMain::LoadResText(6057));
-    m_host.device->AddLog(modMain::LoadResText(5535, generalDate(platform::now())));
-    m_host.addInfo(modMain::LoadResText(5428), kGreen);
+    frmUpload& upload = openWriteProgress();
     const bool flagged = anyWriteFlagged(ins);
     const std::vector<bool> echoed = echoCheckedFlags(ins);
     bool ok = m_host.device->SetInstrument(&ins);
@@ -522,17 +532,10 @@ bool SetControl::UpdateInstrument() {
 
 bool SetControl::SetInstrumentClock() {
     if (m_commandRunning) return false;
-    if (platform::dialogs().msgBox(modMain::LoadResText(5309), int(platform::vbYesNo) | platform::vbQuestion,
-                                   modMain::LoadResText(5310)) != platform::vbYes)
-        return false;
+    if (!userConfirmsWrite()) return false;
     CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1],
                        *m_host.device);
-    frmUpload& upload = m_host.upload();
-    upload.Show();
-    upload.setLabel(modMain::LoadResText(6001));
-    upload.setCaption(modMain::LoadResText(6057));
-    m_host.device->AddLog(modMain::LoadResText(5535, generalDate(platform::now())));
-    m_host.addInfo(modMain::LoadResText(5428), kGreen);
+    frmUpload& upload = openWriteProgress();
     const bool ok = m_host.device->SetDateTime(platform::now());
     // The instrument clock shown follows the PC clock only once the instrument took it.
     if (ok) m_host.currentInstrument().setSysDateOffset(0);

@@ -59,6 +59,8 @@ private:
     void paintNotApplicable(int row, int firstCol, int lastCol);
     void setMark(int row, int col, bool red);
     bool checkTextsForInstrument();
+    // Shows the progress window and logs the start of a write to the instrument.
+    frmUpload& openWriteProgress();
     void chooseFont();
     void chooseGraphColor(int index);
     void openDetailSettings();
