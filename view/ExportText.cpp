@@ -86,6 +86,18 @@ void valueCell(QStringList& cells, const QString& value, const QString& suffix, 
     }
 }
 
+// The combustible cell while the fifth channel reads for it: its vol% reading, or with lel that
+// reading converted to %LEL (dashes without a ratio to convert with).
+void fifthGasCell(QStringList& cells, const GasSlots& gas, float v4, bool lel, bool unitColumns) {
+    if (lel) {
+        const auto converted = toLel(v4, gas[0].Ratio);
+        valueCell(cells, converted ? plainNumber(*converted) : kDashes,
+                  gas.unitText(0, modGasCommon::kRangeLel, v4), unitColumns);
+    } else {
+        valueCell(cells, gas.gasText(4, v4), gas.unitText(4, modGasCommon::kRangeVol, v4), unitColumns);
+    }
+}
+
 QString withUnit(const QString& value, const QString& unit) {
     return platform::isNumeric(value) ? value + QLatin1Char(' ') + unit : value;
 }
@@ -185,14 +197,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             const float v4 = log.GasValue(4, i).toFloat();
             cells << QString::number(++counter) << dates.full(log.DateTimes(i));
             if (v4 > 0 && v4 <= gas[4].Full && unit == modGasCommon::kRangeVol) {
-                if (lel) {
-                    const auto converted = toLel(v4, gas[0].Ratio);
-                    valueCell(cells, converted ? plainNumber(*converted) : kDashes,
-                              gas.unitText(0, modGasCommon::kRangeLel, v4), unitColumns);
-                } else {
-                    valueCell(cells, gas.gasText(4, v4), gas.unitText(4, modGasCommon::kRangeVol, v4),
-                              unitColumns);
-                }
+                fifthGasCell(cells, gas, v4, lel, unitColumns);
             } else {
                 valueCell(cells, gas.gasText(0, v0), gas.unitText(0, unit, v0), unitColumns);
             }
@@ -272,14 +277,7 @@ QString alarmText(const Source& s, QChar sep, Variant variant) {
         cells.clear();
         cells << QString::number(k + 1) << exportDate(log.DateTimes(k));
         if (present[0] && v0 >= gas[0].Full && v4 > 0 && v4 <= gas[4].Full) {
-            if (variant.lel) {
-                const auto converted = toLel(v4, gas[0].Ratio);
-                valueCell(cells, converted ? plainNumber(*converted) : kDashes,
-                          gas.unitText(0, modGasCommon::kRangeLel, v4), unitColumns);
-            } else {
-                valueCell(cells, gas.gasText(4, v4), gas.unitText(4, modGasCommon::kRangeVol, v4),
-                          unitColumns);
-            }
+            fifthGasCell(cells, gas, v4, variant.lel, unitColumns);
         } else {
             valueCell(cells, gas.gasText(0, v0), gas.unitText(0, modGasCommon::kRangeLel, v0), unitColumns);
         }
