@@ -28,6 +28,7 @@
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 #include "view/DateTexts.h"
+#include "view/EventTable.h"
 #include "view/GasSlots.h"
 
 using platform::FlexGrid;
@@ -630,27 +631,8 @@ void DataViewControl::fillEventTable(qint32 kind) {
     FlexGrid& grid = *m_page.vfgBrowse;
     const int cols = kind == 8 ? 5 : kind == 7 ? 3 : 4;
     reshape(grid, 1, cols);
-    QStringList head{text(5620), text(5621)};
-    QString table;
-    switch (kind) {
-        case 5:
-            head << QStringLiteral("Gas") << QStringLiteral("Event");
-            table = QStringLiteral("Alarm_Event");
-            break;
-        case 6:
-            head << QStringLiteral("Gas/Body") << QStringLiteral("Event");
-            table = QStringLiteral("Trouble_Event");
-            break;
-        case 7:
-            head << QStringLiteral("Power");
-            table = QStringLiteral("Power_Event");
-            break;
-        default:
-            head << QStringLiteral("SensorNO") << QStringLiteral("Gas") << QStringLiteral("FullScale");
-            table = QStringLiteral("SensorHistory");
-            break;
-    }
-    setRowTexts(grid, 0, 0, false, head);
+    const EventTable events = EventTable::Of(kind);
+    setRowTexts(grid, 0, 0, false, QStringList{text(5620), text(5621)} + events.heads);
     auto align = [&] {
         grid.setCellAlignment(0, 0, grid.rows() - 1, cols - 1, kLeft);
         grid.setCellAlignment(0, 0, grid.rows() - 1, 0, kCentre);
@@ -663,10 +645,7 @@ void DataViewControl::fillEventTable(qint32 kind) {
     const platform::RecordSet headRow =
         db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {qint64(SelectedSeqNo())});
     const qint64 relNo = headRow.rowCount() > 0 ? headRow.toInt(0, "SeqNo") : 0;
-    auto field = [](const platform::RecordSet& rs, int row, const char* column) {
-        return rs.isNull(row, QString::fromLatin1(column)) ? QString()
-                                                           : rs.toText(row, QString::fromLatin1(column));
-    };
+    const auto field = &EventTable::field;
     auto dateText = [](const platform::RecordSet& rs, int row) {
         return rs.isNull(row, QStringLiteral("Dates")) ? QString() : generalDate(rs.toDate(row, "Dates"));
     };
@@ -681,11 +660,9 @@ void DataViewControl::fillEventTable(qint32 kind) {
         setRowTexts(summary, 3, 0, true, {text(5668), found ? dateText(headRow, 0) : QString()});
         summary.setCellAlignment(0, 0, 0, 1, kCentre);
         summary.setCellAlignment(1, 0, 3, 1, kLeft);
-        if (!db.tableExists(table)) return;
+        if (!db.tableExists(events.table)) return;
     }
-    // The table name is one of ours; the relation number is bound.
-    const platform::RecordSet rows =
-        db.query(QStringLiteral("SELECT * FROM %1 WHERE RelNo = ? ORDER BY Dates DESC").arg(table), {relNo});
+    const platform::RecordSet rows = events.rows(db, relNo);
     grid.setRows(rows.rowCount() + 1);
     for (int k = 1; k <= rows.rowCount(); ++k) {
         const int r = k - 1;

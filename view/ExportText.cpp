@@ -15,6 +15,7 @@
 #include "records/clsInterval.h"
 #include "records/clsSnapShot.h"
 #include "view/DateTexts.h"
+#include "view/EventTable.h"
 #include "view/GasSlots.h"
 
 namespace ExportText {
@@ -333,12 +334,8 @@ QString historyText(const Source& s, QChar sep) {
 
 // ---- Event logs and sensor history -------------------------------------------------------------
 
-QString fieldText(const platform::RecordSet& rs, int row, const char* column) {
-    return rs.isNull(row, QString::fromLatin1(column)) ? QString()
-                                                       : rs.toText(row, QString::fromLatin1(column));
-}
-
 QString eventText(const Source& s, QChar sep) {
+    const auto fieldText = &EventTable::field;
     platform::Database db = platform::Database::open(s.databasePath);
     const platform::RecordSet head =
         db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {qint64(s.seqNo)});
@@ -353,30 +350,9 @@ QString eventText(const Source& s, QChar sep) {
     lines.line({text(5668), head.isNull(0, "Dates") ? QString() : exportDate(head.toDate(0, "Dates"))});
     lines.empty();
 
-    QStringList columns{text(5620), text(5621)};
-    QString table;
-    switch (s.kind) {
-        case 5:
-            columns << QStringLiteral("Gas") << QStringLiteral("Event");
-            table = QStringLiteral("Alarm_Event");
-            break;
-        case 6:
-            columns << QStringLiteral("Gas/Body") << QStringLiteral("Event");
-            table = QStringLiteral("Trouble_Event");
-            break;
-        case 7:
-            columns << QStringLiteral("Power");
-            table = QStringLiteral("Power_Event");
-            break;
-        default:
-            columns << QStringLiteral("SensorNO") << QStringLiteral("Gas") << QStringLiteral("FullScale");
-            table = QStringLiteral("SensorHistory");
-            break;
-    }
-    lines.line(columns);
-    // The table name is one of ours, never outside input; the relation number is bound.
-    const platform::RecordSet rows =
-        db.query(QStringLiteral("SELECT * FROM %1 WHERE RelNo = ? ORDER BY Dates DESC").arg(table), {relNo});
+    const EventTable events = EventTable::Of(s.kind);
+    lines.line(QStringList{text(5620), text(5621)} + events.heads);
+    const platform::RecordSet rows = events.rows(db, relNo);
     for (int r = 0; r < rows.rowCount(); ++r) {
         QStringList cells{QString::number(r + 1),
                           rows.isNull(r, "Dates") ? QString() : exportDate(rows.toDate(r, "Dates"))};
