@@ -16,7 +16,7 @@ namespace kindsheet {
 
 namespace {
 
-constexpr int kRows = 12, kCols = 5;
+constexpr int kRows = 12;
 constexpr int kMomentRecord = 361;  // 360 samples before the alarm, then the alarm moment
 
 using MomentValues = std::array<float, modTrendFile::kGasCount>;
@@ -39,24 +39,15 @@ MomentValues loadAlarmMomentValues(const QString& dataFolder, const platform::Re
 }
 
 void writeIdentity(Sheet& sheet, const platform::RecordSet& head) {
-    auto text = [](int n) { return modMain::LoadResText(n); };
-    setRow(sheet, 1, {text(5606), storedText(head, 0, QStringLiteral("Names"))}, true);
-    setRow(sheet, 2, {text(5616), generalDate(head, 0, QStringLiteral("Dates"))}, true);
-    setRow(sheet, 3, {text(5608), modMain::DashIfBlank(head.toText(0, QStringLiteral("SerialNo")), 2)}, true);
-    setRow(sheet, 4, {text(5609), modMain::DashIfBlank(head.toText(0, QStringLiteral("StationID")), 1)},
-           true);
-    setRow(sheet, 5, {text(5610), modMain::DashIfBlank(head.toText(0, QStringLiteral("UserID")), 0)}, true);
-    setRow(sheet, 6, {text(5611), storedText(head, 0, QStringLiteral("Dcount"))}, true);
-    setRow(sheet, 7, {text(5612), storedText(head, 0, QStringLiteral("Interval"))}, true);
+    writeIdentityRows(sheet, head, 5616, generalDate(head, 0, QStringLiteral("Dates")));
+    setRow(sheet, 6, {modMain::LoadResText(5611), storedText(head, 0, QStringLiteral("Dcount"))}, true);
+    setRow(sheet, 7, {modMain::LoadResText(5612), storedText(head, 0, QStringLiteral("Interval"))}, true);
 }
 
 }  // namespace
 
 void ShowAlarmTrendSheet(Sheet& sheet) {
-    shape(sheet, kCols, kRows);
-    sheet.hiddenCols = {3, 4};
-    setRow(sheet, 0, {modMain::LoadResText(5604), modMain::LoadResText(5605)}, true);
-    sheet.grid.setMergeRow(0, true);
+    startPropertySheet(sheet, kRows);
 
     const platform::RecordSet head = readHead(sheet);
     if (head.rowCount() == 0) return;
@@ -87,12 +78,7 @@ void ShowAlarmTrendSheet(Sheet& sheet) {
         for (int row = 9; row <= 11; ++row)
             appendUnitIfNumber(sheet, row, n, head.toText(0, gasColumn(n, "Unit")));
 
-    shadeCaptionRow(sheet, 8);
-    alignAllLeft(sheet);
-    alignBlock(sheet, 0, 0, 0, -1, true);
-    alignBlock(sheet, 8, 1, -1, -1, true);
-    setMergeRows(sheet, 1, 7, true);
-    setMergeRows(sheet, 8, kRows - 1, false);
+    finishPropertySheet(sheet, 8);
 }
 
 }  // namespace kindsheet

@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kShown = 2;      // tests shown
 constexpr int kBlockRows = 6;  // five gases and a blank row
-constexpr int kTotalRow = kShown * kBlockRows + 1;
-
-struct HeadGases {
-    QString caption[6];
-    qint16 point[6] = {};
-};
 
 // The reading, a blank and the unit; only the no-data value -101 goes without the unit.
 QString reading(float value, qint16 point, const QString& unit) {
@@ -53,39 +47,10 @@ void writeBlock(Sheet& sheet, const HeadGases& head, const platform::RecordSet& 
 }  // namespace
 
 void ShowBumpTestSheet(Sheet& sheet) {
-    shape(sheet, 5, 2);
-    setRow(sheet, 0, {"DateTime", "Gas", "Test Result", "Concentration", "Judge"});
-
-    HeadGases gases;
-    qint64 seqNo = 0;
-    {
-        const platform::RecordSet head = readHead(sheet);
-        if (head.rowCount() > 0) {
-            seqNo = headSeqNo(head);
-            for (int n = 1; n <= 5; ++n) {
-                gases.caption[n] = gasCaption(head, 0, n);
-                gases.point[n] = gasPoint(head, 0, n);
-            }
-        }
-    }
-
-    const Details details = readDetails(sheet, "Bump", seqNo, kShown);
-    const platform::RecordSet& bump = details.newest;
-    const qint64 count = details.count;
-    if (count > kShown) {
-        sheet.grid.setRows(kTotalRow + 1);
-        for (int t = 0; t < kShown; ++t) writeBlock(sheet, gases, bump, t);
-        setRow(sheet, kTotalRow, {"...", "Total", QString::number(count), "Datas"});
-    } else if (count > 0) {
-        sheet.grid.setRows(int(count) * kBlockRows + 1);
-        for (int t = 0; t < int(count); ++t) writeBlock(sheet, gases, bump, t);
-    }
-
-    alignAllCentred(sheet);
-    alignCol(sheet, 0, false);
-    alignCol(sheet, 1, false);
-    alignBlock(sheet, 0, 0, 0, -1, true);
-    setMergeRows(sheet, 0, sheet.grid.rows() - 1, false);
+    showTestBlocks(sheet, {"DateTime", "Gas", "Test Result", "Concentration", "Judge"}, "Bump", kShown,
+                   kBlockRows, [&sheet](const HeadGases& head, const platform::RecordSet& bump, int t) {
+                       writeBlock(sheet, head, bump, t);
+                   });
 }
 
 }  // namespace kindsheet

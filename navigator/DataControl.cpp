@@ -35,6 +35,20 @@ const char* columnOf(const QString& letter) {
     return nullptr;
 }
 
+// The page's property grid and buttons, the program's paths and the current log, read at each call.
+LogPropertySheet::Context propertyContext(const DataHost& host) {
+    LogPropertySheet::Context context;
+    context.vfgLog = host.page->vfgLog;
+    context.cmdDetail = host.page->cmdDetail;
+    context.cmdLogInst = host.page->cmdLogInst;
+    context.databasePath = modMain::DatabasePath;
+    context.dataLocation = modMain::DataLocation;
+    context.selectedDataType = host.selectedDataType;
+    context.selectedSeqNo = host.selectedSeqNo;
+    context.formResize = host.formResize;
+    return context;
+}
+
 }  // namespace
 
 DataControl::DataControl(DataHost host, QObject* parent)
@@ -82,29 +96,11 @@ void DataControl::dropCurrentLogIfDeleted() {
 }
 
 void DataControl::ShowLogProperties(const QString& key) {
-    LogPropertySheet::Context context;
-    context.vfgLog = m_host.page->vfgLog;
-    context.cmdDetail = m_host.page->cmdDetail;
-    context.cmdLogInst = m_host.page->cmdLogInst;
-    context.databasePath = modMain::DatabasePath;
-    context.dataLocation = modMain::DataLocation;
-    context.selectedDataType = m_host.selectedDataType;
-    context.selectedSeqNo = m_host.selectedSeqNo;
-    context.formResize = m_host.formResize;
-    LogPropertySheet::ShowLogProperties(context, key);
+    LogPropertySheet::ShowLogProperties(propertyContext(m_host), key);
 }
 
 void DataControl::showNonLogSheet() {
-    LogPropertySheet::Context context;
-    context.vfgLog = m_host.page->vfgLog;
-    context.cmdDetail = m_host.page->cmdDetail;
-    context.cmdLogInst = m_host.page->cmdLogInst;
-    context.databasePath = modMain::DatabasePath;
-    context.dataLocation = modMain::DataLocation;
-    context.selectedDataType = m_host.selectedDataType;
-    context.selectedSeqNo = m_host.selectedSeqNo;
-    context.formResize = m_host.formResize;
-    LogPropertySheet::ShowNonLogSheet(context);
+    LogPropertySheet::ShowNonLogSheet(propertyContext(m_host));
 }
 
 // ---- tree -----------------------------------------------------------------------------------

@@ -13,7 +13,7 @@ namespace kindsheet {
 
 namespace {
 
-constexpr int kRows = 16, kCols = 5;
+constexpr int kRows = 16;
 
 // Head row fields of one gas, read once.
 struct Gas {
@@ -60,27 +60,19 @@ QString samplingPeriod(const platform::RecordSet& head) {
 }
 
 void writeIdentity(Sheet& sheet, const platform::RecordSet& head) {
-    auto text = [](int n) { return modMain::LoadResText(n); };
-    setRow(sheet, 1, {text(5606), storedText(head, 0, QStringLiteral("Names"))}, true);
-    setRow(sheet, 2, {text(5607), samplingPeriod(head)}, true);
-    setRow(sheet, 3, {text(5608), modMain::DashIfBlank(head.toText(0, QStringLiteral("SerialNo")), 2)}, true);
-    setRow(sheet, 4, {text(5609), modMain::DashIfBlank(head.toText(0, QStringLiteral("StationID")), 1)},
-           true);
-    setRow(sheet, 5, {text(5610), modMain::DashIfBlank(head.toText(0, QStringLiteral("UserID")), 0)}, true);
+    writeIdentityRows(sheet, head, 5607, samplingPeriod(head));
+    // A bar-hole measurement keeps no count of data.
     if (sheet.letter == QLatin1String("G"))
-        setRow(sheet, 6, {text(5611), storedText(head, 0, QStringLiteral("Dcount"))}, true);
+        setRow(sheet, 6, {modMain::LoadResText(5611), storedText(head, 0, QStringLiteral("Dcount"))}, true);
     else
         setRow(sheet, 6, {kDashes, kDashes}, true);
-    setRow(sheet, 7, {text(5612), storedText(head, 0, QStringLiteral("Interval"))}, true);
+    setRow(sheet, 7, {modMain::LoadResText(5612), storedText(head, 0, QStringLiteral("Interval"))}, true);
 }
 
 }  // namespace
 
 void ShowIntervalTrendSheet(Sheet& sheet) {
-    shape(sheet, kCols, kRows);
-    sheet.hiddenCols = {3, 4};
-    setRow(sheet, 0, {modMain::LoadResText(5604), modMain::LoadResText(5605)}, true);
-    sheet.grid.setMergeRow(0, true);
+    startPropertySheet(sheet, kRows);
 
     const platform::RecordSet head = readHead(sheet);
     if (head.rowCount() == 0) return;
@@ -129,14 +121,10 @@ void ShowIntervalTrendSheet(Sheet& sheet) {
     for (int n = 1; n <= 4; ++n)
         for (int row = 9; row < kRows; ++row) appendUnitIfNumber(sheet, row, n, gas[n].unit);
 
-    shadeCaptionRow(sheet, 8);
-    alignAllLeft(sheet);
-    alignBlock(sheet, 0, 0, 0, -1, true);
-    alignBlock(sheet, 8, 1, -1, -1, true);
+    finishPropertySheet(sheet, 8);
+    // The time rows read left.
     alignBlock(sheet, 11, 0, 11, -1, false);
     alignBlock(sheet, 13, 0, 13, -1, false);
-    setMergeRows(sheet, 1, 7, true);
-    setMergeRows(sheet, 8, kRows - 1, false);
 }
 
 }  // namespace kindsheet

@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "core/modGasCommon.h"
+#include "core/modMain.h"
 #include "platform/OleDate.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
@@ -59,6 +60,68 @@ void shadeCaptionRow(Sheet& sheet, int row) {
 void appendUnitIfNumber(Sheet& sheet, int row, int col, const QString& unit) {
     const QString text = sheet.grid.textMatrix(row, col);
     if (platform::isNumeric(text)) sheet.grid.setTextMatrix(row, col, text + QLatin1Char(' ') + unit);
+}
+
+void startPropertySheet(Sheet& sheet, int rows) {
+    shape(sheet, kPropertyCols, rows);
+    sheet.hiddenCols = {3, 4};
+    setRow(sheet, 0, {modMain::LoadResText(5604), modMain::LoadResText(5605)}, true);
+    sheet.grid.setMergeRow(0, true);
+}
+
+void writeIdentityRows(Sheet& sheet, const platform::RecordSet& head, int dateLabel, const QString& date) {
+    auto text = [](int n) { return modMain::LoadResText(n); };
+    setRow(sheet, 1, {text(5606), storedText(head, 0, QStringLiteral("Names"))}, true);
+    setRow(sheet, 2, {text(dateLabel), date}, true);
+    setRow(sheet, 3, {text(5608), modMain::DashIfBlank(head.toText(0, QStringLiteral("SerialNo")), 2)}, true);
+    setRow(sheet, 4, {text(5609), modMain::DashIfBlank(head.toText(0, QStringLiteral("StationID")), 1)},
+           true);
+    setRow(sheet, 5, {text(5610), modMain::DashIfBlank(head.toText(0, QStringLiteral("UserID")), 0)}, true);
+}
+
+void finishPropertySheet(Sheet& sheet, int captionRow) {
+    setMergeRows(sheet, 1, 7, true);
+    setMergeRows(sheet, captionRow, sheet.grid.rows() - 1, false);
+    shadeCaptionRow(sheet, captionRow);
+    alignAllLeft(sheet);
+    alignBlock(sheet, 0, 0, 0, -1, true);
+    alignBlock(sheet, captionRow, 1, -1, -1, true);
+}
+
+void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, int shown, int blockRows,
+                    const WriteBlock& writeBlock) {
+    shape(sheet, int(heads.size()), 2);
+    setRow(sheet, 0, heads);
+
+    HeadGases gases;
+    {
+        const platform::RecordSet head = readHead(sheet);
+        if (head.rowCount() > 0) {
+            gases.seqNo = headSeqNo(head);
+            for (int g = 1; g <= 5; ++g) {
+                gases.caption[g] = gasCaption(head, 0, g);
+                gases.point[g] = gasPoint(head, 0, g);
+            }
+        }
+    }
+
+    const Details details = readDetails(sheet, table, gases.seqNo, shown);
+    const qint64 count = details.count;
+    if (count > shown) {
+        const int totalRow = shown * blockRows + 1;
+        sheet.grid.setRows(totalRow + 1);
+        for (int i = 0; i < shown; ++i) writeBlock(gases, details.newest, i);
+        setRow(sheet, totalRow, {"...", "Total", QString::number(count), "Datas"});
+    } else if (count > 0) {
+        sheet.grid.setRows(int(count) * blockRows + 1);
+        for (int i = 0; i < int(count); ++i) writeBlock(gases, details.newest, i);
+    }
+
+    alignAllCentred(sheet);
+    alignCol(sheet, 0, false);
+    alignCol(sheet, 1, false);
+    alignBlock(sheet, 0, 0, 0, -1, true);
+    setMergeRows(sheet, 0, sheet.grid.rows() - 1, false);
 }
 
 platform::RecordSet readHead(Sheet& sheet) {

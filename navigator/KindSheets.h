@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "platform/Database.h"
@@ -57,6 +58,32 @@ void alignBlock(Sheet& sheet, int firstRow, int firstCol, int lastRow, int lastC
 void shadeCaptionRow(Sheet& sheet, int row);
 // A blank and the unit after the cell's text when that text is a number.
 void appendUnitIfNumber(Sheet& sheet, int row, int col, const QString& unit);
+
+// ---- the property sheets (alarm trend, interval trend, snapshot): a label column and four gas
+// columns, the identity in rows 1 to 7 and the gas rows from a caption row on
+
+inline constexpr int kPropertyCols = 5;
+// Shape, the two hidden columns and the merged heading row.
+void startPropertySheet(Sheet& sheet, int rows);
+// Identity rows 1 to 5: the name, the date row (label text number and value), serial, station and
+// user.
+void writeIdentityRows(Sheet& sheet, const platform::RecordSet& head, int dateLabel, const QString& date);
+// Identity rows merge across, gas rows do not; the gas captions are shaded and the gas cells centred.
+void finishPropertySheet(Sheet& sheet, int captionRow);
+
+// ---- the previews of dated tests (bump tests, calibrations): per stored test a block of gas rows,
+// newest first, and the total when more are stored than shown
+
+// The gases of the head row; seqNo 0 and empty captions when the log is not stored.
+struct HeadGases {
+    qint64 seqNo = 0;
+    QString caption[6];
+    qint16 point[6] = {};
+};
+// Writes the block of detail row i (rows i * blockRows + 1 on).
+using WriteBlock = std::function<void(const HeadGases& head, const platform::RecordSet& tests, int i)>;
+void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, int shown, int blockRows,
+                    const WriteBlock& writeBlock);
 
 // ---- readers
 

@@ -10,18 +10,12 @@ namespace kindsheet {
 
 namespace {
 
-constexpr int kRows = 10, kCols = 5;
+constexpr int kRows = 10, kCols = kPropertyCols;
 constexpr int kCaptionRow = 8, kConcentrationRow = 9;
 
-// Property rows 1 to 7: the label and the value repeated over the gas columns.
+// Property rows 1 to 7; a snapshot has no count of data nor interval.
 void writeIdentity(Sheet& sheet, const platform::RecordSet& head) {
-    auto text = [](int n) { return modMain::LoadResText(n); };
-    setRow(sheet, 1, {text(5606), storedText(head, 0, QStringLiteral("Names"))}, true);
-    setRow(sheet, 2, {text(5607), generalDate(head, 0, QStringLiteral("Dates"))}, true);
-    setRow(sheet, 3, {text(5608), modMain::DashIfBlank(head.toText(0, QStringLiteral("SerialNo")), 2)}, true);
-    setRow(sheet, 4, {text(5609), modMain::DashIfBlank(head.toText(0, QStringLiteral("StationID")), 1)},
-           true);
-    setRow(sheet, 5, {text(5610), modMain::DashIfBlank(head.toText(0, QStringLiteral("UserID")), 0)}, true);
+    writeIdentityRows(sheet, head, 5607, generalDate(head, 0, QStringLiteral("Dates")));
     setRow(sheet, 6, {kDashes}, true);
     setRow(sheet, 7, {kDashes}, true);
 }
@@ -36,10 +30,7 @@ QString concentration(const platform::RecordSet& snap, int gas, bool enabled) {
 }  // namespace
 
 void ShowSnapShotSheet(Sheet& sheet) {
-    shape(sheet, kCols, kRows);
-    sheet.hiddenCols = {3, 4};
-    setRow(sheet, 0, {modMain::LoadResText(5604), modMain::LoadResText(5605)}, true);
-    sheet.grid.setMergeRow(0, true);
+    startPropertySheet(sheet, kRows);
 
     bool enabled[6] = {};
     qint64 seqNo = 0;
@@ -66,16 +57,11 @@ void ShowSnapShotSheet(Sheet& sheet) {
         setRow(sheet, kCaptionRow, captions);
         setRow(sheet, kConcentrationRow, values);
     }
-    setMergeRows(sheet, 1, 7, true);
-    setMergeRows(sheet, kCaptionRow, kRows - 1, false);
     if (snap.rowCount() > 0)
         for (int c = 1; c < kCols; ++c)
             appendUnitIfNumber(sheet, kConcentrationRow, c, snap.toText(0, gasColumn(gases[c], "Unit")));
 
-    shadeCaptionRow(sheet, kCaptionRow);
-    alignAllLeft(sheet);
-    alignBlock(sheet, 0, 0, 0, -1, true);
-    alignBlock(sheet, kCaptionRow, 1, -1, -1, true);
+    finishPropertySheet(sheet, kCaptionRow);
 }
 
 }  // namespace kindsheet
