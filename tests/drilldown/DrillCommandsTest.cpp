@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 
 #include "print/Printers.h"
 #include "tests/drilldown/DrillFixture.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/view/ExportFiles.h"
+#include "tests/view/PdfText.h"
 #include "tests/view/SaveDialogs.h"
 
 namespace {
@@ -184,10 +184,7 @@ protected:
         dialogs.fileAnswers.push_back(file);
         printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
         window->cmdBrowse[0]->click();
-        QProcess p;
-        p.start("pdftotext", {"-layout", file, "-"});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        return pdfText(file);
     }
 };
 

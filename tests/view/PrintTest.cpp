@@ -1,20 +1,12 @@
 // "Print" of the Data View through the real print form, its printer chooser and the PDF file target:
 // the shown log's table reaches the printed page; the graph view prints the graph.
-#include <QProcess>
-
 #include "print/Printers.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/view/PdfText.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
 
 namespace {
-
-QString pdfText(const QString& file) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", file, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
 
 class PrintTest : public ViewFixture {
 protected:
