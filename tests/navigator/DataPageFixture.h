@@ -36,20 +36,9 @@
 #include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
 #include "platform/widgets/ScriptedDialogs.h"
-#include "records/clsAlarmEvents.h"
-#include "records/clsAlarms.h"
-#include "records/clsHistorys.h"
-#include "records/clsIntervals.h"
-#include "records/clsPowerEvents.h"
-#include "records/clsSnapShots.h"
-#include "records/clsTroubleEvents.h"
-#include "tests/download/EveryKindImage.h"
+#include "tests/navigator/NavigatorFixture.h"
 
 namespace navtest {
-
-inline QString dashes(int n) {
-    return QString(n, QLatin1Char('-'));
-}
 
 // One instrument's memory image with every kind the image can hold, under its own identity.
 inline testimage::MemoryImageBuilder instrumentImage(const QByteArray& serial, const QByteArray& station,
@@ -98,17 +87,6 @@ inline testimage::MemoryImageBuilder instrumentImage(const QByteArray& serial, c
     return b;
 }
 
-template <class Collection, class Store>
-void storeEach(const QString& path, const std::shared_ptr<clsInstrument>& instrument, Store store) {
-    Collection logs;
-    logs.ReadBinaryLog(path);
-    for (int i = 1; i <= logs.Count(); ++i) {
-        const auto log = logs.Item(i);
-        log->setInstrument(instrument);
-        store(*log);
-    }
-}
-
 // The import of every kind the image holds into the database at modMain::DatabasePath, as a
 // download from an instrument of that identity stores them; the image passes through a file.
 inline void importImage(const testimage::MemoryImageBuilder& image, const QString& path,
@@ -119,19 +97,7 @@ inline void importImage(const testimage::MemoryImageBuilder& image, const QStrin
     instrument->setSerialNo(serial);
     instrument->setStationID(station);
     instrument->setUserID(user);
-    storeEach<clsIntervals>(path, instrument, [](clsInterval& l) { l.Update(); });
-    storeEach<clsSnapShots>(path, instrument, [](clsSnapShot& l) { l.Update(); });
-    storeEach<clsAlarms>(path, instrument, [](clsAlarm& l) { l.Update(); });
-    storeEach<clsHistorys>(path, instrument, [](clsHistory& l) { l.HistoryUpdate(); });
-    clsAlarmEvents alarms;
-    alarms.ReadBinaryLog(path);
-    alarms.UpdateAll(instrument);
-    clsTroubleEvents troubles;
-    troubles.ReadBinaryLog(path);
-    troubles.UpdateAll(instrument);
-    clsPowerEvents powers;
-    powers.ReadBinaryLog(path);
-    powers.UpdateAll(instrument);
+    storeEveryKind(path, instrument);
     QFile::remove(path);
 }
 
@@ -154,18 +120,12 @@ inline void answerPassword(const QString& text) {
     });
 }
 
-class DataPageFixture : public ::testing::Test {
+class DataPageFixture : public RecordsDbTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
         platform::setUiLanguage(platform::UiLanguage::English);
-        root = m_dir.filePath(QStringLiteral("location"));
-        ASSERT_TRUE(QDir().mkpath(root + "/Data"));
-        modMain::ProgramFolder = root;
-        modMain::DataLocation = root;
-        modMain::DataFolder = root + "/Data";
-        modMain::DatabasePath = root + "/ZD4410.db";
-        modMain::CreateLogDatabase(modMain::DatabasePath);
+        RecordsDbTest::SetUp();
+        if (HasFatalFailure()) return;
 
         page = std::make_unique<DataPage>();
         page->resize(1000, 700);
@@ -190,6 +150,7 @@ protected:
         control.reset();
         page.reset();
         platform::setUiLanguage(platform::UiLanguage::System);
+        RecordsDbTest::TearDown();
     }
 
     // ---- filling the database
@@ -214,12 +175,6 @@ protected:
         return seq;
     }
 
-    platform::RecordSet query(const QString& sql, const platform::SqlParams& params = {}) const {
-        return platform::Database::open(modMain::DatabasePath).query(sql, params);
-    }
-    void execute(const QString& sql, const platform::SqlParams& params = {}) const {
-        platform::Database::open(modMain::DatabasePath).execute(sql, params);
-    }
     std::set<qint64> seqNos(const QString& where = QString(), const platform::SqlParams& params = {}) const {
         const platform::RecordSet rs = query(
             QStringLiteral("SELECT SeqNo FROM Log_head") + (where.isEmpty() ? QString() : " WHERE " + where),
@@ -315,7 +270,6 @@ protected:
         page->mnuDelete->trigger();
     }
 
-    QString root;
     std::unique_ptr<DataPage> page;
     std::array<std::unique_ptr<QPushButton>, 6> buttons;
     DataHost host;
@@ -327,13 +281,6 @@ protected:
     int viewDataClicks = 0;
     std::unique_ptr<DataControl> control;
     platform::ScriptedDialogs dialogs;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 }  // namespace navtest
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}

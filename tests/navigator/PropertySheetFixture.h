@@ -4,28 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <memory>
-#include <ostream>
 
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
-#include "core/modMainDatabase.h"
 #include "navigator/LogPropertySheet.h"
 #include "platform/Database.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/FlexGrid.h"
-#include "records/clsAlarmEvents.h"
-#include "records/clsAlarms.h"
-#include "records/clsHistorys.h"
-#include "records/clsIntervals.h"
-#include "records/clsPowerEvents.h"
-#include "records/clsSnapShots.h"
-#include "records/clsTroubleEvents.h"
-#include "tests/download/EveryKindImage.h"
+#include "tests/navigator/NavigatorFixture.h"
+
+using navtest::dashes;
 
 // Data kinds as Log_Head.Types holds them.
 enum Kind {
@@ -40,18 +31,11 @@ enum Kind {
     kSnapShot = 11
 };
 
-class PropertySheetFixture : public ::testing::Test {
+class PropertySheetFixture : public RecordsDbTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        root = m_dir.filePath(QStringLiteral("location"));
-        ASSERT_TRUE(QDir().mkpath(root + "/Data"));
-        modMain::ProgramFolder = root;
-        modMain::DataLocation = root;
-        modMain::DataFolder = root + "/Data";
-        modMain::DatabasePath = root + "/ZD4410.db";
-        modMain::CreateLogDatabase(modMain::DatabasePath);
-
+        RecordsDbTest::SetUp();
+        if (HasFatalFailure()) return;
         context.vfgLog = &grid;
         context.cmdDetail = &cmdDetail;
         context.cmdLogInst = &cmdLogInst;
@@ -63,32 +47,14 @@ protected:
     }
 
     // The import of every kind the image holds, as a download stores them.
-    void import(const testimage::MemoryImageBuilder& image) {
-        const QString path = root + "/ZD4410.DAT";
-        ASSERT_TRUE(image.saveTo(path));
-        auto instrument = std::make_shared<clsInstrument>();
-        instrument->setRomNumber(4410);
-        storeEach<clsIntervals>(path, instrument, [](clsInterval& l) { l.Update(); });
-        storeEach<clsSnapShots>(path, instrument, [](clsSnapShot& l) { l.Update(); });
-        storeEach<clsAlarms>(path, instrument, [](clsAlarm& l) { l.Update(); });
-        storeEach<clsHistorys>(path, instrument, [](clsHistory& l) { l.HistoryUpdate(); });
-        clsAlarmEvents alarms;
-        alarms.ReadBinaryLog(path);
-        alarms.UpdateAll(instrument);
-        clsTroubleEvents troubles;
-        troubles.ReadBinaryLog(path);
-        troubles.UpdateAll(instrument);
-        clsPowerEvents powers;
-        powers.ReadBinaryLog(path);
-        powers.UpdateAll(instrument);
+    void import(const testimage::MemoryImageBuilder& memoryImage) {
+        ASSERT_TRUE(memoryImage.saveTo(imagePath));
+        // A fresh instrument each time, as each download attaches its own.
+        auto importer = std::make_shared<clsInstrument>();
+        importer->setRomNumber(4410);
+        navtest::storeEveryKind(imagePath, importer);
     }
 
-    platform::RecordSet query(const QString& sql, const platform::SqlParams& params = {}) const {
-        return platform::Database::open(modMain::DatabasePath).query(sql, params);
-    }
-    void execute(const QString& sql, const platform::SqlParams& params = {}) const {
-        platform::Database::open(modMain::DatabasePath).execute(sql, params);
-    }
     // The SeqNo of the nth stored log of a kind, oldest first.
     qint64 seqNoOf(int kind, int nth = 0) const {
         const platform::RecordSet rs =
@@ -147,34 +113,10 @@ protected:
     // The cells of a row that show as one: the grid's span at that cell.
     int span(int r, int c) const { return grid.columnSpan(r, c); }
 
-    QString root;
     platform::FlexGrid grid;
     QPushButton cmdDetail, cmdLogInst;
     qint32 selectedDataType = 0;
     qint64 selectedSeqNo = 0;
     int layouts = 0;
     LogPropertySheet::Context context;
-
-private:
-    template <class Collection, class Store>
-    void storeEach(const QString& path, const std::shared_ptr<clsInstrument>& instrument, Store store) {
-        Collection logs;
-        logs.ReadBinaryLog(path);
-        for (int i = 1; i <= logs.Count(); ++i) {
-            const auto log = logs.Item(i);
-            log->setInstrument(instrument);
-            store(*log);
-        }
-    }
-
-    QTemporaryDir m_dir;
 };
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline QString dashes(int n) {
-    return QString(n, QLatin1Char('-'));
-}
