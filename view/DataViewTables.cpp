@@ -14,6 +14,7 @@
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/VbColor.h"
 #include "records/LogStore.h"
@@ -55,14 +56,7 @@ QString generalDate(const QVariant& v) {
 
 // Texts into one row from firstCol on; with fillRest the last one also fills the columns after it.
 void setRowTexts(FlexGrid& grid, int row, int firstCol, bool fillRest, const QStringList& texts) {
-    const int lastCol = std::min(firstCol + int(texts.size()) - 1, grid.cols() - 1);
-    QString last;
-    for (int c = firstCol; c <= lastCol; ++c) {
-        last = texts[c - firstCol];
-        grid.setTextMatrix(row, c, last);
-    }
-    if (fillRest)
-        for (int c = std::max(lastCol + 1, firstCol); c < grid.cols(); ++c) grid.setTextMatrix(row, c, last);
+    platform::SetGridRowTexts(grid, row, firstCol, fillRest, QVariantList(texts.cbegin(), texts.cend()));
 }
 
 long colorOf(const FlexGrid& grid, int row, int col) {
@@ -75,18 +69,9 @@ void setColor(FlexGrid& grid, int row, int col, long color) {
                           color == 0 ? std::nullopt : std::optional<QColor>(platform::toQColor(color)));
 }
 
-QString withUnit(const QString& value, const QString& unit) {
-    return platform::isNumeric(value) ? value + QLatin1Char(' ') + unit : value;
-}
-
 // Whole seconds since day 0: the tables compare times to the second.
 qint64 wholeSeconds(platform::OleDate date) {
     return qint64(std::llround(date * 86400.0));
-}
-
-bool isUnitCode(float code) {
-    return code == modGasCommon::kRangeLel || code == modGasCommon::kRangePpm ||
-           code == modGasCommon::kRangeVol;
 }
 
 // Resets the grid to an empty sheet of the given shape with its heading row and column.
@@ -325,7 +310,7 @@ void DataViewControl::fillTrendSummary(qint32 kind) {
         setSummaryRow(8, {text(5750), gas.caption(first), gas.caption(1), gas.caption(2), gas.caption(3)},
                       false);
 
-        QStringList avg{text(5613), withUnit(ruleB(first, gas[first].Avr), gas[first].Unit)};
+        QStringList avg{text(5613), GasSlots::withUnit(ruleB(first, gas[first].Avr), gas[first].Unit)};
         for (int s = 1; s < 4; ++s) avg << ruleB(s, gas[s].Avr);
         setSummaryRow(9, avg, false);
 
@@ -339,7 +324,7 @@ void DataViewControl::fillTrendSummary(qint32 kind) {
             max1 = ruleB(0, gas[0].Max);
             maxDate1 = shown[0] ? modMain::FormatMaxDate(gas[0].Max, gas[0].MaxDate) : kDashes;
         }
-        QStringList max{text(5614), withUnit(max1, gas[used].Unit)};
+        QStringList max{text(5614), GasSlots::withUnit(max1, gas[used].Unit)};
         QStringList maxDate{text(5663), maxDate1};
         for (int s = 1; s < 4; ++s) {
             max << ruleB(s, gas[s].Max);
@@ -454,7 +439,7 @@ void DataViewControl::fillIntervalTable() {
             bool unitChange = false, isEvent = false;
             for (int g = 0; g < 5; ++g) {
                 codes[size_t(g)] = log.GasEvent(g, e).toFloat();
-                if (isUnitCode(codes[size_t(g)])) {
+                if (GasSlots::isUnitCode(codes[size_t(g)])) {
                     unit = codes[size_t(g)];
                     if (!debug) unitChange = true;
                 } else if (codes[size_t(g)] < records::kNoData) {
@@ -472,7 +457,7 @@ void DataViewControl::fillIntervalTable() {
                 const float c = codes[size_t(g)];
                 if (g < 4) {
                     const int col = g + 2;
-                    if (isUnitCode(c) && !debug) {
+                    if (GasSlots::isUnitCode(c) && !debug) {
                         grid.setTextMatrix(row, col, kDashes);
                     } else if (c < records::kNoData) {
                         colour(row, col, c);
@@ -480,7 +465,7 @@ void DataViewControl::fillIntervalTable() {
                     } else {
                         grid.setTextMatrix(row, col, gas.valueText(g, c));
                     }
-                } else if (c < records::kNoData && (debug || !isUnitCode(c))) {
+                } else if (c < records::kNoData && (debug || !GasSlots::isUnitCode(c))) {
                     const QString t = gas.valueText(4, c);
                     const qint16 cls = modGasCommon::LastValueClass;
                     const bool state =
@@ -564,7 +549,7 @@ void DataViewControl::fillSnapShotTable() {
         values{QStringLiteral("1"), generalDate(log.GasBaseInfo(records::kBaseDates))};
     for (int s : columnSlots) {
         head << gas.caption(s);
-        values << withUnit(gas.gasText(s, log.GasValue(s).toFloat()), gas[s].Unit);
+        values << GasSlots::withUnit(gas.gasText(s, log.GasValue(s).toFloat()), gas[s].Unit);
     }
     setRowTexts(grid, 0, 0, false, head);
     setRowTexts(grid, 1, 0, false, values);

@@ -39,11 +39,6 @@ QString dateField(const QVariant& v) {
     return records::isDateValue(v) ? exportDate(records::toOleDate(v)) : QString();
 }
 
-bool isUnitCode(float code) {
-    return code == modGasCommon::kRangeLel || code == modGasCommon::kRangePpm ||
-           code == modGasCommon::kRangeVol;
-}
-
 bool isStateClass(qint16 cls) {
     return cls == modGasCommon::ClassGasState || cls == modGasCommon::ClassChannelFailure;
 }
@@ -99,10 +94,6 @@ void fifthGasCell(QStringList& cells, const GasSlots& gas, float v4, bool lel, b
     }
 }
 
-QString withUnit(const QString& value, const QString& unit) {
-    return platform::isNumeric(value) ? value + QLatin1Char(' ') + unit : value;
-}
-
 // ---- Interval trend and bar hole ---------------------------------------------------------------
 
 struct TrendChannels {
@@ -110,8 +101,8 @@ struct TrendChannels {
 };
 
 QStringList intervalGasLine(const GasSlots& gas, const TrendChannels& ch, int line, int x) {
-    auto measured = [&](int c, float v) { return withUnit(gas.gasText(c, v), gas[c].Unit); };
-    auto setPoint = [&](int c, float v) { return withUnit(gas.valueText(c, v), gas[c].Unit); };
+    auto measured = [&](int c, float v) { return GasSlots::withUnit(gas.gasText(c, v), gas[c].Unit); };
+    auto setPoint = [&](int c, float v) { return GasSlots::withUnit(gas.valueText(c, v), gas[c].Unit); };
     int m = x;
     if (x == 0 && (!ch.present[0] || (ch.present[4] && gas[4].Max > 0))) m = 4;
     QStringList cells{gas.caption(line)};
@@ -209,7 +200,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             bool unitChange = false, realEvent = false;
             for (int c = 0; c < 5; ++c) {
                 codes[size_t(c)] = log.GasEvent(c, e).toFloat();
-                if (isUnitCode(codes[size_t(c)])) {
+                if (GasSlots::isUnitCode(codes[size_t(c)])) {
                     unit = codes[size_t(c)];
                     if (!s.debug) unitChange = true;
                 } else if (codes[size_t(c)] < records::kNoData) {
@@ -220,7 +211,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             cells << QString::number(++counter) << dates.full(log.EventDateTimes(e));
             for (int c = 0; c < 2; ++c) {
                 const float code = codes[size_t(c)];
-                QString t = (isUnitCode(code) && !s.debug) ? kDashes : gas.valueText(c, code);
+                QString t = (GasSlots::isUnitCode(code) && !s.debug) ? kDashes : gas.valueText(c, code);
                 if (c == 0 && codes[4] < records::kNoData) {
                     const QString s4 = gas.valueText(4, codes[4]);
                     const bool state = isStateClass(modGasCommon::LastValueClass);
@@ -262,7 +253,7 @@ QString alarmText(const Source& s, QChar sep, Variant variant) {
     lines.line({text(5750), text(5642), text(5643)});
     for (int c = 0; c < 2; ++c) {
         auto setPoint = [&](float v) {
-            return present[size_t(c)] ? withUnit(gas.valueText(c, v), gas[c].Unit) : kDashes;
+            return present[size_t(c)] ? GasSlots::withUnit(gas.valueText(c, v), gas[c].Unit) : kDashes;
         };
         lines.line({gas.caption(c), setPoint(gas[c].Warning), setPoint(gas[c].Alarm)});
     }

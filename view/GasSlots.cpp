@@ -1,6 +1,7 @@
 #include "view/GasSlots.h"
 
 #include "core/modGasCommon.h"
+#include "platform/VbFormat.h"
 
 QString GasSlots::caption(int slot) const {
     return modGasCommon::GasCaption(this, qint16(slot));
@@ -17,4 +18,13 @@ QString GasSlots::gasText(int slot, float value) const {
 QString GasSlots::unitText(int slot, float code, float value) const {
     const records::GasRecord& g = (*this)[slot];
     return modGasCommon::UnitText(qint16(code), g.Ratio, value, g.Full, QString(), g.Unit);
+}
+
+QString GasSlots::withUnit(const QString& value, const QString& unit) {
+    return platform::isNumeric(value) ? value + QLatin1Char(' ') + unit : value;
+}
+
+bool GasSlots::isUnitCode(float code) {
+    return code == modGasCommon::kRangeLel || code == modGasCommon::kRangePpm ||
+           code == modGasCommon::kRangeVol;
 }

@@ -25,6 +25,11 @@ public:
     // The unit suffix of a data cell for a combustible unit code (-173, -174, -175).
     QString unitText(int slot, float code, float value) const;
 
+    // A number followed by a blank and the unit; anything else (a code text, dashes) as it is.
+    static QString withUnit(const QString& value, const QString& unit);
+    // A combustible unit-switch code in a data row (-173, -174, -175) rather than a reading.
+    static bool isUnitCode(float code);
+
 private:
     const records::LogHeader& m_header;
 };
