@@ -21,14 +21,12 @@
 #include "platform/InstanceLock.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/ProgramProcess.h"
 #include "tests/app/SerialLockFile.h"
 
 namespace {
 
-QString fileText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+using testsupport::fileText;
 
 // Polls for a condition on the files; bounded, the program needs its splash time first.
 template <typename F>
@@ -50,11 +48,7 @@ TEST(Program, StartsInAnEmptyFolderAndHoldsItsDataLocation) {
     const QDir dir(folder.path());
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    QProcessEnvironment env = testsupport::programEnvironment(runtime.path());
     env.insert(QStringLiteral("COMPUTERNAME"), QStringLiteral("FIELD-PC"));
     env.insert(QStringLiteral("USERNAME"), QStringLiteral("officer"));
     env.remove(QStringLiteral("ZD4410_PORTS"));
@@ -137,11 +131,7 @@ TEST(Program, TerminationSignalClosesThePortAndEndsInOrder) {
     if (portLock.isEmpty()) GTEST_SKIP() << "no writable lock folder";
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    QProcessEnvironment env = testsupport::programEnvironment(runtime.path());
     env.insert(QStringLiteral("ZD4410_PORTS"), terminal.slavePath());
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(folder.path());

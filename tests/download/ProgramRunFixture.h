@@ -1,0 +1,171 @@
+#pragma once
+// The real program's automatic download out of process: the simulated instrument as its own program
+// on a pseudo-terminal (found by the program through ZD4410_PORTS), the program started with
+// "-4410" in a folder whose settings tick the automatic download, data removal and termination.
+// Beside it, the same image downloaded in process gives the database a run must match.
+// ZD4410_EXE and ZD_INSTRUMENT_SIM are the two programs' paths, defined by the test's target.
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "tests/app/ProgramProcess.h"
+#include "tests/app/SerialLockFile.h"
+#include "tests/download/DownloadFixture.h"
+
+// Every table's rows as texts, sorted, without the columns that number rows or stamp the import.
+inline std::map<QString, QStringList> databaseContent(const QString& path) {
+    std::map<QString, QStringList> out;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    platform::Database db = platform::Database::open(path);
+    const platform::RecordSet tables =
+        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    for (int t = 0; t < tables.rowCount(); ++t) {
+        const QString table = tables.toText(t, QStringLiteral("name"));
+        const platform::RecordSet rows = db.query(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+        QStringList texts;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            QStringList fields;
+            for (const QString& c : rows.columns()) {
+                if (c == QLatin1String("SeqNo") || c == QLatin1String("RelNo") ||
+                    c == QLatin1String("WriteDates"))
+                    continue;
+                // The head rows of event logs carry the time of their first import.
+                const QString v = rows.toText(r, c);
+                fields << c + QLatin1Char('=') + (v.startsWith(today) ? QStringLiteral("today") : v);
+            }
+            texts << fields.join(QLatin1Char('|'));
+        }
+        texts.sort();
+        out[table.toLower()] = texts;  // table names compare without regard to case
+    }
+    return out;
+}
+
+// The first differences between two database contents, readable.
+inline std::string difference(const std::map<QString, QStringList>& a,
+                              const std::map<QString, QStringList>& b) {
+    std::string out;
+    for (const auto& [table, rows] : a) {
+        const QStringList other = b.count(table) ? b.at(table) : QStringList();
+        if (rows == other) continue;
+        out += table.toStdString() + ": " + std::to_string(rows.size()) + " vs " +
+               std::to_string(other.size()) + "\n";
+        for (int i = 0; i < std::max(rows.size(), other.size()); ++i)
+            if (rows.value(i) != other.value(i)) {
+                out += "  " + rows.value(i).toStdString() + "\n  " + other.value(i).toStdString() + "\n";
+                break;
+            }
+    }
+    return out;
+}
+
+struct RunResult {
+    bool ended = false;  // the program ended by itself
+    int exitCode = -1;
+    bool complete = false;  // "Automatic Mode Camplate Finished"
+    bool failed = false;    // "Automatic Mode Failed Finished"
+    bool erased = false;
+    QString errors;             // the program's standard error
+    bool portLockLeft = false;  // the serial port's lock file outlived the program
+    QString serialLog;
+};
+
+class ProgramRunFixture : public DownloadFixture {
+protected:
+    void SetUp() override {
+        DownloadFixture::SetUp();
+        ASSERT_TRUE(work.isValid());
+        image = everykind::image(2);
+        source = QDir(work.path()).filePath(QStringLiteral("source.dat"));
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+    }
+
+    QString newFolder(const QString& name) {
+        const QString folder = QDir(work.path()).filePath(name);
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    // The three automatic-mode boxes ticked; a pause of one tick between the erase checks.
+    static void writeSettings(const QString& folder) {
+        QFile ini(QDir(folder).filePath(QStringLiteral("ZD4410.ini")));
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write("Auto Load Mode\tTrue\tTrue\tTrue\r\nDelay\t1\r\n");
+    }
+
+    // One automatic run in folder, the simulator given simArgs beside the image; a run that neither
+    // ends nor fails within limitMs is ended.
+    RunResult run(const QString& folder, const QStringList& simArgs, int limitMs) {
+        RunResult r;
+        writeSettings(folder);
+        QProcess sim;
+        sim.start(
+            QStringLiteral(ZD_INSTRUMENT_SIM),
+            QStringList{QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source} +
+                simArgs);
+        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return r;
+        const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+        QTemporaryDir runtime;
+        QProcess program;
+        QProcessEnvironment env = testsupport::programEnvironment(runtime.path());
+        env.insert(QStringLiteral("ZD4410_PORTS"), slave);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(folder);
+        program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
+        if (!program.waitForStarted(5000)) return r;
+
+        const QString logPath = QDir(folder).filePath(QStringLiteral("SerialLog.log"));
+        // Until the program ends by itself, or reports a failed run (after which it stays up).
+        QElapsedTimer clock;
+        clock.start();
+        while (program.state() != QProcess::NotRunning && clock.elapsed() < limitMs) {
+            program.waitForFinished(100);
+            if (testsupport::fileText(logPath).contains(
+                    QLatin1String("---Automatic Mode Failed Finished---")))
+                break;
+        }
+        r.ended = program.state() == QProcess::NotRunning;
+        const QString portLock = testsupport::serialLockFile(slave);
+        r.portLockLeft = r.ended && !portLock.isEmpty() && QFileInfo::exists(portLock);
+        if (r.ended) {
+            r.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        } else {
+            // Ended as the system ends it, so its port's lock file goes with it.
+            program.terminate();
+            if (!program.waitForFinished(5000)) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
+        }
+        r.errors = QString::fromLocal8Bit(program.readAllStandardError());
+        sim.closeWriteChannel();
+        if (!sim.waitForFinished(5000)) sim.kill();
+        r.serialLog = testsupport::fileText(logPath);
+        r.complete = r.serialLog.contains(QLatin1String("---Automatic Mode Camplate Finished---"));
+        r.failed = r.serialLog.contains(QLatin1String("---Automatic Mode Failed Finished---"));
+        r.erased = r.serialLog.contains(QLatin1String("--- Data Remove Start Sequence---"));
+        return r;
+    }
+
+    // What the same image gives in process, through the same download (the reference).
+    void referenceDownload() {
+        sim.setImage(image);
+        start();
+        ASSERT_TRUE(plugIn());
+        click(0);
+        ASSERT_TRUE(window->CurrentInstrument().CommFlags());
+    }
+
+    QTemporaryDir work;
+    QByteArray image;
+    QString source;
+};
