@@ -3,7 +3,7 @@
 // their texts, colours, alignments and hidden columns.
 #include <QAccessible>
 
-#include "tests/view/ViewFixture.h"
+#include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
 
 namespace {
@@ -12,15 +12,7 @@ using platform::vbRgb;
 
 constexpr long kRed = vbRgb(255, 0, 0), kGrey = vbRgb(128, 128, 128), kLight = vbRgb(240, 240, 240);
 
-class DataViewTablesTest : public ViewFixture {
-protected:
-    void SetUp() override {
-        ViewFixture::SetUp();
-        image.image() = viewimage::image();
-        import();
-        page->show();
-    }
-};
+class DataViewTablesTest : public ShownViewFixture {};
 
 TEST_F(DataViewTablesTest, ViewDataWithoutASelectedLogSaysSoAndOpensNothing) {
     kind = 0;

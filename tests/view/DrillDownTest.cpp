@@ -3,19 +3,13 @@
 // search of the nearest alarm trend of the same instrument within the search window.
 #include <QMouseEvent>
 
-#include "tests/view/ViewFixture.h"
+#include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
 
 namespace {
 
-class DrillDownTest : public ViewFixture {
+class DrillDownTest : public ShownViewFixture {
 protected:
-    void SetUp() override {
-        ViewFixture::SetUp();
-        image.image() = viewimage::image();
-        import();
-        page->show();
-    }
     static platform::OleDate at(int h, int m, int s) { return platform::makeDate(2024, 6, 23, h, m, s); }
 };
 

@@ -3,25 +3,22 @@
 #include "print/Printers.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/view/PdfText.h"
-#include "tests/view/ViewFixture.h"
+#include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
 
 namespace {
 
-class PrintTest : public ViewFixture {
+class PrintTest : public ShownViewFixture {
 protected:
     void SetUp() override {
-        ViewFixture::SetUp();
-        image.image() = viewimage::image();
-        import();
-        page->show();
+        ShownViewFixture::SetUp();
         Printers::SetInstalledForTesting(QStringList{});
         Printers::ResetCurrentForTesting();
     }
     void TearDown() override {
         Printers::SetInstalledForTesting(std::nullopt);
         Printers::ResetCurrentForTesting();
-        ViewFixture::TearDown();
+        ShownViewFixture::TearDown();
     }
     // Presses "Print" with the real print form and answers its chooser and file dialog.
     QString print(const QString& name) {

@@ -1,20 +1,14 @@
 // The trend graph of the Data View: which samples become points (equal runs by their two ends), the
 // values drawn (gaps, full scale, the vol% channel converted to %LEL), the marks, the zoom list, the
 // gas boxes, and the graph control filled from them on the page.
-#include "tests/view/ViewFixture.h"
+#include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
 #include "view/TrendPlot.h"
 
 namespace {
 
-class TrendGraphTest : public ViewFixture {
+class TrendGraphTest : public ShownViewFixture {
 protected:
-    void SetUp() override {
-        ViewFixture::SetUp();
-        image.image() = viewimage::image();
-        import();
-        page->show();
-    }
     clsInterval& loadInterval(int n = 0) {
         clsInterval& log = control->IntervalData();
         log.ClearDatas();
