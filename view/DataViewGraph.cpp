@@ -18,6 +18,17 @@
 #include "view/TrendGraph.h"
 #include "view/TrendPlot.h"
 
+namespace {
+
+// The event mark under a mouse position of the graph: its flag, and its date in when.
+QString eventAt(const graph::uclVokGraph& g, float x, float y, platform::OleDate& when) {
+    QString flag;
+    g.SearchEvent(g.xData(x), long(std::lround(y)), when, flag);
+    return flag;
+}
+
+}  // namespace
+
 qint32 DataViewControl::CountValidSamples(const clsInterval& log) {
     qint32 best = 0;
     for (int g = 0; g < 5; ++g) {
@@ -121,8 +132,7 @@ void DataViewControl::vokGraph_MouseMove(float x, float y) {
         return;
     }
     platform::OleDate when = 0;
-    QString flag;
-    g.SearchEvent(g.xData(x), long(std::lround(y)), when, flag);
+    const QString flag = eventAt(g, x, y, when);
     if (DrillDown::IsDrillFlag(flag)) {
         g.setMouseIcon(alarmPointer());
         g.setMousePointer(99);
@@ -138,8 +148,7 @@ void DataViewControl::vokGraph_MouseDown(float x, float y) {
         return;
     }
     platform::OleDate when = 0;
-    QString flag;
-    g.SearchEvent(g.xData(x), long(std::lround(y)), when, flag);
+    const QString flag = eventAt(g, x, y, when);
     if (!DrillDown::IsDrillFlag(flag)) return;
     g.setMousePointer(11);
     openTrendAround(nullptr, when);
