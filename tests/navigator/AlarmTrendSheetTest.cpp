@@ -17,8 +17,7 @@ protected:
         b.placeAlarmTrend(0, everykind::alarmLog(0));
         import(b);
         log_ = seqNoOf(kAlarmTrend);
-        const platform::RecordSet head =
-            query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {log_});
+        const platform::RecordSet head = headRow(log_);
         trendFile_ = modTrendFile::TrendFilePath(modMain::DataFolder, head.toText(0, "FolderID"),
                                                  head.toText(0, "Names"));
         ASSERT_TRUE(QFile::exists(trendFile_));
@@ -45,11 +44,7 @@ protected:
 
 TEST_F(AlarmTrendSheetTest, AnImportedAlarmTrend) {
     show(log_, "K");
-    const QString name =
-        query(QStringLiteral("SELECT Names FROM Log_Head WHERE SeqNo = ?"), {log_}).toText(0, "Names");
-    auto across = [](const QString& label, const QString& value) {
-        return QStringList{label, value, value, value, value};
-    };
+    const QString name = headRow(log_).toText(0, "Names");
     // Sample 361 of the image holds 60, 20.9, 0.3 and 5.
     const std::vector<QStringList> expected = {
         {"Property", "Value", "Value", "Value", "Value"},

@@ -19,20 +19,9 @@ protected:
         log_ = seqNoOf(kBumpTest);
         ASSERT_EQ(tests(), 5);
     }
-    int tests() const {
-        return int(
-            query(QStringLiteral("SELECT COUNT(*) AS n FROM Bump WHERE RelNo = ?"), {log_}).toInt(0, "n"));
-    }
-    // Keeps the newest n tests.
-    void keepNewest(int n) const {
-        execute(QStringLiteral("DELETE FROM Bump WHERE RelNo = ? AND SeqNo NOT IN "
-                               "(SELECT SeqNo FROM Bump WHERE RelNo = ? ORDER BY Dates DESC LIMIT ?)"),
-                {log_, log_, n});
-    }
-    qint64 newestTest() const {
-        return query(QStringLiteral("SELECT SeqNo FROM Bump WHERE RelNo = ? ORDER BY Dates DESC"), {log_})
-            .toInt(0, "SeqNo");
-    }
+    int tests() const { return detailCount("Bump", log_); }
+    void keepNewest(int n) const { keepNewestDetails("Bump", log_, n); }
+    qint64 newestTest() const { return newestDetail("Bump", log_); }
 
     qint64 log_ = 0;
 };
@@ -77,14 +66,9 @@ TEST_F(BumpTestSheetTest, TheNewestTwoTestsAndTheTotal) {
 }
 
 TEST_F(BumpTestSheetTest, CellsOfATestByCase) {
-    struct Set {
-        const char* table;
-        const char* column;
-        platform::SqlParam value;
-    };
     struct Case {
         const char* name;
-        std::vector<Set> changes;
+        std::vector<Change> changes;
         int row;
         QStringList texts;
     };
@@ -128,10 +112,7 @@ TEST_F(BumpTestSheetTest, CellsOfATestByCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 head = 700 + (&c - cases);
-        cloneRow("Log_Head", log_, head);
-        cloneRow("Bump", test, head);
-        setColumn("Bump", head, "RelNo", head);
-        for (const Set& s : c.changes) setColumn(s.table, head, s.column, s.value);
+        cloneLog(log_, "Bump", test, head, c.changes);
         show(head, "b");
         ASSERT_EQ(grid.rows(), 7);
         EXPECT_EQ(row(c.row), c.texts);

@@ -19,15 +19,8 @@ protected:
         log_ = seqNoOf(kCalHistory);
         ASSERT_EQ(count(), 5);
     }
-    int count() const {
-        return int(query(QStringLiteral("SELECT COUNT(*) AS n FROM cHistory WHERE RelNo = ?"), {log_})
-                       .toInt(0, "n"));
-    }
-    void keepNewest(int n) const {
-        execute(QStringLiteral("DELETE FROM cHistory WHERE RelNo = ? AND SeqNo NOT IN "
-                               "(SELECT SeqNo FROM cHistory WHERE RelNo = ? ORDER BY Dates DESC LIMIT ?)"),
-                {log_, log_, n});
-    }
+    int count() const { return detailCount("cHistory", log_); }
+    void keepNewest(int n) const { keepNewestDetails("cHistory", log_, n); }
 
     qint64 log_ = 0;
 };
@@ -67,17 +60,10 @@ TEST_F(CalHistorySheetTest, TheNewestThreeCalibrationsAndTheTotal) {
 }
 
 TEST_F(CalHistorySheetTest, CellsOfACalibrationByCase) {
-    const qint64 newest =
-        query(QStringLiteral("SELECT SeqNo FROM cHistory WHERE RelNo = ? ORDER BY Dates DESC"), {log_})
-            .toInt(0, "SeqNo");
-    struct Set {
-        const char* table;
-        const char* column;
-        platform::SqlParam value;
-    };
+    const qint64 newest = newestDetail("cHistory", log_);
     struct Case {
         const char* name;
-        std::vector<Set> changes;
+        std::vector<Change> changes;
         std::vector<QStringList> rows;  // rows 1 to 3
     };
     const Case cases[] = {
@@ -107,10 +93,7 @@ TEST_F(CalHistorySheetTest, CellsOfACalibrationByCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 head = 800 + (&c - cases);
-        cloneRow("Log_Head", log_, head);
-        cloneRow("cHistory", newest, head);
-        setColumn("cHistory", head, "RelNo", head);
-        for (const Set& s : c.changes) setColumn(s.table, head, s.column, s.value);
+        cloneLog(log_, "cHistory", newest, head, c.changes);
         show(head, "H");
         ASSERT_EQ(grid.rows(), 5);
         EXPECT_EQ((std::vector<QStringList>{row(1), row(2), row(3)}), c.rows);

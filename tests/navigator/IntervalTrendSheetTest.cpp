@@ -71,12 +71,9 @@ protected:
 
 TEST_F(IntervalTrendSheetTest, AnImportedIntervalTrend) {
     show(log_, "G");
-    const platform::RecordSet head = query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {log_});
+    const platform::RecordSet head = headRow(log_);
     const QString name = head.toText(0, "Names");
     const QString count = QString::number(head.toInt(0, "Dcount"));
-    auto across = [](const QString& label, const QString& value) {
-        return QStringList{label, value, value, value, value};
-    };
     const std::vector<QStringList> expected = {
         {"Property", "Value", "Value", "Value", "Value"},
         across("Name", name),

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <vector>
 
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
@@ -87,6 +88,52 @@ protected:
         execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE SeqNo = ?")
                     .arg(QLatin1String(table), QLatin1String(column)),
                 {value, seqNo});
+    }
+
+    // One stored column a case changes (table and column names are the test's own).
+    struct Change {
+        const char* table;
+        const char* column;
+        platform::SqlParam value;
+    };
+    // A copy of the log's head row and of one of its detail rows under newSeqNo, tied together, with
+    // the changes of one case applied; a case never touches the imported rows.
+    void cloneLog(qint64 log, const char* detailTable, qint64 detail, qint64 newSeqNo,
+                  const std::vector<Change>& changes) const {
+        cloneRow("Log_Head", log, newSeqNo);
+        cloneRow(detailTable, detail, newSeqNo);
+        setColumn(detailTable, newSeqNo, "RelNo", newSeqNo);
+        for (const Change& c : changes) setColumn(c.table, newSeqNo, c.column, c.value);
+    }
+
+    // ---- the detail rows of one log (the table name is the test's own)
+
+    int detailCount(const char* table, qint64 relNo) const {
+        return int(
+            query(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE RelNo = ?").arg(QLatin1String(table)),
+                  {relNo})
+                .toInt(0, "n"));
+    }
+    // Keeps the newest n detail rows of the log.
+    void keepNewestDetails(const char* table, qint64 relNo, int n) const {
+        execute(QStringLiteral("DELETE FROM %1 WHERE RelNo = ? AND SeqNo NOT IN "
+                               "(SELECT SeqNo FROM %1 WHERE RelNo = ? ORDER BY Dates DESC LIMIT ?)")
+                    .arg(QLatin1String(table)),
+                {relNo, relNo, n});
+    }
+    qint64 newestDetail(const char* table, qint64 relNo) const {
+        return query(QStringLiteral("SELECT SeqNo FROM %1 WHERE RelNo = ? ORDER BY Dates DESC")
+                         .arg(QLatin1String(table)),
+                     {relNo})
+            .toInt(0, "SeqNo");
+    }
+
+    platform::RecordSet headRow(qint64 seqNo) const {
+        return query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {seqNo});
+    }
+    // A property row: the label and the value in every gas column.
+    static QStringList across(const QString& label, const QString& value) {
+        return QStringList{label, value, value, value, value};
     }
 
     void show(const QString& key) { LogPropertySheet::ShowLogProperties(context, key); }

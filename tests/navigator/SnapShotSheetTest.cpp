@@ -25,11 +25,7 @@ protected:
 
 TEST_F(SnapShotSheetTest, AnImportedSnapshot) {
     show(log_, "c");
-    const QString name =
-        query(QStringLiteral("SELECT Names FROM Log_Head WHERE SeqNo = ?"), {log_}).toText(0, "Names");
-    auto across = [](const QString& label, const QString& value) {
-        return QStringList{label, value, value, value, value};
-    };
+    const QString name = headRow(log_).toText(0, "Names");
     const std::vector<QStringList> expected = {
         {"Property", "Value", "Value", "Value", "Value"},
         across("Name", name),
@@ -56,20 +52,15 @@ TEST_F(SnapShotSheetTest, AnImportedSnapshot) {
 }
 
 TEST_F(SnapShotSheetTest, ConcentrationsByCase) {
-    struct Set {
-        const char* table;
-        const char* column;
-        platform::SqlParam value;
-    };
     struct Case {
         const char* name;
-        std::vector<Set> changes;
+        std::vector<Change> changes;
         QStringList captions, values;  // columns 1 to 4
     };
-    const std::vector<Set> gas5 = {{"SnapShot", "Gas1val", -101.0}, {"SnapShot", "Gas5Name", "HCN"},
-                                   {"SnapShot", "Gas5Unit", "ppm"}, {"SnapShot", "Gas5Full", 10.0},
-                                   {"SnapShot", "Gas5Point", 1},    {"SnapShot", "Gas5val", 2.5}};
-    std::vector<Set> gas5On = gas5;
+    const std::vector<Change> gas5 = {{"SnapShot", "Gas1val", -101.0}, {"SnapShot", "Gas5Name", "HCN"},
+                                      {"SnapShot", "Gas5Unit", "ppm"}, {"SnapShot", "Gas5Full", 10.0},
+                                      {"SnapShot", "Gas5Point", 1},    {"SnapShot", "Gas5val", 2.5}};
+    std::vector<Change> gas5On = gas5;
     gas5On.push_back({"Log_Head", "Gas5Enable", 1});
     const Case cases[] = {
         {"gas 1 without data: gas 5 in column 1",
@@ -98,10 +89,7 @@ TEST_F(SnapShotSheetTest, ConcentrationsByCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 head = 500 + (&c - cases);
-        cloneRow("Log_Head", log_, head);
-        cloneRow("SnapShot", snap_, head);
-        setColumn("SnapShot", head, "RelNo", head);
-        for (const Set& s : c.changes) setColumn(s.table, head, s.column, s.value);
+        cloneLog(log_, "SnapShot", snap_, head, c.changes);
         show(head, "c");
         EXPECT_EQ(row(8).mid(1, c.captions.size()), c.captions);
         EXPECT_EQ(row(9).mid(1, c.values.size()), c.values);
