@@ -11,6 +11,23 @@ void appendTwo(QString& out, qint64 v) {
     out += QLatin1Char(char('0' + v % 10));
 }
 
+// The day's text, a blank and h:nn:ss (hh:nn:ss with twoDigitHours).
+QString dayAndTime(const QString& day, qint64 secondsOfDay, bool twoDigitHours) {
+    QString out;
+    out.reserve(20);
+    out += day;
+    out += QLatin1Char(' ');
+    if (twoDigitHours)
+        appendTwo(out, secondsOfDay / 3600);
+    else
+        out += QString::number(secondsOfDay / 3600);
+    out += QLatin1Char(':');
+    appendTwo(out, secondsOfDay / 60 % 60);
+    out += QLatin1Char(':');
+    appendTwo(out, secondsOfDay % 60);
+    return out;
+}
+
 }  // namespace
 
 bool DateTexts::split(platform::OleDate date, qint64& secondsOfDay) {
@@ -30,29 +47,11 @@ QString DateTexts::general(platform::OleDate date) {
     qint64 s = 0;
     if (!split(date, s)) return platform::formatDate(date, QStringLiteral("General Date"));
     if (s == 0) return m_dayText;
-    QString out;
-    out.reserve(20);
-    out += m_dayText;
-    out += QLatin1Char(' ');
-    out += QString::number(s / 3600);
-    out += QLatin1Char(':');
-    appendTwo(out, s / 60 % 60);
-    out += QLatin1Char(':');
-    appendTwo(out, s % 60);
-    return out;
+    return dayAndTime(m_dayText, s, false);
 }
 
 QString DateTexts::full(platform::OleDate date) {
     qint64 s = 0;
     if (!split(date, s)) return platform::formatDate(date, QStringLiteral("yyyy/mm/dd hh:nn:ss"));
-    QString out;
-    out.reserve(20);
-    out += m_dayText;
-    out += QLatin1Char(' ');
-    appendTwo(out, s / 3600);
-    out += QLatin1Char(':');
-    appendTwo(out, s / 60 % 60);
-    out += QLatin1Char(':');
-    appendTwo(out, s % 60);
-    return out;
+    return dayAndTime(m_dayText, s, true);
 }
