@@ -82,6 +82,14 @@ void valueCell(QStringList& cells, const QString& value, const QString& suffix, 
     }
 }
 
+// The lines of a log's head that name where it was recorded: serial number, station and user.
+template <class Log>
+void instrumentLines(Lines& lines, const Log& log) {
+    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
+    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
+    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+}
+
 // The combustible cell while the fifth channel reads for it: its vol% reading, or with lel that
 // reading converted to %LEL (dashes without a ratio to convert with).
 void fifthGasCell(QStringList& cells, const GasSlots& gas, float v4, bool lel, bool unitColumns) {
@@ -133,9 +141,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
     const platform::OleDate last = records::toOleDate(log.GasBaseInfo(records::kBaseLast));
     lines.line({text(5607), dateField(log.GasBaseInfo(records::kBaseDates)) + text(5676) +
                                 (last == platform::kBadDate ? QString() : exportDate(last))});
-    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
-    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
-    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+    instrumentLines(lines, log);
     if (s.kind == 1)
         lines.line({text(5611), QString::number(qint64(log.DataCount()) + log.EventCount())});
     else
@@ -245,9 +251,7 @@ QString alarmText(const Source& s, QChar sep, Variant variant) {
     lines.line({text(5604), text(5605)});
     lines.line({text(5606), log.GasBaseInfo(records::kBaseNames).toString()});
     lines.line({text(5616), dateField(log.GasBaseInfo(records::kBaseDates))});
-    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
-    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
-    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+    instrumentLines(lines, log);
     lines.line({text(5611), QString::number(log.DataCount())});
     lines.line({text(5612), log.GasBaseInfo(records::kBaseInterval).toString()});
     lines.line({text(5750), text(5642), text(5643)});
@@ -287,9 +291,7 @@ QString historyText(const Source& s, QChar sep) {
     const bool bump = s.kind == 10;
     Lines lines(sep);
     lines.line({TitleLine(s.kind)});
-    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
-    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
-    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+    instrumentLines(lines, log);
     lines.line({text(5668), dateField(log.GasBaseInfo(records::kBaseDates))});
     lines.empty();
 
@@ -374,9 +376,7 @@ QString snapShotText(const Source& s, QChar sep) {
     lines.line({text(5606), log.GasBaseInfo(records::kBaseNames).toString()});
     const QString when = dateField(log.GasBaseInfo(records::kBaseDates));
     lines.line({text(5607), when});
-    lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
-    lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
-    lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
+    instrumentLines(lines, log);
     lines.empty();
     const int a = log.GasValue(0).toFloat() == records::kNoData ? 4 : 0;
     lines.line({text(5620), text(5621), gas.caption(a), gas.caption(1)});
