@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,15 @@ LogPropertySheet::Context propertyContext(const DataHost& host) {
     context.selectedSeqNo = host.selectedSeqNo;
     context.formResize = host.formResize;
     return context;
+}
+
+// Empties the list and gives it these columns (caption, share of the width), keyed "1 C", "2 C", ...
+void resetList(platform::KeyedList& list, std::initializer_list<std::pair<const char*, double>> columns) {
+    list.clearItems();
+    list.clearColumns();
+    int n = 0;
+    for (const auto& [caption, width] : columns)
+        list.addColumn(QStringLiteral("%1 C").arg(++n), QLatin1String(caption), width);
 }
 
 }  // namespace
@@ -211,11 +221,7 @@ void DataControl::ShowLogList(const QString& key) {
 
 void DataControl::showFolderListing(const QString& key) {
     platform::KeyedList* list = m_host.page->lvwLog;
-    list->clearItems();
-    list->clearColumns();
-    list->addColumn(QStringLiteral("1 C"), QStringLiteral("DataName"), 0.30);
-    list->addColumn(QStringLiteral("2 C"), QStringLiteral("Type"), 0.25);
-    list->addColumn(QStringLiteral("3 C"), QStringLiteral("Date/Time"), 0.44);
+    resetList(*list, {{"DataName", 0.30}, {"Type", 0.25}, {"Date/Time", 0.44}});
     const QTreeWidgetItem* node = m_host.page->tvwLog->node(key);
     if (!node || node->childCount() == 0) return;
 
@@ -251,13 +257,9 @@ void DataControl::showFolderListing(const QString& key) {
 
 void DataControl::showCategoryListing(const QString& key, const LogKinds::Kind& kind) {
     platform::KeyedList* list = m_host.page->lvwLog;
-    list->clearItems();
-    list->clearColumns();
-    list->addColumn(QStringLiteral("1 C"), QStringLiteral("Name"), 0.25);
-    list->addColumn(QStringLiteral("2 C"), QStringLiteral("SerialNo"), 0.16);
-    list->addColumn(QStringLiteral("3 C"), QStringLiteral("StationID"), 0.16);
-    list->addColumn(QStringLiteral("4 C"), QStringLiteral("UserID"), 0.15);
-    list->addColumn(QStringLiteral("5 C"), QStringLiteral("Date/Time"), 0.27);
+    resetList(
+        *list,
+        {{"Name", 0.25}, {"SerialNo", 0.16}, {"StationID", 0.16}, {"UserID", 0.15}, {"Date/Time", 0.27}});
 
     platform::RecordSet rows;
     const LogWhere where = MakeLogWhere(key);
