@@ -11,7 +11,7 @@
 // each run into a fresh data location, to show what the imports add to the link time.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +20,7 @@
 
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
+#include "bench/BenchSupport.h"
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -42,6 +43,17 @@ double linkSeconds(double bytes) {
     return bytes * 10.0 / kBaud;
 }
 
+// Every run starts the program in an empty folder of its own, with no serial ports to list.
+struct FreshStartFolder {
+    FreshStartFolder() {
+        QDir::setCurrent(dir.path());
+        modMain::ClearSettingsValues();
+        modMain::ProgramFolder = dir.path();
+        modAddLib::SetPortLister([](const QString&) { return QStringList(); });
+    }
+    QTemporaryDir dir;
+};
+
 void BM_CompleteDownloadOverPty(benchmark::State& state) {
     platform::ScriptedDialogs dialogs;
     platform::setUiLanguage(platform::UiLanguage::English);
@@ -61,12 +73,8 @@ void BM_CompleteDownloadOverPty(benchmark::State& state) {
     bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
-        modMain::ClearSettingsValues();
-        modMain::ProgramFolder = dir.path();
+        const FreshStartFolder folder;
         modMain::CompletelyRead = true;
-        modAddLib::SetPortLister([](const QString&) { return QStringList(); });
         auto serial = std::make_unique<platform::SerialCommPort>();
         serial->setPathResolver([slave](int) { return slave; });
         auto window = std::make_unique<frmMain>(
@@ -129,11 +137,7 @@ void BM_ImportsOfTheImage(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
-        modMain::ClearSettingsValues();
-        modMain::ProgramFolder = dir.path();
-        modAddLib::SetPortLister([](const QString&) { return QStringList(); });
+        const FreshStartFolder folder;
         auto window = std::make_unique<frmMain>(std::make_unique<uclLmif>(
             std::make_unique<platform::SerialCommPort>(), std::make_unique<platform::IrDAPort>()));
         window->Show();
@@ -164,11 +168,6 @@ BENCHMARK(BM_ImportsOfTheImage)->Iterations(5)->UseManualTime()->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     ProgramEnd::setEndHandler([](int) {});
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv);
 }

@@ -2,8 +2,7 @@
 // Filling a grid page of 54,000 rows: the target is well under a second.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
+#include "bench/BenchSupport.h"
 #include "platform/widgets/FlexGrid.h"
 
 static void BM_FillLargeGrid(benchmark::State& state) {
@@ -25,9 +24,5 @@ static void BM_FillLargeGrid(benchmark::State& state) {
 BENCHMARK(BM_FillLargeGrid)->Arg(54000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv);
 }

@@ -3,10 +3,10 @@
 // from the database (target under 0.25 s for the lists, under 0.5 s for the 15,001-row record view).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
 #include "core/modMainSettings.h"
@@ -79,10 +79,5 @@ BENCHMARK(BM_FillView)->ArgName("view")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv);
 }

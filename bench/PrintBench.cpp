@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "bench/BenchSupport.h"
 #include "core/modMainSettings.h"
 #include "platform/OleDate.h"
 #include "platform/widgets/ScriptedDialogs.h"
@@ -84,9 +85,5 @@ static void BM_PrintFullTrendGraphToPdf(benchmark::State& state) {
 BENCHMARK(BM_PrintFullTrendGraphToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv);
 }
