@@ -110,6 +110,13 @@ auto guarded(Work&& work) {
     }
 }
 
+// The trend file of head row r (FolderID, Names), when it is there.
+void stageTrendFile(Staging& staging, const QString& dataFolder, const platform::RecordSet& heads, int r) {
+    const QString path = modTrendFile::TrendFilePath(dataFolder, heads.toText(r, QStringLiteral("FolderID")),
+                                                     heads.toText(r, QStringLiteral("Names")));
+    if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
+}
+
 }  // namespace
 
 LogDeletion::LogDeletion(QString databasePath, QString dataLocation)
@@ -156,11 +163,8 @@ int LogDeletion::DeleteSelected(const LogWhere& where) {
             QStringLiteral("SELECT SeqNo, Types, FolderID, Names FROM Log_head WHERE %1").arg(where.sql),
             where.params);
         for (int r = 0; r < heads.rowCount(); ++r) {
-            if (!hasTrendFile(qint32(heads.toInt(r, QStringLiteral("Types"))))) continue;
-            const QString path =
-                modTrendFile::TrendFilePath(dataFolder(), heads.toText(r, QStringLiteral("FolderID")),
-                                            heads.toText(r, QStringLiteral("Names")));
-            if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
+            if (hasTrendFile(qint32(heads.toInt(r, QStringLiteral("Types")))))
+                stageTrendFile(staging, dataFolder(), heads, r);
         }
         const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
         for (const char* table : kDetailTables)
@@ -181,12 +185,7 @@ bool LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         const platform::SqlParams key{log.kind, log.seqNo};
         const platform::RecordSet head =
             db.query(QStringLiteral("SELECT FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"), key);
-        if (hasTrendFile(log.kind) && head.rowCount() > 0) {
-            const QString path =
-                modTrendFile::TrendFilePath(dataFolder(), head.toText(0, QStringLiteral("FolderID")),
-                                            head.toText(0, QStringLiteral("Names")));
-            if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
-        }
+        if (hasTrendFile(log.kind) && head.rowCount() > 0) stageTrendFile(staging, dataFolder(), head, 0);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         for (const char* table : detailTablesOf(log.kind)) {
             // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.
