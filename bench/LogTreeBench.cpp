@@ -3,13 +3,13 @@
 // root (target under 0.5 s), and listing one category (target under 0.1 s).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include "bench/BenchSupport.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
 #include "navigator/DataControl.h"
@@ -122,10 +122,5 @@ BENCHMARK(BM_ListCategory)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv);
 }

@@ -3,10 +3,10 @@
 // 200,000 events: only the shown rows and a count are read. Target: well under 50 ms a click.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
 #include "navigator/LogPropertySheet.h"
@@ -54,9 +54,5 @@ BENCHMARK(BM_EventLogSheet)->Arg(1000)->Arg(200000)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv);
 }
