@@ -494,7 +494,7 @@ void frmIntermittence::ShowTrendGraph() {
         cmbBrowse->setCurrentIndex(-1);
     }
     cmbBrowse->setCurrentIndex(0);  // the zoom handler runs for the first entry
-    TrendGraph::ShowWhole(g);
+    g.ShowWhole();
 }
 
 void frmIntermittence::chkBrowse_Click(int index) {

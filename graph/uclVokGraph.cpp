@@ -453,6 +453,15 @@ int uclVokGraph::pointsInUse() const {
     return std::clamp(sampleCount_, 0, kPoints);
 }
 
+void uclVokGraph::ShowWhole() {
+    setZoom(1);
+    setMinX(0);
+    setMaxX(0);
+    setMinY(0);
+    setMaxY(0);
+    Refresh();
+}
+
 void uclVokGraph::Refresh() {
     inRefresh_ = true;
     paint();

@@ -166,6 +166,8 @@ public:
     float PointMarkRowY() const { return pointMarkRowY_; }
 
     void Refresh();
+    // Zoom 1 and every range taken from the data again, then drawn: how every host ends a fill.
+    void ShowWhole();
     void Cls();
     // The drawn picture, as saved to a bitmap file.
     QImage Picture();

@@ -64,12 +64,7 @@ void frmPrint::LoadPrintGraph() {
         g.setEventFlag(graph::uclVokGraph::kFlagSeries, 360, QStringLiteral("Alarm"));
         g.setEventVisible(graph::uclVokGraph::kFlagSeries, true);
     }
-    g.setZoom(1);
-    g.setMinX(0);
-    g.setMaxX(0);
-    g.setMinY(0);
-    g.setMaxY(0);
-    g.Refresh();
+    g.ShowWhole();
 }
 
 void frmPrint::PrintGraph(platform::DrawTarget& target) {

@@ -74,7 +74,7 @@ void DataViewControl::ShowTrendGraph() {
     }
     m_page.cmbBrowse->setCurrentIndex(-1);
     m_page.cmbBrowse->setCurrentIndex(0);
-    TrendGraph::ShowWhole(g);
+    g.ShowWhole();
 }
 
 void DataViewControl::restoreGasBoxes() {

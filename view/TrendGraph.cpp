@@ -49,15 +49,6 @@ void MarkAlarm(graph::uclVokGraph& g, const TrendPlot& plot, bool events) {
     g.setEventVisible(graph::uclVokGraph::kFlagSeries, events);
 }
 
-void ShowWhole(graph::uclVokGraph& g) {
-    g.setZoom(1);
-    g.setMinX(0);
-    g.setMaxX(0);
-    g.setMinY(0);
-    g.setMaxY(0);
-    g.Refresh();
-}
-
 void BoxClicked(graph::uclVokGraph& g, int index, bool ticked, bool eventsTicked) {
     if (index <= 4) {
         g.setSampleVisible(index, ticked);

@@ -24,8 +24,6 @@ void AddSeries(graph::uclVokGraph& g, const TrendPlot& plot, const std::array<QC
 void LoadPoints(graph::uclVokGraph& g, const TrendPlot& plot);
 // The "Alarm" marker, for a trend that has one.
 void MarkAlarm(graph::uclVokGraph& g, const TrendPlot& plot, bool events);
-// Zoom 1 and ranges taken from the data: the whole trend, drawn again.
-void ShowWhole(graph::uclVokGraph& g);
 
 // A box's new state: gas boxes 0 to 4 show their line (and marks with Event ticked), 5 every mark,
 // 6 the cursor.

@@ -51,12 +51,7 @@ void fillAlarmTrend(uclVokGraph& g) {
     g.setSampleCount(720);
     g.setEventFlag(uclVokGraph::kFlagSeries, 360, QStringLiteral("Alarm"));
     g.setEventVisible(uclVokGraph::kFlagSeries, true);
-    g.setZoom(1);
-    g.setMinX(0);
-    g.setMaxX(0);
-    g.setMinY(0);
-    g.setMaxY(0);
-    g.Refresh();
+    g.ShowWhole();
 }
 
 }  // namespace
