@@ -20,20 +20,16 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/Shape.h"
 #include "tests/app/SerialLockFile.h"
+#include "tests/app/StartFolderFixture.h"
 
 namespace {
 
 const QColor kLampGreen(0, 255, 0), kLampGrey(160, 160, 160);
 
-class InstrumentPortTest : public ::testing::Test {
+class InstrumentPortTest : public StartFolderFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        platform::setUiLanguage(platform::UiLanguage::English);
-        modMain::ClearSettingsValues();
-        modMain::ProgramFolder = dir.path();
+        StartFolderFixture::SetUp();
         ProgramEnd::setEndHandler([this](int) { ++ends; });
         m_oldPorts = qgetenv("ZD4410_PORTS");
         qunsetenv("ZD4410_PORTS");
@@ -42,12 +38,11 @@ protected:
         window.reset();
         ProgramEnd::setEndHandler({});
         modAddLib::SetPortLister({});
-        platform::setUiLanguage(platform::UiLanguage::System);
         if (m_oldPorts.isNull())
             qunsetenv("ZD4410_PORTS");
         else
             qputenv("ZD4410_PORTS", m_oldPorts);
-        QDir::setCurrent(m_oldCwd);
+        StartFolderFixture::TearDown();
     }
 
     void start() {
@@ -63,13 +58,11 @@ protected:
         return window->close();
     }
 
-    QTemporaryDir dir;
     platform::ScriptedDialogs dialogs;
     std::unique_ptr<frmMain> window;
     int ends = 0;
 
 private:
-    QString m_oldCwd;
     QByteArray m_oldPorts;
 };
 

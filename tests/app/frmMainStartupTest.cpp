@@ -27,6 +27,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/RichLog.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/StartFolderFixture.h"
 
 namespace {
 
@@ -59,15 +60,10 @@ QString iniValue(const QString& iniPath, const QString& key) {
     return QString();
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public StartFolderFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        platform::setUiLanguage(platform::UiLanguage::English);
-        modMain::ClearSettingsValues();
-        modMain::ProgramFolder = dir.path();
+        StartFolderFixture::SetUp();
         modMain::DataLocation.clear();
         modMain::DatabasePath.clear();
         modMain::DataFolder.clear();
@@ -89,10 +85,9 @@ protected:
         platform::InstanceLock::setInstanceLockPathForTesting(QString());
         ProgramEnd::setEndHandler({});
         modAddLib::SetPortLister({});
-        platform::setUiLanguage(platform::UiLanguage::System);
         qunsetenv("COMPUTERNAME");
         qunsetenv("USERNAME");
-        QDir::setCurrent(m_oldCwd);
+        StartFolderFixture::TearDown();
     }
 
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
@@ -109,13 +104,9 @@ protected:
         return w.close();
     }
 
-    QTemporaryDir dir;
     platform::ScriptedDialogs dialogs;
     int ends = 0;
     int endCode = -1;
-
-private:
-    QString m_oldCwd;
 };
 
 }  // namespace

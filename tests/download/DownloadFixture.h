@@ -38,6 +38,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/VbColor.h"
 #include "settings/SetPage.h"
+#include "tests/app/StartFolderFixture.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/support/simulator/InstrumentSimulator.h"
 #include "tests/support/simulator/SimulatedCommPort.h"
@@ -52,15 +53,10 @@ inline std::ostream& operator<<(std::ostream& os, const InfoLine& l) {
     return os << "{" << l.text.toStdString() << ", " << l.colour << "}";
 }
 
-class DownloadFixture : public ::testing::Test {
+class DownloadFixture : public StartFolderFixture {
 public:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        platform::setUiLanguage(platform::UiLanguage::English);
-        modMain::ClearSettingsValues();
-        modMain::ProgramFolder = dir.path();
+        StartFolderFixture::SetUp();
         modMain::DataLocation.clear();
         modMain::RunState = 0;
         StartSwitches::DebugSwitch = false;
@@ -77,9 +73,8 @@ public:
         window.reset();
         ProgramEnd::setEndHandler({});
         modAddLib::SetPortLister({});
-        platform::setUiLanguage(platform::UiLanguage::System);
         modMain::RunState = 0;
-        QDir::setCurrent(m_oldCwd);
+        StartFolderFixture::TearDown();
     }
 
     // The main window up, the instrument's cable not yet plugged in.
@@ -179,7 +174,6 @@ public:
             .toInt(0, "n");
     }
 
-    QTemporaryDir dir;
     zdsim::InstrumentSimulator sim;
     zdsim::SimulatedCommPort* port = nullptr;
     std::unique_ptr<frmMain> window;
@@ -190,7 +184,4 @@ public:
     int ends = 0;
     std::function<void()> onTick;
     QStringList uploadLabels;
-
-private:
-    QString m_oldCwd;
 };
