@@ -16,33 +16,25 @@
 #include "platform/UiLanguage.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/StartFolderFixture.h"
 
 namespace {
 
-class CaptionFitTest : public ::testing::TestWithParam<platform::UiLanguage> {
+class CaptionFitTest : public StartFolderIn<::testing::TestWithParam<platform::UiLanguage>> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        platform::setUiLanguage(GetParam());
-        modMain::ClearSettingsValues();
-        modMain::ProgramFolder = dir.path();
+        StartFolderIn::SetUp();
         modAddLib::SetPortLister([](const QString&) { return QStringList(); });
         ProgramEnd::setEndHandler([](int) {});
     }
     void TearDown() override {
         ProgramEnd::setEndHandler({});
         modAddLib::SetPortLister({});
-        platform::setUiLanguage(platform::UiLanguage::System);
-        QDir::setCurrent(m_oldCwd);
+        StartFolderIn::TearDown();
     }
+    platform::UiLanguage startLanguage() const override { return GetParam(); }
 
-    QTemporaryDir dir;
     platform::ScriptedDialogs dialogs;
-
-private:
-    QString m_oldCwd;
 };
 
 // The controls whose caption does not show whole, with the caption and the room it has.
