@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "bench/BenchSupport.h"
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
@@ -137,13 +138,10 @@ BENCHMARK(BM_OpenOnGraph)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    world().control.reset();
-    world().page.reset();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv, [] {
+        world().control.reset();
+        world().page.reset();
+    });
 }
 // The two parts of the table's opening, reported apart.
 namespace {

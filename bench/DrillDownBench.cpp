@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "bench/BenchSupport.h"
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
@@ -115,10 +116,5 @@ BENCHMARK(BM_SwitchToGraph)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    world().dataView.reset();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv, [] { world().dataView.reset(); });
 }
