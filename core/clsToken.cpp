@@ -135,6 +135,11 @@ void clsToken::Tokenize() {
                 current.clear();
                 break;
             case 2:
+                if (inQuote && m_doubledQuotes && m_source.mid(i + 1, 1) == ch) {
+                    current += ch;
+                    ++i;
+                    break;
+                }
                 if (inQuote) {
                     storeAt(current);
                     ++m_tokenCount;

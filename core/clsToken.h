@@ -18,6 +18,9 @@ public:
     void ClearDelimiters();
     void ClearStrings();
     void ClearComments();
+    // Off by default. On: inside a quoted text, a quote doubled stands for one quote of the text
+    // (the settings file writes "O'Brien" as 'O''Brien'); an empty text '' still reads empty.
+    void setDoubledQuotes(bool on) { m_doubledQuotes = on; }
 
     // Set entries: reading outside the set's count gives an empty text; writing replaces entry
     // 0 to 9 without changing the count and ignores any other index.
@@ -68,4 +71,5 @@ private:
     CharSet m_comments;
     std::array<QString, kSlotCount> m_tokens;
     qint16 m_tokenCount = 0;
+    bool m_doubledQuotes = false;
 };

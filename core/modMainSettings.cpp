@@ -127,66 +127,17 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
 struct StopReading {};
 
 // The values of one line; value n is token n. A value the line does not carry is absent: its
-// target keeps what it holds. A doubled quote inside a quoted text stands for one quote: the
-// tokenizer would end the text there, so the line goes to it with a mark in its place.
+// target keeps what it holds.
 class LineValues {
 public:
-    explicit LineValues(clsToken& tokens) : m_tokens(tokens) {}
-    void setLine(const QString& line) {
-        m_mark = QChar();
-        if (line.contains(QLatin1String("''"))) {
-            // A character the line does not hold stands in for the quote.
-            char16_t code = 0xE000;
-            while (line.contains(QChar(code))) ++code;
-            bool marked = false;
-            const QString protectedLine = markDoubledQuotes(line, QChar(code), &marked);
-            if (marked) {
-                m_mark = QChar(code);
-                m_tokens.setSource(protectedLine);
-                return;
-            }
-        }
-        m_tokens.setSource(line);
-    }
+    explicit LineValues(const clsToken& tokens) : m_tokens(tokens) {}
     std::optional<QString> at(int n) const {
         if (n < 1 || n >= m_tokens.TokenCount()) return std::nullopt;
-        QString token = m_tokens.Tokens(n);
-        if (!m_mark.isNull()) token.replace(m_mark, QLatin1Char('\''));
-        return token;
+        return m_tokens.Tokens(n);
     }
 
 private:
-    // The tokenizer's own walk (TAB delimits, "'" quotes, ";" outside quotes comments), with
-    // every "''" inside quotes replaced by mark. An empty text "''" stays as it is: its second
-    // quote is not followed by another.
-    static QString markDoubledQuotes(const QString& line, QChar mark, bool* marked) {
-        QString out;
-        out.reserve(line.size());
-        bool inQuote = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line.at(i);
-            if (!inQuote) {
-                if (c == QLatin1Char(';')) {
-                    out += QStringView(line).mid(i);
-                    break;
-                }
-                if (c == QLatin1Char('\'')) inQuote = true;
-            } else if (c == QLatin1Char('\'')) {
-                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('\'')) {
-                    out += mark;
-                    *marked = true;
-                    ++i;
-                    continue;
-                }
-                inQuote = false;
-            }
-            out += c;
-        }
-        return out;
-    }
-
-    clsToken& m_tokens;
-    QChar m_mark;
+    const clsToken& m_tokens;
 };
 
 std::optional<double> number(const QString& token) {
@@ -860,16 +811,17 @@ void LoadSettings() {
     tokens.AddComments(QStringLiteral(";"));
     tokens.AddDelimiters(QStringLiteral("\t"));
     tokens.AddStrings(QStringLiteral("'"));
+    tokens.setDoubledQuotes(true);  // the writer doubles a quote inside a quoted text
 
     QFile file(SettingsFilePath());
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
     const QStringList lines = splitLines(QString::fromLocal8Bit(file.readAll()));
     file.close();
 
-    LineValues values(tokens);
+    const LineValues values(tokens);
     try {
         for (const QString& line : lines) {
-            values.setLine(line);
+            tokens.setSource(line);
             if (tokens.TokenCount() < 2) continue;
             if (const auto read = readerFor(tokens.Tokens(0))) read(values);
         }

@@ -60,6 +60,32 @@ TEST(clsToken, TokenizingRules) {
     }
 }
 
+// The settings file doubles a quote inside a quoted text; other readers keep the plain rule, where
+// the second quote ends the text and the third opens the next.
+TEST(clsToken, DoubledQuotesReadAsOneOnlyWhenAsked) {
+    struct Case {
+        QString line;
+        QStringList plain;
+        QStringList doubled;
+    } const cases[] = {
+        {"'O''Brien'\tx", {"O", "Brien", "x"}, {"O'Brien", "x"}},
+        {"''\tx", {"", "x"}, {"", "x"}},  // an empty text stays empty
+        {"''''", {"", ""}, {"'"}},
+        {"'''lead'", {"", "lead"}, {"'lead"}},
+        {"'a'';b'\t'c'", {"a", ";b", "c"}, {"a';b", "c"}},  // no comment inside the text
+        {"x''y", {"", "y"}, {"", "y"}},                     // outside a text nothing changes
+        {"'a'' ;c", {"a", " ;c"}, {"a' ;c"}},               // left open: its text at the end
+    };
+    for (const Case& c : cases) {
+        for (const bool on : {false, true}) {
+            clsToken t = make(kSettings);
+            t.setDoubledQuotes(on);
+            t.setSource(c.line);
+            EXPECT_EQ(tokensOf(t), on ? c.doubled : c.plain) << c.line.toStdString() << " doubled " << on;
+        }
+    }
+}
+
 TEST(clsToken, CommentKeepsTheRestOfTheLineInTheNextSlotUncounted) {
     clsToken t = make(kSettings);
     t.setSource(";a note\there");
