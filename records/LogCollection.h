@@ -96,6 +96,11 @@ public:
     void setSelectedItem(const Ptr& log) { m_selectedKey = log ? log->Key() : QString(); }
 
 protected:
+    // One more line in FailLine: the lines of one walk are joined by CR LF.
+    void addFailLine(const QString& line) {
+        m_failLine = m_failLine.isEmpty() ? line : m_failLine + QStringLiteral("\r\n") + line;
+    }
+
     // The log under key, made with Add(key, 0) when absent: the walks reuse a log met again at the same
     // image position.
     Ptr itemOrAdd(const QString& key) {

@@ -53,7 +53,7 @@ void clsAlarms::skipLog(qint32 address, int sampleBlock) {
     const QString line = QStringLiteral("Alarm Trend log at %1 skipped: block word %2 names no ring block")
                              .arg(records::ImageKey(address))
                              .arg(sampleBlock);
-    setFailLine(FailLine().isEmpty() ? line : FailLine() + QStringLiteral("\r\n") + line);
+    addFailLine(line);
 }
 
 void clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,

@@ -134,5 +134,5 @@ void clsIntervals::dropDamagedLog(clsInterval& log, bool madeItsTrendFile, const
     if (madeItsTrendFile && !shared) QFile::remove(path);
     const QString line = QStringLiteral("Interval Trend log %1 damaged, not stored: %2")
                              .arg(log.Header().Names, QString::fromUtf8(why));
-    setFailLine(FailLine().isEmpty() ? line : FailLine() + QStringLiteral("\r\n") + line);
+    addFailLine(line);
 }
