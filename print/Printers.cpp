@@ -155,7 +155,9 @@ QString CurrentDeviceName() {
 
 int CurrentPosition() {
     CurrentDeviceName();
-    return current().pdf ? Count() - 1 : int(installed().lastIndexOf(current().name));
+    // One query of the system's printers: each one asks the print system again.
+    const QStringList names = installed();
+    return current().pdf ? int(names.size()) : int(names.lastIndexOf(current().name));
 }
 
 void SetCurrent(int position) {

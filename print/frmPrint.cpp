@@ -138,8 +138,8 @@ void frmPrint::Form_Load() {
 }
 
 void frmPrint::Form_Unload() {
-    if (SavedPrinterIndex >= 0 && SavedPrinterIndex < Printers::Count())
-        Printers::SetCurrent(SavedPrinterIndex);
+    // SetCurrent ignores a position no longer in the list, without another query of the printers.
+    Printers::SetCurrent(SavedPrinterIndex);
 }
 
 void frmPrint::FindCurrentPrinterIndex() {
