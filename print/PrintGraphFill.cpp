@@ -13,10 +13,10 @@ namespace PrintGraphFill {
 
 namespace {
 
-constexpr float kNoData = -101;
-constexpr float kRangeLel = -173;
-constexpr float kRangePpm = -174;
-constexpr float kRangeVol = -175;
+using modGasCommon::kNoData;
+using modGasCommon::kRangeLel;
+using modGasCommon::kRangePpm;
+using modGasCommon::kRangeVol;
 constexpr int kSlots = 5;
 
 using Readings = std::array<float, kSlots>;
