@@ -8,6 +8,7 @@
 
 #include "core/modMain.h"
 #include "navigator/KindSheets.h"
+#include "navigator/LogKinds.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
 #include "platform/widgets/FlexGrid.h"
@@ -15,37 +16,33 @@
 
 namespace {
 
+// The sheet of a stored log's kind (its Log_Head.Types); nullptr for a kind without a sheet.
 using SheetFn = void (*)(kindsheet::Sheet&);
-
-struct LogKind {
-    const char* letter;
-    qint32 dataType;
-    SheetFn sheet;
-};
-
-// The key letters of stored logs, their data kinds and sheets. Letters compare case-sensitively:
-// "a" is a bar-hole log, "A" the alarm-trend category.
-constexpr LogKind kLogKinds[] = {
-    {"G", 1, kindsheet::ShowIntervalTrendSheet}, {"a", 9, kindsheet::ShowIntervalTrendSheet},
-    {"b", 10, kindsheet::ShowBumpTestSheet},     {"c", 11, kindsheet::ShowSnapShotSheet},
-    {"K", 2, kindsheet::ShowAlarmTrendSheet},    {"H", 3, kindsheet::ShowCalHistorySheet},
-    {"V", 5, kindsheet::ShowEventLogSheet},      {"W", 6, kindsheet::ShowEventLogSheet},
-    {"P", 7, kindsheet::ShowEventLogSheet},      {"Q", 8, kindsheet::ShowEventLogSheet},
-};
-
-// Root, grouping (serial number, station, user, month) and category nodes.
-constexpr const char* kNodeLetters[] = {"#", "S", "T", "U", "M", "I", "J", "N",
-                                        "O", "A", "D", "E", "B", "R", "X"};
-
-const LogKind* logKindOf(const QString& letter) {
-    for (const LogKind& k : kLogKinds)
-        if (letter == QLatin1String(k.letter)) return &k;
+SheetFn sheetOf(qint32 code) {
+    switch (code) {
+        case 1:
+        case 9:
+            return kindsheet::ShowIntervalTrendSheet;
+        case 10:
+            return kindsheet::ShowBumpTestSheet;
+        case 11:
+            return kindsheet::ShowSnapShotSheet;
+        case 2:
+            return kindsheet::ShowAlarmTrendSheet;
+        case 3:
+            return kindsheet::ShowCalHistorySheet;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            return kindsheet::ShowEventLogSheet;
+    }
     return nullptr;
 }
 
+// Root, grouping (serial number, station, user, month) and category nodes.
 bool isNodeLetter(const QString& letter) {
-    return std::any_of(std::begin(kNodeLetters), std::end(kNodeLetters),
-                       [&](const char* l) { return letter == QLatin1String(l); });
+    return LogKinds::isGrouping(letter) || LogKinds::byCategory(letter);
 }
 
 // A stored log's key body is its SeqNo in decimal digits; anything else names no log.
@@ -104,15 +101,15 @@ QString dataFolderOf(const LogPropertySheet::Context& context) {
 
 // One log's sheet on its own connection. A database error ends the sheet where it stands: the
 // grid keeps what was written, and the page goes on.
-void runLogSheet(const LogPropertySheet::Context& context, const LogKind& kind, qint64 seqNo,
+void runLogSheet(const LogPropertySheet::Context& context, const LogKinds::Kind& kind, qint64 seqNo,
                  std::vector<int>& hidden) {
     try {
         platform::Database db = platform::Database::open(context.databasePath);
-        kindsheet::Sheet sheet{*context.vfgLog,       db,    seqNo, QLatin1String(kind.letter),
+        kindsheet::Sheet sheet{*context.vfgLog,       db,    seqNo, QString(QLatin1Char(kind.log)),
                                dataFolderOf(context), hidden};
-        kind.sheet(sheet);
+        if (const SheetFn show = sheetOf(kind.code)) show(sheet);
     } catch (const platform::DatabaseError& e) {
-        qWarning("Property sheet of log %lld (%s): %s", seqNo, kind.letter, e.what());
+        qWarning("Property sheet of log %lld (%c): %s", seqNo, kind.log, e.what());
     }
 }
 
@@ -123,12 +120,12 @@ void LogPropertySheet::ShowLogProperties(const Context& context, const QString& 
     enableDetail(context, true);
 
     const QString letter = modMain::LastWord(key);
-    const LogKind* kind = logKindOf(letter);
+    const LogKinds::Kind* kind = LogKinds::byLog(letter);
     std::optional<qint64> seqNo;
     if (kind) {
         seqNo = parseKeyBody(modMain::DropLastTwo(key));
         if (seqNo) {
-            if (context.selectedDataType) *context.selectedDataType = kind->dataType;
+            if (context.selectedDataType) *context.selectedDataType = kind->code;
             if (context.selectedSeqNo) *context.selectedSeqNo = *seqNo;
         }
     }
