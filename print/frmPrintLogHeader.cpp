@@ -19,25 +19,15 @@ using PrintTexts::generalDate;
 
 const QString kDashes = QStringLiteral("-----");
 
-// The header fields the block prints, whichever record class holds them.
-struct HeaderSource {
-    const records::LogHeader* header = nullptr;
-    QVariant (*baseInfo)(const void*, int) = nullptr;
-    const void* log = nullptr;
-    qint32 dataCount = 0;
-    qint32 eventCount = 0;
-
-    QString identity(int field) const { return baseInfo(log, field).toString(); }
-};
-
+// The header of whichever record class the kind names; the identities are read from it alike for all.
 template <class Log>
-HeaderSource sourceOf(const Log* log, const char* missing) {
+const records::LogHeader& headerOf(const Log* log, const char* missing) {
     if (!log) throw std::runtime_error(missing);
-    HeaderSource s;
-    s.header = &log->Header();
-    s.log = log;
-    s.baseInfo = [](const void* l, int field) { return static_cast<const Log*>(l)->GasBaseInfo(field); };
-    return s;
+    return log->Header();
+}
+
+QString identity(const records::LogHeader& h, int field) {
+    return records::GasBaseInfoValue(h, field, true).toString();
 }
 
 }  // namespace
@@ -45,18 +35,19 @@ HeaderSource sourceOf(const Log* log, const char* missing) {
 void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
     const qint32 kind = m_dataType;
     const bool interval = kind == 1 || kind == 9;
-    HeaderSource src;
+    const records::LogHeader* header = nullptr;
+    qint32 dataCount = 0, eventCount = 0;
     if (interval) {
-        src = sourceOf(m_interval, "no interval trend was given to print");
-        src.dataCount = m_interval->DataCount();
-        src.eventCount = m_interval->EventCount();
+        header = &headerOf(m_interval, "no interval trend was given to print");
+        dataCount = m_interval->DataCount();
+        eventCount = m_interval->EventCount();
     } else if (kind == 11) {
-        src = sourceOf(m_snap, "no snapshot was given to print");
+        header = &headerOf(m_snap, "no snapshot was given to print");
     } else {
-        src = sourceOf(m_alarm, "no alarm trend was given to print");
-        src.dataCount = m_alarm->DataCount();
+        header = &headerOf(m_alarm, "no alarm trend was given to print");
+        dataCount = m_alarm->DataCount();
     }
-    const records::LogHeader& h = *src.header;
+    const records::LogHeader& h = *header;
 
     setColumns(target, {0.02, 0.25, 0.4, 0.55});
     setAllAlign(0);
@@ -77,15 +68,15 @@ void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
         const int caption = kind == 2 && h.Sampling != 2 ? 5616 : 5607;
         PrintRow(target, {LoadResText(caption), generalDate(h.Dates)});
     }
-    PrintRow(target, {LoadResText(5608), src.identity(records::kBaseSerialNo)});
-    PrintRow(target, {LoadResText(5609), src.identity(records::kBaseStationID)});
-    PrintRow(target, {LoadResText(5610), src.identity(records::kBaseUserID)});
+    PrintRow(target, {LoadResText(5608), identity(h, records::kBaseSerialNo)});
+    PrintRow(target, {LoadResText(5609), identity(h, records::kBaseStationID)});
+    PrintRow(target, {LoadResText(5610), identity(h, records::kBaseUserID)});
     if (kind == 9)
         PrintRow(target, {kDashes, kDashes});
     else if (kind == 1)
-        PrintRow(target, {LoadResText(5611), QString::number(qint64(src.dataCount) + src.eventCount)});
+        PrintRow(target, {LoadResText(5611), QString::number(qint64(dataCount) + eventCount)});
     else if (kind != 11)
-        PrintRow(target, {LoadResText(5611), QString::number(src.dataCount)});
+        PrintRow(target, {LoadResText(5611), QString::number(dataCount)});
     if (kind != 11) PrintRow(target, {LoadResText(5612), QString::number(h.Interval)});
     PrintRule(target, 1);
 
