@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Database.h"
+#include "records/LogBatch.h"
 #include "records/LogStore.h"
 
 class clsInstrument;
@@ -28,23 +29,15 @@ void StoreAllEventLogs(Collection& logs, const std::shared_ptr<clsInstrument>& i
     platform::Database db = platform::Database::open(path);
     platform::Transaction tx = db.transaction();
     PreparedStatements prepared(db);
+    const auto store = [](auto& log, platform::Database& into) { log.StoreInto(into); };
     for (int i = 1; i <= logs.Count(); ++i) {
         const auto log = logs.Item(i);
         log->setInstrument(instrument);
         if (log->DataCount() <= 0) continue;
-        db.execute(QStringLiteral("SAVEPOINT event_log"));
-        try {
-            if (log->DatabaseFile() != path)
-                throw platform::DatabaseError("logs of one import name two databases");
-            log->StoreInto(db);
-        } catch (...) {
-            prepared.clear();
-            db.execute(QStringLiteral("ROLLBACK TO event_log"));
-            db.execute(QStringLiteral("RELEASE event_log"));
-            tx.commit();
-            throw;
+        if (const std::exception_ptr failure = StoreInSavepoint(db, prepared, path, *log, store)) {
+            tx.commit();  // the logs before it stay stored
+            std::rethrow_exception(failure);
         }
-        db.execute(QStringLiteral("RELEASE event_log"));
     }
     tx.commit();
 }

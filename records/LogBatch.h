@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 
 #include "platform/Database.h"
@@ -17,6 +18,27 @@
 class clsInstrument;
 
 namespace records {
+
+// One log stored inside the transaction open on db (the database of path), in a savepoint of its own.
+// A failure undoes that log's rows and comes back as the exception it raised; nullptr when stored.
+// Throws only when the failed log cannot be undone.
+template <class Log, class Store>
+std::exception_ptr StoreInSavepoint(platform::Database& db, PreparedStatements& prepared, const QString& path,
+                                    Log& log, Store& store) {
+    std::exception_ptr failure;
+    db.execute(QStringLiteral("SAVEPOINT one_log"));
+    try {
+        if (log.DatabaseFile() != path)
+            throw platform::DatabaseError("logs of one import name two databases");
+        store(log, db);
+    } catch (...) {
+        failure = std::current_exception();
+        prepared.clear();
+        db.execute(QStringLiteral("ROLLBACK TO one_log"));
+    }
+    db.execute(QStringLiteral("RELEASE one_log"));
+    return failure;
+}
 
 // Gives every log the instrument and stores it through store. True when every log was stored (or had
 // nothing to store); false when any failed, its rows undone. Throws only when the database cannot be
@@ -32,17 +54,7 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
     for (int i = 1; i <= logs.Count(); ++i) {
         const auto log = logs.Item(i);
         log->setInstrument(instrument);
-        db.execute(QStringLiteral("SAVEPOINT one_log"));
-        try {
-            if (log->DatabaseFile() != path)
-                throw platform::DatabaseError("logs of one import name two databases");
-            store(*log, db);
-        } catch (...) {
-            ok = false;
-            prepared.clear();
-            db.execute(QStringLiteral("ROLLBACK TO one_log"));
-        }
-        db.execute(QStringLiteral("RELEASE one_log"));
+        if (StoreInSavepoint(db, prepared, path, *log, store)) ok = false;
     }
     tx.commit();
     return ok;
