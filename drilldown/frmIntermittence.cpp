@@ -382,9 +382,6 @@ void frmIntermittence::fillSummary() {
         grid.clear();
         grid.setMergeCells(true);
 
-        std::array<bool, 5> enabled{};
-        for (int g = 0; g < 5; ++g) enabled[size_t(g)] = gas[g].Enable;
-
         auto pair = [&](int row, int caption, const QString& value) {
             platform::SetGridRowTexts(grid, row, 0, true, {text(caption), value});
         };
@@ -403,16 +400,11 @@ void frmIntermittence::fillSummary() {
             QVariantList cells{text(row == 9 ? 5642 : 5643)};
             for (int g = 0; g < 4; ++g) {
                 const float setPoint = row == 9 ? gas[g].Warning : gas[g].Alarm;
-                cells << (enabled[size_t(g)] ? gas.valueText(g, setPoint) : kDashes);
+                cells << (gas[g].Enable ? GasSlots::withUnit(gas.valueText(g, setPoint), gas[g].Unit)
+                                        : kDashes);
             }
             platform::SetGridRowTexts(grid, row, 0, false, cells);
         }
-        for (int row : {9, 10})
-            for (int g = 0; g < 4; ++g) {
-                const QString t = grid.textMatrix(row, g + 1);
-                if (platform::isNumeric(t))
-                    grid.setTextMatrix(row, g + 1, t + QLatin1Char(' ') + gas[g].Unit);
-            }
         for (int c = 1; c < grid.cols(); ++c) grid.setCellBackColor(8, c, QColor(224, 224, 224));
         grid.setCellAlignment(0, 0, 0, grid.cols() - 1, kCentre);
         grid.setCellAlignment(1, 0, 7, grid.cols() - 1, kLeft);
