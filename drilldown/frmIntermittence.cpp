@@ -275,9 +275,9 @@ bool frmIntermittence::LoadTrend(const DataViewPage& dataView) {
     const bool interval = log.Header().Sampling == 2;
     fraMenu->setTitle(text(5151) + QLatin1Char('(') + text(interval ? 5624 : 5625) + QLatin1Char(')'));
     if (log.DataCount() > 4) {
+        // The graph is drawn by the view switch that ends the opening, and only in the graph view.
         optBrowse[1]->setEnabled(true);
         ShowBrowseTable();
-        ShowTrendGraph();
     } else {
         optBrowse[0]->setChecked(true);
         optBrowse[1]->setEnabled(false);
