@@ -268,10 +268,11 @@ QString alarmText(const Source& s, QChar sep, Variant variant) {
     lines.line(head);
 
     QStringList cells;
+    DateTexts dates;
     for (int k = 0; k < log.DataCount(); ++k) {
         const float v0 = log.value(0, k), v1 = log.value(1, k), v4 = log.value(4, k);
         cells.clear();
-        cells << QString::number(k + 1) << exportDate(log.DateTimes(k));
+        cells << QString::number(k + 1) << dates.full(log.DateTimes(k));
         if (present[0] && v0 >= gas[0].Full && v4 > 0 && v4 <= gas[4].Full) {
             fifthGasCell(cells, gas, v4, variant.lel, unitColumns);
         } else {
