@@ -18,11 +18,6 @@ float atDecimals(float value, qint16 point) {
     return float(platform::toNumber(modGasCommon::GasValueText(value, point)));
 }
 
-bool isRangeCode(float code) {
-    return code == modGasCommon::kRangeLel || code == modGasCommon::kRangePpm ||
-           code == modGasCommon::kRangeVol;
-}
-
 TrendPlot::Series seriesOf(const GasSlots& gas, int g, bool withFull) {
     TrendPlot::Series s;
     s.gas = g;
@@ -79,7 +74,7 @@ TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
     for (qint32 entry = log.getOrder(); entry != 0; entry = log.getOrder()) {
         if (entry < 0) {
             const float c = log.GasEvent(0, -entry - 1).toFloat();
-            if (isRangeCode(c)) unit = c;
+            if (GasSlots::isUnitCode(c)) unit = c;
             continue;
         }
         const qint32 i = entry - 1;
