@@ -450,9 +450,11 @@ void frmFsDialog::cmdStationExport_Click() {
     QStringList names;
     for (int r = 0; r < kStations; ++r) names << vfgStation->textMatrix(r, 1);
     // Written beside the old file and renamed over it when complete: a failure never loses it.
+    // commit() does not report a failed flush of the buffer, so the flush comes first.
     QSaveFile file(path);
     const QByteArray text = StationListFile::Format(names);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
+        !file.commit()) {
         platform::dialogs().msgBox(modMain::LoadResText(5356) + QStringLiteral("\r\n") + path,
                                    platform::vbCritical, modMain::LoadResText(5355));
         return;
