@@ -25,6 +25,7 @@
 #include "records/clsPowerEvent.h"
 #include "records/clsSnapShot.h"
 #include "records/clsTroubleEvent.h"
+#include "view/AlarmSummary.h"
 #include "view/AlarmTableRow.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
@@ -216,8 +217,11 @@ void DataViewControl::fillSummary(qint32 kind) {
     switch (kind) {
         case 1:
         case 9:
-        case 2:
             fillTrendSummary(kind);
+            return;
+        case 2:
+            FillAlarmSummary(grid, AlarmData());
+            m_hideSummary = {3, 4};
             return;
         case 3:
         case 10:
@@ -253,39 +257,28 @@ void DataViewControl::fillSummary(qint32 kind) {
 
 void DataViewControl::fillTrendSummary(qint32 kind) {
     FlexGrid& grid = *m_page.vfgSummary;
-    const bool alarm = kind == 2;
-    const records::LogHeader& h = alarm ? AlarmData().Header() : IntervalData().Header();
-    auto base = [&](int field) {
-        return alarm ? AlarmData().GasBaseInfo(field) : IntervalData().GasBaseInfo(field);
-    };
+    clsInterval& log = IntervalData();
+    const records::LogHeader& h = log.Header();
+    auto base = [&](int field) { return log.GasBaseInfo(field); };
     const GasSlots gas(h);
-    const int rows = alarm ? 11 : 16;
+    const int rows = 16;
     reshape(grid, rows, 5);
     grid.setMergeCells(true);
 
     setSummaryRow(0, {text(5604), text(5605)}, true);
     setSummaryRow(1, {text(5606), base(records::kBaseNames).toString()}, true);
-    if (alarm) {
-        setSummaryRow(2, {text(5616), generalDate(base(records::kBaseDates))}, true);
-    } else {
-        const platform::OleDate last = h.Last;
-        setSummaryRow(2,
-                      {text(5607), generalDate(h.Dates) + text(5676) +
-                                       (last == platform::kBadDate ? QString() : generalDate(last))},
-                      true);
-    }
+    const platform::OleDate last = h.Last;
+    setSummaryRow(2,
+                  {text(5607), generalDate(h.Dates) + text(5676) +
+                                   (last == platform::kBadDate ? QString() : generalDate(last))},
+                  true);
     setSummaryRow(3, {text(5608), base(records::kBaseSerialNo).toString()}, true);
     setSummaryRow(4, {text(5609), base(records::kBaseStationID).toString()}, true);
     setSummaryRow(5, {text(5610), base(records::kBaseUserID).toString()}, true);
     if (kind == 9)
         setSummaryRow(6, {kDashes, kDashes}, true);
-    else if (kind == 1)
-        setSummaryRow(
-            6,
-            {text(5611), QString::number(qint64(IntervalData().DataCount()) + IntervalData().EventCount())},
-            true);
     else
-        setSummaryRow(6, {text(5611), QString::number(AlarmData().DataCount())}, true);
+        setSummaryRow(6, {text(5611), QString::number(qint64(log.DataCount()) + log.EventCount())}, true);
     setSummaryRow(7, {text(5612), base(records::kBaseInterval).toString()}, true);
 
     std::array<bool, 5> shown{};
@@ -300,48 +293,40 @@ void DataViewControl::fillTrendSummary(qint32 kind) {
         setSummaryRow(warningRow + 1, alarmRow, false);
     };
 
-    if (alarm) {
-        setSummaryRow(8, {text(5750), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)}, false);
-        setPointRows(9);
+    for (int s = 0; s < 5; ++s) shown[size_t(s)] = gas[s].Max != records::kNoData;
+    const int first = (shown[4] && !shown[0]) ? 4 : 0;
+    auto ruleB = [&](int s, float v) { return shown[size_t(s)] ? gas.gasText(s, v) : kDashes; };
+    setSummaryRow(8, {text(5750), gas.caption(first), gas.caption(1), gas.caption(2), gas.caption(3)}, false);
+
+    QStringList avg{text(5613), GasSlots::withUnit(ruleB(first, gas[first].Avr), gas[first].Unit)};
+    for (int s = 1; s < 4; ++s) avg << ruleB(s, gas[s].Avr);
+    setSummaryRow(9, avg, false);
+
+    QString max1, maxDate1;
+    int used = 0;
+    if ((gas[4].Max > 0 && shown[4]) || !shown[0]) {
+        used = 4;
+        max1 = gas.gasText(4, gas[4].Max);
+        maxDate1 = modMain::FormatMaxDate(gas[4].Max, gas[4].MaxDate);
     } else {
-        for (int s = 0; s < 5; ++s) shown[size_t(s)] = gas[s].Max != records::kNoData;
-        const int first = (shown[4] && !shown[0]) ? 4 : 0;
-        auto ruleB = [&](int s, float v) { return shown[size_t(s)] ? gas.gasText(s, v) : kDashes; };
-        setSummaryRow(8, {text(5750), gas.caption(first), gas.caption(1), gas.caption(2), gas.caption(3)},
-                      false);
-
-        QStringList avg{text(5613), GasSlots::withUnit(ruleB(first, gas[first].Avr), gas[first].Unit)};
-        for (int s = 1; s < 4; ++s) avg << ruleB(s, gas[s].Avr);
-        setSummaryRow(9, avg, false);
-
-        QString max1, maxDate1;
-        int used = 0;
-        if ((gas[4].Max > 0 && shown[4]) || !shown[0]) {
-            used = 4;
-            max1 = gas.gasText(4, gas[4].Max);
-            maxDate1 = modMain::FormatMaxDate(gas[4].Max, gas[4].MaxDate);
-        } else {
-            max1 = ruleB(0, gas[0].Max);
-            maxDate1 = shown[0] ? modMain::FormatMaxDate(gas[0].Max, gas[0].MaxDate) : kDashes;
-        }
-        QStringList max{text(5614), GasSlots::withUnit(max1, gas[used].Unit)};
-        QStringList maxDate{text(5663), maxDate1};
-        for (int s = 1; s < 4; ++s) {
-            max << ruleB(s, gas[s].Max);
-            maxDate << (shown[size_t(s)] ? modMain::FormatMaxDate(gas[s].Max, gas[s].MaxDate) : kDashes);
-        }
-        setSummaryRow(10, max, false);
-        setSummaryRow(11, maxDate, false);
-        setSummaryRow(12,
-                      {text(5615), kStars, shown[1] ? gas.valueText(1, gas[1].Min) : kDashes, kStars, kStars},
-                      false);
-        setSummaryRow(
-            13,
-            {text(5664), kStars, shown[1] ? modMain::FormatMinDate(gas[1].Min, gas[1].MinDate) : kDashes,
-             kStars, kStars},
-            false);
-        setPointRows(14);
+        max1 = ruleB(0, gas[0].Max);
+        maxDate1 = shown[0] ? modMain::FormatMaxDate(gas[0].Max, gas[0].MaxDate) : kDashes;
     }
+    QStringList max{text(5614), GasSlots::withUnit(max1, gas[used].Unit)};
+    QStringList maxDate{text(5663), maxDate1};
+    for (int s = 1; s < 4; ++s) {
+        max << ruleB(s, gas[s].Max);
+        maxDate << (shown[size_t(s)] ? modMain::FormatMaxDate(gas[s].Max, gas[s].MaxDate) : kDashes);
+    }
+    setSummaryRow(10, max, false);
+    setSummaryRow(11, maxDate, false);
+    setSummaryRow(12, {text(5615), kStars, shown[1] ? gas.valueText(1, gas[1].Min) : kDashes, kStars, kStars},
+                  false);
+    setSummaryRow(13,
+                  {text(5664), kStars,
+                   shown[1] ? modMain::FormatMinDate(gas[1].Min, gas[1].MinDate) : kDashes, kStars, kStars},
+                  false);
+    setPointRows(14);
 
     // Units after the numbers, the grey caption row, alignment and merging.
     for (int r = 9; r < rows; ++r)
@@ -353,10 +338,8 @@ void DataViewControl::fillTrendSummary(qint32 kind) {
     grid.setCellAlignment(0, 0, 0, 4, kCentre);
     grid.setCellAlignment(1, 0, 7, 4, kLeft);
     grid.setCellAlignment(8, 1, rows - 1, 4, kCentre);
-    if (!alarm) {
-        grid.setCellAlignment(11, 0, 11, 4, kLeft);
-        grid.setCellAlignment(13, 0, 13, 4, kLeft);
-    }
+    grid.setCellAlignment(11, 0, 11, 4, kLeft);
+    grid.setCellAlignment(13, 0, 13, 4, kLeft);
     for (int r = 0; r < rows; ++r) grid.setMergeRow(r, r <= 7);
     m_hideSummary = {3, 4};
 }

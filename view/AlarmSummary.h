@@ -1,0 +1,12 @@
+#pragma once
+// The summary grid of an alarm trend, the same in the Data View and in the alarm-trend window: the
+// log's properties, the gas captions and the warning and alarm set points with their units.
+
+class clsAlarm;
+namespace platform {
+class FlexGrid;
+}
+
+// Reshapes the grid to the summary's 11 rows and 5 columns and fills it from the log. The caller
+// hides columns 3 and 4 once its batch has ended: the model reset that ends it shows every column.
+void FillAlarmSummary(platform::FlexGrid& grid, const clsAlarm& log);
