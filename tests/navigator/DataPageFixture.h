@@ -37,6 +37,7 @@
 #include "platform/widgets/KeyedTree.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/navigator/NavigatorFixture.h"
+#include "tests/navigator/PasswordAnswer.h"
 
 namespace navtest {
 
@@ -99,25 +100,6 @@ inline void importImage(const testimage::MemoryImageBuilder& image, const QStrin
     instrument->setUserID(user);
     storeEveryKind(path, instrument);
     QFile::remove(path);
-}
-
-// Answers the next password window with the text (Enter in the entry), or closes it when the
-// text is empty.
-inline void answerPassword(const QString& text) {
-    QTimer::singleShot(0, [text] {
-        auto* w = qobject_cast<frmPassword*>(QApplication::activeModalWidget());
-        if (!w) {
-            ADD_FAILURE() << "no password window";
-            return;
-        }
-        if (text.isEmpty()) {
-            w->close();
-            return;
-        }
-        w->txtPass->setText(text);
-        w->cmdPass[0]->click();
-        if (w->isVisible()) w->close();  // refused: the user gives up
-    });
 }
 
 class DataPageFixture : public RecordsDbTest {

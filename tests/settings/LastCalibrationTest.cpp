@@ -9,13 +9,11 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSet>
-#include <QTimer>
 
 #include "core/clsInstrument.h"
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
-#include "navigator/frmPassword.h"
 #include "platform/OleDate.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
@@ -23,10 +21,12 @@
 #include "settings/LastCalibrationControl.h"
 #include "settings/LastCalibrationPage.h"
 #include "tests/download/DownloadFixture.h"
+#include "tests/navigator/PasswordAnswer.h"
 #include "tests/print/PrintTestSupport.h"
 
 namespace {
 
+using navtest::answerPassword;
 using platform::makeDate;
 
 const platform::OleDate kNow = makeDate(2024, 6, 1, 12, 0, 0);
@@ -36,21 +36,6 @@ struct Gas {
     double calAgo;  // days before now (negative: later than now); NAN: no date (1999)
     bool enabled = true;
 };
-
-void answerPassword(const QString& text) {
-    QTimer::singleShot(0, [text] {
-        auto* w = qobject_cast<frmPassword*>(QApplication::activeModalWidget());
-        if (!w) {
-            ADD_FAILURE() << "no password window";
-            return;
-        }
-        if (!text.isEmpty()) {
-            w->txtPass->setText(text);
-            w->cmdPass[0]->click();
-        }
-        if (w->isVisible()) w->close();
-    });
-}
 
 class LastCalibrationTest : public DownloadFixture {
 protected:
