@@ -25,7 +25,6 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
-#include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/Screen.h"
 #include "print/frmPrint.h"
@@ -34,11 +33,9 @@
 #include "view/AlarmSummary.h"
 #include "view/AlarmTableRow.h"
 #include "view/DataViewPage.h"
-#include "view/DateTexts.h"
 #include "view/DrillDown.h"
 #include "view/ExportFile.h"
 #include "view/ExportText.h"
-#include "view/GasSlots.h"
 #include "view/TrendGraph.h"
 #include "view/TrendPlot.h"
 
@@ -46,11 +43,6 @@ using platform::arrayName;
 using platform::FlexGrid;
 
 namespace {
-
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-// Row of the alarm moment in a full trend: sample 360, after the heading row.
-constexpr int kAlarmRow = 361;
 
 QString text(int number) {
     return modMain::LoadResText(number);
@@ -371,31 +363,10 @@ void frmIntermittence::fillSummary() {
 }
 
 void frmIntermittence::fillTable() {
-    const clsAlarm& log = AlarmData();
-    const GasSlots gas(log.Header());
-    FlexGrid& grid = *vfgBrowse;
-    const int n = log.DataCount();
     {
-        FlexGrid::Update quiet(grid);
-        grid.setRows(0);
-        grid.setCols(6);
-        grid.setRows(n + 1);
-        grid.clear();
-        platform::SetGridRowTexts(
-            grid, 0, 0, false,
-            {text(5620), text(5621), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)});
-        DateTexts dates;
-        for (int i = 0; i < n; ++i) {
-            const QStringList cells = AlarmTableRow(log, gas, i, dates);
-            for (int c = 0; c < 6; ++c) grid.setTextMatrix(i + 1, c, cells[c]);
-        }
-        if (grid.rows() > kAlarmRow)
-            for (int c = 1; c <= 5; ++c) grid.setCellBackColor(kAlarmRow, c, QColor(255, 0, 0));
-        for (int c = 0; c < grid.cols(); ++c) grid.setColAlignment(c, c == 1 ? kLeft : kCentre);
-        grid.setCellAlignment(0, 0, 0, grid.cols() - 1, kCentre);
+        FlexGrid::Update quiet(*vfgBrowse);
+        FillAlarmTable(*vfgBrowse, AlarmData());
     }
-    grid.setColHidden(4, true);
-    grid.setColHidden(5, true);
     scrollAlarmRow();
 }
 
@@ -406,7 +377,7 @@ void frmIntermittence::scrollAlarmRow() {
     int last = grid.rowAt(grid.viewport()->height() - 1);
     if (last < 0) last = grid.rows() - 1;
     // The top row that puts the alarm row in the middle, limited to the rows that can be at the top.
-    const int top = std::clamp(platform::toIntHalfEven(kAlarmRow - last / 2.0 + 1), 0, grid.rows() - 1);
+    const int top = std::clamp(platform::toIntHalfEven(kAlarmMomentRow - last / 2.0 + 1), 0, grid.rows() - 1);
     grid.scrollTo(grid.model()->index(top, 0), QAbstractItemView::PositionAtTop);
 }
 

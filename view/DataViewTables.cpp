@@ -491,32 +491,15 @@ void DataViewControl::fillIntervalTable() {
 // ---- Alarm trend -------------------------------------------------------------------------------
 
 void DataViewControl::fillAlarmTable() {
-    clsAlarm& log = AlarmData();
-    FlexGrid& grid = *m_page.vfgBrowse;
-    const GasSlots gas(log.Header());
-    const int n = log.DataCount();
-    reshape(grid, n + 1, 6);
-    setRowTexts(grid, 0, 0, false,
-                {text(5620), text(5621), gas.caption(0), gas.caption(1), gas.caption(2), gas.caption(3)});
-    DateTexts dates;
-    for (int k = 0; k < n; ++k) {
-        const QStringList cells = AlarmTableRow(log, gas, k, dates);
-        for (int c = 0; c < 6; ++c) grid.setTextMatrix(k + 1, c, cells[c]);
-    }
-    // Kept as the instrument's alarm moment is marked: a full trend's row 361.
-    if (grid.rows() > 361)
-        for (int c = 1; c < 6; ++c) setColor(grid, 361, c, vbRgb(255, 0, 0));
-    grid.setCellAlignment(0, 0, grid.rows() - 1, 5, kCentre);
-    grid.setCellAlignment(1, 1, grid.rows() - 1, 1, kLeft);
-    grid.setColHidden(4, true);
-    grid.setColHidden(5, true);
+    FillAlarmTable(*m_page.vfgBrowse, AlarmData());
     scrollAlarmMoment();
 }
 
 void DataViewControl::scrollAlarmMoment() {
     FlexGrid& grid = *m_page.vfgBrowse;
     grid.scrollToTop();
-    if (grid.rows() > 361) grid.scrollTo(grid.model()->index(361, 1), QAbstractItemView::PositionAtCenter);
+    if (grid.rows() > kAlarmMomentRow)
+        grid.scrollTo(grid.model()->index(kAlarmMomentRow, 1), QAbstractItemView::PositionAtCenter);
 }
 
 // ---- Snapshot ----------------------------------------------------------------------------------
