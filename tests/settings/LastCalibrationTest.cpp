@@ -6,7 +6,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QRadioButton>
 #include <QSet>
 
@@ -23,6 +22,7 @@
 #include "tests/download/DownloadFixture.h"
 #include "tests/navigator/PasswordAnswer.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/view/PdfText.h"
 
 namespace {
 
@@ -223,10 +223,7 @@ TEST_F(LastCalibrationTest, ThePrintedListAsAPdfFile) {
     Printers::SetInstalledForTesting(std::nullopt);
     Printers::ResetCurrentForTesting();
     ASSERT_TRUE(QFile::exists(file));
-    QProcess p;
-    p.start("pdftotext", {"-layout", file, "-"});
-    p.waitForFinished(30000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    const QString text = pdfText(file);
     EXPECT_TRUE(text.startsWith("ZD-4410 Data Logger (Last Calibration)")) << text.toStdString();
     EXPECT_TRUE(text.contains("No. SerialNo UserID StationID")) << text.toStdString();
     EXPECT_TRUE(text.contains("3 SN-DUE ANN ST-1 " + date(40) + " " + date(10) + " ----- " + date(2)))
