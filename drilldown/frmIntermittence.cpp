@@ -352,14 +352,8 @@ void frmIntermittence::ShowBrowseTable() {
 }
 
 void frmIntermittence::fillSummary() {
-    FlexGrid& grid = *vfgSummary;
-    {
-        FlexGrid::Update quiet(grid);
-        FillAlarmSummary(grid, AlarmData());
-    }
-    // Hidden after the batch: the model reset that ends it shows every column again.
-    grid.setColHidden(3, true);
-    grid.setColHidden(4, true);
+    FlexGrid::Update quiet(*vfgSummary);
+    FillAlarmSummary(*vfgSummary, AlarmData());
 }
 
 void frmIntermittence::fillTable() {

@@ -63,4 +63,6 @@ void FillAlarmSummary(platform::FlexGrid& grid, const clsAlarm& log) {
     grid.setCellAlignment(1, 0, 7, grid.cols() - 1, kLeft);
     grid.setCellAlignment(8, 1, 10, 4, kCentre);
     for (int r = 0; r < grid.rows(); ++r) grid.setMergeRow(r, r <= 7);
+    grid.setColHidden(3, true);
+    grid.setColHidden(4, true);
 }

@@ -7,6 +7,6 @@ namespace platform {
 class FlexGrid;
 }
 
-// Reshapes the grid to the summary's 11 rows and 5 columns and fills it from the log. The caller
-// hides columns 3 and 4 once its batch has ended: the model reset that ends it shows every column.
+// Reshapes the grid to the summary's 11 rows and 5 columns and fills it from the log; columns 3 and 4
+// (the third and fourth gas) are hidden.
 void FillAlarmSummary(platform::FlexGrid& grid, const clsAlarm& log);

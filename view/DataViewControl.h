@@ -140,6 +140,4 @@ private:
     bool m_exporting = false;
     // The stored date of each event row of the interval table (0 for other rows), for the drill-down.
     std::vector<platform::OleDate> m_rowDates;
-    // Columns to hide once the fill has ended.
-    std::vector<int> m_hideSummary, m_hideBrowse;
 };

@@ -141,13 +141,8 @@ void DataViewControl::ShowBrowseTable() {
     FlexGrid& browse = *m_page.vfgBrowse;
     for (int c = 0; c < browse.cols(); ++c) browse.setColHidden(c, false);
     const qint32 kind = SelectedDataType();
-    m_hideSummary.clear();
-    m_hideBrowse.clear();
     fillSummary(kind);
     fillTable(kind);
-    // Hidden after the fills: the model reset that ends a fill shows every column again.
-    for (int c : m_hideSummary) m_page.vfgSummary->setColHidden(c, true);
-    for (int c : m_hideBrowse) browse.setColHidden(c, true);
 }
 
 void DataViewControl::fillTable(qint32 kind) {
@@ -221,7 +216,6 @@ void DataViewControl::fillSummary(qint32 kind) {
             return;
         case 2:
             FillAlarmSummary(grid, AlarmData());
-            m_hideSummary = {3, 4};
             return;
         case 3:
         case 10:
@@ -341,7 +335,8 @@ void DataViewControl::fillTrendSummary(qint32 kind) {
     grid.setCellAlignment(11, 0, 11, 4, kLeft);
     grid.setCellAlignment(13, 0, 13, 4, kLeft);
     for (int r = 0; r < rows; ++r) grid.setMergeRow(r, r <= 7);
-    m_hideSummary = {3, 4};
+    grid.setColHidden(3, true);
+    grid.setColHidden(4, true);
 }
 
 // ---- Interval trend ----------------------------------------------------------------------------
@@ -485,7 +480,8 @@ void DataViewControl::fillIntervalTable() {
     if (grid.rows() < 5401 || records::CondensedView)
         for (const auto& [row, col] : coloured)
             if (row < grid.rows()) grid.setCellAlignment(row, col, row, col, kLeft);
-    m_hideBrowse = {4, 5};
+    grid.setColHidden(4, true);
+    grid.setColHidden(5, true);
 }
 
 // ---- Alarm trend -------------------------------------------------------------------------------
@@ -525,7 +521,8 @@ void DataViewControl::fillSnapShotTable() {
         setColor(grid, 2, i + 2, GetEventCodeColor(code, 0));
     }
     alignTrendTable(grid);
-    m_hideBrowse = {4, 5};
+    grid.setColHidden(4, true);
+    grid.setColHidden(5, true);
 }
 
 // ---- Calibration history and bump test ---------------------------------------------------------
@@ -573,7 +570,10 @@ void DataViewControl::fillHistoryTable(bool bump) {
             const QString t = grid.textMatrix(r, g + 3);
             if (platform::isNumeric(t)) grid.setTextMatrix(r, g + 3, t + QLatin1Char(' ') + gas[g].Unit);
         }
-    if (!bump) m_hideBrowse = {5, 6};
+    if (!bump) {
+        grid.setColHidden(5, true);
+        grid.setColHidden(6, true);
+    }
 }
 
 // ---- Event logs and the sensor history ---------------------------------------------------------

@@ -100,6 +100,7 @@ TEST_F(DrillWindowTest, TheSummaryGridShowsTheLogsPropertiesAndSetPoints) {
     for (int r = 0; r < 11; ++r) EXPECT_EQ(rowTexts(g, r), expected[r]) << "row " << r;
     EXPECT_FALSE(g.colHidden(1) || g.colHidden(2));
     EXPECT_TRUE(g.colHidden(3) && g.colHidden(4)) << "only gases 0 and 1 are shown";
+    EXPECT_TRUE(g.isColumnHidden(3) && g.isColumnHidden(4)) << "hidden on the screen too";
     for (int c = 1; c < 5; ++c) EXPECT_EQ(colorAt(g, 8, c), 224 + 224 * 256L + 224 * 65536L);
     EXPECT_EQ(colorAt(g, 8, 0), 0);
     EXPECT_EQ(colorAt(g, 9, 1), 0);
@@ -140,6 +141,7 @@ TEST_F(DrillWindowTest, TheDataTableShowsEverySampleWithTheAlarmRowRedAndInView)
     };
     for (const Row& r : rows) EXPECT_EQ(rowTexts(g, r.row), r.texts) << "row " << r.row;
     EXPECT_TRUE(g.colHidden(4) && g.colHidden(5));
+    EXPECT_TRUE(g.isColumnHidden(4) && g.isColumnHidden(5));
     EXPECT_EQ(colorAt(g, 361, 0), 0);
     for (int c = 1; c <= 5; ++c) EXPECT_EQ(colorAt(g, 361, c), 255) << c;
     EXPECT_EQ(colorAt(g, 360, 1), 0);

@@ -44,6 +44,8 @@ TEST_F(DataViewTablesTest, AnIntervalTrendShowsItsSamplesAndEventsUntilTheFatalF
     EXPECT_EQ(rowTexts(summary(), 14, 1, 2), QStringList({"10 %LEL", "19.5 vol%"}));
     EXPECT_EQ(colorAt(summary(), 8, 1), vbRgb(224, 224, 224));
     EXPECT_TRUE(summary().colHidden(3) && summary().colHidden(4));
+    // Hidden on the screen too, though hidden inside the fill's batch.
+    EXPECT_TRUE(summary().isColumnHidden(3) && summary().isColumnHidden(4));
 
     const QStringList rows[] = {
         {"No", "Date/Time", "CH4(100%LEL)", "O2(25.0vol%)"},
@@ -60,6 +62,7 @@ TEST_F(DataViewTablesTest, AnIntervalTrendShowsItsSamplesAndEventsUntilTheFatalF
     ASSERT_EQ(browse().rows(), 10);
     for (int r = 0; r < 10; ++r) EXPECT_EQ(rowTexts(browse(), r, 0, 3), rows[r]) << "row " << r;
     EXPECT_TRUE(browse().colHidden(4) && browse().colHidden(5));
+    EXPECT_TRUE(browse().isColumnHidden(4) && browse().isColumnHidden(5));
     EXPECT_EQ(colorAt(browse(), 4, 3), kRed);
     EXPECT_EQ(colorAt(browse(), 8, 2), kGrey);
     EXPECT_EQ(colorAt(browse(), 4, 2), 0);
