@@ -208,13 +208,12 @@ void frmIntermittence::Form_Load(QWidget* mainWindow, const DataViewPage& dataVi
     optBrowse[0]->setChecked(tableView);
     optBrowse[1]->setChecked(graphView);
 
-    if (!LoadTrend(dataView)) return;
+    if (!LoadTrend()) return;
     optBrowse_Click(0);
 }
 
-bool frmIntermittence::LoadTrend(const DataViewPage& dataView) {
+bool frmIntermittence::LoadTrend() {
     fraMenu->hide();
-    for (int i = 0; i < 4; ++i) chkBrowse[size_t(i)]->setChecked(dataView.chkBrowse[size_t(i)]->isChecked());
     WindowFields().Kind = DrillDown::DrillKind;
     clsAlarm& log = AlarmData();
     log.ClearDatas();

@@ -86,7 +86,7 @@ private:
     void createControls();
     void wire();
     void Form_Load(QWidget* mainWindow, const DataViewPage& dataView);
-    bool LoadTrend(const DataViewPage& dataView);
+    bool LoadTrend();
     void applyFont();
     void setCaptions();
     void fitCaptions();
