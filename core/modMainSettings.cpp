@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cfloat>
@@ -15,6 +14,7 @@
 #include "core/clsToken.h"
 #include "platform/OleDate.h"
 #include "platform/SafeName.h"
+#include "platform/SaveFile.h"
 #include "platform/VbFormat.h"
 
 namespace modMain {
@@ -844,16 +844,9 @@ void SaveSettings() {
     writeTail(w);
 
     const QString path = SettingsFilePath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw SettingsSaveError("cannot create " + path.toStdString() + ": " +
-                                file.errorString().toStdString());
-    const QByteArray bytes = w.bytes();
-    // commit() does not report a failed flush of the buffer: flush first, so a write that
-    // breaks off never replaces the old file with a truncated one.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw SettingsSaveError("cannot write " + path.toStdString() + ": " +
-                                file.errorString().toStdString());
+    QString error;
+    if (!platform::writeWholeFile(path, w.bytes(), &error))
+        throw SettingsSaveError("cannot write " + path.toStdString() + ": " + error.toStdString());
 }
 
 }  // namespace modMain

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -14,6 +13,7 @@
 #include "core/clsToken.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "platform/SaveFile.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
@@ -449,12 +449,7 @@ void frmFsDialog::cmdStationExport_Click() {
     m_lastFile = path;
     QStringList names;
     for (int r = 0; r < kStations; ++r) names << vfgStation->textMatrix(r, 1);
-    // Written beside the old file and renamed over it when complete: a failure never loses it.
-    // commit() does not report a failed flush of the buffer, so the flush comes first.
-    QSaveFile file(path);
-    const QByteArray text = StationListFile::Format(names);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
-        !file.commit()) {
+    if (!platform::writeWholeFile(path, StationListFile::Format(names))) {
         platform::dialogs().msgBox(modMain::LoadResText(5356) + QStringLiteral("\r\n") + path,
                                    platform::vbCritical, modMain::LoadResText(5355));
         return;

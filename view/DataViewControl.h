@@ -24,7 +24,6 @@ class clsAlarmEvent;
 class clsTroubleEvent;
 class clsPowerEvent;
 class clsSnapShot;
-class QSaveFile;
 
 // The page's log objects, one per class, each made on first use and kept for the whole run.
 struct SelectedLogRec {

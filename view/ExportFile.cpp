@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <exception>
 
 #include "core/modMain.h"
+#include "platform/SaveFile.h"
 #include "platform/widgets/Dialogs.h"
 
 namespace ExportFile {
@@ -26,18 +26,11 @@ Outcome Save(const QString& path, const std::function<bool()>& write) {
 }
 
 bool WriteWhole(const QString& path, const std::function<bool(QIODevice&)>& write) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     try {
-        if (!write(file)) {
-            file.cancelWriting();
-            return false;
-        }
+        return platform::writeWholeFile(path, write);
     } catch (const std::exception&) {
-        file.cancelWriting();
         return false;
     }
-    return file.commit();
 }
 
 bool WriteBitmap(const QString& path, const QImage& picture) {

@@ -1,0 +1,30 @@
+#include "platform/SaveFile.h"
+
+#include <QSaveFile>
+
+namespace platform {
+
+bool writeWholeFile(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error) {
+    // Destroyed without a commit (a false result or an exception), the new file is discarded.
+    QSaveFile file(path);
+    const auto fail = [&] {
+        if (error) *error = file.errorString();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail();
+    if (!write(file)) {
+        file.cancelWriting();
+        return fail();
+    }
+    // commit() does not report a failed flush of the buffer: flush first, so a write that breaks
+    // off never replaces the old file with a truncated one.
+    if (!file.flush() || !file.commit()) return fail();
+    return true;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    return writeWholeFile(
+        path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, error);
+}
+
+}  // namespace platform
