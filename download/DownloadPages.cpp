@@ -137,10 +137,10 @@ void DownloadControl::ShowInstrumentInfo(clsInstrument& ins) {
                         CalDueState(ins.CalibDate(g), ins.CalLimit(), modMain::LimitDays, now, &days);
                     if (state == 2) {
                         cal.setTextMatrix(row, 5, modMain::LoadResText(5637));
-                        cal.setCellBackColor(row, 5, platform::toQColor(platform::vbRgb(255, 0, 0)));
+                        cal.setCellBackColor(row, 5, platform::toQColor(modCalDue::kDueRed));
                     } else if (state == 1) {
                         cal.setTextMatrix(row, 5, modMain::LoadResText(5638, QString::number(days)));
-                        cal.setCellBackColor(row, 5, platform::toQColor(platform::vbRgb(255, 128, 0)));
+                        cal.setCellBackColor(row, 5, platform::toQColor(modCalDue::kDueOrange));
                     } else {
                         cal.setTextMatrix(row, 5, QString::number(days));
                         cal.setCellBackColor(row, 5, std::nullopt);
