@@ -35,21 +35,13 @@ QString judgeCell(const clsHistory& history, int channel, float judge) {
     return kDashes;
 }
 
-// A history object reads the database of the program's path as it is when the object is made.
-clsHistory historyAt(const QString& databasePath) {
-    const QString programPath = modMain::DatabasePath;
-    modMain::DatabasePath = databasePath;
-    clsHistory history;
-    modMain::DatabasePath = programPath;
-    return history;
-}
-
 }  // namespace
 
 void frmPrint::PrintCalHistory(platform::DrawTarget& target) {
     if (m_seqNo < std::numeric_limits<qint32>::min() || m_seqNo > std::numeric_limits<qint32>::max())
         throw std::out_of_range("the history's sequence number is out of range");
-    clsHistory history = historyAt(DatabasePath());
+    clsHistory history;
+    history.setDatabasePath(DatabasePath());
     history.setSeqNo(qint32(m_seqNo));
     history.ReLoad();
     const bool bump = m_dataType == 10;

@@ -39,6 +39,9 @@ public:
     // LogNo and gas slot 5 keep their values.
     void ClearDatas();
 
+    // The database ReLoad reads; ClearDatas sets it back to the program's.
+    void setDatabasePath(const QString& path) { m_databasePath = path; }
+
     QString Key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
     qint32 SeqNo() const { return m_seqNo; }
