@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/UiLanguage.h"
+
 namespace platform {
 
 namespace {
@@ -33,10 +35,21 @@ QString generalDate(OleDate date) {
     return out;
 }
 
+// The locale's medium date: "yy/mm/dd" with the Japanese interface, "dd-Mmm-yy" otherwise.
+QString mediumDate(OleDate date) {
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (isJapaneseUi()) return formatDate(date, QStringLiteral("yy/mm/dd"));
+    const DateParts p = splitDate(date);
+    return twoDigits(p.day) + QLatin1Char('-') + QLatin1String(kMonths[(p.month + 11) % 12]) +
+           QLatin1Char('-') + twoDigits(p.year % 100);
+}
+
 }  // namespace
 
 QString formatDate(OleDate date, const QString& pattern) {
     if (pattern.compare(QLatin1String("General Date"), Qt::CaseInsensitive) == 0) return generalDate(date);
+    if (pattern.compare(QLatin1String("Medium Date"), Qt::CaseInsensitive) == 0) return mediumDate(date);
     const DateParts p = splitDate(date);
     QString out;
     bool afterHour = false;

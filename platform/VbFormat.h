@@ -10,7 +10,8 @@ namespace platform {
 
 // Date patterns built from yyyy, yy, mm, m, dd, d, hh, h, nn, n, ss, s (case-insensitive; "mm"
 // right after an hour means minutes) with every other character literal. "General Date" is the
-// date "yyyy/mm/dd" and the time "h:nn:ss", either left out when it is zero.
+// date "yyyy/mm/dd" and the time "h:nn:ss", either left out when it is zero. "Medium Date" is
+// "yy/mm/dd" with the Japanese interface and "dd-Mmm-yy" (English month abbreviation) otherwise.
 QString formatDate(OleDate date, const QString& pattern);
 
 // Numeric patterns of the form [#,][#]0[.0...]: the digits after the point set the decimals,

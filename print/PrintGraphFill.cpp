@@ -161,18 +161,8 @@ Plan fromAlarm(const clsAlarm& log) {
 }
 
 QString mediumDateTime(platform::OleDate date) {
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const platform::DateParts p = platform::splitDate(date);
-    const QString yy = QString::number(p.year % 100).rightJustified(2, QLatin1Char('0'));
-    const QString dd = QString::number(p.day).rightJustified(2, QLatin1Char('0'));
-    QString day;
-    if (platform::isJapaneseUi())
-        day = yy + QLatin1Char('/') + QString::number(p.month).rightJustified(2, QLatin1Char('0')) +
-              QLatin1Char('/') + dd;
-    else
-        day = dd + QLatin1Char('-') + QLatin1String(kMonths[(p.month + 11) % 12]) + QLatin1Char('-') + yy;
-    return day + platform::formatDate(date, QStringLiteral(" hh:nn:ss"));
+    return platform::formatDate(date, QStringLiteral("Medium Date")) +
+           platform::formatDate(date, QStringLiteral(" hh:nn:ss"));
 }
 
 }  // namespace PrintGraphFill

@@ -1,8 +1,5 @@
 #include "view/TrendPlot.h"
 
-#include <QDate>
-#include <QLocale>
-
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "platform/UiLanguage.h"
@@ -39,11 +36,8 @@ void titles(TrendPlot& p, const QString& name, int kindText, platform::OleDate f
 }  // namespace
 
 QString TrendPlot::MediumDateTime(platform::OleDate date) {
-    const QDateTime dt = platform::toQDateTime(date);
-    const QString day = platform::isJapaneseUi()
-                            ? QLocale(QLocale::Japanese).toString(dt.date(), QStringLiteral("yy/MM/dd"))
-                            : QLocale::c().toString(dt.date(), QStringLiteral("dd-MMM-yy"));
-    return day + platform::formatDate(date, QStringLiteral(" hh:nn:ss"));
+    return platform::formatDate(date, QStringLiteral("Medium Date")) +
+           platform::formatDate(date, QStringLiteral(" hh:nn:ss"));
 }
 
 QStringList TrendPlot::ZoomList(int sampleCount) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/UiLanguage.h"
 #include "platform/VbFormat.h"
 
 using namespace platform;
@@ -22,6 +23,16 @@ TEST(VbFormat, DatePatterns) {
     for (const Case& c : cases) EXPECT_EQ(formatDate(d, c.pattern), c.text) << c.pattern;
     EXPECT_EQ(formatDate(makeDate(2009, 7, 5), "General Date"), "2009/07/05");
     EXPECT_EQ(formatDate(0.5, "General Date"), "12:00:00");
+}
+
+TEST(VbFormat, MediumDateFollowsTheInterfaceLanguage) {
+    const OleDate d = makeDate(2024, 12, 3, 9, 5, 0);
+    setUiLanguage(UiLanguage::English);
+    EXPECT_EQ(formatDate(d, "Medium Date"), "03-Dec-24");
+    EXPECT_EQ(formatDate(makeDate(2009, 1, 31), "Medium Date"), "31-Jan-09");
+    setUiLanguage(UiLanguage::Japanese);
+    EXPECT_EQ(formatDate(d, "Medium Date"), "24/12/03");
+    setUiLanguage(UiLanguage::System);
 }
 
 TEST(VbFormat, NumberPatterns) {
