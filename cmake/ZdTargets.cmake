@@ -34,6 +34,8 @@ function(zd_test name)
         set(main zd_test_main)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock ${main})
+    # The test's own folder, for the expected files beside it (__FILE__ may be relative).
+    target_compile_definitions(${name} PRIVATE ZD_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
@@ -62,5 +64,19 @@ function(zd_glob_library name)
         zd_library(${name} NOGUI SOURCES ${sources} LINK ${ARG_LINK})
     else()
         zd_library(${name} SOURCES ${sources} LINK ${ARG_LINK})
+    endif()
+endfunction()
+
+# zd_test_starts(test [PROGRAM] [SIMULATOR]): an end-to-end test that starts the real program
+# (path in ZD4410_EXE) and/or the instrument simulator on a pseudo-terminal (ZD_INSTRUMENT_SIM).
+function(zd_test_starts test)
+    cmake_parse_arguments(ARG "PROGRAM;SIMULATOR" "" "" ${ARGN})
+    if(ARG_PROGRAM)
+        target_compile_definitions(${test} PRIVATE ZD4410_EXE="$<TARGET_FILE:zd4410>")
+        add_dependencies(${test} zd4410)
+    endif()
+    if(ARG_SIMULATOR)
+        target_compile_definitions(${test} PRIVATE ZD_INSTRUMENT_SIM="$<TARGET_FILE:zd_instrument_sim>")
+        add_dependencies(${test} zd_instrument_sim)
     endif()
 endfunction()

@@ -17,7 +17,7 @@ namespace {
 
 // The expected texts lie in this folder's data/.
 QByteArray expected(const char* name, bool tabs) {
-    return exportfiles::expectedIn(QFileInfo(QStringLiteral(__FILE__)).dir(), name, tabs);
+    return exportfiles::expectedIn(QDir(QStringLiteral(ZD_TEST_DIR)), name, tabs);
 }
 using exportfiles::fileBytes;
 

@@ -2,7 +2,6 @@
 // without unit columns, saved through the real command into a real file; the old file kept whole
 // when the write fails; the proposed name and the file types offered.
 #include <QDir>
-#include <QFileInfo>
 
 #include "tests/view/ExportFiles.h"
 #include "tests/view/SaveDialogs.h"
@@ -13,7 +12,7 @@ namespace {
 
 // The expected texts lie in this folder's data/.
 QByteArray expected(const char* name, bool tabs) {
-    return exportfiles::expectedIn(QFileInfo(QStringLiteral(__FILE__)).dir(), name, tabs);
+    return exportfiles::expectedIn(QDir(QStringLiteral(ZD_TEST_DIR)), name, tabs);
 }
 using exportfiles::fileBytes;
 
