@@ -33,10 +33,10 @@
 #include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
 #include "download/InstrumentInfoPage.h"
-#include "download/frmMainDownloadHost.h"
+#include "app/frmMainDownloadHost.h"
 #include "navigator/DataControl.h"
 #include "navigator/DataPage.h"
-#include "navigator/frmMainDataHost.h"
+#include "app/frmMainDataHost.h"
 #include "platform/FileWait.h"
 #include "platform/OleDate.h"
 #include "platform/SafeName.h"
@@ -57,10 +57,10 @@
 #include "settings/LastCalibrationPage.h"
 #include "settings/SetControl.h"
 #include "settings/SetPage.h"
-#include "settings/frmMainSettingsHost.h"
+#include "app/frmMainSettingsHost.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
-#include "view/frmMainDataViewHost.h"
+#include "app/frmMainDataViewHost.h"
 
 using platform::arrayName;
 using platform::vbRgb;
@@ -636,12 +636,16 @@ void frmMain::cmdInst_Click(int index) {
             m_device->setEnabled(true);
             break;
     }
-    for (QWidget* page : m_pages) page->hide();
     const int frame[5] = {0, 1, 2, 4, 5};
-    QWidget* shown = m_pages[size_t(frame[index])];
+    ShowFrame(frame[index]);
+}
+
+void frmMain::ShowFrame(int frame) {
+    for (QWidget* page : m_pages) page->hide();
+    QWidget* shown = m_pages[size_t(frame)];
     shown->show();
     shown->repaint();
-    if (index == 2) m_data->lvwLog->setFocus();
+    if (shown == m_data) m_data->lvwLog->setFocus();
     Form_Resize();
 }
 

@@ -68,6 +68,8 @@ public:
 
     // ---- navigation, captions and shared services
     void cmdInst_Click(int index);
+    // Brings frame fraMenu(frame) forward, the others hidden, without refilling it.
+    void ShowFrame(int frame);
     void SetMainCaptions();
     // Appends one line in the colour (R + 256 G + 65536 B) to the information log.
     void AddInfo(const QString& text, long color);

@@ -17,7 +17,7 @@
 #include "core/modMainSettings.h"
 #include "device/uclLmif.h"
 #include "download/DownloadPage.h"
-#include "download/frmUpload.h"
+#include "device/progress/frmUpload.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Hourglass.h"
@@ -89,10 +89,7 @@ bool DownloadControl::eventFilter(QObject* watched, QEvent* event) {
         // In the log, not a message box: a modal box would hold the sequence's waits until the
         // user answered it. The log is on the Download page, which comes forward to show it.
         info(kCannotEndText, kRed);
-        if (m_host.fraMenu && m_host.fraMenu(0)->isHidden()) {
-            for (int i = 0; i < 6; ++i) m_host.fraMenu(i)->setVisible(i == 0);
-            if (m_host.formActivate) m_host.formActivate();  // lays the page out
-        }
+        if (m_host.fraMenu && m_host.fraMenu(0)->isHidden() && m_host.showFrame) m_host.showFrame(0);
         return true;
     }
     return QObject::eventFilter(watched, event);

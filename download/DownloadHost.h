@@ -24,8 +24,9 @@ struct DownloadHost {
     QPushButton* updateButton = nullptr;    // cmdOption(0), "Update" on the Set page
     QPushButton* dateTimeButton = nullptr;  // cmdOption(1), "Date/Time Set" on the Set page
 
-    // fraMenu(0) to fraMenu(5).
+    // fraMenu(0) to fraMenu(5), and the main window's way of bringing one forward.
     std::function<QWidget*(int)> fraMenu;
+    std::function<void(int)> showFrame;
     std::function<clsInstrument&()> currentInstrument;
     std::function<void(const QString&, long)> addInfo;
 

@@ -17,7 +17,7 @@
 #include "core/modMainSettings.h"
 #include "core/modSetPointChecks.h"
 #include "device/uclLmif.h"
-#include "download/frmUpload.h"
+#include "device/progress/frmUpload.h"
 #include "platform/OleDate.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"

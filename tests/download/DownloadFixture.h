@@ -31,7 +31,7 @@
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
-#include "download/frmUpload.h"
+#include "device/progress/frmUpload.h"
 #include "platform/Database.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/RichLog.h"

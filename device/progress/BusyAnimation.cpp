@@ -1,4 +1,4 @@
-#include "download/BusyAnimation.h"
+#include "device/progress/BusyAnimation.h"
 
 #include <QPainter>
 #include <QPainterPath>

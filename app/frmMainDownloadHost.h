@@ -22,6 +22,7 @@ inline DownloadHost MakeDownloadHost(frmMain& w) {
     h.updateButton = w.setPage()->cmdOption[0];
     h.dateTimeButton = w.setPage()->cmdOption[1];
     h.fraMenu = [&w](int i) { return w.fraMenu(i); };
+    h.showFrame = [&w](int frame) { w.ShowFrame(frame); };
     h.currentInstrument = [&w]() -> clsInstrument& { return w.CurrentInstrument(); };
     h.addInfo = [&w](const QString& text, long colour) { w.AddInfo(text, colour); };
     h.logTreeDirty = &w.LogTreeDirty;

@@ -5,7 +5,7 @@
 #include "app/StartSwitches.h"
 #include "app/frmMain.h"
 #include "download/DownloadControl.h"
-#include "download/frmUpload.h"
+#include "device/progress/frmUpload.h"
 #include "drilldown/frmIntermittence.h"
 #include "view/DataViewHost.h"
 

@@ -1,4 +1,4 @@
-#include "download/frmUpload.h"
+#include "device/progress/frmUpload.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +9,7 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "device/uclLmif.h"
-#include "download/BusyAnimation.h"
+#include "device/progress/BusyAnimation.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TwipsPlace.h"

@@ -8,8 +8,8 @@
 
 #include "core/modMain.h"
 #include "device/uclLmif.h"
-#include "download/BusyAnimation.h"
-#include "download/frmUpload.h"
+#include "device/progress/BusyAnimation.h"
+#include "device/progress/frmUpload.h"
 #include "platform/UiLanguage.h"
 
 namespace {
