@@ -81,21 +81,29 @@ TEST_F(SetPageTest, AfterAReadTheInstrumentsSettings) {
     EXPECT_TRUE(set().cmdOption[2]->isHidden() && set().cmdOption[3]->isHidden());
 }
 
-TEST_F(SetPageTest, EveryFillChoosesTheStationAndAnOddIntervalBecomes300) {
+TEST_F(SetPageTest, AStationIdAmongTheNamesIsChosenAnotherIsKeptAndAnOddIntervalBecomes300) {
     ASSERT_TRUE(readInstrument());
-    // The instrument's station ID "STATION-A" is none of its names: the first name is taken.
-    EXPECT_EQ(set().cmbStation->count(), 128);
+    // The instrument's station ID "STATION-A" is none of its names: shown as read, before the
+    // names, and kept as it is, unflagged; the names stay as read.
+    ASSERT_EQ(set().cmbStation->count(), 129);
     EXPECT_EQ(set().cmbStation->currentIndex(), 0);
-    EXPECT_EQ(ins().StationID(), ins().StationList(0).trimmed());
-    EXPECT_TRUE(ins().Change_StationID());
+    EXPECT_EQ(set().cmbStation->currentText(), "STATION-A");
+    for (int n = 0; n < 128; ++n) {
+        EXPECT_EQ(set().cmbStation->itemText(n + 1), ins().StationList(n)) << n;
+        EXPECT_EQ(set().cmbStation->itemData(n + 1).toInt(), n) << n;
+    }
+    EXPECT_EQ(ins().StationID(), "STATION-A");
+    EXPECT_EQ(ins().StationList(0), "ST000           ");
+    EXPECT_FALSE(ins().Change_StationID());
 
     ins().ClearChangeFlags();
     ins().setStationID(ins().StationList(7));
     ins().setIntervals(45);
     ins().ClearChangeFlags();
     window->ShowSetPage();
+    EXPECT_EQ(set().cmbStation->count(), 128);
     EXPECT_EQ(set().cmbStation->currentIndex(), 7);
-    EXPECT_TRUE(ins().Change_StationID());  // flagged on every fill, matching or not
+    EXPECT_TRUE(ins().Change_StationID());  // a matching ID is taken as the user's choice would be
     EXPECT_EQ(set().cmbInterval->currentText(), "300");
     EXPECT_EQ(ins().Intervals(), 300);
     EXPECT_TRUE(ins().Change_Interval());
@@ -291,13 +299,15 @@ TEST_F(SetPageTest, FontAndGraphColoursAndTheDetailSettingsDialog) {
     EXPECT_EQ(modMain::GraphColor[0], platform::vbRgb(12, 34, 56));
     EXPECT_EQ(window->dataViewPage()->vokGraph->ValueColor(0), platform::vbRgb(12, 34, 56));
 
-    // Detail Settings, cancelled: the page is filled again, which flags the station ID again.
+    // Detail Settings, cancelled: the page is filled again, which leaves the instrument's own
+    // station ID, none of its names, as it is.
     ins().ClearChangeFlags();
     QTimer::singleShot(0, [] {
         if (auto* d = qobject_cast<frmFsDialog*>(QApplication::activeModalWidget())) d->cmdCancel->click();
     });
     set().cmdOptionDisp[5]->click();
-    EXPECT_TRUE(ins().Change_StationID());
+    EXPECT_FALSE(ins().Change_StationID());
+    EXPECT_EQ(ins().StationID(), "STATION-A");
     for (int n = 0; n < 128; ++n) EXPECT_FALSE(ins().Change_StationList(n));
 }
 
