@@ -206,6 +206,12 @@ void SetControl::ShowSetPage() {
     }
     if (selected >= 0) p.cmbStation->setCurrentIndex(selected);
 
+    // The settings file keeps the calibration gas concentrations the page last showed.
+    for (int g = 0; g < 4; ++g)
+        modMain::FactAutoCal[size_t(g)] = ins.AutoCalib(g) != modGasCommon::kNoData
+                                              ? ins.AutoCalib(g)
+                                              : modMain::SettingsInstrument().AutoCalib(g);
+
     p.vfgOption->show();
     p.cmdOptionDisp[6]->hide();
     p.cmdOption[2]->hide();

@@ -1,6 +1,7 @@
 // The Set page: its fill with and without an instrument's data, the identity boxes' key rules,
 // the interval and station lists, the set-point grid's edit rules and red marks, and the clocks.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -112,6 +113,30 @@ TEST_F(SetPageTest, AStationIdAmongTheNamesIsChosenAnotherIsKeptAndAnOddInterval
     EXPECT_EQ(ins().StationID(), ins().StationList(3).trimmed());
     set().cmbInterval->setCurrentIndex(0);
     EXPECT_EQ(ins().Intervals(), 10);
+}
+
+TEST_F(SetPageTest, ShowingThePageTakesTheCalibrationGasesIntoTheSettingsFile) {
+    ASSERT_TRUE(readInstrument());
+    // The instrument's concentrations of gases 0 and 1; gases 2 and 3 not set (-101), so the
+    // settings' values stand in for them. What the settings file held before is replaced.
+    for (int g = 0; g < 4; ++g)
+        modMain::SettingsInstrument().setAutoCalib(g, std::array{50.f, 12.f, 10.f, 100.f}[g]);
+    ins().setAutoCalib(0, 60);
+    ins().setAutoCalib(1, 17);
+    ASSERT_EQ(ins().AutoCalib(2), -101.0f);
+    modMain::FactAutoCal = {1, 2, 3, 4, 0};
+    window->cmdInst_Click(4);
+    EXPECT_EQ((std::vector<float>(modMain::FactAutoCal.begin(), modMain::FactAutoCal.end())),
+              (std::vector<float>{60, 17, 10, 100, 0}));
+
+    modMain::SaveSettings();
+    QFile ini(modMain::SettingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    std::vector<float> written;
+    for (const QString& line : QString::fromUtf8(ini.readAll()).split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1String("Gas Inst\t")))
+            written.push_back(line.split(QLatin1Char('\t')).value(14).toFloat());
+    EXPECT_EQ(written, (std::vector<float>{60, 17, 10, 100, 0}));
 }
 
 TEST_F(SetPageTest, IdentityBoxesTakeOnlyTheirKeysInCapitals) {
