@@ -191,8 +191,8 @@ void SetControl::ShowSetPage() {
 
     // The station list, each entry carrying its station number. A station ID that is one of the
     // names selects that name, which is stored as the user's choice would be. Any other ID is the
-    // instrument's own: it is shown as it was read, as an entry before the names, and stays as it
-    // is until the user chooses a name.
+    // instrument's own: it is shown as it was read, as an entry set apart before the names, and
+    // stays as it is until the user chooses a name.
     const QString station = platform::trimBlanks(ins.StationID());
     int selected = -1;
     for (int i = 0; i < kStations; ++i)
@@ -200,7 +200,10 @@ void SetControl::ShowSetPage() {
     {
         const QSignalBlocker quiet(p.cmbStation);
         p.cmbStation->clear();
-        if (selected < 0) p.cmbStation->addItem(ins.StationID(), kIdAsRead);
+        if (selected < 0) {
+            p.cmbStation->addItem(ins.StationID(), kIdAsRead);
+            p.cmbStation->insertSeparator(1);
+        }
         for (int i = 0; i < kStations; ++i) p.cmbStation->addItem(ins.StationList(i), i);
         p.cmbStation->setCurrentIndex(selected < 0 ? 0 : -1);
     }
@@ -345,9 +348,10 @@ void SetControl::cmbStation_Click() {
     const QComboBox& list = *m_host.page->cmbStation;
     const int i = list.currentIndex();
     if (i < 0) return;
+    const QVariant station = list.itemData(i);
+    if (!station.isValid()) return;  // the separator
     clsInstrument& ins = m_host.currentInstrument();
-    const int station = list.itemData(i).toInt();
-    ins.setStationID(station == kIdAsRead ? list.itemText(i) : ins.StationList(station));
+    ins.setStationID(station.toInt() == kIdAsRead ? list.itemText(i) : ins.StationList(station.toInt()));
 }
 
 void SetControl::vfgOption_BeforeEdit(int row, int col, bool* cancel) {

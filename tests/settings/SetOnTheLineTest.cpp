@@ -131,10 +131,10 @@ TEST_F(SetOnTheLine, AStationIdOutsideTheListIsShownKeptAndWrittenOnlyWhenChosen
     ASSERT_TRUE(connectAndRead());
     window->cmdInst_Click(4);
     // "STATION-A" is none of the names ST000 to ST127: shown as read, before the names.
-    ASSERT_EQ(stations().count(), 129);
+    ASSERT_EQ(stations().count(), 130);  // the ID, a separator, the names
     EXPECT_EQ(stations().currentIndex(), 0);
     EXPECT_EQ(stations().currentText(), "STATION-A");
-    EXPECT_EQ(stations().itemText(1), "ST000           ");
+    EXPECT_EQ(stations().itemText(stations().findData(0)), "ST000           ");
     EXPECT_EQ(ins().StationID(), "STATION-A");
     EXPECT_EQ(ins().StationList(0), "ST000           ");
     EXPECT_FALSE(ins().Change_StationID());
@@ -190,7 +190,7 @@ TEST_F(SetOnTheLine, JapaneseTextsReadShowAndWriteBackInTheInstrumentsCodePage) 
     EXPECT_FALSE(ins().Change_StationID() || ins().Change_UserID());
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(ins().StationList(n), asRead[n]) << n;
-        EXPECT_EQ(stations().itemText(n + 1), asRead[n]) << n;
+        EXPECT_EQ(stations().itemText(stations().findData(n)), asRead[n]) << n;
     }
     EXPECT_EQ(stations().currentText(), stationId);
     EXPECT_EQ(set().txtOption[2]->text(), user);

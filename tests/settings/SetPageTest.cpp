@@ -86,12 +86,12 @@ TEST_F(SetPageTest, AStationIdAmongTheNamesIsChosenAnotherIsKeptAndAnOddInterval
     ASSERT_TRUE(readInstrument());
     // The instrument's station ID "STATION-A" is none of its names: shown as read, before the
     // names, and kept as it is, unflagged; the names stay as read.
-    ASSERT_EQ(set().cmbStation->count(), 129);
+    ASSERT_EQ(set().cmbStation->count(), 130);  // the ID, a separator, the names
     EXPECT_EQ(set().cmbStation->currentIndex(), 0);
     EXPECT_EQ(set().cmbStation->currentText(), "STATION-A");
     for (int n = 0; n < 128; ++n) {
-        EXPECT_EQ(set().cmbStation->itemText(n + 1), ins().StationList(n)) << n;
-        EXPECT_EQ(set().cmbStation->itemData(n + 1).toInt(), n) << n;
+        EXPECT_EQ(set().cmbStation->itemText(n + 2), ins().StationList(n)) << n;
+        EXPECT_EQ(set().cmbStation->itemData(n + 2).toInt(), n) << n;
     }
     EXPECT_EQ(ins().StationID(), "STATION-A");
     EXPECT_EQ(ins().StationList(0), "ST000           ");
