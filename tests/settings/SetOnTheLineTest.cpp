@@ -13,21 +13,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/ProgramEnd.h"
-#include "app/StartSwitches.h"
-#include "app/frmMain.h"
 #include "core/clsInstrument.h"
-#include "device/uclLmif.h"
-#include "download/DownloadControl.h"
 #include "platform/CodePage.h"
 #include "platform/Database.h"
 #include "platform/PortDiscovery.h"
 #include "platform/widgets/FlexGrid.h"
-#include "platform/widgets/ScriptedDialogs.h"
 #include "settings/SetControl.h"
 #include "settings/SetPage.h"
 #include "settings/frmFsDialog.h"
-#include "tests/app/StartFolderFixture.h"
+#include "tests/download/DownloadFixture.h"
 #include "tests/support/simulator/PtySimulator.h"
 
 namespace {
@@ -39,15 +33,13 @@ QByteArray cp932(const QString& text) {
     return platform::encode(text, platform::CodePage::Cp932);
 }
 
-class SetOnTheLine : public StartFolderFixture {
+// The main window of DownloadFixture, made here with the real ports: the in-process simulator
+// stays unused, the one on the terminal answers.
+class SetOnTheLine : public DownloadFixture {
 protected:
     void SetUp() override {
-        StartFolderFixture::SetUp();
-        modMain::DataLocation.clear();
-        modMain::RunState = 0;
-        StartSwitches::DebugSwitch = false;
-        StartSwitches::ModelSwitch = false;
-        ProgramEnd::setEndHandler([](int) {});
+        DownloadFixture::SetUp();
+        modAddLib::SetPortLister({});
         m_oldPorts = qgetenv(platform::kPortsEnvironment);
         // Oxygen with the H-L alarm type, its calibration gas below its warning: Update's checks pass.
         pty.withSimulator([](zdsim::InstrumentSimulator& sim) {
@@ -58,13 +50,11 @@ protected:
     void TearDown() override {
         window.reset();
         pty.stop();
-        ProgramEnd::setEndHandler({});
         if (m_oldPorts.isNull())
             qunsetenv(platform::kPortsEnvironment);
         else
             qputenv(platform::kPortsEnvironment, m_oldPorts);
-        modMain::RunState = 0;
-        StartFolderFixture::TearDown();
+        DownloadFixture::TearDown();
     }
 
     // The program up on the terminal, connected, and "Instrument Information" clicked: the
@@ -120,8 +110,6 @@ protected:
     }
 
     zdsim::PtySimulator pty;
-    platform::ScriptedDialogs dialogs;
-    std::unique_ptr<frmMain> window;
 
 private:
     QByteArray m_oldPorts;
