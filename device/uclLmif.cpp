@@ -153,7 +153,7 @@ QByteArray uclLmif::StripControlChars(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size());
     for (char ch : text)
-        if (quint8(ch) >= 32 && quint8(ch) <= 127) out += ch;
+        if (quint8(ch) >= 32 && quint8(ch) != 127) out += ch;
     return out;
 }
 

@@ -76,8 +76,12 @@ public:
     static QByteArray Checksum(const QByteArray& fromStxToEtx);
     // Control characters as [STX], [ETX], ... or [hh]; CR and LF unchanged.
     static QString ShowControlChars(const QByteArray& text);
-    // Only the characters 32 to 127.
+    // The text without its control bytes (below 32, and 127); bytes above 127 are text of the
+    // instrument's code page and stay.
     static QByteArray StripControlChars(const QByteArray& text);
+    // A text field as written to the instrument: width bytes of the instrument's code page, cut
+    // at a whole character and padded with blanks.
+    static QByteArray TextField(const QString& value, int width);
     // "*****" (a channel not fitted) or a number.
     static bool IsStarsOrNumeric(const QString& field);
     // The smallest position that is not 0, or 0.

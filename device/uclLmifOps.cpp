@@ -11,19 +11,6 @@
 
 namespace {
 
-// A text field is a width in bytes of the instrument's code page, where a Japanese character takes
-// two: cut whole characters until the bytes fit, then pad with blanks.
-QByteArray text(const QString& value, int width) {
-    const platform::CodePage page = platform::instrumentCodePage();
-    QString v = value.left(width);
-    QByteArray bytes = platform::encode(v, page);
-    while (bytes.size() > width && !v.isEmpty()) {
-        v.chop(1);
-        bytes = platform::encode(v, page);
-    }
-    return bytes + QByteArray(width - bytes.size(), ' ');
-}
-
 QByteArray dec(qint32 v) {
     return QByteArray::number(v);
 }
@@ -51,6 +38,18 @@ bool holdsFrameControl(const QByteArray& data) {
 }
 
 }  // namespace
+
+// A Japanese character takes two bytes: cut whole characters until the bytes fit.
+QByteArray uclLmif::TextField(const QString& value, int width) {
+    const platform::CodePage page = platform::instrumentCodePage();
+    QString v = value.left(width);
+    QByteArray bytes = platform::encode(v, page);
+    while (bytes.size() > width && !v.isEmpty()) {
+        v.chop(1);
+        bytes = platform::encode(v, page);
+    }
+    return bytes + QByteArray(width - bytes.size(), ' ');
+}
 
 // ---- reading -------------------------------------------------------------------------------
 
@@ -170,10 +169,11 @@ bool uclLmif::SetInstrument(clsInstrument* iObj) {
         return false;
     };
 
-    step(ins.Change_UserID(), "XZ,W," + text(ins.UserID(), 16), [&] { ins.setChange_UserID(false); });
-    step(ins.Change_StationID(), "XS,W,****," + text(ins.StationID(), 16),
+    step(ins.Change_UserID(), "XZ,W," + TextField(ins.UserID(), 16), [&] { ins.setChange_UserID(false); });
+    step(ins.Change_StationID(), "XS,W,****," + TextField(ins.StationID(), 16),
          [&] { ins.setChange_StationID(false); });
-    step(ins.Change_SerialNo(), "IN,W," + text(ins.SerialNo(), 20), [&] { ins.setChange_SerialNo(false); });
+    step(ins.Change_SerialNo(), "IN,W," + TextField(ins.SerialNo(), 20),
+         [&] { ins.setChange_SerialNo(false); });
     if (ok && anyOf([&](int i) { return ins.Change_GasEnable(i); })) {
         QByteArray body = "GJ,W,";
         for (int i = 0; i < 5; ++i) {
@@ -182,8 +182,8 @@ bool uclLmif::SetInstrument(clsInstrument* iObj) {
                 body += QByteArray(25, '*');
                 continue;
             }
-            body += text(ins.GasName(i), 11) + gasValue("GJ", i, ins.GasFullScale(i), ins.GasPoint(i)) +
-                    gasValue("GJ", i, ins.GasDesit(i), ins.GasPoint(i)) + text(ins.GasUnit(i), 4);
+            body += TextField(ins.GasName(i), 11) + gasValue("GJ", i, ins.GasFullScale(i), ins.GasPoint(i)) +
+                    gasValue("GJ", i, ins.GasDesit(i), ins.GasPoint(i)) + TextField(ins.GasUnit(i), 4);
         }
         step(true, body, [&] {
             for (int i = 0; i < 5; ++i) ins.setChange_GasEnable(i, false);
@@ -247,7 +247,7 @@ bool uclLmif::SetInstrument(clsInstrument* iObj) {
     step(ins.Change_AutoZero(), "SJ,W," + dec(ins.AutoZero()), [&] { ins.setChange_AutoZero(false); });
     step(ins.Change_DemandZero(), "SG,W," + dec(ins.DemandZero()), [&] { ins.setChange_DemandZero(false); });
     for (int n = 0; n < 128 && ok; ++n)
-        step(ins.Change_StationList(n), "XS,W," + hex4(n) + "," + text(ins.StationList(n), 16),
+        step(ins.Change_StationList(n), "XS,W," + hex4(n) + "," + TextField(ins.StationList(n), 16),
              [&] { ins.setChange_StationList(n, false); });
     if (wrote) step(true, "DW,W,", {});
 

@@ -14,6 +14,7 @@
 #include "core/modHexSingle.h"
 #include "core/modMain.h"
 #include "device/uclLmif.h"
+#include "platform/CodePage.h"
 #include "platform/VbFormat.h"
 
 namespace {
@@ -22,12 +23,36 @@ namespace {
 // result reached so far.
 struct HandlerAbort {};
 
-// Fields of a reply, numbered from 1; a field beyond the last reads empty.
+// Text of a reply in the instrument's code page, the one its texts are written in.
+QString replyText(const QByteArray& bytes) {
+    for (const char b : bytes)
+        if (quint8(b) >= 0x80) return platform::decode(bytes, platform::instrumentCodePage());
+    return QString::fromLatin1(bytes);
+}
+
+// Fields of a reply, numbered from 1, held as the bytes received; a field beyond the last reads
+// empty.
 struct Fields {
-    QStringList items;
+    QList<QByteArray> items;
     int count() const { return int(items.size()); }
-    QString operator[](int n) const { return n >= 1 && n <= items.size() ? items[n - 1] : QString(); }
+    QByteArray bytes(int n) const { return n >= 1 && n <= items.size() ? items[n - 1] : QByteArray(); }
+    QString operator[](int n) const { return replyText(bytes(n)); }
 };
+
+QByteArray blanksTrimmed(const QByteArray& bytes) {
+    qsizetype begin = 0, end = bytes.size();
+    while (begin < end && bytes[begin] == ' ') ++begin;
+    while (end > begin && bytes[end - 1] == ' ') --end;
+    return bytes.mid(begin, end - begin);
+}
+
+// An echoed text field is the member's text when it holds the member's bytes in the code page,
+// blanks aside; a text cut to its field's width, or with no form in the code page, is not.
+bool echoesText(const QByteArray& field, const QString& member) {
+    const platform::CodePage page = platform::instrumentCodePage();
+    const QByteArray bytes = platform::encode(member, page);
+    return blanksTrimmed(field) == blanksTrimmed(bytes) && platform::decode(bytes, page) == member;
+}
 
 std::optional<double> numeric(const QString& field) {
     if (!platform::isNumeric(field)) return std::nullopt;
@@ -94,13 +119,15 @@ bool uclLmif::ParseReply(QByteArray& frame) {
     clean = clean.mid(4);
     clean.chop(2);
     c.head = QString::fromLatin1(clean.left(4));
-    c.data = QString::fromLatin1(clean.mid(5));
+    const QByteArray data = clean.mid(5);
+    c.data = replyText(data);
     try {
+        // Split on the bytes: a comma or CR is never part of a two-byte character of the code page.
         clsToken token;
         token.AddDelimiters(QStringLiteral("\r"));
         token.AddDelimiters(QStringLiteral(","));
-        token.setSource(c.data);
-        for (int i = 0; i < token.TokenCount(); ++i) c.fields.items << token.Tokens(i);
+        token.setSource(QString::fromLatin1(data));
+        for (int i = 0; i < token.TokenCount(); ++i) c.fields.items << token.Tokens(i).toLatin1();
         return dispatch(c);
     } catch (const HandlerAbort&) {
     } catch (const std::exception&) {
@@ -155,7 +182,7 @@ bool uclLmif::onIdentity(ParseContext& c) {
     if (cmd == QLatin1String("XS")) {
         if (!read) return c.result = true;
         if (f1 == QLatin1String("****")) {
-            ins.setStationID(c.fields[2].trimmed());
+            ins.setStationID(platform::trimBlanks(c.fields[2]));
             ins.setChange_StationID(false);
             return c.result = true;
         }
@@ -166,20 +193,20 @@ bool uclLmif::onIdentity(ParseContext& c) {
         return c.result = true;
     }
     if (cmd == QLatin1String("XZ")) {
-        if (!read) return c.result = f1.trimmed() == ins.UserID().trimmed();
-        ins.setUserID(f1.trimmed());
+        if (!read) return c.result = echoesText(c.fields.bytes(1), ins.UserID());
+        ins.setUserID(platform::trimBlanks(f1));
         ins.setChange_UserID(false);
         return c.result = true;
     }
     if (cmd == QLatin1String("IN")) {
-        if (!read) return c.result = f1.trimmed() == ins.SerialNo().trimmed();
-        ins.setSerialNo(f1.trimmed());
+        if (!read) return c.result = echoesText(c.fields.bytes(1), ins.SerialNo());
+        ins.setSerialNo(platform::trimBlanks(f1));
         ins.setChange_SerialNo(false);
         return c.result = true;
     }
     // HN
-    if (!read) return c.result = f1.trimmed() == ins.DummySerial().trimmed();
-    ins.setDummySerial(f1.trimmed());
+    if (!read) return c.result = platform::trimBlanks(f1) == platform::trimBlanks(ins.DummySerial());
+    ins.setDummySerial(platform::trimBlanks(f1));
     ins.setChange_DummySerial(false);
     return c.result = true;
 }
@@ -339,6 +366,19 @@ bool uclLmif::onGasSet(ParseContext& c) {
 
 // ---- gas table -----------------------------------------------------------------------------
 
+namespace {
+
+// A gas record of 25 bytes as 25 characters: its name (bytes 1-10) and unit (bytes 22-25) are
+// texts of the code page, where a character may take two bytes.
+QString gasRecord(const QByteArray& bytes) {
+    auto text = [](const QByteArray& part) {
+        return replyText(part).leftJustified(int(part.size()), QLatin1Char(' '), true);
+    };
+    return text(bytes.left(10)) + QString::fromLatin1(bytes.mid(10, 11)) + text(bytes.mid(21, 4));
+}
+
+}  // namespace
+
 bool uclLmif::onGasTable(ParseContext& c) {
     if (c.head != QLatin1String("GJ,R")) return c.result = true;  // GJ,W, UG,R, UG,W
     if (c.fields.count() != 5) {
@@ -346,10 +386,10 @@ bool uclLmif::onGasTable(ParseContext& c) {
         return false;
     }
     for (int n = 1; n <= 5; ++n)
-        if (c.fields[n].size() != 25) return false;
+        if (c.fields.bytes(n).size() != 25) return false;
     clsInstrument& ins = need(m_Instrument);
     for (int i = 0; i < 5; ++i) {
-        modGasCommon::ParseGasInfo(c.fields[i + 1], ins, i);
+        modGasCommon::ParseGasInfo(gasRecord(c.fields.bytes(i + 1)), ins, i);
         ins.setChange_GasEnable(i, false);
     }
     return c.result = true;

@@ -11,6 +11,7 @@ Problem Check(const QString& text, int width) {
     const QByteArray bytes = platform::encode(text, page);
     if (platform::decode(bytes, page) != text) return Problem::NotInCodePage;
     if (bytes.size() > width) return Problem::TooWide;
+    if (text.contains(QLatin1Char(','))) return Problem::FieldSeparator;
     return Problem::None;
 }
 
@@ -22,6 +23,8 @@ QString Describe(Problem problem) {
             return QStringLiteral("control character");
         case Problem::NotInCodePage:
             return QStringLiteral("character outside the instrument's code page");
+        case Problem::FieldSeparator:
+            return QStringLiteral("comma");
         case Problem::None:
             break;
     }

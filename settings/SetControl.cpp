@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kGases = 5;
 constexpr int kStations = 128;
+constexpr int kIdAsRead = -1;  // the station list's entry of a station ID that is none of the names
 const QString kDashes = QStringLiteral("-----");
 
 QString generalDate(platform::OleDate d) {
@@ -188,18 +189,31 @@ void SetControl::ShowSetPage() {
     busy() = true;
     clsInstrument& ins = m_host.currentInstrument();
 
-    // The station list; choosing its entry from code stores it as the user's choice would.
-    const QString station = ins.StationID().trimmed();
-    int selected = 0;
+    // The station list, each entry carrying its station number. A station ID that is one of the
+    // names selects that name, which is stored as the user's choice would be. Any other ID is the
+    // instrument's own: it is shown as it was read, as an entry set apart before the names, and
+    // stays as it is until the user chooses a name.
+    const QString station = platform::trimBlanks(ins.StationID());
+    int selected = -1;
     for (int i = 0; i < kStations; ++i)
-        if (ins.StationList(i).trimmed() == station) selected = i;
+        if (platform::trimBlanks(ins.StationList(i)) == station) selected = i;
     {
         const QSignalBlocker quiet(p.cmbStation);
         p.cmbStation->clear();
-        for (int i = 0; i < kStations; ++i) p.cmbStation->addItem(ins.StationList(i));
-        p.cmbStation->setCurrentIndex(-1);
+        if (selected < 0) {
+            p.cmbStation->addItem(ins.StationID(), kIdAsRead);
+            p.cmbStation->insertSeparator(1);
+        }
+        for (int i = 0; i < kStations; ++i) p.cmbStation->addItem(ins.StationList(i), i);
+        p.cmbStation->setCurrentIndex(selected < 0 ? 0 : -1);
     }
-    p.cmbStation->setCurrentIndex(selected);
+    if (selected >= 0) p.cmbStation->setCurrentIndex(selected);
+
+    // The settings file keeps the calibration gas concentrations the page last showed.
+    for (int g = 0; g < 4; ++g)
+        modMain::FactAutoCal[size_t(g)] = ins.AutoCalib(g) != modGasCommon::kNoData
+                                              ? ins.AutoCalib(g)
+                                              : modMain::SettingsInstrument().AutoCalib(g);
 
     p.vfgOption->show();
     p.cmdOptionDisp[6]->hide();
@@ -331,10 +345,13 @@ void SetControl::cmbInterval_Click() {
 }
 
 void SetControl::cmbStation_Click() {
-    const int i = m_host.page->cmbStation->currentIndex();
+    const QComboBox& list = *m_host.page->cmbStation;
+    const int i = list.currentIndex();
     if (i < 0) return;
+    const QVariant station = list.itemData(i);
+    if (!station.isValid()) return;  // the separator
     clsInstrument& ins = m_host.currentInstrument();
-    ins.setStationID(ins.StationList(i));
+    ins.setStationID(station.toInt() == kIdAsRead ? list.itemText(i) : ins.StationList(station.toInt()));
 }
 
 void SetControl::vfgOption_BeforeEdit(int row, int col, bool* cancel) {

@@ -56,8 +56,11 @@ ReadResult Parse(const QByteArray& bytes) {
         if (!field.isEmpty()) fields << field;
         const QString name = fields.size() < 2 ? QString() : fields.mid(1).join(QLatin1Char(','));
         const bool undecodable = platform::encode(line, page) != lines[n];
+        // A name joined from several fields holds a comma: it is read, and its cell turns red.
+        const InstrumentText::Problem problem = InstrumentText::Check(name, kNameWidth);
         if (undecodable || fields.size() > kMaxFields ||
-            InstrumentText::Check(name, kNameWidth) != InstrumentText::Problem::None) {
+            (problem != InstrumentText::Problem::None &&
+             problem != InstrumentText::Problem::FieldSeparator)) {
             result.names.clear();
             result.badLine = n + 1;
             return result;

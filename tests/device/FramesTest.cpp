@@ -76,11 +76,12 @@ TEST(Frames, ShowControlChars) {
     for (const Case& c : cases) EXPECT_EQ(uclLmif::ShowControlChars(c.in), c.out) << c.in.toHex().constData();
 }
 
-TEST(Frames, StripControlCharsKeeps32To127) {
+TEST(Frames, StripControlCharsDropsOnlyControlBytes) {
+    // Bytes above 127 are text of the instrument's code page.
     EXPECT_EQ(uclLmif::StripControlChars(QByteArray("\x02"
-                                                    "0001A,\x06x\xE9y\x7F\x03",
-                                                    13)),
-              QByteArray("0001A,xy\x7F"));
+                                                    "0001A,\x06x\xE9y\x7F\x8E\x52\x03",
+                                                    15)),
+              QByteArray("0001A,x\xE9y\x8E\x52"));
 }
 
 TEST(Frames, StarsOrNumeric) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/clsInstrument.h"
+#include "platform/CodePage.h"
 #include "platform/OleDate.h"
+#include "platform/UiLanguage.h"
 #include "tests/device/DeviceFixture.h"
 
 namespace {
@@ -41,7 +43,7 @@ TEST_F(ParseReply, ShortFrameIsAFormatError) {
     EXPECT_TRUE(logged(QStringLiteral("<<< Format error >>>")));
 }
 
-TEST_F(ParseReply, StationNameKeepsItsBlanksAndLosesBytesAbove127) {
+TEST_F(ParseReply, StationNameKeepsItsBlanksAndLosesOnlyControlBytes) {
     ins.setChange_StationList(5, true);
     EXPECT_TRUE(
         parse("XS,R,\x06"
@@ -50,7 +52,7 @@ TEST_F(ParseReply, StationNameKeepsItsBlanksAndLosesBytesAbove127) {
     EXPECT_FALSE(ins.Change_StationList(5));
     EXPECT_TRUE(
         parse("XS,R,\x06"
-              "0006,AB\xE9"
+              "0006,AB\x07"
               "CD"));
     EXPECT_EQ(ins.StationList(6), QStringLiteral("ABCD"));
     EXPECT_TRUE(
@@ -58,6 +60,58 @@ TEST_F(ParseReply, StationNameKeepsItsBlanksAndLosesBytesAbove127) {
               "****,  MY STATION   "));
     EXPECT_EQ(ins.StationID(), QStringLiteral("MY STATION"));
     EXPECT_EQ(ins.StationList(0), QString(16, QLatin1Char('-')));
+}
+
+// Texts come back in the code page they are written in (CP1252, or CP932 with the Japanese
+// interface), and an echo is the text written when it holds the same bytes.
+TEST_F(ParseReply, TextsReadInTheInstrumentsCodePage) {
+    struct Case {
+        platform::UiLanguage language;
+        QString name, id, user, gas;
+    };
+    const Case cases[] = {
+        {platform::UiLanguage::English, QStringLiteral("Café Nord"), QStringLiteral("Zürich-2"),
+         QStringLiteral("Øster"), QStringLiteral("Méthane")},
+        {platform::UiLanguage::Japanese, QStringLiteral("東京第一"), QStringLiteral("ｶﾅ-1 大阪"),
+         QStringLiteral("山田"), QStringLiteral("メタン")},
+    };
+    for (const Case& c : cases) {
+        platform::setUiLanguage(c.language);
+        SCOPED_TRACE(c.user.toStdString());
+        const platform::CodePage page = platform::instrumentCodePage();
+        auto bytes = [page](const QString& text, int width) {
+            return platform::encode(text, page).leftJustified(width, ' ');
+        };
+        const QByteArray name = bytes(c.name, 16);
+        EXPECT_TRUE(
+            parse("XS,R,\x06"
+                  "0006," +
+                  name));
+        EXPECT_EQ(ins.StationList(6),
+                  c.name + QString(16 - platform::encode(c.name, page).size(), QLatin1Char(' ')));
+        EXPECT_TRUE(
+            parse("XS,R,\x06"
+                  "****," +
+                  bytes(c.id, 16)));
+        EXPECT_EQ(ins.StationID(), c.id);
+        EXPECT_TRUE(parse("XZ,R,\x06" + bytes(c.user, 16)));
+        EXPECT_EQ(ins.UserID(), c.user);
+
+        EXPECT_TRUE(parse("XZ,W," + bytes(c.user, 16)));
+        QByteArray other = bytes(c.user, 16);
+        other[1] = char(other[1] + 1);
+        EXPECT_FALSE(parse("XZ,W," + other));
+
+        // A gas record is 25 bytes, its name and unit texts of the code page.
+        EXPECT_TRUE(parse("GJ,R,\x06" + bytes(c.gas, 11) +
+                          "100.0  0.5%LEL,O2          40.0  0.1vol%,H2S         30.0  0.1ppm ,"
+                          "CO           500    1ppm ,*************************"));
+        EXPECT_EQ(ins.GasName(0), c.gas);
+        EXPECT_FLOAT_EQ(ins.GasFullScale(0), 100.0f);
+        EXPECT_EQ(ins.GasUnit(0), QStringLiteral("%LEL"));
+        EXPECT_EQ(ins.GasName(1), QStringLiteral("O2"));
+    }
+    platform::setUiLanguage(platform::UiLanguage::System);
 }
 
 TEST_F(ParseReply, FiveGasSetTakesWhatReads) {

@@ -118,6 +118,7 @@ protected:
         QProcess program;
         QProcessEnvironment env = testsupport::programEnvironment(runtime.path());
         env.insert(QStringLiteral("ZD4410_PORTS"), slave);
+        for (const auto& [name, value] : programVariables) env.insert(name, value);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder);
         program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
@@ -168,4 +169,6 @@ protected:
     QTemporaryDir work;
     QByteArray image;
     QString source;
+    // Set in the program's environment over the fixed ones (another locale).
+    std::map<QString, QString> programVariables;
 };

@@ -2,6 +2,7 @@
 // English and Japanese: their controls reach the accessibility layer by their captions and the
 // grids' cells by their texts; a disabled test saves them as pictures for a look by eye (run
 // under a display with --gtest_also_run_disabled_tests; files in $ZD4410_SHOTS, default /tmp/set).
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "platform/CodePage.h"
 #include "settings/LastCalibrationPage.h"
 #include "settings/frmFsDialog.h"
 #include "tests/settings/SetFixture.h"
@@ -21,6 +23,18 @@ protected:
     void SetUp() override {
         SetFixture::SetUp();
         platform::setUiLanguage(GetParam());
+        if (GetParam() == platform::UiLanguage::Japanese) {
+            // The instrument's texts in its code page; its station ID is none of its names.
+            auto text = [](const char* utf8) {
+                return platform::encode(QString::fromUtf8(utf8), platform::CodePage::Cp932)
+                    .leftJustified(16, ' ');
+            };
+            sim.setStationId(text("東京第一"));
+            sim.setValue("XZ", text("山田"));
+            sim.setStation(0, text("大阪北"));
+            sim.setStation(1, text("名古屋駅前"));
+            sim.setStation(2, text("ｶﾅ-1"));
+        }
         ASSERT_TRUE(readInstrument());
     }
     QString language() const { return GetParam() == platform::UiLanguage::English ? "en" : "ja"; }
@@ -74,6 +88,9 @@ TEST_P(PagesLookTest, DISABLED_SavesThePagesForALook) {
     window->ShowSetPage();
     setControl().tmrInter_Timer();
     shoot(*window, "set");
+    set().cmbStation->showPopup();
+    shoot(*set().cmbStation->view()->window(), "set-stations");
+    set().cmbStation->hidePopup();
     ins().setWarning(0, 10);
     window->ShowSetPage();
 

@@ -54,7 +54,7 @@ TEST_F(SetCommandsTest, UpdateWritesTheEditsInTheInstrumentsOrder) {
     set().txtOption[2]->setText("OPERATOR");
     emit set().txtOption[2]->editingFinished();
     set().cmbInterval->setCurrentText("600");
-    set().cmbStation->setCurrentIndex(2);
+    set().cmbStation->setCurrentIndex(set().cmbStation->findData(2));
     ASSERT_TRUE(typeIntoCell(2, 1, "12.5"));  // gas 0, step 0.5
 
     ASSERT_TRUE(update());
@@ -120,7 +120,7 @@ TEST_F(SetCommandsTest, ASilentInstrumentFailsTheUpdate) {
     sim.addFault(SimFault{SimFault::NoAnswer, "XZ,W,", 0, -1});
     set().txtOption[2]->setText("OPERATOR");
     emit set().txtOption[2]->editingFinished();
-    set().cmbStation->setCurrentIndex(2);
+    set().cmbStation->setCurrentIndex(set().cmbStation->findData(2));
     EXPECT_FALSE(update());
     EXPECT_TRUE(ins().Change_UserID() && ins().Change_StationID());
     for (const QByteArray& b : sim.requestBodies()) EXPECT_FALSE(b.startsWith("XS,W,")) << b.toStdString();

@@ -1,6 +1,7 @@
 // The Set page: its fill with and without an instrument's data, the identity boxes' key rules,
 // the interval and station lists, the set-point grid's edit rules and red marks, and the clocks.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -81,21 +82,29 @@ TEST_F(SetPageTest, AfterAReadTheInstrumentsSettings) {
     EXPECT_TRUE(set().cmdOption[2]->isHidden() && set().cmdOption[3]->isHidden());
 }
 
-TEST_F(SetPageTest, EveryFillChoosesTheStationAndAnOddIntervalBecomes300) {
+TEST_F(SetPageTest, AStationIdAmongTheNamesIsChosenAnotherIsKeptAndAnOddIntervalBecomes300) {
     ASSERT_TRUE(readInstrument());
-    // The instrument's station ID "STATION-A" is none of its names: the first name is taken.
-    EXPECT_EQ(set().cmbStation->count(), 128);
+    // The instrument's station ID "STATION-A" is none of its names: shown as read, before the
+    // names, and kept as it is, unflagged; the names stay as read.
+    ASSERT_EQ(set().cmbStation->count(), 130);  // the ID, a separator, the names
     EXPECT_EQ(set().cmbStation->currentIndex(), 0);
-    EXPECT_EQ(ins().StationID(), ins().StationList(0).trimmed());
-    EXPECT_TRUE(ins().Change_StationID());
+    EXPECT_EQ(set().cmbStation->currentText(), "STATION-A");
+    for (int n = 0; n < 128; ++n) {
+        EXPECT_EQ(set().cmbStation->itemText(n + 2), ins().StationList(n)) << n;
+        EXPECT_EQ(set().cmbStation->itemData(n + 2).toInt(), n) << n;
+    }
+    EXPECT_EQ(ins().StationID(), "STATION-A");
+    EXPECT_EQ(ins().StationList(0), "ST000           ");
+    EXPECT_FALSE(ins().Change_StationID());
 
     ins().ClearChangeFlags();
     ins().setStationID(ins().StationList(7));
     ins().setIntervals(45);
     ins().ClearChangeFlags();
     window->ShowSetPage();
+    EXPECT_EQ(set().cmbStation->count(), 128);
     EXPECT_EQ(set().cmbStation->currentIndex(), 7);
-    EXPECT_TRUE(ins().Change_StationID());  // flagged on every fill, matching or not
+    EXPECT_TRUE(ins().Change_StationID());  // a matching ID is taken as the user's choice would be
     EXPECT_EQ(set().cmbInterval->currentText(), "300");
     EXPECT_EQ(ins().Intervals(), 300);
     EXPECT_TRUE(ins().Change_Interval());
@@ -104,6 +113,30 @@ TEST_F(SetPageTest, EveryFillChoosesTheStationAndAnOddIntervalBecomes300) {
     EXPECT_EQ(ins().StationID(), ins().StationList(3).trimmed());
     set().cmbInterval->setCurrentIndex(0);
     EXPECT_EQ(ins().Intervals(), 10);
+}
+
+TEST_F(SetPageTest, ShowingThePageTakesTheCalibrationGasesIntoTheSettingsFile) {
+    ASSERT_TRUE(readInstrument());
+    // The instrument's concentrations of gases 0 and 1; gases 2 and 3 not set (-101), so the
+    // settings' values stand in for them. What the settings file held before is replaced.
+    for (int g = 0; g < 4; ++g)
+        modMain::SettingsInstrument().setAutoCalib(g, std::array{50.f, 12.f, 10.f, 100.f}[g]);
+    ins().setAutoCalib(0, 60);
+    ins().setAutoCalib(1, 17);
+    ASSERT_EQ(ins().AutoCalib(2), -101.0f);
+    modMain::FactAutoCal = {1, 2, 3, 4, 0};
+    window->cmdInst_Click(4);
+    EXPECT_EQ((std::vector<float>(modMain::FactAutoCal.begin(), modMain::FactAutoCal.end())),
+              (std::vector<float>{60, 17, 10, 100, 0}));
+
+    modMain::SaveSettings();
+    QFile ini(modMain::SettingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    std::vector<float> written;
+    for (const QString& line : QString::fromUtf8(ini.readAll()).split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1String("Gas Inst\t")))
+            written.push_back(line.split(QLatin1Char('\t')).value(14).toFloat());
+    EXPECT_EQ(written, (std::vector<float>{60, 17, 10, 100, 0}));
 }
 
 TEST_F(SetPageTest, IdentityBoxesTakeOnlyTheirKeysInCapitals) {
@@ -291,13 +324,15 @@ TEST_F(SetPageTest, FontAndGraphColoursAndTheDetailSettingsDialog) {
     EXPECT_EQ(modMain::GraphColor[0], platform::vbRgb(12, 34, 56));
     EXPECT_EQ(window->dataViewPage()->vokGraph->ValueColor(0), platform::vbRgb(12, 34, 56));
 
-    // Detail Settings, cancelled: the page is filled again, which flags the station ID again.
+    // Detail Settings, cancelled: the page is filled again, which leaves the instrument's own
+    // station ID, none of its names, as it is.
     ins().ClearChangeFlags();
     QTimer::singleShot(0, [] {
         if (auto* d = qobject_cast<frmFsDialog*>(QApplication::activeModalWidget())) d->cmdCancel->click();
     });
     set().cmdOptionDisp[5]->click();
-    EXPECT_TRUE(ins().Change_StationID());
+    EXPECT_FALSE(ins().Change_StationID());
+    EXPECT_EQ(ins().StationID(), "STATION-A");
     for (int n = 0; n < 128; ++n) EXPECT_FALSE(ins().Change_StationList(n));
 }
 

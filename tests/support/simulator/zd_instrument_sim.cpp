@@ -4,9 +4,13 @@
 //   zd_instrument_sim [--baud N] [--full | --pattern] [--image FILE] [--erase-checks N]
 //                     [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]
 //                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
+//                     [--text KEY:HEX]...
 //   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss, badchecksum, flipbit,
 //         dropbyte, noisebefore (the last four damage text replies only)
 //   --baud 0 sends without pacing; the default is 921600.
+//   --text sets a text the instrument holds to the bytes HEX (so that any code page passes):
+//         KEY "****" is the station ID, four hexadecimal digits a station name, a two-letter
+//         command the data of its read reply (XZ the user ID, IN the serial number).
 
 #include <QByteArray>
 #include <QFile>
@@ -41,11 +45,31 @@ bool parseFault(const QString& text, zdsim::SimFault* fault) {
     return true;
 }
 
+bool setText(const QString& text, zdsim::InstrumentSimulator& sim) {
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0) return false;
+    const QString key = text.left(colon);
+    const QByteArray bytes = QByteArray::fromHex(text.mid(colon + 1).toLatin1());
+    if (key == QLatin1String("****")) {
+        sim.setStationId(bytes);
+    } else if (key.size() == 4) {
+        bool ok = false;
+        const int n = key.toInt(&ok, 16);
+        if (!ok) return false;
+        sim.setStation(n, bytes);
+    } else if (key.size() == 2) {
+        sim.setValue(key.toLatin1(), bytes);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: zd_instrument_sim [--baud N] [--full|--pattern] [--image FILE] [--erase-checks N]\n"
                  "       [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]\n"
-                 "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]\n");
+                 "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n");
     return 2;
 }
 
@@ -85,6 +109,9 @@ int main(int argc, char** argv) {
             } else if (a == QLatin1String("--line-chunks")) {
                 const QStringList p = next.split(QLatin1Char(':'));
                 sim.setLineChunks(p.value(0).toInt(), p.value(1).toInt());
+                ++i;
+            } else if (a == QLatin1String("--text")) {
+                ok = setText(next, sim);
                 ++i;
             } else if (a == QLatin1String("--fault")) {
                 zdsim::SimFault f;
