@@ -107,6 +107,11 @@ public:
     void setCancel(bool value) { m_Cancel = value; }
     bool BinaryRetry() const { return m_BinaryRetry; }
     void setBinaryRetry(bool value) { m_BinaryRetry = value; }
+    // True after a memory read that read every block that may hold logs: the whole image, or a fast
+    // read whose every range ran to its end or to its unused records. False from the start of the
+    // next read, and after a read that broke off or covered only part of the memory. The logs may be
+    // erased from the instrument only after such a read.
+    bool LogsAllRead() const { return m_LogsAllRead; }
     qint32 Status() const { return m_Status; }
     void setStatus(qint32 value) { m_Status = value; }
     bool Enabled() const { return m_Enabled; }
@@ -256,6 +261,7 @@ private:
     QByteArray m_LastReply;
     bool m_Cancel = false;
     bool m_BinaryRetry = false;
+    bool m_LogsAllRead = false;
     QString m_BinDumpPath;
     qint32 m_BlockOffset = 0;
     qint32 m_BlockSize = kBlockBytes;

@@ -46,6 +46,7 @@ bool uclLmif::finishDump(bool ok) {
 
 bool uclLmif::GetBinDump(const QString& FilePath, int sb, int eb) {
     m_Cancel = false;
+    m_LogsAllRead = false;
     emit DumpMessage(QStringLiteral("Initialize Local Image"));
     m_BlockSize = kBlockBytes;
     const bool prepare = !QFile::exists(FilePath) || (sb == 0 && eb == 1023);
@@ -72,7 +73,10 @@ bool uclLmif::GetBinDump(const QString& FilePath, int sb, int eb) {
             break;
         }
     }
-    return finishDump(complete);
+    const bool done = finishDump(complete);
+    // Only a read of the whole memory leaves no log behind.
+    m_LogsAllRead = done && sb <= 0 && eb >= kImageSize / kBlockBytes - 1;
+    return done;
 }
 
 bool uclLmif::GetBinDump2(int sb, int eb, int recsize) {
@@ -119,6 +123,7 @@ int uclLmif::inRecord(qint32 address, int recsize, bool brk) {
 
 bool uclLmif::GetFastBinDump(const QString& FilePath) {
     m_Cancel = false;
+    m_LogsAllRead = false;
     emit DumpMessage(QStringLiteral("Initialize Local Image"));
     m_BlockSize = kBlockBytes;
     ZqIrDA1->setImagePath(FilePath);
@@ -140,13 +145,15 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
         AddLog(QStringLiteral("---"));
         return true;
     };
-    // A region whose first block holds both halves' decision: result 1 reads the second half,
-    // 2 the rest of the first half, 3 nothing more.
+    // A region of two halves (power events, alarm and trouble events, calibration history with
+    // bump tests): the instrument fills one half, then the other, and a full region holds logs in
+    // both, whichever half its newest log lies in. The first half goes on past its first block
+    // while that block is used throughout (a used and a blank page end it there); the second half
+    // is always read. Each stops at its unused records.
     auto halves = [&](int first, int secondHalf, int last) {
         if (!range(first, first, 0)) return false;
-        const int r = inRecord(first * kBlockBytes, 256, false);
-        if (r == 1) range(secondHalf, last, 256);
-        if (r == 2) range(first + 1, secondHalf - 1, 256);
+        if (inRecord(first * kBlockBytes, 256, false) == 2) range(first + 1, secondHalf - 1, 256);
+        range(secondHalf, last, 256);
         return regionDone();
     };
     // A region read from its last block: full when that block is used throughout.
@@ -172,6 +179,7 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
     const bool complete = halves(0, 64, 127) && alarmTrends() && fromLast(384, 511) && fromLast(512, 639) &&
                           halves(640, 704, 767) && halves(768, 832, 895) && halves(896, 960, 1023);
     if (complete && ok && m_Status == StatusDone) {
+        m_LogsAllRead = true;
         AddLog(modMain::LoadResText(
             5570, nowText(), platform::formatDate(platform::now() - start, QStringLiteral("hh:nn:ss"))));
         return true;

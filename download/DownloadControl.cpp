@@ -31,6 +31,7 @@ namespace {
 constexpr int kWaitBeforeEraseTicks = 20;  // 2 s of the main window's 100 ms timer
 constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
 constexpr int kCannotEndText = 5782;  // the program cannot end while a sequence runs
+constexpr int kNotErasedText = 5472;  // the logs stay in the instrument: not all were read and stored
 
 // A step of the reset that fails keeps its defaults; the next step runs.
 template <typename F>
@@ -332,6 +333,7 @@ bool DownloadControl::DownloadInstrumentInfo() {
 bool DownloadControl::DownloadLogData() {
     platform::Hourglass hourglass;
     uclLmif& d = *m_host.device;
+    m_logsAllStored = false;
     if (!d.Connected()) {
         info(5422, kRed);
         serialLog(modMain::LoadResText(5528, nowText()));
@@ -364,6 +366,7 @@ bool DownloadControl::DownloadLogData() {
     modMain::RunState = kRunIdle;
     bool imported = true;
     if (ok) imported = ImportAll();
+    m_logsAllStored = ok && d.LogsAllRead() && imported;
     return ok && imported;
 }
 
@@ -428,9 +431,13 @@ void DownloadControl::RunAutomaticDownload() {
     info(5401, kAutoStart);
     serialLog(modMain::LoadResText(5501, nowText()));
 
+    m_logsAllStored = false;
     bool failed = !DownloadInstrumentInfo() || m_upload->Canceled();
     if (!failed && (!DownloadLogData() || m_upload->Canceled())) failed = true;
-    // The logs are erased only once every one of them is in the database.
+    // The logs are erased only once every one of them is in the database: a read that left any
+    // part of the memory unread, or a kind not stored whole, keeps them in the instrument.
+    const bool keptUnerased = modMain::AutoRemoveData && (failed || !m_logsAllStored);
+    if (keptUnerased) failed = true;
     if (!failed && modMain::AutoRemoveData) {
         waitMainTicks(kWaitBeforeEraseTicks);
         if (d.BodyDataClear()) {
@@ -448,6 +455,8 @@ void DownloadControl::RunAutomaticDownload() {
     d.BodyPowerOff();
     ResetAfterPowerOff();
 
+    // After the reset, which empties the information log: the user learns it with the result.
+    if (keptUnerased) info(kNotErasedText, kRed);
     if (!failed) {
         m_host.addInfo(modMain::LoadResText(5410), kAutoDone);
         serialLog(modMain::LoadResText(5510, nowText()));

@@ -134,4 +134,7 @@ private:
     // The instrument on the present link has been read: a new link may carry another instrument,
     // whose logs must not be stored under the one read before.
     bool m_instrumentReadOnLink = false;
+    // The last memory step read every part of the memory that may hold logs and stored every kind
+    // whole: the one condition under which the automatic download erases the instrument.
+    bool m_logsAllStored = false;
 };

@@ -73,6 +73,8 @@ bool alarmRingEmpty(const QString& path) {
     return r.start == -1 || r.mode == 0;
 }
 
+constexpr int kPassedOverText = 5473;  // ~1 damaged logs skipped, named in the serial log
+
 struct ImportTexts {
     int start = 0, database = 0, complete = 0, noData = 0, failed = 0;  // information log; 0: none
     int serialStart = 0, serialFinish = 0, serialFailed = 0;            // serial log; 0: none
@@ -110,12 +112,17 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
     ReadProbe probe(logs, whole);
     c.device.ReadBinDump(c.path, &probe);
     // Logs the walk passed over (and why) go to the serial log; the rest of the kind is imported.
-    for (const QString& line : logs.FailLine().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        c.device.AddLog(line);
+    const QStringList passedOver = logs.FailLine().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString& line : passedOver) c.device.AddLog(line);
     const int count = logs.Count();
     bool ok = probe.ok() || (whole && count == 0 && emptyIsNoData && emptyIsNoData(c.path));
+    int result = 0;  // the kind's closing line
+    long resultColour = DownloadControl::kGreen;
     if (count < 1) {
-        if (ok && t.noData) c.addInfo(text(t.noData), DownloadControl::kNoData);
+        if (ok && t.noData) {
+            result = t.noData;
+            resultColour = DownloadControl::kNoData;
+        }
     } else {
         if (t.database) c.addInfo(text(t.database), DownloadControl::kGreen);
         bool stored = false;
@@ -125,10 +132,18 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
             stored = false;
         }
         ok = ok && stored;
-        if (ok && t.complete) c.addInfo(text(t.complete), DownloadControl::kGreen);
+        if (ok && t.complete) result = t.complete;
     }
     // A kind that could not be read or stored whole says so instead of reporting success.
-    if (!ok && t.failed) c.addInfo(text(t.failed), DownloadControl::kRed);
+    if (!ok && t.failed) {
+        result = t.failed;
+        resultColour = DownloadControl::kRed;
+    }
+    // A log passed over is missing from the database: the user is told, not only the serial log.
+    if (!passedOver.isEmpty())
+        c.addInfo(modMain::LoadResText(kPassedOverText, QString::number(passedOver.size())),
+                  DownloadControl::kRed);
+    if (result) c.addInfo(text(result), resultColour);
 
     if (!ok && t.serialFailed)
         c.device.AddLog(modMain::LoadResText(t.serialFailed, nowText(), elapsed()));

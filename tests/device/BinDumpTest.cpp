@@ -59,6 +59,43 @@ TEST_F(BinDump, AFullInstrumentIsCopiedByteForByte) {
     EXPECT_EQ(log.count(QStringLiteral("---")), 7);
 }
 
+// The four regions of two halves, each holding logs in every used page of a pattern image (the
+// alarm-trend, snapshot and interval regions full too, the unused area erased). Whichever half the
+// newest log lies in, the fast read copies every used page, and nothing is left unread.
+TEST_F(BinDump, EveryUsedPageOfARegionOfTwoHalvesIsRead) {
+    struct Case {
+        const char* name;
+        int firstErased, lastErased;  // pages erased in each such region; -1: none
+    };
+    const Case cases[] = {
+        {"full, the newest log at page 60", -1, -1},
+        {"the newest at page 200, the rest of the second half erased", 201, 255},
+        {"the newest at page 60, the rest of the first half erased", 61, 127},
+        {"the newest at page 0, the rest of the first half erased", 1, 127},
+        {"the first half erased, the newest at page 130", 0, 127},
+        {"the newest at page 130, the rest of the second half erased", 131, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.fillImageWithPattern(13);
+        QByteArray img = sim.image();
+        img.replace(368 * 512, 16 * 512, QByteArray(16 * 512, char(0xFF)));
+        if (c.firstErased >= 0)
+            for (int region : {0, 640, 768, 896})
+                img.replace(region * 512 + c.firstErased * 256, (c.lastErased - c.firstErased + 1) * 256,
+                            QByteArray((c.lastErased - c.firstErased + 1) * 256, char(0xFF)));
+        sim.setImage(img);
+        QFile::remove(image);
+        ASSERT_TRUE(fast());
+        EXPECT_TRUE(readFile(image) == sim.image());
+        EXPECT_TRUE(lmif->LogsAllRead());
+    }
+    // A block of a second half that never comes: that region was not read to its end.
+    sim.addFault(SimFault{SimFault::NoAnswer, "EP,R,02C1", 0, 1});
+    EXPECT_FALSE(fast());
+    EXPECT_FALSE(lmif->LogsAllRead());
+}
+
 TEST_F(BinDump, TheWholeImageBlockByBlock) {
     sim.fillImageWithPattern(3);
     QStringList messages;
@@ -70,6 +107,7 @@ TEST_F(BinDump, TheWholeImageBlockByBlock) {
     EXPECT_EQ(messages.at(1), QStringLiteral("Get FLASH Image"));
     EXPECT_EQ(messages.last(), QStringLiteral("Get FLASH Image 03FF"));
     EXPECT_TRUE(sim.requestBodies().contains("EP,R,03FF"));
+    EXPECT_TRUE(lmif->LogsAllRead());
 }
 
 TEST_F(BinDump, APartialRangeKeepsTheRestOfAnExistingImage) {
@@ -85,6 +123,7 @@ TEST_F(BinDump, APartialRangeKeepsTheRestOfAnExistingImage) {
     EXPECT_EQ(got.mid(10 * 512, 11 * 512), sim.image().mid(10 * 512, 11 * 512));
     EXPECT_EQ(got.left(10 * 512), QByteArray(10 * 512, char(0x11)));
     EXPECT_EQ(got.mid(21 * 512), QByteArray(zdsim::kImageSize - 21 * 512, char(0x11)));
+    EXPECT_FALSE(lmif->LogsAllRead());  // the instrument holds more than was read
 }
 
 TEST_F(BinDump, ABlockTimeOutFailsTheFirstAttemptAndTheSecondCompletes) {

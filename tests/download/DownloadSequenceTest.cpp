@@ -149,7 +149,7 @@ std::vector<SequenceCase> cases() {
              f.sim.addFault({zdsim::SimFault::NoAnswer, "EP,R,", 4, -1});
          },
          -1,
-         {{5411, R}},
+         {{5472, R}, {5411, R}},
          {section(5501), section(5523), section(5506), section(5507), section(5541), section(5511)},
          0,
          "",

@@ -4,6 +4,9 @@
 // (1: a few of each; larger: a busy instrument).
 
 #include <QByteArray>
+#include <QDate>
+
+#include <vector>
 
 #include "tests/support/image/MemoryImageBuilder.h"
 
@@ -90,6 +93,31 @@ inline QByteArray image(int scale = 1) {
     for (int p = 0; p < std::min(120, 3 * scale); ++p)
         b.placePowerEvent(p, {quint16(p + 1), RawDate::of(2024, 2, 1 + p % 28, p % 24, 0, 0), quint8(p % 2)});
     for (int p = 0; p < std::min(60, 2 * scale); ++p) b.placeHistoryPage(p, historyPage(p, p % 2 == 1));
+    return b.image();
+}
+
+// An instrument used for months without an erase: the four page rings (power, alarm and trouble
+// events, calibration history with bump tests) hold `count` logs each, one a day, the newest at
+// page `newest` (MemoryImageBuilder::ringPages); the trend rings and snapshots as image() has them.
+inline QByteArray fullRingImage(int newest, int count = 256) {
+    MemoryImageBuilder b;
+    b.image() = image();
+    for (qint32 region : {0x00000, 0x50000, 0x60000, 0x70000}) b.fill(region, 0x10000, 0xFF);
+    const std::vector<int> pages = MemoryImageBuilder::ringPages(newest, count);
+    for (int i = 0; i < int(pages.size()); ++i) {
+        const QDate day = QDate(2023, 1, 1).addDays(i);
+        auto at = [&day](int hour) { return RawDate::of(day.year(), day.month(), day.day(), hour, 0, 0); };
+        EventLog alarms = eventPage(i);
+        alarms.header.date = at(8);
+        b.placeAlarmEventPage(pages[size_t(i)], alarms);
+        EventLog troubles = eventPage(i);
+        troubles.header.date = at(9);
+        b.placeTroubleEventPage(pages[size_t(i)], troubles);
+        b.placePowerEvent(pages[size_t(i)], {quint16(i + 1), at(7), quint8(i % 2)});
+        HistoryLog history = historyPage(i, i % 3 == 0);
+        history.header.date = at(10);
+        b.placeHistoryPage(pages[size_t(i)], history);
+    }
     return b.image();
 }
 

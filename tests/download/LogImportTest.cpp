@@ -149,7 +149,7 @@ TEST_F(LogImportTest, AnImageThatCannotBeReadOrIsCutIsReportedAsFailedKindByKind
 // A damaged log costs what it must and no more. An alarm trend whose block word names no ring block
 // is passed over and the kind completes; an interval trend whose samples run past the calendar ends
 // the walk, the kind is reported failed and the log before it is stored. Either way the serial log
-// names the log.
+// names the log, and the information log says, in the interface language, that one was skipped.
 TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStored) {
     struct Case {
         const char* name;
@@ -169,7 +169,7 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
          },
          2,
          2,
-         {{5423, G}, {5424, G}, {5425, G}},
+         {{5423, G}, {5424, G}, {5473, R}, {5425, G}},
          "Alarm Trend log at 77824 L skipped: block word 12 names no ring block"},
         {"an interval trend running past 9999-12-31",
          [] {
@@ -183,18 +183,25 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
          },
          1,
          1,
-         {{5418, G}, {5419, G}, {5421, R}},
+         {{5418, G}, {5419, G}, {5473, R}, {5421, R}},
          "Interval Trend log iv31230350_SN-E2E damaged, not stored: interval trend sample dated past "
          "9999-12-31"},
     };
-    for (const Case& c : cases) {
+    // Each case in English, then in Japanese.
+    for (size_t run = 0; run < 2 * std::size(cases); ++run) {
+        const Case& c = cases[run % std::size(cases)];
         SCOPED_TRACE(c.name);
+        platform::setUiLanguage(run < std::size(cases) ? platform::UiLanguage::English
+                                                       : platform::UiLanguage::Japanese);
         window->downloadPage()->rtbLog->clear();
         QFile::remove(dir.filePath(QStringLiteral("SerialLog.log")));
         writeImage(c.image());
         importByButton();
         const std::vector<InfoLine> info = stepLines();
-        const std::vector<InfoLine> wanted = lines(c.info);
+        std::vector<InfoLine> wanted = lines(c.info);
+        for (size_t i = 0; i < wanted.size(); ++i)  // one log skipped
+            if (c.info[i].first == 5473)
+                wanted[i].text = modMain::LoadResText(5473, QStringLiteral("1")).trimmed();
         EXPECT_NE(std::search(info.begin(), info.end(), wanted.begin(), wanted.end()), info.end())
             << ::testing::PrintToString(info);
         platform::Database db = platform::Database::open(modMain::DatabasePath);

@@ -294,6 +294,15 @@ qint32 MemoryImageBuilder::pageAddress(qint32 regionStart, int page) {
     return regionStart + page * dump::kPageSize;
 }
 
+std::vector<int> MemoryImageBuilder::ringPages(int newest, int count) {
+    if (newest < 0 || newest >= dump::kRegionPages) doesNotFit("a page number", newest);
+    if (count < 0 || count > dump::kRegionPages) doesNotFit("a page count", count);
+    std::vector<int> pages;
+    for (int age = count - 1; age >= 0; --age)
+        pages.push_back((newest - age + dump::kRegionPages) % dump::kRegionPages);
+    return pages;
+}
+
 void MemoryImageBuilder::placeInPage(qint32 pageStart, const QByteArray& bytes, const char* what) {
     if (bytes.size() > dump::kPageSize) doesNotFit(what, bytes.size());
     put(pageStart, bytes);

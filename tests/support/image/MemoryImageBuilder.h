@@ -226,6 +226,11 @@ public:
     void placeSnapshotPage(int page, const SnapshotLog& log);
 
     static qint32 pageAddress(qint32 regionStart, int page);
+    // The pages of a page ring (power, alarm and trouble events, history) whose newest log lies at
+    // page `newest`, oldest first: the `count` pages that end at newest, back across page 0 to page
+    // 255. 256 is a full ring, the oldest log right after the newest; fewer leave the pages after
+    // the newest erased, as when the instrument has just begun a half anew.
+    static std::vector<int> ringPages(int newest, int count = 256);
 
 private:
     void placeEventPage(qint32 regionStart, int page, const EventLog& log);

@@ -1,0 +1,127 @@
+// An instrument used for months without an erase, its page rings full: the automatic download with
+// data removal stores, through the simulated instrument, exactly the rows a complete read of the
+// same memory stores, and only then erases it; a read that cannot finish a region leaves the logs
+// in the instrument and says so.
+#include "tests/download/DatabaseContent.h"
+#include "tests/download/DownloadFixture.h"
+
+namespace {
+
+constexpr long R = DownloadControl::kRed;
+
+class FullRingDownload : public DownloadFixture {
+protected:
+    // The main window in a start folder of its own: its own database, trend files and image file.
+    void startIn(const QString& name) {
+        ticker.stop();
+        QObject::disconnect(&ticker, nullptr, nullptr, nullptr);
+        control = nullptr;
+        window.reset();
+        const QString folder = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QDir::setCurrent(folder);
+        modMain::ProgramFolder = folder;
+        modMain::DataLocation.clear();
+        start();
+    }
+
+    // "Complete Download" with "Completely Read": every block of the memory, nothing erased.
+    std::map<QString, QStringList> completeRead(const QString& folder) {
+        sim.clearLog();
+        sim.powerOn();
+        modMain::AutoLoad = modMain::AutoRemoveData = false;
+        startIn(folder);
+        modMain::CompletelyRead = true;
+        EXPECT_TRUE(plugIn());
+        click(0);
+        modMain::CompletelyRead = false;
+        EXPECT_EQ(sim.blockRequests().size(), 1024);
+        return databaseContent(modMain::DatabasePath);
+    }
+
+    // The automatic download with data removal, on the fast read, until the instrument is off.
+    void automaticRun(const QString& folder) {
+        sim.clearLog();
+        sim.powerOn();
+        modMain::AutoLoad = modMain::AutoRemoveData = true;
+        startIn(folder);
+        modMain::CompletelyRead = false;
+        port->setCableConnected(true);
+        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 20000));
+    }
+};
+
+TEST_F(FullRingDownload, TheFastReadStoresWhatACompleteReadStoresBeforeTheErase) {
+    struct Case {
+        const char* name;
+        int newest, count;  // of each page ring (MemoryImageBuilder::ringPages)
+    };
+    const Case cases[] = {
+        {"full, the newest log in the first half", 60, 256},
+        {"full, the newest log in the second half", 200, 256},
+        {"the newest in the first half, the rest of it erased", 60, 189},
+        {"the newest in the second half, the rest of it erased", 200, 201},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setImage(everykind::fullRingImage(c.newest, c.count));
+        const auto reference = completeRead(QStringLiteral("complete%1").arg(n));
+        for (const char* t : {"alarm_event", "trouble_event", "power_event", "chistory", "bump"})
+            ASSERT_FALSE(reference.at(QString::fromLatin1(t)).isEmpty()) << t;
+
+        const int erased = sim.eraseCount();
+        automaticRun(QStringLiteral("automatic%1").arg(n++));
+        EXPECT_EQ(sim.eraseCount(), erased + 1);
+        EXPECT_LT(sim.blockRequests().size(), 1024);  // the fast read
+        const auto stored = databaseContent(modMain::DatabasePath);
+        EXPECT_TRUE(stored == reference) << difference(reference, stored);
+        EXPECT_EQ(
+            stepLines(),
+            (std::vector<InfoLine>{{modMain::LoadResText(5410).trimmed(), DownloadControl::kAutoDone}}));
+    }
+}
+
+// A block of the alarm events' second half that never comes: the memory read fails after its
+// repeat, nothing is erased, and the result line says why.
+TEST_F(FullRingDownload, AReadThatCannotFinishARegionLeavesTheLogsInTheInstrument) {
+    const QByteArray image = everykind::fullRingImage(200);
+    sim.setImage(image);
+    sim.addFault({zdsim::SimFault::NoAnswer, "EP,R,02C1", 0, -1});
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        automaticRun(QStringLiteral("automatic%1").arg(int(language)));
+        EXPECT_EQ(sim.eraseCount(), 0);
+        EXPECT_TRUE(sim.image() == image);
+        EXPECT_EQ(stepLines(), (std::vector<InfoLine>{{modMain::LoadResText(5472).trimmed(), R},
+                                                      {modMain::LoadResText(5411).trimmed(), R}}));
+        EXPECT_EQ(ends, 0);
+    }
+}
+
+// For a look by eye (under a display, with --gtest_also_run_disabled_tests): the Download page after
+// an automatic run that kept the logs in the instrument, and after an import that skipped a damaged
+// alarm trend, in both languages, saved as PNG files in $ZD4410_SHOTS (default /tmp/download).
+TEST_F(FullRingDownload, DISABLED_SavesTheInformationLogForALook) {
+    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/download"));
+    QDir().mkpath(folder);
+    sim.setImage(everykind::fullRingImage(200));
+    sim.addFault({zdsim::SimFault::NoAnswer, "EP,R,02C1", 0, -1});
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        const QString tag = language == platform::UiLanguage::English ? "en" : "ja";
+        platform::setUiLanguage(language);
+        automaticRun(QStringLiteral("look-") + tag);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/not-erased-%2.png").arg(folder, tag)));
+
+        testimage::MemoryImageBuilder b;
+        for (int block = 0; block < 3; ++block) b.placeAlarmTrend(block, everykind::alarmLog(block));
+        b.putWord(0x13000 + 2, 12);
+        ASSERT_TRUE(b.saveTo(window->DumpFilePath));
+        control->cmdInportDat_Click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/skipped-%2.png").arg(folder, tag)));
+    }
+}
+
+}  // namespace
