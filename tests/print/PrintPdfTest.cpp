@@ -166,6 +166,13 @@ protected:
         return nth < rows.rowCount() ? rows.toInt(nth, "SeqNo") : 0;
     }
 
+    // Loads the first stored log of a kind into its record.
+    template <class Log>
+    static void loadFirst(Log& log, int kind) {
+        log.setSeqNo(qint32(seqNoOf(kind)));
+        log.ReLoad();
+    }
+
     // Prints with the form as it is set to a PDF file chosen through the dialog seam.
     PrintedPdf print(const QString& name, frmPrint::Outcome expected = frmPrint::Outcome::Printed) {
         const QString file = s_dir->filePath(name + ".pdf");
@@ -480,11 +487,9 @@ TEST_F(PrintPdfTest, DatabaseListsContinueOnNewPages) {
 // no row touches a rule.
 TEST_F(PrintPdfTest, NoTwoTextsOfAPrintedRowTouch) {
     clsInterval interval;
-    interval.setSeqNo(qint32(seqNoOf(1)));
-    interval.ReLoad();
+    loadFirst(interval, 1);
     clsAlarm alarm;
-    alarm.setSeqNo(qint32(seqNoOf(2)));
-    alarm.ReLoad();
+    loadFirst(alarm, 2);
     form.setIntervalData(&interval);
     form.setAlarmData(&alarm);
     form.setBrowseGrid(&grid);
@@ -620,11 +625,9 @@ TEST_F(PrintPdfTest, CancellingTheFileNamePrintsNothing) {
 TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
     QDir().mkpath("/tmp/print");
     clsInterval interval;
-    interval.setSeqNo(qint32(seqNoOf(1)));
-    interval.ReLoad();
+    loadFirst(interval, 1);
     clsAlarm alarm;
-    alarm.setSeqNo(qint32(seqNoOf(2)));
-    alarm.ReLoad();
+    loadFirst(alarm, 2);
     for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
         platform::setUiLanguage(language);
         const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
