@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -204,17 +205,33 @@ void frmPrint::PrintPageTitle(platform::DrawTarget& target) {
 }
 
 void frmPrint::PrintRow(platform::DrawTarget& target, const QStringList& cells) {
-    const double h = 1.1 * target.textHeight(QStringLiteral("W"));
+    const double lineHeight = target.textHeight(QStringLiteral("W"));
     if (cells.size() >= qsizetype(ColPos.size()))
         throw std::out_of_range("a printed row has at most ten cells");
+    const std::vector<double> edges(ColPos.begin(), ColPos.begin() + cells.size() + 1);
+    const std::vector<int> codes(ColAlign.begin(), ColAlign.begin() + cells.size());
+    std::vector<double> widths;
+    for (const QString& text : cells) widths.push_back(target.textWidth(text));
+    const std::vector<double> rooms = PrintAlign::CellRooms(edges, codes, cells, widths, target.scaleWidth());
+    const double points = target.fontSize(), y = target.currentY();
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const QString& text = cells.at(i);
         const size_t c = size_t(i);
-        target.setCurrentX(
-            PrintAlign::CellTextStart(ColPos[c], ColPos[c + 1], ColAlign[c], text, target.textWidth(text)));
+        // A text too wide for its room is printed smaller, standing on the row's baseline (type's
+        // ascent is about four fifths of its line). Type does not shrink exactly in proportion, so
+        // it is measured again until it fits.
+        double width = widths[c];
+        for (int tries = 0; width > rooms[c] && rooms[c] > 0 && tries < 4; ++tries) {
+            target.setFontSize(PrintAlign::FittedSize(target.fontSize(), width, rooms[c]));
+            width = target.textWidth(text);
+        }
+        const bool smaller = target.fontSize() != points;
+        target.setCurrentY(smaller ? y + 0.8 * (lineHeight - target.textHeight(QStringLiteral("W"))) : y);
+        target.setCurrentX(PrintAlign::CellTextStart(ColPos[c], ColPos[c + 1], ColAlign[c], text, width));
         target.print(text);
+        if (smaller) target.setFontSize(points);
     }
-    target.setCurrentY(target.currentY() + h);
+    target.setCurrentY(y + 1.1 * lineHeight);
 }
 
 void frmPrint::PrintRule(platform::DrawTarget& target, double width) {
@@ -222,6 +239,11 @@ void frmPrint::PrintRule(platform::DrawTarget& target, double width) {
     target.setCurrentX(0);
     const double y = target.currentY() + 30;
     target.line(0, y, target.scaleWidth(), y, 0);
+}
+
+void frmPrint::PrintHeadRule(platform::DrawTarget& target) {
+    PrintRule(target, 1);
+    target.setCurrentY(target.currentY() + kRuleClearance);
 }
 
 bool frmPrint::NeedsNewPage(const platform::DrawTarget& target, bool lastRow) {

@@ -86,10 +86,15 @@ public:
 
     // The title line: "ZD-4410 Data Logger", the kind name and the date and time at the right.
     void PrintPageTitle(platform::DrawTarget& target);
-    // One table row at the column stops; moves down by 1.1 x the height of "W".
+    // One table row at the column stops; moves down by 1.1 x the height of "W". A text too wide for
+    // its room (PrintAlign::CellRooms) is printed whole in a smaller size, so no two texts touch.
     void PrintRow(platform::DrawTarget& target, const QStringList& cells);
     // A rule across the page 30 twips below the position, which moves down to it.
     static void PrintRule(platform::DrawTarget& target, double width);
+    // The rule under a row of column heads: a thin rule, and the next row starts kRuleClearance
+    // below it, as clear of it as the heads are above it.
+    static void PrintHeadRule(platform::DrawTarget& target);
+    static constexpr double kRuleClearance = 30;
     // True when a table must go on on a new page after a row that is not its last.
     static bool NeedsNewPage(const platform::DrawTarget& target, bool lastRow);
     // The new page of a continued table: title, then the position at 0.1 x the width.

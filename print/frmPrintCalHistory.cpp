@@ -67,7 +67,7 @@ void frmPrint::PrintCalHistory(platform::DrawTarget& target) {
     PrintRow(target, heads);
     ColAlign[1] = 0;
     ColAlign[2] = 0;
-    PrintRule(target, 1);
+    PrintHeadRule(target);
     PrintRow(target, {QString()});
 
     const int count = history.DataCount();
@@ -89,7 +89,7 @@ void frmPrint::PrintCalHistory(platform::DrawTarget& target) {
             StartContinuationPage(target);
             ColAlign[1] = 1;
             PrintRow(target, heads);
-            PrintRule(target, 1);
+            PrintHeadRule(target);
             ColAlign[1] = 0;
         }
     }

@@ -114,7 +114,7 @@ void frmPrint::PrintEventList(platform::DrawTarget& target) {
         setAllAlign(1);
         PrintRow(target, heads);
         for (size_t c = 0; c < list->rowAlign.size(); ++c) ColAlign[c] = list->rowAlign[c];
-        PrintRule(target, 1);
+        PrintHeadRule(target);
     };
     printHeads();
     for (int i = 0; i < n; ++i) {

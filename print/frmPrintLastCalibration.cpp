@@ -52,7 +52,7 @@ void frmPrint::PrintLastCalibration(platform::DrawTarget& target) {
             StartContinuationPage(target);
             setAllAlign(1);
             PrintRow(target, heads);
-            PrintRule(target, 1);
+            PrintHeadRule(target);
             dataAlign();
         }
     }

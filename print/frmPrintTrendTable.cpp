@@ -46,7 +46,7 @@ void frmPrint::PrintTrendTable(platform::DrawTarget& target) {
     auto printHeads = [&] {
         setAllAlign(1);
         PrintRow(target, heads);
-        PrintRule(target, 1);
+        PrintHeadRule(target);
         // The date of alarm-trend and snapshot rows starts at its column's edge.
         if (m_dataType != 1) ColAlign[1] = 0;
     };
@@ -71,6 +71,8 @@ void frmPrint::PrintTrendTable(platform::DrawTarget& target) {
         if (m_dataType == 2 && r == kAlarmRow) {
             const double y = target.currentY();
             target.line(0, y, target.scaleWidth(), y);
+            // The next row keeps clear of the line, as rows below every rule do.
+            target.setCurrentY(y + kRuleClearance);
         }
         if (NeedsNewPage(target, r == n)) {
             StartContinuationPage(target);

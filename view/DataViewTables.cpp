@@ -474,7 +474,8 @@ void DataViewControl::fillIntervalTable() {
                     {text(5607), generalDate(log.Header().Dates) + text(5676) + generalDate(cutOffDate)});
     if (summary.rows() > 6)
         setRowTexts(summary, 6, 0, true, {text(5611), QString::number(qint64(dataCount) + eventCount - h)});
-    grid.setRows((eventOnly ? 0 : dataCount) + eventCount - h + 1);
+    // A table cut at a fatal failure ends with its last row: nothing below it is shown or printed.
+    grid.setRows(r + 1);
 
     alignTrendTable(grid);
     if (grid.rows() < 5401 || records::CondensedView)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+#include "core/modMain.h"
 #include "platform/OleDate.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/FlexGrid.h"
@@ -89,6 +90,78 @@ TEST(PrintAlignTest, EachCodePlacesTheTextInItsColumn) {
         EXPECT_DOUBLE_EQ(PrintAlign::CellTextStart(1000, 3000, c.code, QString::fromLatin1(c.text), 400),
                          c.start)
             << c.code << " " << c.text;
+}
+
+TEST(PrintAlignTest, ATextMayTakeItsColumnAndTheEmptyOnesAfterItUpToAGapBeforeTheNextText) {
+    struct Case {
+        const char* what;
+        std::vector<double> edges;
+        std::vector<int> codes;
+        QStringList texts;
+        std::vector<double> widths;
+        std::vector<double> rooms;
+    };
+    const double g = PrintAlign::kCellGap, page = 10000;
+    const Case cases[] = {
+        // A centred number keeps its centre (350): a date at its column's edge leaves it the room to
+        // the gap before that edge, a centred date the room to the gap before where it starts.
+        {"number, date",
+         {200, 500, 2500},
+         {1, 0},
+         {"442", "2024/06/01"},
+         {300, 1000},
+         {2 * (500 - g - 350), page - g - 500}},
+        {"number, centred date",
+         {200, 500, 2500},
+         {1, 1},
+         {"442", "2024/06/01"},
+         {300, 1000},
+         {2 * 350, 2 * 1000}},
+        // A centred date too wide for its column is made to fit it: it starts no further left than
+        // its column's edge.
+        {"number, wide date",
+         {200, 500, 2500},
+         {1, 1},
+         {"442", "2024/06/01"},
+         {300, 2500},
+         {2 * (500 - g - 350), 2 * 1000}},
+        // A label runs over the empty cell to the value; the value runs to the page's edge.
+        {"label, empty, value",
+         {200, 1000, 4000, 6000},
+         {0, 0, 0},
+         {"Last Download", "", "x"},
+         {1300, 0, 100},
+         {4000 - g - 200, 0, page - g - 4000}},
+        // Before the first text its margin is free; after a text the next one keeps its own column.
+        {"empty, centred", {1000, 2000, 3000}, {1, 1}, {"", "x"}, {0, 100}, {0, 2 * 2500}},
+        {"text, empty, centred",
+         {0, 1000, 2000, 3000},
+         {0, 0, 1},
+         {"a", "", "x"},
+         {100, 0, 100},
+         {2450 - g, 0, 1000}},
+        // Right-aligned ends at 80 % of its column, so only its start can move, to the column's edge.
+        {"right", {0, 1000, 2000}, {0, 2}, {"a", "12"}, {100, 200}, {1600 - g, 800}},
+        // Codes 3 and 4 choose by the text.
+        {"code 3",
+         {0, 1000, 2000, 3000},
+         {0, 3, 3},
+         {"a", "12", "ab"},
+         {100, 200, 200},
+         {1600 - g, 800, 1000}},
+        {"code 4",
+         {0, 1000, 2000, 3000},
+         {0, 4, 4},
+         {"a", "-----", "ab"},
+         {100, 500, 200},
+         {1250 - g, 2 * (500 - g), page - g - 2000}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintAlign::CellRooms(c.edges, c.codes, c.texts, c.widths, page), c.rooms) << c.what;
+
+    EXPECT_DOUBLE_EQ(PrintAlign::FittedSize(9, 300, 300), 9);
+    EXPECT_DOUBLE_EQ(PrintAlign::FittedSize(9, 300, 200), 6);
+    EXPECT_DOUBLE_EQ(PrintAlign::FittedSize(9, 0, 0), 9);
 }
 
 TEST_F(PrintLayoutTest, TheTitleLineAndTheRowPrinter) {
@@ -239,6 +312,67 @@ TEST_F(PrintLayoutTest, ATableWithoutDataRowsAndASnapshotTable) {
     EXPECT_EQ(countOf(page, DrawCall::NewPage), 0);
 }
 
+// The widest texts a trend table and the latest-calibration list print, in both languages: no two
+// texts of a row touch, a text too wide for its column is printed whole in a smaller size, and the
+// rows keep clear of the rules.
+TEST_F(PrintLayoutTest, TheWidestTextsOfARowStandApartAndClearOfTheRules) {
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        SCOPED_TRACE(language == platform::UiLanguage::English ? "English" : "Japanese");
+        auto wideRows = [&](int rows) {
+            fillGrid(grid, rows);
+            for (int r = 1; r <= rows; ++r) {
+                grid.setTextMatrix(r, 1, QStringLiteral("2024/06/01 10:00:00"));
+                grid.setTextMatrix(
+                    r, 2, r % 7 ? QStringLiteral("100 %LEL") : QStringLiteral("ALARM/WARNING <vol%>"));
+                grid.setTextMatrix(r, 3, QStringLiteral("警報/注意 <vol%> 20.9 vol%"));
+                if (r % 7 == 0) grid.setCellBackColor(r, 2, QColor(Qt::red));
+            }
+        };
+        struct Case {
+            int kind, rows;
+        };
+        for (const int kind : {1, 2}) {
+            SCOPED_TRACE(kind);
+            wideRows(1200);
+            form.setDataType(kind);
+            RecordingTarget page(W, H, true);
+            form.PrintPageTitle(page);
+            form.PrintTrendTable(page);
+            EXPECT_EQ(printtest::touchingTexts(page).toStdString(), "");
+            EXPECT_EQ(printtest::textsOnRules(page).toStdString(), "");
+            // Whole and smaller where they would not fit; the date keeps its size. The centred date
+            // of an interval trend leaves a row number room enough.
+            ASSERT_TRUE(textCall(page, "1200"));
+            if (kind == 2) {
+                EXPECT_LT(textCall(page, "442")->fontSize, 9);
+                EXPECT_LT(textCall(page, "1200")->fontSize, textCall(page, "442")->fontSize);
+            } else {
+                EXPECT_EQ(textCall(page, "1200")->fontSize, 9);
+            }
+            EXPECT_EQ(textCall(page, "2024/06/01 10:00:00")->fontSize, 9);
+            EXPECT_LT(textCall(page, "ALARM/WARNING <vol%>")->fontSize, 9);
+        }
+
+        fillGrid(grid, 40, 10);
+        for (int c = 0; c < 10; ++c) grid.setTextMatrix(0, c, modMain::LoadResText(5661).split('|').value(c));
+        for (int r = 1; r <= 40; ++r)
+            for (int c = 1; c < 10; ++c)
+                grid.setTextMatrix(r, c,
+                                   c == 9 ? QStringLiteral("2024/03/01 10:00:00") : QString(20, QChar(u'W')));
+        form.setHistoryGrid(&grid);
+        form.setDataType(4);
+        for (const bool landscape : {true, false}) {
+            RecordingTarget page(landscape ? H : W, landscape ? W : H, true);
+            form.PrintPageTitle(page);
+            form.PrintLastCalibration(page);
+            EXPECT_EQ(printtest::touchingTexts(page).toStdString(), "") << landscape;
+            EXPECT_EQ(printtest::textsOnRules(page).toStdString(), "") << landscape;
+            EXPECT_TRUE(textCall(page, QString(20, QChar(u'W'))));
+        }
+    }
+}
+
 TEST_F(PrintLayoutTest, TheLatestCalibrationListLeavesOutTheHiddenGasesAndShrinksOnPortrait) {
     fillGrid(grid, 2, 10);
     form.setHistoryGrid(&grid);
@@ -286,7 +420,7 @@ TEST_F(PrintLayoutTest, ALongCalibrationListContinuesWithHeadsAndALineUnderThem)
     const DrawCall* head = nullptr;
     auto it = newPage;
     for (; !head; ++it)
-        if (it->text == "head0") head = &*it;
+        if (it->text == "head1") head = &*it;  // "head0" is printed smaller in its narrow column
     EXPECT_DOUBLE_EQ(head->y1, 0.1 * H);
     while (it->kind == DrawCall::Text) ++it;
     EXPECT_EQ(it->kind, DrawCall::Line);

@@ -78,6 +78,7 @@ void importAll(const QString& image, const std::shared_ptr<clsInstrument>& instr
 
 struct PrintedPdf {
     QStringList pages;             // the text of each page
+    QString raw;                   // the text in reading order, where touching texts run together
     double width = 0, height = 0;  // points
     bool exists = false;
 };
@@ -95,6 +96,7 @@ PrintedPdf readPdf(const QString& file) {
     if (!pdf.exists) return pdf;
     pdf.pages = run("pdftotext", {"-layout", file, "-"}).split(QLatin1Char('\f'));
     if (!pdf.pages.isEmpty() && pdf.pages.last().trimmed().isEmpty()) pdf.pages.removeLast();
+    pdf.raw = run("pdftotext", {"-raw", file, "-"}).simplified();
     const QRegularExpressionMatch m =
         QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(run("pdfinfo", {file}));
     pdf.width = m.captured(1).toDouble();
@@ -164,6 +166,13 @@ protected:
         return nth < rows.rowCount() ? rows.toInt(nth, "SeqNo") : 0;
     }
 
+    // Loads the first stored log of a kind into its record.
+    template <class Log>
+    static void loadFirst(Log& log, int kind) {
+        log.setSeqNo(qint32(seqNoOf(kind)));
+        log.ReLoad();
+    }
+
     // Prints with the form as it is set to a PDF file chosen through the dialog seam.
     PrintedPdf print(const QString& name, frmPrint::Outcome expected = frmPrint::Outcome::Printed) {
         const QString file = s_dir->filePath(name + ".pdf");
@@ -196,6 +205,15 @@ protected:
         fillTable(rows);
         for (size_t r = 0; r < rows.size(); ++r)
             if (event[r]) grid.setCellBackColor(int(r) + 1, 2, QColor(Qt::yellow));
+    }
+    // The rows of an alarm trend's table: number, date and the first two gases.
+    static std::vector<QStringList> alarmRows(const clsAlarm& log) {
+        std::vector<QStringList> rows;
+        for (int k = 0; k < log.DataCount(); ++k)
+            rows.push_back({QString::number(k + 1), platform::formatDate(log.DateTimes(k), "General Date"),
+                            modGasCommon::GasValueText(log.value(0, k), 0),
+                            modGasCommon::GasValueText(log.value(1, k), 1)});
+        return rows;
     }
     void fillTable(const std::vector<QStringList>& rows) {
         grid.setCols(4);
@@ -260,11 +278,7 @@ TEST_F(PrintPdfTest, AnAlarmTrendPrintsAsTableAndAsGraph) {
     log.setSeqNo(qint32(seqNoOf(2)));
     log.ReLoad();
     ASSERT_EQ(log.DataCount(), 720);
-    std::vector<QStringList> rows;
-    for (int k = 0; k < log.DataCount(); ++k)
-        rows.push_back({QString::number(k + 1), platform::formatDate(log.DateTimes(k), "General Date"),
-                        modGasCommon::GasValueText(log.value(0, k), 0),
-                        modGasCommon::GasValueText(log.value(1, k), 1)});
+    const std::vector<QStringList> rows = alarmRows(log);
     fillTable(rows);
     form.setDataType(2);
     form.setAlarmData(&log);
@@ -276,6 +290,9 @@ TEST_F(PrintPdfTest, AnAlarmTrendPrintsAsTableAndAsGraph) {
     EXPECT_TRUE(squeezed(table.pages[0]).startsWith("ZD-4410 Data Logger (Alarm Trend)"));
     EXPECT_TRUE(squeezed(table.pages[0]).contains("Alarm Date/Time"));
     EXPECT_GE(table.pages.size(), 720 / 60);
+    // Three-digit row numbers stand apart from the date beside them.
+    for (int row : {100, 442, 720})
+        EXPECT_TRUE(table.raw.contains(rows[size_t(row - 1)].mid(0, 2).join(' '))) << row;
     EXPECT_TRUE(squeezed(table.pages.last()).contains(squeezed(rows.back().mid(0, 2).join(' '))));
 
     form.setPrintType(-1);
@@ -368,7 +385,11 @@ TEST_F(PrintPdfTest, CalibrationHistoryAndBumpTests) {
         EXPECT_TRUE(page.contains("Serial No. SN-E2E"));
         EXPECT_TRUE(page.contains("Last Download"));
         EXPECT_TRUE(page.contains("No Date/Time CH4(100%LEL) O2(25.0vol%) ----(---)")) << page.toStdString();
-        for (const QString& label : c.labels) EXPECT_TRUE(page.contains(label)) << label.toStdString();
+        // Each label stands apart from the value after it.
+        for (const QString& label : c.labels)
+            EXPECT_TRUE(page.contains(QRegularExpression(label + R"( (\d|-----|PASS|FAIL))")))
+                << label.toStdString() << "\n"
+                << page.toStdString();
         // Channel 4 has no gas: "-----" in its column.
         EXPECT_TRUE(page.contains(QRegularExpression(c.labels[0] + R"( \S+ \S+ \S+ \S+ -----)")))
             << page.toStdString();
@@ -459,6 +480,42 @@ TEST_F(PrintPdfTest, DatabaseListsContinueOnNewPages) {
             if (d.kind == platform::DrawCall::Text && d.x1 < 0.1 * w && d.text.toInt() == number + 1)
                 ++number;
         EXPECT_GE(number, 3);
+    }
+}
+
+// Every table that reads the database or a log, in both languages: no two texts of a row touch and
+// no row touches a rule.
+TEST_F(PrintPdfTest, NoTwoTextsOfAPrintedRowTouch) {
+    clsInterval interval;
+    loadFirst(interval, 1);
+    clsAlarm alarm;
+    loadFirst(alarm, 2);
+    form.setIntervalData(&interval);
+    form.setAlarmData(&alarm);
+    form.setBrowseGrid(&grid);
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        for (int kind : {1, 2, 3, 10, 5, 6, 7}) {
+            SCOPED_TRACE(QString("%1 %2").arg(kind).arg(int(language)).toStdString());
+            form.setDataType(kind);
+            form.setSeqNo(seqNoOf(kind));
+            platform::RecordingTarget page(printtest::kPortraitWidth, printtest::kPortraitHeight, true);
+            form.PrintPageTitle(page);
+            if (kind == 1 || kind == 2) {
+                if (kind == 1)
+                    fillIntervalTable(interval);
+                else
+                    fillTable(alarmRows(alarm));
+                form.PrintLogHeader(page);
+                form.PrintTrendTable(page);
+            } else if (kind == 3 || kind == 10) {
+                form.PrintCalHistory(page);
+            } else {
+                form.PrintEventList(page);
+            }
+            EXPECT_EQ(printtest::touchingTexts(page).toStdString(), "");
+            EXPECT_EQ(printtest::textsOnRules(page).toStdString(), "");
+        }
     }
 }
 
@@ -568,11 +625,9 @@ TEST_F(PrintPdfTest, CancellingTheFileNamePrintsNothing) {
 TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
     QDir().mkpath("/tmp/print");
     clsInterval interval;
-    interval.setSeqNo(qint32(seqNoOf(1)));
-    interval.ReLoad();
+    loadFirst(interval, 1);
     clsAlarm alarm;
-    alarm.setSeqNo(qint32(seqNoOf(2)));
-    alarm.ReLoad();
+    loadFirst(alarm, 2);
     for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
         platform::setUiLanguage(language);
         const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
@@ -580,6 +635,8 @@ TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
             const QString pdf = s_dir->filePath(name + ".pdf");
             run("pdftoppm",
                 {"-r", "50", "-png", "-f", "1", "-l", "2", pdf, "/tmp/print/" + lang + "-" + name});
+            QFile::remove("/tmp/print/" + lang + "-" + name + ".pdf");
+            QFile::copy(pdf, "/tmp/print/" + lang + "-" + name + ".pdf");
         };
         form.setIntervalData(&interval);
         form.setAlarmData(&alarm);
@@ -595,6 +652,10 @@ TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
         form.setDataType(2);
         print("alarm-graph");
         keep("alarm-graph");
+        fillTable(alarmRows(alarm));
+        form.setPrintType(0);
+        print("alarm-table");
+        keep("alarm-table");
         platform::FlexGrid list;
         list.setCols(10);
         list.setRows(4);

@@ -103,6 +103,57 @@ inline void answerChooser(std::function<void(frmSetPrinter&)> act, ChooserSeen* 
     timer->start();
 }
 
+// A printed text's box on the recording surface, whose metrics are fixed: a character 0.6 of the
+// font size wide, a line 1.2 of it high (20 twips a point).
+struct TextBox {
+    QString text;
+    double left, top, right, bottom;
+};
+
+inline std::vector<std::vector<TextBox>> textBoxesByPage(const platform::RecordingTarget& t) {
+    std::vector<std::vector<TextBox>> pages(1);
+    for (const platform::DrawCall& c : t.calls) {
+        if (c.kind == platform::DrawCall::NewPage) pages.emplace_back();
+        if (c.kind != platform::DrawCall::Text) continue;
+        pages.back().push_back(
+            {c.text, c.x1, c.y1, c.x1 + c.text.size() * 12.0 * c.fontSize, c.y1 + 24.0 * c.fontSize});
+    }
+    return pages;
+}
+
+// Pairs of texts that stand side by side (their boxes share some height) and overlap or touch, as
+// "a|b", the first three of them; empty when there are none. The page title line is left out: its
+// title and kind name follow each other on purpose.
+inline QString touchingTexts(const platform::RecordingTarget& t) {
+    QStringList out;
+    for (const auto& page : textBoxesByPage(t))
+        for (size_t i = 0; i < page.size(); ++i)
+            for (size_t j = i + 1; j < page.size(); ++j) {
+                const TextBox &a = page[i], &b = page[j];
+                if (a.top == 10 || b.top == 10) continue;
+                const bool sideBySide = a.top < b.bottom && b.top < a.bottom;
+                const bool apart = a.right < b.left || b.right < a.left;
+                if (sideBySide && !apart) out << a.text + QLatin1Char('|') + b.text;
+            }
+    return QStringList(out.mid(0, 3)).join(QStringLiteral("; "));
+}
+
+// Texts whose box a rule across the page runs through or touches, as "text@y of the rule", the
+// first three of them; empty when there are none.
+inline QString textsOnRules(const platform::RecordingTarget& t) {
+    QStringList out;
+    const auto pages = textBoxesByPage(t);
+    size_t page = 0;
+    for (const platform::DrawCall& c : t.calls) {
+        if (c.kind == platform::DrawCall::NewPage) ++page;
+        if (c.kind != platform::DrawCall::Line || c.y1 != c.y2 || c.x1 != 0 || c.x2 != t.scaleWidth())
+            continue;
+        for (const TextBox& b : pages[page])
+            if (b.top <= c.y1 && c.y1 <= b.bottom) out << b.text + QLatin1Char('@') + QString::number(c.y1);
+    }
+    return QStringList(out.mid(0, 3)).join(QStringLiteral("; "));
+}
+
 inline void choose(int position, ChooserSeen* seen = nullptr) {
     answerChooser(
         [position](frmSetPrinter& c) {

@@ -56,11 +56,10 @@ TEST_F(DataViewTablesTest, AnIntervalTrendShowsItsSamplesAndEventsUntilTheFatalF
         {"5", "2024/06/23 10:00:40", "2.5 vol%", "20.9 vol%"},  // after the switch to vol%: the fifth gas
         {"6", "2024/06/23 10:00:50", "2.5 vol%", "20.9 vol%"},
         {"7", "2024/06/23 10:01:00", "12 %LEL", "18.0 vol%"},  // back in %LEL, its row hidden
-        {"8", "2024/06/23 10:01:00", "Fail(Sen.)", "-----"},
-        {"", "", "", ""},  // the cut sample leaves its row empty
+        {"8", "2024/06/23 10:01:00", "Fail(Sen.)", "-----"},   // the last row: the sample after it is cut
     };
-    ASSERT_EQ(browse().rows(), 10);
-    for (int r = 0; r < 10; ++r) EXPECT_EQ(rowTexts(browse(), r, 0, 3), rows[r]) << "row " << r;
+    ASSERT_EQ(browse().rows(), 9);
+    for (int r = 0; r < 9; ++r) EXPECT_EQ(rowTexts(browse(), r, 0, 3), rows[r]) << "row " << r;
     EXPECT_TRUE(browse().colHidden(4) && browse().colHidden(5));
     EXPECT_TRUE(browse().isColumnHidden(4) && browse().isColumnHidden(5));
     EXPECT_EQ(colorAt(browse(), 4, 3), kRed);
@@ -75,7 +74,7 @@ TEST_F(DataViewTablesTest, AnIntervalTrendShowsItsSamplesAndEventsUntilTheFatalF
 TEST_F(DataViewTablesTest, WithTheDebugSwitchTheUnitChangesShowAsRowsOfTheirOwn) {
     debug = true;
     open(1);
-    ASSERT_EQ(browse().rows(), 12);
+    ASSERT_EQ(browse().rows(), 11);  // ten rows up to the failure, which cuts the last sample
     EXPECT_EQ(rowTexts(browse(), 5, 0, 3), QStringList({"5", "2024/06/23 10:00:35", "vol", "-----"}));
     EXPECT_EQ(rowTexts(browse(), 8, 0, 3), QStringList({"8", "2024/06/23 10:00:55", "LEL", "-----"}));
     EXPECT_EQ(colorAt(browse(), 5, 2), 0);
@@ -113,12 +112,12 @@ TEST_F(DataViewTablesTest, CondensedReloadsTheTrendAndEveryViewDataStartsFromThe
     page->chkOutline->setChecked(true);
     EXPECT_TRUE(records::CondensedView);
     // The middle of the equal run :10 :20 :30 is left out.
-    EXPECT_LT(browse().rows(), 10);
+    EXPECT_LT(browse().rows(), 9);
     for (int r = 1; r < browse().rows(); ++r) EXPECT_NE(browse().textMatrix(r, 1), "2024/06/23 10:00:20");
     control->cmdDetail_Click();
     EXPECT_FALSE(records::CondensedView);
     EXPECT_FALSE(page->chkOutline->isChecked());
-    EXPECT_EQ(browse().rows(), 10);
+    EXPECT_EQ(browse().rows(), 9);
 }
 
 TEST_F(DataViewTablesTest, ExportRawDataWritesTheRawFileOfTrendLogsOnly) {

@@ -1,5 +1,7 @@
 // "Print" of the Data View through the real print form, its printer chooser and the PDF file target:
 // the shown log's table reaches the printed page; the graph view prints the graph.
+#include <QProcess>
+
 #include "print/Printers.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/view/PdfText.h"
@@ -51,6 +53,73 @@ TEST_F(PrintTest, TheShownTableAndTheGraphReachThePrintedPage) {
     seqNo = seqOf(5);
     const QString events = print("alarm-events");
     EXPECT_TRUE(events.contains("O2(25.0vol%) -WARNING")) << events.toStdString();
+}
+
+// An interval trend whose sensor failed at its third sample: 600 more samples follow, which the
+// table leaves out.
+testimage::IntervalLog cutEarlyTrend() {
+    using namespace testimage;
+    IntervalLog log;
+    log.header = viewimage::header(0x02, RawDate::of(2024, 6, 1, 9, 0, 0));
+    auto samples = [](std::vector<IntervalRecord>& r, quint16 ch4, quint8 run) {
+        for (int g = 0; g < 5; ++g) r.push_back(IntervalRecord::sample(g, g == 1 ? 209 : ch4, run));
+    };
+    std::vector<IntervalRecord> r;
+    samples(r, 7, 3);                              // 09:00:10 :20 :30
+    r.push_back(IntervalRecord::event(0, 0, 18));  // 09:00:30 CH4 Fail(Sen.)
+    for (int i = 0; i < 3; ++i) samples(r, 8, 200);
+    log.sections = {r};
+    IntervalTrailer t;
+    t.gases = {
+        TrailerGas{0x20, 7, 8, 7, RawDate::of(2024, 6, 1, 9, 0, 40), RawDate::of(2024, 6, 1, 9, 0, 10)},
+        TrailerGas{0x21, 209, 209, 209, RawDate::of(2024, 6, 1, 9, 0, 10),
+                   RawDate::of(2024, 6, 1, 9, 0, 10)}};
+    t.last = RawDate::of(2024, 6, 1, 10, 40, 30);
+    log.trailer = t;
+    return log;
+}
+
+class CutTrendPrintTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        if (HasFatalFailure()) return;
+        testimage::MemoryImageBuilder b;
+        b.placeIntervalLogs({cutEarlyTrend()});
+        image.image() = b.image();
+        import();
+        page->show();
+        Printers::SetInstalledForTesting(QStringList{});
+        Printers::ResetCurrentForTesting();
+    }
+    void TearDown() override {
+        Printers::SetInstalledForTesting(std::nullopt);
+        Printers::ResetCurrentForTesting();
+        ViewFixture::TearDown();
+    }
+};
+
+// The table ends at the failure with the rows it filled, and so does its print: one page, no pages
+// of heads over empty rows.
+TEST_F(CutTrendPrintTest, ATableCutAtAFailureHoldsAndPrintsOnlyItsRows) {
+    control = std::make_unique<DataViewControl>(*page, baseHost());
+    open(1);
+    EXPECT_EQ(browse().rows(), 5);
+    EXPECT_EQ(rowTexts(browse(), 4, 0, 3), QStringList({"4", "2024/06/01 9:00:30", "Fail(Sen.)", "-----"}));
+    EXPECT_EQ(rowTexts(summary(), 6, 0, 1), QStringList({"Data Count", "604"}));
+
+    const QString file = root + "/cut.pdf";
+    dialogs.fileAnswers.push_back(file);
+    printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+    page->cmdBrowse[0]->click();
+    QProcess p;
+    p.start("pdftotext", {"-layout", file, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+    pages.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].simplified().endsWith("4 2024/06/01 9:00:30 Fail(Sen.) -----"))
+        << pages[0].toStdString();
 }
 
 }  // namespace
