@@ -1,14 +1,17 @@
 // Runs the simulated instrument on a pseudo-terminal and prints the terminal's device path as
 // the first line of its output; serves until its standard input closes or it is terminated.
 //
-//   zd_instrument_sim [--baud N] [--full | --pattern] [--image FILE] [--erase-checks N]
+//   zd_instrument_sim [--baud N] [--full | --pattern | --demo] [--image FILE] [--erase-checks N]
 //                     [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]
 //                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
 //   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss, badchecksum, flipbit,
 //         dropbyte, noisebefore (the last four damage text replies only)
 //   --baud 0 sends without pacing; the default is 921600.
+//   --demo: a memory image with every log kind under the instrument's own identity, and the clock
+//   at the computer's time.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -18,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/simulator/DemoImage.h"
 #include "tests/support/simulator/PtySimulator.h"
 
 namespace {
@@ -42,10 +46,11 @@ bool parseFault(const QString& text, zdsim::SimFault* fault) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: zd_instrument_sim [--baud N] [--full|--pattern] [--image FILE] [--erase-checks N]\n"
-                 "       [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]\n"
-                 "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]\n");
+    std::fprintf(
+        stderr,
+        "usage: zd_instrument_sim [--baud N] [--full|--pattern|--demo] [--image FILE] [--erase-checks N]\n"
+        "       [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]\n"
+        "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]\n");
     return 2;
 }
 
@@ -70,6 +75,10 @@ int main(int argc, char** argv) {
                 sim.fillFullInstrument();
             } else if (a == QLatin1String("--pattern")) {
                 sim.fillImageWithPattern();
+            } else if (a == QLatin1String("--demo")) {
+                sim.setImage(demoimage::image(sim.value("IN").trimmed(), sim.stationId().trimmed(),
+                                              sim.value("XZ").trimmed()));
+                sim.setClock(QDateTime::currentDateTime());
             } else if (a == QLatin1String("--image")) {
                 QFile f(next);
                 ok = f.open(QIODevice::ReadOnly);
