@@ -53,6 +53,7 @@
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/VbColor.h"
+#include "records/OldTrendFileNames.h"
 #include "settings/LastCalibrationControl.h"
 #include "settings/LastCalibrationPage.h"
 #include "settings/SetControl.h"
@@ -540,6 +541,7 @@ void frmMain::OpenDatabaseFiles() {
         (computerName() + QStringLiteral("\r\n") + userName() + QStringLiteral("\r\n")).toLocal8Bit();
     switch (m_lock.take(lockPath, lines)) {
         case platform::LockFile::Result::Taken:
+            renameOldTrendFiles();
             return;
         case platform::LockFile::Result::Failed:
             report(lockPath + QStringLiteral(": ") + m_lock.errorText());
@@ -553,6 +555,15 @@ void frmMain::OpenDatabaseFiles() {
                                QStringLiteral("ZD-4410"));
     m_ended = true;
     ProgramEnd::End(0);
+}
+
+// Trend files named before "*", "/" and the like were escaped get their present names, now that the
+// location is ours alone. A failure only leaves those logs without their samples, as before.
+void frmMain::renameOldTrendFiles() {
+    try {
+        records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder);
+    } catch (const std::exception&) {
+    }
 }
 
 // ---- closing --------------------------------------------------------------------------------

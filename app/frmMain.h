@@ -160,6 +160,7 @@ private:
     void deleteSerialLog();
     void showPortState();
     QString lockFilePath() const;
+    void renameOldTrendFiles();
 
     std::unique_ptr<uclLmif> m_device;
     std::unique_ptr<clsInstrument> m_currentInstrument;

@@ -67,10 +67,11 @@ function(zd_glob_library name)
     endif()
 endfunction()
 
-# zd_test_starts(test [PROGRAM] [SIMULATOR]): an end-to-end test that starts the real program
-# (path in ZD4410_EXE) and/or the instrument simulator on a pseudo-terminal (ZD_INSTRUMENT_SIM).
+# zd_test_starts(test [PROGRAM] [SIMULATOR] [DEMO]): an end-to-end test that starts the real program
+# (path in ZD4410_EXE), the instrument simulator on a pseudo-terminal (ZD_INSTRUMENT_SIM) and/or
+# the demo launcher (ZD4410_DEMO).
 function(zd_test_starts test)
-    cmake_parse_arguments(ARG "PROGRAM;SIMULATOR" "" "" ${ARGN})
+    cmake_parse_arguments(ARG "PROGRAM;SIMULATOR;DEMO" "" "" ${ARGN})
     if(ARG_PROGRAM)
         target_compile_definitions(${test} PRIVATE ZD4410_EXE="$<TARGET_FILE:zd4410>")
         add_dependencies(${test} zd4410)
@@ -78,5 +79,9 @@ function(zd_test_starts test)
     if(ARG_SIMULATOR)
         target_compile_definitions(${test} PRIVATE ZD_INSTRUMENT_SIM="$<TARGET_FILE:zd_instrument_sim>")
         add_dependencies(${test} zd_instrument_sim)
+    endif()
+    if(ARG_DEMO)
+        target_compile_definitions(${test} PRIVATE ZD4410_DEMO="$<TARGET_FILE:zd4410_demo>")
+        add_dependencies(${test} zd4410_demo)
     endif()
 endfunction()

@@ -123,7 +123,8 @@ void DeleteFolderTree(const QString& folderPath) {
 QString TrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names) {
     QString yy, mm;
     if (dataFolder.isEmpty() || !splitFolderId(folderId, &yy, &mm)) return QString();
-    const QString fileName = platform::safeFileName(StarToUnderscore(names) + QStringLiteral(".Dat"));
+    // Escaped, not merely starred out: two logs whose names differ only in such a character keep two files.
+    const QString fileName = platform::safeFileName(names + QStringLiteral(".Dat"));
     const QString path =
         platform::joinPath(platform::joinPath(platform::joinPath(dataFolder, yy), mm), fileName);
     return platform::isInsideFolder(path, dataFolder) ? path : QString();

@@ -45,7 +45,8 @@ QString StarToUnderscore(const QString& text);
 void DeleteFolderTree(const QString& folderPath);
 
 // <dataFolder>/<yy>/<mm>/<names>.Dat for a FolderID "mm/yy". The log name passes through the
-// shared path-name routine, and the result must lie inside dataFolder; an empty text when the
+// shared path-name routine, which escapes "*" like the other characters a file name cannot hold
+// (one name, one file), and the result must lie inside dataFolder; an empty text when the
 // FolderID is not "mm/yy" (two digits each) or the path would leave the data folder.
 QString TrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names);
 QString TrendFilePath(const QString& folderId, const QString& names);  // under modMain::DataFolder

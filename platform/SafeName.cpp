@@ -6,13 +6,17 @@
 namespace platform {
 
 QString safeFileName(const QString& name) {
-    QString out = name;
-    for (QChar& c : out) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('*') || c.unicode() < 0x20 ||
-            c.unicode() == 0x7F)
-            c = QLatin1Char('_');
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool escaped = c == u'%' || c == u'/' || c == u'\\' || c == u'*' || c < 0x20 || c == 0x7F ||
+                             (i == 0 && c == u'.');
+        if (escaped)
+            out += QLatin1Char('%') + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            out += QChar(c);
     }
-    if (out.startsWith(QLatin1Char('.'))) out[0] = QLatin1Char('_');
     return out;
 }
 

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-// Maps '/', '\', '*', control characters and a leading '.' to '_'; ordinary names pass unchanged.
+// Writes '/', '\', '*', control characters, a leading '.' and the escape character '%' itself as '%'
+// and two upper-case hex digits ("AB/1" -> "AB%2F1"); every other character passes unchanged. One
+// name gives one file name and two names never give the same one, so two logs never share a file.
 QString safeFileName(const QString& name);
 
 // True when path, once resolved, lies inside folder (or is the folder itself when allowSame).

@@ -118,6 +118,22 @@ bool LogHeadExists(Database& db, const LogHeader& h, int types) {
     return rs.rowCount() > 0;
 }
 
+bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types) {
+    if (dbPath.isEmpty() || !QFile::exists(dbPath)) return false;
+    Database db = Database::open(dbPath);
+    // One name, one file: the owners of h's file are the trend logs of h's name (compared exactly, as
+    // the file system does) in h's month folder; the name holds the serial number, which finds them.
+    static const QString kSql = QStringLiteral(
+        "SELECT SeqNo FROM Log_Head WHERE Types IN (?,?,?) AND SerialNo=? AND FolderID=? AND "
+        "Names=? COLLATE BINARY AND NOT (Types=? AND Dates=? AND UserID=? AND StationID=?) LIMIT 1");
+    const RecordSet rs =
+        QueryPrepared(db, kSql,
+                      {kTypeInterval, kTypeAlarmTrend, kTypeBarHole, modMain::DashIfBlank(h.SerialNo, 2),
+                       blankIfEmpty(h.FolderID), blankIfEmpty(h.Names), types, SqlDate{h.Dates},
+                       modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1)});
+    return rs.rowCount() > 0;
+}
+
 qint64 InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum, HeadColumns columns) {
     const qint64 seqNo = db.nextSeqNo("Log_Head");
     SqlParams p;

@@ -40,6 +40,10 @@ enum LogType {
 // is there.
 bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types);
 bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
+// True when Log_Head holds a trend log other than h's own (the row LogHeadExists finds for h) whose
+// trend file is h's: the same month folder and the very same name. h must not write over that file.
+// False, without opening anything, when no database file is there.
+bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types);
 
 // While one lives, the storing statements of the logs (head rows, duplicate tests, detail inserts)
 // run on db through statements prepared once, not once per log: an import storing many logs keeps

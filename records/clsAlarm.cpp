@@ -104,6 +104,11 @@ QString clsAlarm::TrendFilePath() const {
     return modTrendFile::TrendFilePath(m_header.FolderID, m_header.Names);
 }
 
+bool clsAlarm::TrendFileOfAnotherLog() const {
+    return QFile::exists(TrendFilePath()) &&
+           records::TrendFileOfAnotherLog(m_databasePath, m_header, kTypeAlarmTrend);
+}
+
 // ---- Storage
 
 bool clsAlarm::CheckDuplicate() const {

@@ -70,6 +70,8 @@ public:
                  int relativeIndex);
     // The trend file of this log, or empty when its FolderID or Names names none.
     QString TrendFilePath() const;
+    // True when the trend file is there and belongs to another stored log: this log must not write it.
+    bool TrendFileOfAnotherLog() const;
 
     // ---- Storage and loading
     // Stores the log once: one Log_Head row of kind 2 with Dcount = the records of its trend file, in

@@ -16,6 +16,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
 
     qint32 p = range.start;
     bool wrapping = range.mode == 3;
+    bool allWritten = true;
     // The ring holds ten blocks: no walk of it can take more steps than twice that.
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
@@ -28,7 +29,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
                 skipLog(p, sampleBlock);
             } else {
                 try {
-                    parseLog(image, block, p, sampleBlock);
+                    allWritten = parseLog(image, block, p, sampleBlock) && allWritten;
                 } catch (const std::exception&) {
                     return false;
                 }
@@ -43,7 +44,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
             }
             continue;
         }
-        if (p >= range.end) return true;
+        if (p >= range.end) return allWritten;
         p += bd::kAlarmBlockSize;
     }
     return false;
@@ -56,7 +57,7 @@ void clsAlarms::skipLog(qint32 address, int sampleBlock) {
     addFailLine(line);
 }
 
-void clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
+bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
                          int sampleBlock) {
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
@@ -64,6 +65,12 @@ void clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
     try {
         int pos = 0;
         log->SetHeader(headerBlock, pos);
+        if (log->TrendFileOfAnotherLog()) {
+            log->setError(true);
+            addFailLine(QStringLiteral("Alarm Trend log %1 not stored: its trend file belongs to another log")
+                            .arg(log->Header().Names));
+            return false;
+        }
         const QByteArray samples = bd::ReadDumpBytes(
             image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
         modTrendFile::TrendFileWriter trendFile;
@@ -72,6 +79,7 @@ void clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         for (int k = 1; k <= bd::kAlarmSampleCount; ++k)
             log->SetData(samples, q, trendFile, k - 1 - clsAlarm::kSamplesBefore);
         if (!trendFile.close()) throw std::runtime_error("cannot write the trend file");
+        return true;
     } catch (...) {
         // A log that could not be read whole must not be stored.
         log->setError(true);

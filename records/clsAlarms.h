@@ -12,10 +12,13 @@ public:
     // True when the walk ran to its end; False when the ring holds no log, the image cannot be read or
     // a log is malformed (its log is marked Error so it is never stored; the logs before it are kept).
     // A log whose block word names no ring block is passed over with a line in FailLine (one line per
-    // such log, joined by CR LF) and the walk goes on.
+    // such log, joined by CR LF) and the walk goes on. A log whose trend file belongs to another stored
+    // log is marked Error, its file left as it is, and named in FailLine; the walk goes on and ends with
+    // False.
     bool ReadBinaryLog(const QString& fpath) override;
 
 private:
     void skipLog(qint32 address, int sampleBlock);
-    void parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address, int sampleBlock);
+    // False when the log's trend file belongs to another stored log (nothing written).
+    bool parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address, int sampleBlock);
 };

@@ -347,6 +347,11 @@ QString clsInterval::TrendFilePath() const {
     return modTrendFile::TrendFilePath(m_header.FolderID, m_header.Names);
 }
 
+bool clsInterval::TrendFileOfAnotherLog() const {
+    return QFile::exists(TrendFilePath()) &&
+           records::TrendFileOfAnotherLog(m_databasePath, m_header, logType());
+}
+
 // ---- Storage
 
 int clsInterval::logType() const {

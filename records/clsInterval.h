@@ -106,6 +106,8 @@ public:
     // The per-gas averages, maxima, minima and the log's end; throws on bytes outside the read.
     bool SetTrailer(const QByteArray& bytes, int& st);
     QString TrendFilePath() const;
+    // True when the trend file is there and belongs to another stored log: this log must not write it.
+    bool TrendFileOfAnotherLog() const;
 
     // ---- Storage and loading
     // Stores the log once in one transaction: its Log_Head row and its event rows. Nothing for a

@@ -42,6 +42,7 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     const bd::RingRange range = bd::FindIntervalTrendRange(image);
     if (range.start == -1 || range.mode == 0) return false;
     m_reading = true;
+    m_refused = false;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
@@ -85,13 +86,26 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                     // A data section: records from mark + 2 up to the next mark, across pages.
                     modTrendFile::TrendFileWriter trendFile;
                     const QString trendPath = log->TrendFilePath();
-                    if (!created.contains(trendPath) && !QFile::exists(trendPath))
-                        created.insert(trendPath, log.get());
-                    if (!trendFile.open(trendPath)) throw std::runtime_error("cannot open the trend file");
+                    // A file that another stored log owns is never written over: this log's records
+                    // are passed over instead.
+                    bool barred = false;
+                    if (!created.contains(trendPath)) {
+                        if (QFile::exists(trendPath))
+                            barred = log->TrendFileOfAnotherLog();
+                        else
+                            created.insert(trendPath, log.get());
+                    }
+                    if (barred)
+                        refuseLog(*log);
+                    else if (!trendFile.open(trendPath))
+                        throw std::runtime_error("cannot open the trend file");
                     st += 2;
                     bool walkOn = true;
                     while (!isMark(bytes, st)) {
-                        log->SetData(bytes, st, trendFile);
+                        if (barred)
+                            st += 4;  // the record's size, as SetData consumes it
+                        else
+                            log->SetData(bytes, st, trendFile);
                         if (st >= bytes.size() || bd::ByteAt(bytes, st) == bd::kErased) {
                             if (!nextPage()) {
                                 walkOn = false;
@@ -101,17 +115,17 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                         yieldNow(sinceYield);
                     }
                     if (!trendFile.close()) throw std::runtime_error("cannot write the trend file");
-                    if (!walkOn) return true;
+                    if (!walkOn) return !m_refused;
                 } else if (!nextPage()) {
-                    return true;  // a trailer or data section with no log open: the rest of its page is
-                                  // passed over
+                    return !m_refused;  // a trailer or data section with no log open: the rest of its
+                                        // page is passed over
                 }
             } else if (!nextPage()) {
-                return true;
+                return !m_refused;
             }
             pos -= pos % bd::kPageSize;
             if (st >= bytes.size() || bd::ByteAt(bytes, st) == bd::kErased) {
-                if (!nextPage()) return true;
+                if (!nextPage()) return !m_refused;
             }
             yieldNow(sinceYield);
         }
@@ -123,6 +137,14 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
         if (inHeader && log) log->setError(true);
         return false;
     }
+}
+
+void clsIntervals::refuseLog(clsInterval& log) {
+    if (log.Error()) return;  // one line per log, not one per data section
+    log.setError(true);
+    m_refused = true;
+    addFailLine(QStringLiteral("Interval Trend log %1 not stored: its trend file belongs to another log")
+                    .arg(log.Header().Names));
 }
 
 void clsIntervals::dropDamagedLog(clsInterval& log, bool madeItsTrendFile, const char* why) {

@@ -17,12 +17,14 @@
 #include "app/frmMain.h"
 #include "app/frmOpen.h"
 #include "core/modMain.h"
+#include "core/modMainDatabase.h"
 #include "core/modMainSettings.h"
 #include "device/modAddLib.h"
 #include "download/DownloadPage.h"
 #include "navigator/DataPage.h"
 #include "platform/Database.h"
 #include "platform/InstanceLock.h"
+#include "platform/LockFile.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/RichLog.h"
@@ -259,6 +261,35 @@ TEST_F(ShellTest, ALockFileLeftByAnEndedRunIsTakenOverSilently) {
     EXPECT_FALSE(w->programEnded());
     EXPECT_TRUE(dialogs.prompts.isEmpty());
     EXPECT_EQ(fileLines(path("ZD4410.LCK")), (QStringList{"PC-0815", "inspector"}));
+}
+
+// A trend file stored under the old name ("*" written as "_") takes its log's present name once the
+// data location is the program's own; not while another program holds it.
+TEST_F(ShellTest, AnOldNamedTrendFileIsRenamedOnlyWhenTheLocationIsOurs) {
+    modMain::CreateLogDatabase(path("ZD4410.db"));
+    {
+        platform::Database db = platform::Database::open(path("ZD4410.db"));
+        db.execute(
+            "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID) "
+            "VALUES (1, 1, 'iv05060708_AB*1', 'AB*1', 'T', 'U', '07/24')");
+    }
+    QDir().mkpath(path("Data/24/07"));
+    const QString oldName = path("Data/24/07/iv05060708_AB_1.Dat");
+    const QString presentName = path("Data/24/07/iv05060708_AB%2A1.Dat");
+    writeFile(oldName, "samples");
+
+    platform::LockFile other;
+    ASSERT_EQ(other.take(path("ZD4410.LCK"), "OTHER-PC\r\nsomeone\r\n"), platform::LockFile::Result::Taken);
+    auto refused = start();
+    EXPECT_TRUE(refused->programEnded());
+    EXPECT_TRUE(QFileInfo::exists(oldName));
+    EXPECT_FALSE(QFileInfo::exists(presentName));
+    other.release();
+
+    auto w = start();
+    EXPECT_FALSE(w->programEnded());
+    EXPECT_FALSE(QFileInfo::exists(oldName));
+    EXPECT_EQ(fileBytes(presentName), "samples");
 }
 
 TEST_F(ShellTest, UnusableDataLocationIsReportedAndNeverOpened) {

@@ -176,7 +176,10 @@ TEST_F(TrendFileTest, ReadTrendRecordsLimitsAndMissingFiles) {
 }
 
 TEST(TrendFilePath, BuildsTheMonthFolderPath) {
+    // A "*" is escaped, so the log of serial number "A_B" keeps a file of its own.
     EXPECT_EQ(tf::TrendFilePath("/data/Data", "06/15", "iv23100503_A*B"),
+              QStringLiteral("/data/Data/15/06/iv23100503_A%2AB.Dat"));
+    EXPECT_EQ(tf::TrendFilePath("/data/Data", "06/15", "iv23100503_A_B"),
               QStringLiteral("/data/Data/15/06/iv23100503_A_B.Dat"));
     EXPECT_EQ(tf::TrendFilePath("/data/Data/", "03/14", "al07090509_SN001"),
               QStringLiteral("/data/Data/14/03/al07090509_SN001.Dat"));

@@ -208,7 +208,7 @@ TEST_F(AlarmTrendTest, IdentityTextsStayVerbatimAndInsideTheDataFolder) {
 
     // Everything the import wrote lies under the data location; the path-like serial names a plain file.
     for (const QString& f : allFiles()) EXPECT_TRUE(f.startsWith("location/")) << f.toStdString();
-    EXPECT_TRUE(QFile::exists(modMain::DataFolder + "/14/03/al07090501_.._x.Dat"));
+    EXPECT_TRUE(QFile::exists(modMain::DataFolder + "/14/03/al07090501_..%2Fx.Dat"));
     // A second import finds both again.
     clsAlarms again;
     ASSERT_TRUE(import(again));
@@ -322,7 +322,8 @@ TEST_F(AlarmTrendTest, RawExportWritesTheLoadedSamples) {
     clsAlarm log;
     log.setSeqNo(1);
     log.ReLoad();
-    const QByteArray csv = fileBytes(modMain::ProgramFolder + "/al07090500_A_B.csv");
+    // Named as the trend file is: the "*" escaped, apart from the export of a log of serial "A_B".
+    const QByteArray csv = fileBytes(modMain::ProgramFolder + "/al07090500_A%2AB.csv");
     const QList<QByteArray> lines = csv.split('\n');
     ASSERT_EQ(lines.size(), 721);  // 720 lines and the empty rest after the last CR LF
     EXPECT_EQ(lines[0], "2014/03/07 8:05:00,0,20.9,-101,-121,-101\r");

@@ -1,7 +1,7 @@
 // Runs the simulated instrument on a pseudo-terminal and prints the terminal's device path as
 // the first line of its output; serves until its standard input closes or it is terminated.
 //
-//   zd_instrument_sim [--baud N] [--full | --pattern] [--image FILE] [--erase-checks N]
+//   zd_instrument_sim [--baud N] [--full | --pattern | --demo] [--image FILE] [--erase-checks N]
 //                     [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]
 //                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
 //                     [--text KEY:HEX]...
@@ -11,8 +11,11 @@
 //   --text sets a text the instrument holds to the bytes HEX (so that any code page passes):
 //         KEY "****" is the station ID, four hexadecimal digits a station name, a two-letter
 //         command the data of its read reply (XZ the user ID, IN the serial number).
+//   --demo: a memory image with every log kind under the instrument's own identity, and the clock
+//   at the computer's time.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -22,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/simulator/DemoImage.h"
 #include "tests/support/simulator/PtySimulator.h"
 
 namespace {
@@ -66,10 +70,11 @@ bool setText(const QString& text, zdsim::InstrumentSimulator& sim) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: zd_instrument_sim [--baud N] [--full|--pattern] [--image FILE] [--erase-checks N]\n"
-                 "       [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]\n"
-                 "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n");
+    std::fprintf(
+        stderr,
+        "usage: zd_instrument_sim [--baud N] [--full|--pattern|--demo] [--image FILE] [--erase-checks N]\n"
+        "       [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]\n"
+        "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n");
     return 2;
 }
 
@@ -94,6 +99,10 @@ int main(int argc, char** argv) {
                 sim.fillFullInstrument();
             } else if (a == QLatin1String("--pattern")) {
                 sim.fillImageWithPattern();
+            } else if (a == QLatin1String("--demo")) {
+                sim.setImage(demoimage::image(sim.value("IN").trimmed(), sim.stationId().trimmed(),
+                                              sim.value("XZ").trimmed()));
+                sim.setClock(QDateTime::currentDateTime());
             } else if (a == QLatin1String("--image")) {
                 QFile f(next);
                 ok = f.open(QIODevice::ReadOnly);

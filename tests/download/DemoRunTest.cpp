@@ -1,0 +1,163 @@
+// "scripts/run --demo" as the script starts it: the demo launcher (here with --fast) starts the
+// instrument simulator with every log kind in its memory and the program, offscreen, in zd4410-demo/
+// under the current folder. With the automatic download and termination ticked in that folder's
+// settings and "-4410", the program downloads everything and ends; every log kind is then stored in
+// the demo folder's database, a second run stores nothing twice, and no simulator is left running,
+// however the program ended.
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <set>
+
+#include "tests/download/ProgramRunFixture.h"
+
+namespace {
+
+// A process that has ended (or waits only to be reaped) within the time given.
+bool ended(qint64 pid, int withinMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return true;
+        const QString stat = testsupport::fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.section(QLatin1Char(')'), -1).trimmed().startsWith(QLatin1Char('Z'))) return true;
+        QThread::msleep(50);
+    } while (clock.elapsed() < withinMs);
+    return false;
+}
+
+struct DemoRun {
+    bool ended = false;  // the launcher ended
+    int exitCode = -1;
+    qint64 simulator = 0, program = 0;  // their process numbers, as the launcher names them
+    QString output;
+};
+
+class DemoRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(current.isValid());
+        ASSERT_TRUE(runtime.isValid());
+    }
+
+    QString demoFolder() const { return current.filePath(QStringLiteral("zd4410-demo")); }
+
+    // The automatic download and termination ticked, no data removal.
+    void tickAutomaticMode() const {
+        QDir().mkpath(demoFolder());
+        QFile ini(QDir(demoFolder()).filePath(QStringLiteral("ZD4410.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("Auto Load Mode\tTrue\tFalse\tTrue\r\nDelay\t1\r\n");
+    }
+
+    // One demo run from the current folder; once the launcher has named its two processes, `act`
+    // may end one of them. A launcher still running after limitMs is killed.
+    DemoRun run(const std::function<void(QProcess&, const DemoRun&)>& act = {}, int limitMs = 90000) {
+        DemoRun r;
+        QProcess launcher;
+        launcher.setProcessEnvironment(testsupport::programEnvironment(runtime.path()));
+        launcher.setWorkingDirectory(current.path());
+        launcher.setProcessChannelMode(QProcess::MergedChannels);
+        launcher.start(QStringLiteral(ZD4410_DEMO), {QStringLiteral("--fast"), QStringLiteral("-4410")});
+        if (!launcher.waitForStarted(5000)) return r;
+        static const QRegularExpression named(
+            QStringLiteral("instrument simulator \\(process (\\d+)\\).*program \\(process (\\d+)\\)"));
+        QElapsedTimer clock;
+        clock.start();
+        while (launcher.state() != QProcess::NotRunning && clock.elapsed() < limitMs) {
+            launcher.waitForFinished(100);
+            r.output += QString::fromLocal8Bit(launcher.readAll());
+            if (r.simulator == 0) {
+                const QRegularExpressionMatch m = named.match(r.output);
+                if (m.hasMatch()) {
+                    r.simulator = m.captured(1).toLongLong();
+                    r.program = m.captured(2).toLongLong();
+                    if (act) act(launcher, r);
+                }
+            }
+        }
+        r.ended = launcher.state() == QProcess::NotRunning;
+        if (!r.ended) {
+            launcher.kill();
+            launcher.waitForFinished(5000);
+        }
+        r.output += QString::fromLocal8Bit(launcher.readAll());
+        r.exitCode = launcher.exitStatus() == QProcess::NormalExit ? launcher.exitCode() : -1;
+        return r;
+    }
+
+    QTemporaryDir current;  // the folder the user starts the demo from
+    QTemporaryDir runtime;
+};
+
+TEST_F(DemoRunTest, EveryLogKindIsStoredInTheDemoFolderAndNothingTwice) {
+    tickAutomaticMode();
+    const DemoRun first = run();
+    ASSERT_TRUE(first.ended) << first.output.toStdString();
+    EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
+    ASSERT_NE(first.simulator, 0) << first.output.toStdString();
+    EXPECT_TRUE(ended(first.simulator, 0)) << "the simulator ended with the program";
+    EXPECT_TRUE(ended(first.program, 0));
+    const QString serialLog =
+        testsupport::fileText(QDir(demoFolder()).filePath(QStringLiteral("SerialLog.log")));
+    EXPECT_TRUE(serialLog.contains(QLatin1String("---Automatic Mode Camplate Finished---")))
+        << serialLog.right(2500).toStdString();
+
+    // Interval trend, alarm trend, calibration history, alarm, trouble and power events, bar hole,
+    // bump test, snapshot.
+    const QString db = QDir(demoFolder()).filePath(QStringLiteral("ZD4410.db"));
+    std::set<qint64> kinds;
+    {
+        platform::Database d = platform::Database::open(db);
+        const platform::RecordSet rs = d.query(QStringLiteral("SELECT DISTINCT Types FROM Log_Head"));
+        for (int r = 0; r < rs.rowCount(); ++r) kinds.insert(rs.toInt(r, QStringLiteral("Types")));
+    }
+    EXPECT_EQ(kinds, (std::set<qint64>{1, 2, 3, 5, 6, 7, 9, 10, 11}));
+    const auto stored = databaseContent(db);
+    for (const char* t :
+         {"interval_event", "cHistory", "bump", "snapshot", "alarm_event", "trouble_event", "power_event"})
+        EXPECT_FALSE(stored.at(QString::fromLatin1(t).toLower()).isEmpty()) << t;
+    QDirIterator files(QDir(demoFolder()).filePath(QStringLiteral("Data")), {QStringLiteral("*.Dat")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    int trendFiles = 0;
+    for (; files.hasNext(); files.next()) ++trendFiles;
+    EXPECT_EQ(trendFiles, 3 + 1 + 2) << "three interval trends, a bar hole, two alarm trends";
+    // The folder the demo was started from holds the demo folder alone.
+    EXPECT_EQ(QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("zd4410-demo")});
+
+    // The demo folder is kept: a second run downloads the same logs and stores nothing new.
+    const DemoRun second = run();
+    EXPECT_TRUE(second.ended && second.exitCode == 0) << second.output.toStdString();
+    EXPECT_TRUE(ended(second.simulator, 0));
+    const auto again = databaseContent(db);
+    EXPECT_TRUE(again == stored) << difference(again, stored);
+}
+
+TEST_F(DemoRunTest, TheSimulatorEndsHoweverTheProgramEnds) {
+    struct Case {
+        const char* how;
+        std::function<void(QProcess&, const DemoRun&)> act;
+    };
+    const Case cases[] = {
+        {"program killed", [](QProcess&, const DemoRun& r) { ::kill(pid_t(r.program), SIGKILL); }},
+        {"launcher interrupted", [](QProcess& l, const DemoRun&) { ::kill(pid_t(l.processId()), SIGINT); }},
+        {"launcher terminated", [](QProcess& l, const DemoRun&) { l.terminate(); }},
+        {"launcher killed", [](QProcess& l, const DemoRun&) { l.kill(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const DemoRun r = run(c.act, 30000);
+        EXPECT_TRUE(r.ended) << r.output.toStdString();
+        ASSERT_NE(r.simulator, 0) << r.output.toStdString();
+        EXPECT_TRUE(ended(r.program));
+        EXPECT_TRUE(ended(r.simulator));
+    }
+}
+
+}  // namespace

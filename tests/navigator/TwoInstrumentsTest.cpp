@@ -1,0 +1,104 @@
+// Two instruments downloaded into one data location whose serial numbers differ only where a file
+// name cannot hold the character ("/" or "*" against "_"), their logs started in the same second:
+// each log keeps a trend file of its own, opens with its own readings, and deleting one log leaves
+// the other's file.
+#include <QFile>
+
+#include <set>
+
+#include "navigator/LogDeletion.h"
+#include "records/LogStore.h"
+#include "records/clsAlarm.h"
+#include "records/clsInterval.h"
+#include "tests/navigator/DataPageFixture.h"
+#include "tests/records/OneMomentImage.h"
+
+namespace {
+
+struct Pair {
+    const char* name;
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const Pair& pair, std::ostream* os) {
+    *os << pair.first << " and " << pair.second;
+}
+
+class TwoInstrumentsTest : public RecordsDbTest, public ::testing::WithParamInterface<Pair> {
+protected:
+    static constexpr quint16 kFirstReading = 11, kSecondReading = 77;
+
+    void download(const char* serial, quint16 reading) {
+        navtest::importImage(onemoment::image(serial, reading), root + "/ZD4410.DAT",
+                             QString::fromUtf8(serial), "STATION", "USER");
+    }
+
+    qint64 seqNoOf(int types, const char* serial) const {
+        const platform::RecordSet rs = query("SELECT SeqNo FROM Log_head WHERE Types=? AND SerialNo=?",
+                                             {types, QString::fromUtf8(serial)});
+        EXPECT_EQ(rs.rowCount(), 1) << serial;
+        return rs.rowCount() == 1 ? rs.toInt(0, "SeqNo") : -1;
+    }
+
+    QString trendFile(qint64 seqNo) const {
+        const platform::RecordSet rs = query("SELECT FolderID, Names FROM Log_head WHERE SeqNo=?", {seqNo});
+        return modTrendFile::TrendFilePath(rs.toText(0, "FolderID"), rs.toText(0, "Names"));
+    }
+
+    // The distinct combustible readings of a stored log as it opens (types 1 or 2).
+    static std::set<float> readings(int types, qint64 seqNo) {
+        std::set<float> out;
+        if (types == records::kTypeInterval) {
+            clsInterval log;
+            log.ClearDatas();
+            log.setSeqNo(qint32(seqNo));
+            log.ReLoad();
+            for (qint32 row = 0; row < log.DataCount(); ++row) out.insert(log.GasValue(0, row).toFloat());
+        } else {
+            clsAlarm log;
+            log.ClearDatas();
+            log.setSeqNo(qint32(seqNo));
+            log.ReLoad();
+            for (int row = 0; row < log.DataCount(); ++row) out.insert(log.value(0, row));
+        }
+        return out;
+    }
+};
+
+TEST_P(TwoInstrumentsTest, EachLogKeepsItsOwnTrendFile) {
+    const Pair pair = GetParam();
+    download(pair.first, kFirstReading);
+    download(pair.second, kSecondReading);
+
+    const int kinds[] = {records::kTypeInterval, records::kTypeAlarmTrend};
+    for (int types : kinds) {
+        SCOPED_TRACE(types);
+        const qint64 first = seqNoOf(types, pair.first), second = seqNoOf(types, pair.second);
+        EXPECT_NE(trendFile(first), trendFile(second));
+        EXPECT_EQ(readings(types, first), std::set<float>{kFirstReading});
+        EXPECT_EQ(readings(types, second), std::set<float>{kSecondReading});
+    }
+
+    LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+    for (int types : kinds) {
+        SCOPED_TRACE(types);
+        const qint64 first = seqNoOf(types, pair.first), second = seqNoOf(types, pair.second);
+        const QString firstFile = trendFile(first), secondFile = trendFile(second);
+        ASSERT_TRUE(deletion.DeleteOne({types, first}));
+        EXPECT_FALSE(QFile::exists(firstFile));
+        EXPECT_TRUE(QFile::exists(secondFile));
+        EXPECT_EQ(readings(types, second), std::set<float>{kSecondReading});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SerialNumbers, TwoInstrumentsTest,
+                         ::testing::Values(Pair{"SlashAgainstUnderscore", "AB/1", "AB_1"},
+                                           Pair{"StarAgainstUnderscore", "AB*1", "AB_1"},
+                                           Pair{"UnderscoreAgainstBackslash", "AB_1", "AB\\1"},
+                                           Pair{"EscapeAgainstSlash", "AB%2F1", "AB/1"}),
+                         [](const ::testing::TestParamInfo<Pair>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
