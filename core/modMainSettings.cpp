@@ -22,6 +22,8 @@ namespace modMain {
 namespace {
 
 const QString kSettingsFileName = QStringLiteral("ZD4410.ini");
+// Serial-log text of a line with a value that could not be taken: ~1 line number, ~2 key.
+constexpr int kLineNotTakenText = 5596;
 constexpr float kNoLevel = -101.0f;
 
 // ---- Built-in defaults ---------------------------------------------------------------------
@@ -123,11 +125,11 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
 
 // ---- Reading -------------------------------------------------------------------------------
 
-// Ends the read: the value cannot be taken.
-struct StopReading {};
+// A value, or a whole line, that cannot be taken: its setting keeps what it holds.
+struct NotTaken {};
 
 // The values of one line; value n is token n. A value the line does not carry is absent: its
-// target keeps what it holds.
+// target keeps what it holds. Remembers whether a value of the line could not be taken.
 class LineValues {
 public:
     explicit LineValues(const clsToken& tokens) : m_tokens(tokens) {}
@@ -135,9 +137,12 @@ public:
         if (n < 1 || n >= m_tokens.TokenCount()) return std::nullopt;
         return m_tokens.Tokens(n);
     }
+    void markNotTaken() const { m_notTaken = true; }
+    bool notTaken() const { return m_notTaken; }
 
 private:
     const clsToken& m_tokens;
+    mutable bool m_notTaken = false;
 };
 
 std::optional<double> number(const QString& token) {
@@ -153,14 +158,14 @@ Int toWhole(const QString& token, Int notANumber) {
     const double rounded = std::nearbyint(*value);
     if (!(rounded >= double(std::numeric_limits<Int>::min()) &&
           rounded <= double(std::numeric_limits<Int>::max())))
-        throw StopReading{};
+        throw NotTaken{};
     return static_cast<Int>(rounded);
 }
 
 float toReal(const QString& token, float notANumber) {
     const std::optional<double> value = number(token);
     if (!value) return notANumber;
-    if (!std::isfinite(*value) || std::fabs(*value) > FLT_MAX) throw StopReading{};
+    if (!std::isfinite(*value) || std::fabs(*value) > FLT_MAX) throw NotTaken{};
     return static_cast<float>(*value);
 }
 
@@ -168,10 +173,17 @@ bool toFlag(const QString& token) {
     return token.toUpper() == QLatin1String("TRUE");
 }
 
-// Applies value n through store when the line carries it.
+// Applies value n through store when the line carries it. A value that cannot be taken leaves
+// its target as it is; the line's other values are still taken.
 template <typename Convert, typename Store>
 void take(const LineValues& values, int n, Convert convert, Store store) {
-    if (const std::optional<QString> token = values.at(n)) store(convert(*token));
+    const std::optional<QString> token = values.at(n);
+    if (!token) return;
+    try {
+        store(convert(*token));
+    } catch (const NotTaken&) {
+        values.markNotTaken();
+    }
 }
 
 auto whole16(qint16 notANumber) {
@@ -188,7 +200,7 @@ const auto text = [](const QString& t) { return t; };
 
 // The graph's background and cursor take plain RGB colours only.
 qint32 graphColor(qint32 value) {
-    if (value < 0 || value > 0xFFFFFF) throw StopReading{};
+    if (value < 0 || value > 0xFFFFFF) throw NotTaken{};
     return value;
 }
 
@@ -209,16 +221,16 @@ void readPassword(const QString& value) {
         return;
     }
     if (value.startsWith(QLatin1Char('$'))) {
-        if (!parseRecord(value)) throw StopReading{};
+        if (!parseRecord(value)) throw NotTaken{};
         Password = value;
         return;
     }
     // The scrambled form of older files: taken, and kept from now on as a hash.
     bool ok = false;
     const QString once = UnscrambleText(value, &ok);
-    if (!ok) throw StopReading{};
+    if (!ok) throw NotTaken{};
     const QString clear = UnscrambleText(once, &ok);
-    if (!ok) throw StopReading{};
+    if (!ok) throw NotTaken{};
     SetPassword(clear);
 }
 
@@ -249,7 +261,7 @@ void readAutoLoadMode(const LineValues& v) {
 void readFont(const LineValues& v) {
     take(v, 1, text, [](const QString& t) { DisplayFont.Name = t; });
     take(v, 2, real(9), [](float size) {
-        if (!(size > 0 && size <= kMaxFontSize)) throw StopReading{};
+        if (!(size > 0 && size <= kMaxFontSize)) throw NotTaken{};
         DisplayFont.Size = size;
     });
     // As on the platform's font object, Bold and Weight go together.
@@ -297,7 +309,7 @@ void readGasInst(const LineValues& v) {
     const std::optional<QString> gasToken = v.at(1);
     if (!gasToken || !platform::isNumeric(*gasToken)) return;
     const qint16 gasNo = toWhole<qint16>(*gasToken, 0);
-    if (gasNo < 1 || gasNo > kGasChannels) throw StopReading{};
+    if (gasNo < 1 || gasNo > kGasChannels) throw NotTaken{};
     const int i = gasNo - 1;
     clsInstrument& inst = SettingsInstrument();
     take(v, 2, text, [&](const QString& t) { inst.setGasName(i, t); });
@@ -324,8 +336,7 @@ void readChgGas(const LineValues& v) {
         return;
     const qint16 channel = toWhole<qint16>(*channelToken, 0);
     const qint16 entryNo = toWhole<qint16>(*entryToken, 0);
-    if (channel < 1 || channel > kGasChannels || entryNo < 1 || entryNo > kGasMasterEntries)
-        throw StopReading{};
+    if (channel < 1 || channel > kGasChannels || entryNo < 1 || entryNo > kGasMasterEntries) throw NotTaken{};
     GasMasterEntry& entry = GasMasterTable[channel - 1][entryNo - 1];
     take(v, 3, text, [&](const QString& t) { entry.Name = t; });
     take(v, 4, flag, [&](bool x) { entry.Enabled = x; });
@@ -356,11 +367,11 @@ void readDataSelect(const LineValues& v) {
 void readSizeValues(const LineValues& v) {
     take(v, 1, real(1), [](float x) {
         const double state = std::nearbyint(x);
-        if (state < 0 || state > 2) throw StopReading{};
+        if (state < 0 || state > 2) throw NotTaken{};
         MainWindowState = static_cast<qint16>(state);
     });
     const auto size = [](float x) {
-        if (x < 0) throw StopReading{};
+        if (x < 0) throw NotTaken{};
         return x;
     };
     take(v, 2, real(7680), [&](float x) { MainWindowWidth = size(x); });
@@ -389,7 +400,7 @@ void readDataLocation(const LineValues& v) {
 void readLimitDays(const LineValues& v) {
     take(v, 1, whole32(0), [](qint32 x) {
         if (x < std::numeric_limits<qint16>::min() || x > std::numeric_limits<qint16>::max())
-            throw StopReading{};
+            throw NotTaken{};
         LimitDays = static_cast<qint16>(x);
     });
 }
@@ -438,6 +449,25 @@ Reader readerFor(const QString& key) {
     for (const KeyReader& k : kKeys)
         if (upper == QString::fromLatin1(k.key).toUpper()) return k.read;
     return nullptr;
+}
+
+// Applies one line of the file; false when one of its values, or the whole line, could not be
+// taken. Lines the reader does not know count as read.
+bool readLine(clsToken& tokens, const QString& line) {
+    const LineValues values(tokens);
+    try {
+        tokens.setSource(line);
+        if (tokens.TokenCount() < 2) return true;
+        const Reader read = readerFor(tokens.Tokens(0));
+        if (!read) return true;
+        read(values);
+    } catch (const NotTaken&) {
+        return false;  // a gas, channel or entry number out of range: none of the line is taken
+    } catch (const std::out_of_range&) {
+        // More tokens than a line holds: a known key's line is passed over whole.
+        return readerFor(tokens.Tokens(0)) == nullptr;
+    }
+    return !values.notTaken();
 }
 
 // Lines end with CR LF; a bare LF or CR of a hand-edited file ends a line too.
@@ -804,6 +834,7 @@ QString SettingsFilePath() {
 }
 
 void LoadSettings() {
+    SettingsLinesNotTaken.clear();
     clsToken tokens;
     tokens.ClearComments();
     tokens.ClearDelimiters();
@@ -818,17 +849,9 @@ void LoadSettings() {
     const QStringList lines = splitLines(QString::fromLocal8Bit(file.readAll()));
     file.close();
 
-    const LineValues values(tokens);
-    try {
-        for (const QString& line : lines) {
-            tokens.setSource(line);
-            if (tokens.TokenCount() < 2) continue;
-            if (const auto read = readerFor(tokens.Tokens(0))) read(values);
-        }
-    } catch (const StopReading&) {
-        // A value that cannot be taken: keep what was read.
-    } catch (const std::out_of_range&) {
-        // A line of more tokens than the tokenizer holds: the same.
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (!readLine(tokens, lines[n]))
+            SettingsLinesNotTaken << LoadResText(kLineNotTakenText, qint64(n + 1), tokens.Tokens(0));
     }
 }
 

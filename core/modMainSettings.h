@@ -7,6 +7,7 @@
 // their controls around LoadSettings and SaveSettings.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -140,10 +141,16 @@ public:
 // ProgramFolder + "/ZD4410.ini".
 QString SettingsFilePath();
 
-// Reads the settings file over the values held, when it exists. Skips lines it does not know,
-// gives a value that is not a number its default, and stops at the first value that cannot be
-// taken, keeping everything read before. Reports nothing.
+// Reads the settings file over the values held, when it exists. Skips lines it does not know
+// and gives a value that is not a number its default. A value that cannot be taken (out of its
+// range, or refused by its target) leaves its setting as it was, and so does a line whose gas,
+// channel or entry number is out of range; the reader goes on with the rest of the file, and each
+// such line is noted once in SettingsLinesNotTaken.
 void LoadSettings();
+
+// The serial-log texts of the lines that the last LoadSettings could not take whole, one per
+// line; the main window logs them once the serial log of the run is in place.
+inline QStringList SettingsLinesNotTaken;
 
 // Rewrites the whole settings file from the values held. The new file replaces the old one
 // only once it is complete; throws SettingsSaveError when it cannot be written.

@@ -1,5 +1,6 @@
 // The settings file: the written layout against a golden file, reading it back, the reader's
-// stops and skips, the scrambled passwords of older files and saves that cannot complete.
+// skips and the values it cannot take, the scrambled passwords of older files and saves that
+// cannot complete.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -417,8 +418,9 @@ std::vector<ReadCase> readCases() {
     };
 }
 
-// Each file stops before its last line ("Timeout 6"): what came before stays.
-std::vector<ReadCase> stopCases() {
+// Each line holds a value that cannot be taken: that setting keeps what it held, and the rest of
+// the line and of the file is read.
+std::vector<ReadCase> notTakenCases() {
     return {
         {"WholeNumberOutOfRange", {"Delay\t40000"}, [] { EXPECT_EQ(ClearPollDelay, 0); }},
         {"LimitDaysBeyond16Bits", {"LIMITDAYS\t40000"}, [] { EXPECT_EQ(LimitDays, 0); }},
@@ -428,27 +430,41 @@ std::vector<ReadCase> stopCases() {
         {"ChgGasEntryTen",
          {"ChgGas\t1\t10\t'N'"},
          [] { EXPECT_EQ(GasMasterTable[0][0].Name, QStringLiteral("CH4")); }},
-        {"EarlierValuesOfTheLineStay",
+        {"TheLinesOtherValuesAreTaken",
          {"Gas Inst\t1\t'N'\tTRUE\tFalse\t99999\t'u'"},
          [] {
              EXPECT_EQ(SettingsInstrument().GasName(0), QStringLiteral("N"));
              EXPECT_TRUE(SettingsInstrument().GasEnabled(0));
-             EXPECT_EQ(SettingsInstrument().GasUnit(0), QString());
+             EXPECT_EQ(SettingsInstrument().GasPoint(0), clsInstrument().GasPoint(0));
+             EXPECT_EQ(SettingsInstrument().GasUnit(0), QStringLiteral("u"));
          }},
         {"FontSizeRefused",
          {"Font\t'Serif'\t0\tTrue"},
          [] {
              EXPECT_EQ(DisplayFont.Name, QStringLiteral("Serif"));
              EXPECT_EQ(DisplayFont.Size, 9.0);
-             EXPECT_FALSE(DisplayFont.Bold);
+             EXPECT_TRUE(DisplayFont.Bold);
          }},
         {"GraphColourRefused",
          {"Graph Color\t5\t-5\t0"},
          [] {
              EXPECT_EQ(GraphScaleColor, 5);
              EXPECT_EQ(GraphBackColor, 0xFFFFFF);
+             EXPECT_EQ(GraphCursorColor, 0);
          }},
-        {"WindowStateRefused", {"Size Values\t3\t100\t100"}, [] { EXPECT_EQ(MainWindowWidth, 0.0f); }},
+        {"WindowStateRefused",
+         {"Size Values\t3\t100\t100"},
+         [] {
+             EXPECT_EQ(MainWindowState, 0);
+             EXPECT_EQ(MainWindowWidth, 100.0f);
+         }},
+        {"TwoValuesOfOneLineRefused",
+         {"Size Values\t1\t-5\t-5"},
+         [] {
+             EXPECT_EQ(MainWindowState, 1);
+             EXPECT_EQ(MainWindowWidth, 0.0f);
+             EXPECT_EQ(MainWindowHeight, 0.0f);
+         }},
         {"RealOutOfRange",
          {"Prt Width\t7\t1e40"},
          [] {
@@ -479,15 +495,57 @@ TEST_F(SettingsFile, ReaderSkipsWhatItDoesNotKnowAndReadsOn) {
     }
 }
 
-TEST_F(SettingsFile, ReaderStopsAtAValueItCannotTakeAndKeepsWhatItRead) {
-    for (const ReadCase& c : stopCases()) {
+TEST_F(SettingsFile, AValueItCannotTakeKeepsItsSettingAndTheReaderGoesOn) {
+    for (const ReadCase& c : notTakenCases()) {
         SCOPED_TRACE(c.name);
         startUpDefaults();
         writeFile(QStringList{"Timeout\t7"} + c.lines + QStringList{"Retry\t9"});
         LoadSettings();
         EXPECT_EQ(CommTimeout, 7);
         c.check();
-        expectReadToEnd(false);
+        expectReadToEnd(true);
+        ASSERT_EQ(SettingsLinesNotTaken.size(), 1) << "the line, once";
+        EXPECT_TRUE(SettingsLinesNotTaken[0].startsWith(QLatin1String("ZD4410.ini line 2 (")))
+            << SettingsLinesNotTaken[0].toStdString();
+    }
+    startUpDefaults();
+    writeFile({"Timeout\t7", "Retry\t9"});
+    LoadSettings();
+    EXPECT_TRUE(SettingsLinesNotTaken.isEmpty()) << "a later read starts a new list";
+}
+
+// A damaged line no longer costs the settings after it: the data location and every other value
+// the file held are read and written back as they were; only the refused value takes its default.
+TEST_F(SettingsFile, ADamagedLineKeepsTheDataLocationAndEveryReadableValue) {
+    richValues();
+    SaveSettings();
+    QStringList original = writtenLines();
+    QStringList damaged = original;
+    const QString font = QStringLiteral("Font\t'Liberation Sans'\t10.5\tTrue\tFalse\tTrue");
+    const qsizetype fontAt = damaged.indexOf(font);
+    ASSERT_GE(fontAt, 0);
+    damaged[fontAt] = QStringLiteral("Font\t'Liberation Sans'\t1e6\tTrue\tFalse\tTrue");
+    damaged.insert(fontAt + 1, QStringLiteral("Gas Inst\t6\t'N'\tTRUE"));
+    writeFile(damaged);
+
+    startUpDefaults();
+    LoadSettings();
+    EXPECT_EQ(DataLocation, QStringLiteral("/srv/zd data;2"));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("dafem")));
+    EXPECT_EQ(DisplayFont.Size, 9.0);
+    EXPECT_EQ(SettingsLinesNotTaken.size(), 2);
+
+    ExecuteCount = 41;  // as before the first save, so the count reads the same
+    CommPortNo = 7;     // written for information, never read
+    SaveSettings();
+    const QStringList rewritten = writtenLines();
+    original[fontAt] = QStringLiteral("Font\t'Liberation Sans'\t9\tTrue\tFalse\tTrue");
+    ASSERT_EQ(rewritten.size(), original.size());
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        if (original[i].startsWith(QLatin1String("ZD-4410\t")))
+            EXPECT_TRUE(QRegularExpression(kHashLine).match(rewritten[i]).hasMatch());
+        else
+            EXPECT_EQ(rewritten[i].toStdString(), original[i].toStdString()) << "line " << i + 1;
     }
 }
 
