@@ -2,9 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStringList>
 
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -56,17 +59,69 @@ constexpr GasMasterDefault kGasMasterDefaults[5] = {
     {4, 1, {"CO ", "ppm", 0, 25, 50, 200, 25, 1, 500, 100}},
 };
 
-// ---- Password hash -------------------------------------------------------------------------
+// ---- Password records ----------------------------------------------------------------------
 
-// "$sha256$<iterations>$<salt hex>$<digest hex>": the "$" keeps it apart from the letters of
-// the old scrambled form.
-const QString kHashTag = QStringLiteral("sha256");
-constexpr int kHashIterations = 20000;
-constexpr int kMaxHashIterations = 10'000'000;
-constexpr int kSaltBytes = 16;
+// The password is kept as a key derived from its upper-case form with Argon2id, in the library's
+// standard record "$argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$<key>", which names the scheme
+// and carries its cost and its salt. The "$" keeps every record apart from the letters of the
+// scrambled form of older files.
+constexpr unsigned long long kKeyPasses = crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
+constexpr size_t kKeyMemory = crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE;
+using KeyRecordBuffer = std::array<char, crypto_pwhash_argon2id_STRBYTES>;
 
-QByteArray digestOf(const QString& text, const QByteArray& salt, int iterations) {
-    const QByteArray secret = text.toUpper().toUtf8();
+QByteArray secretOf(const QString& text) {
+    return text.toUpper().toUtf8();
+}
+
+void needSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("the key-derivation library cannot start");
+}
+
+QString keyRecord(const QString& text) {
+    needSodium();
+    const QByteArray secret = secretOf(text);
+    KeyRecordBuffer record{};
+    if (crypto_pwhash_argon2id_str(record.data(), secret.constData(), size_t(secret.size()), kKeyPasses,
+                                   kKeyMemory) != 0)
+        throw std::runtime_error("not enough memory to derive the password key");
+    return QString::fromLatin1(record.data());
+}
+
+// The record as the library reads it: ended by a NUL within its record size.
+std::optional<KeyRecordBuffer> keyRecordBuffer(const QString& record) {
+    const QByteArray bytes = record.toLatin1();
+    if (bytes.size() >= qsizetype(crypto_pwhash_argon2id_STRBYTES) || bytes.contains('\0'))
+        return std::nullopt;
+    KeyRecordBuffer buffer{};
+    std::copy(bytes.begin(), bytes.end(), buffer.begin());
+    return buffer;
+}
+
+// A record of this scheme and of the cost this program derives with. One of another cost is not
+// taken: a hand-made record could ask for minutes of work and gigabytes at every check.
+bool isKeyRecord(const QString& record) {
+    if (!record.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))) return false;
+    needSodium();
+    const std::optional<KeyRecordBuffer> buffer = keyRecordBuffer(record);
+    return buffer && crypto_pwhash_argon2id_str_needs_rehash(buffer->data(), kKeyPasses, kKeyMemory) == 0;
+}
+
+bool keyMatches(const QString& record, const QString& text) {
+    const std::optional<KeyRecordBuffer> buffer = keyRecordBuffer(record);
+    const QByteArray secret = secretOf(text);
+    return buffer && crypto_pwhash_argon2id_str_verify(buffer->data(), secret.constData(),
+                                                       static_cast<unsigned long long>(secret.size())) == 0;
+}
+
+// The record of earlier runs, "$sha256$<iterations>$<salt hex>$<digest hex>": a salted SHA-256
+// iterated by hand. Still taken; the first right entry replaces it with the standard record.
+const QString kOldHashTag = QStringLiteral("sha256");
+constexpr int kMaxOldHashIterations = 10'000'000;
+constexpr int kOldSaltBytes = 16;
+
+QByteArray oldDigestOf(const QString& text, const QByteArray& salt, int iterations) {
+    const QByteArray secret = secretOf(text);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(salt);
     hash.addData(secret);
@@ -81,16 +136,6 @@ QByteArray digestOf(const QString& text, const QByteArray& salt, int iterations)
     return digest;
 }
 
-QString hashRecord(const QString& text) {
-    QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    for (char& byte : salt) byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
-    return QStringLiteral("$%1$%2$%3$%4")
-        .arg(kHashTag)
-        .arg(kHashIterations)
-        .arg(QString::fromLatin1(salt.toHex()),
-             QString::fromLatin1(digestOf(text, salt, kHashIterations).toHex()));
-}
-
 bool isHex(const QString& text, qsizetype length) {
     if (text.size() != length) return false;
     for (QChar c : text) {
@@ -100,27 +145,26 @@ bool isHex(const QString& text, qsizetype length) {
     return true;
 }
 
-struct ParsedRecord {
+struct OldHashRecord {
     int iterations = 0;
     QByteArray salt, digest;
 };
 
-std::optional<ParsedRecord> parseRecord(const QString& record) {
+std::optional<OldHashRecord> parseOldHashRecord(const QString& record) {
     const QStringList parts = record.split(QLatin1Char('$'));
-    if (parts.size() != 5 || !parts[0].isEmpty() || parts[1] != kHashTag) return std::nullopt;
+    if (parts.size() != 5 || !parts[0].isEmpty() || parts[1] != kOldHashTag) return std::nullopt;
     bool ok = false;
     const int iterations = parts[2].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxHashIterations) return std::nullopt;
-    if (!isHex(parts[3], 2 * kSaltBytes) || !isHex(parts[4], 64)) return std::nullopt;
-    return ParsedRecord{iterations, QByteArray::fromHex(parts[3].toLatin1()),
-                        QByteArray::fromHex(parts[4].toLatin1())};
+    if (!ok || iterations < 1 || iterations > kMaxOldHashIterations) return std::nullopt;
+    if (!isHex(parts[3], 2 * kOldSaltBytes) || !isHex(parts[4], 64)) return std::nullopt;
+    return OldHashRecord{iterations, QByteArray::fromHex(parts[3].toLatin1()),
+                         QByteArray::fromHex(parts[4].toLatin1())};
 }
 
-bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+bool oldHashMatches(const OldHashRecord& record, const QString& text) {
+    const QByteArray digest = oldDigestOf(text, record.salt, record.iterations);
+    return digest.size() == record.digest.size() &&
+           sodium_memcmp(digest.constData(), record.digest.constData(), size_t(digest.size())) == 0;
 }
 
 // ---- Reading -------------------------------------------------------------------------------
@@ -221,11 +265,11 @@ void readPassword(const QString& value) {
         return;
     }
     if (value.startsWith(QLatin1Char('$'))) {
-        if (!parseRecord(value)) throw NotTaken{};
+        if (!isKeyRecord(value) && !parseOldHashRecord(value)) throw NotTaken{};
         Password = value;
         return;
     }
-    // The scrambled form of older files: taken, and kept from now on as a hash.
+    // The scrambled form of older files: taken, and kept from now on as a derived key.
     bool ok = false;
     const QString once = UnscrambleText(value, &ok);
     if (!ok) throw NotTaken{};
@@ -767,13 +811,15 @@ void ClearSettingsValues() {
 
 bool PasswordMatches(const QString& text) {
     if (Password.isEmpty()) return text.isEmpty();
-    const std::optional<ParsedRecord> record = parseRecord(Password);
-    if (!record) return false;
-    return sameBytes(digestOf(text, record->salt, record->iterations), record->digest);
+    if (isKeyRecord(Password)) return keyMatches(Password, text);
+    const std::optional<OldHashRecord> old = parseOldHashRecord(Password);
+    if (!old || !oldHashMatches(*old, text)) return false;
+    SetPassword(text);  // the record of earlier runs gives way to the standard one
+    return true;
 }
 
 void SetPassword(const QString& text) {
-    Password = text.isEmpty() ? QString() : hashRecord(text);
+    Password = text.isEmpty() ? QString() : keyRecord(text);
 }
 
 QString DefaultPassword() {

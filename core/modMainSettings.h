@@ -117,12 +117,14 @@ void ClearSettingsValues();
 
 // ---- Program password ----------------------------------------------------------------------
 
-// The program password that guards deletions, held as a salted, iterated SHA-256 hash of its
-// upper-case form; empty while no password is set.
+// The program password that guards deletions, held as the standard record of a key derived from
+// its upper-case form (Argon2id: scheme, cost, salt and key); empty while no password is set.
+// The salted SHA-256 record of earlier runs is still taken until the first right entry.
 inline QString Password;
 
 // True when text matches the password, letter case ignored; with no password set only an
-// empty text matches.
+// empty text matches. A right entry against a record of earlier runs replaces that record with
+// the standard one.
 bool PasswordMatches(const QString& text);
 // Sets the password; an empty text clears it.
 void SetPassword(const QString& text);

@@ -29,7 +29,14 @@ using namespace modMain;
 
 namespace {
 
-const QString kHashLine = QStringLiteral(R"(^ZD-4410\t\$sha256\$\d+\$[0-9a-f]{32}\$[0-9a-f]{64}$)");
+// The standard record of a derived key: scheme, version, memory, passes, lanes, salt, key.
+const QString kHashRecord =
+    QStringLiteral(R"(\$argon2id\$v=19\$m=\d+,t=\d+,p=1\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43})");
+const QString kHashLine = QStringLiteral("^ZD-4410\t") + kHashRecord + QLatin1Char('$');
+// "Secret1" as the salted, iterated SHA-256 record that earlier runs wrote.
+const QString kOldHashRecord = QStringLiteral(
+    "$sha256$20000$101112131415161718191a1b1c1d1e1f$"
+    "7764c1d6c434fffd6a59d21eda07c7b34451a1caaebc790f7a0c7fabb999b2e3");
 
 QString goldenPath(const char* name) {
     return QDir(QStringLiteral(ZD_TEST_DATA)).filePath(QString::fromLatin1(name));
@@ -477,6 +484,13 @@ std::vector<ReadCase> notTakenCases() {
         {"PasswordHashDamaged",
          {"ZD-4410\t$sha256$20000$00$11"},
          [] { EXPECT_TRUE(PasswordMatches(QStringLiteral("qoz"))); }},
+        {"PasswordKeyRecordDamaged",
+         {"ZD-4410\t$argon2id$v=19$m=65536,t=2,p=1$AAAAAAAAAAAAAAAAAAAAAA"},
+         [] { EXPECT_TRUE(PasswordMatches(QStringLiteral("qoz"))); }},
+        {"PasswordKeyRecordOfAnotherCost",  // a hand-made record that would take minutes to check
+         {"ZD-4410\t$argon2id$v=19$m=4194304,t=4000,p=1$AAAAAAAAAAAAAAAAAAAAAA$"
+          "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+         [] { EXPECT_TRUE(PasswordMatches(QStringLiteral("qoz"))); }},
         {"MoreTokensThanALineHolds",
          {"Data Select" + QString(QStringLiteral("\tTrue")).repeated(51)},
          [] { EXPECT_EQ(ChkLogValue[0], 0); }},
@@ -589,6 +603,9 @@ TEST(SettingsScrambler, ScramblesIntoLettersAndBack) {
 
 TEST(SettingsPassword, ComparesWithoutCaseAndKeepsNoClearText) {
     SetPassword(QStringLiteral("Dafem"));
+    EXPECT_TRUE(
+        QRegularExpression(QLatin1Char('^') + kHashRecord + QLatin1Char('$')).match(Password).hasMatch())
+        << Password.toStdString();
     EXPECT_FALSE(Password.contains(QLatin1String("Dafem"), Qt::CaseInsensitive));
     EXPECT_TRUE(PasswordMatches(QStringLiteral("dafem")));
     EXPECT_TRUE(PasswordMatches(QStringLiteral("DAFEM")));
@@ -632,6 +649,28 @@ TEST_F(SettingsFile, OldScrambledPasswordIsReadAndRewrittenAsHash) {
     SetPassword(QStringLiteral("other"));
     LoadSettings();
     EXPECT_TRUE(PasswordMatches(QStringLiteral("SECRET1")));
+}
+
+// The salted SHA-256 record of earlier runs is still taken; the first right entry replaces it
+// with the derived key of the standard form, which the next save writes.
+TEST_F(SettingsFile, OldHashRecordIsTakenAndReplacedAtTheFirstRightEntry) {
+    writeFile({"ZD-4410\t" + kOldHashRecord});
+    LoadSettings();
+    EXPECT_TRUE(SettingsLinesNotTaken.isEmpty());
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("qoz")));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("secret")));
+    EXPECT_EQ(Password, kOldHashRecord) << "a wrong entry changes nothing";
+
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("SECRET1")));
+    SaveSettings();
+    const QString line = writtenLine(QStringLiteral("ZD-4410"));
+    EXPECT_TRUE(QRegularExpression(kHashLine).match(line).hasMatch()) << line.toStdString();
+
+    SetPassword(QStringLiteral("other"));
+    LoadSettings();
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("secret1")));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("other")));
+    EXPECT_EQ(QStringLiteral("ZD-4410\t") + Password, line) << "a right entry of the new form keeps it";
 }
 
 // ---- Saves that cannot complete -------------------------------------------------------------
