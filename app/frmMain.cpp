@@ -296,6 +296,10 @@ void frmMain::Form_Load() {
     // it must find its image path and a serial log that is not rotated away under it.
     if (modMain::SerialLogFile) step([this] { RotateSerialLogs(); });
     step([this] { deleteSerialLog(); });
+    // Read before the serial log was rotated or deleted: logged into this run's log.
+    step([this] {
+        for (const QString& line : modMain::SettingsLinesNotTaken) m_device->AddLog(line);
+    });
     DumpFilePath = platform::joinPath(modMain::ProgramFolder, QStringLiteral("ZD4410.DAT"));
 
     step([this] { OpenCommPort(); });

@@ -7,6 +7,7 @@
 // their controls around LoadSettings and SaveSettings.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -116,12 +117,14 @@ void ClearSettingsValues();
 
 // ---- Program password ----------------------------------------------------------------------
 
-// The program password that guards deletions, held as a salted, iterated SHA-256 hash of its
-// upper-case form; empty while no password is set.
+// The program password that guards deletions, held as the standard record of a key derived from
+// its upper-case form (Argon2id: scheme, cost, salt and key); empty while no password is set.
+// The salted SHA-256 record of earlier runs is still taken until the first right entry.
 inline QString Password;
 
 // True when text matches the password, letter case ignored; with no password set only an
-// empty text matches.
+// empty text matches. A right entry against a record of earlier runs replaces that record with
+// the standard one.
 bool PasswordMatches(const QString& text);
 // Sets the password; an empty text clears it.
 void SetPassword(const QString& text);
@@ -140,10 +143,16 @@ public:
 // ProgramFolder + "/ZD4410.ini".
 QString SettingsFilePath();
 
-// Reads the settings file over the values held, when it exists. Skips lines it does not know,
-// gives a value that is not a number its default, and stops at the first value that cannot be
-// taken, keeping everything read before. Reports nothing.
+// Reads the settings file over the values held, when it exists. Skips lines it does not know
+// and gives a value that is not a number its default. A value that cannot be taken (out of its
+// range, or refused by its target) leaves its setting as it was, and so does a line whose gas,
+// channel or entry number is out of range; the reader goes on with the rest of the file, and each
+// such line is noted once in SettingsLinesNotTaken.
 void LoadSettings();
+
+// The serial-log texts of the lines that the last LoadSettings could not take whole, one per
+// line; the main window logs them once the serial log of the run is in place.
+inline QStringList SettingsLinesNotTaken;
 
 // Rewrites the whole settings file from the values held. The new file replaces the old one
 // only once it is complete; throws SettingsSaveError when it cannot be written.

@@ -1,5 +1,10 @@
 #include "core/modSetPointChecks.h"
 
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <string>
+
 namespace modSetPointChecks {
 
 namespace {
@@ -38,7 +43,59 @@ bool oxygenInRange(const clsInstrument& ins, float v, int column) {
     }
 }
 
+// Takes the sign at pos (a minus or plus, ASCII or the locale's), writing a minus to out.
+void takeSign(const QString& t, qsizetype& pos, const QLocale& locale, std::string& out) {
+    for (const QString& minus : {QStringLiteral("-"), locale.negativeSign()}) {
+        if (!minus.isEmpty() && t.mid(pos).startsWith(minus)) {
+            out += '-';
+            pos += minus.size();
+            return;
+        }
+    }
+    for (const QString& plus : {QStringLiteral("+"), locale.positiveSign()}) {
+        if (!plus.isEmpty() && t.mid(pos).startsWith(plus)) {
+            pos += plus.size();
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+std::optional<float> ReadSetPoint(const QString& text, const QLocale& locale) {
+    const QString t = text.trimmed();
+    const QString decimal = locale.decimalPoint();
+    std::string plain;
+    qsizetype pos = 0;
+    takeSign(t, pos, locale, plain);
+    plain += '0';  // ".5" reads as 0.5
+    int digits = 0;
+    bool separator = false;
+    while (pos < t.size()) {
+        const char16_t c = t[pos].unicode();
+        if (c >= '0' && c <= '9') {
+            plain += char(c);
+            ++digits;
+            ++pos;
+        } else if (!separator && c == '.') {
+            plain += '.';
+            separator = true;
+            ++pos;
+        } else if (!separator && !decimal.isEmpty() && t.mid(pos).startsWith(decimal)) {
+            plain += '.';
+            separator = true;
+            pos += decimal.size();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return std::nullopt;
+    return static_cast<float>(value);
+}
 
 bool IsSettingInRange(const clsInstrument& ins, int slot, float v, int column) {
     if (column < kWarning || column > kTwa) return false;

@@ -542,7 +542,10 @@ void DownloadControl::ResetAfterPowerOff() {
     optional([this] { m_host.currentInstrument().setCommFlags(false); });
     optional([this] { m_host.saveDisplaySettings(); });
     optional([this] { m_host.loadDefaults(); });
-    optional([] { modMain::LoadSettings(); });
+    optional([this] {
+        modMain::LoadSettings();
+        for (const QString& line : modMain::SettingsLinesNotTaken) m_host.device->AddLog(line);
+    });
     optional([this] {
         if (m_host.applyDisplaySettings) m_host.applyDisplaySettings();
     });

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 #include <cmath>
@@ -38,16 +37,6 @@ const QString kDashes = QStringLiteral("-----");
 
 QString generalDate(platform::OleDate d) {
     return platform::formatDate(d, QStringLiteral("General Date"));
-}
-
-// A set point as typed: a plain decimal number with a point or the locale's separator.
-bool parseNumber(const QString& text, float* value) {
-    bool ok = false;
-    float v = QLocale::c().toFloat(text, &ok);
-    if (!ok) v = QLocale::system().toFloat(text, &ok);
-    if (!ok || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
 }
 
 // Every setting the instrument write sends when its flag is set.
@@ -372,13 +361,14 @@ void SetControl::vfgOption_ValidateEdit(int row, int col, QString* text, bool* c
     clsInstrument& ins = m_host.currentInstrument();
     const int gas = row - 2;
     const QString typed = text->trimmed();
-    float number = 0;
+    const std::optional<float> read = modSetPointChecks::ReadSetPoint(typed);
     if (typed.isEmpty()) {
         *cancel = true;
         *text = kDashes;
-    } else if (!parseNumber(typed, &number)) {
+    } else if (!read) {
         *cancel = true;
     } else if (col == 1 || col == 2) {
+        const float number = *read;
         const float step = ins.GasDesit(gas);
         // The step count must fit 16 bits, as the instrument keeps it.
         if (step != 0 && number >= 0 && std::fabs(double(number) / double(step)) > 32767.0) {
@@ -430,9 +420,9 @@ void SetControl::CheckOptionRangeCells() {
         const int row = s + 2;
         const bool orderOk = modSetPointChecks::IsAlarmOrderValid(ins, s);
         for (int col = 1; col <= (s >= 2 ? 4 : 2); ++col) {
-            float v = 0;
-            if (!parseNumber(g.textMatrix(row, col).trimmed(), &v)) continue;
-            if (!modSetPointChecks::IsSettingInRange(ins, s, v, col))
+            const std::optional<float> v = modSetPointChecks::ReadSetPoint(g.textMatrix(row, col));
+            if (!v) continue;
+            if (!modSetPointChecks::IsSettingInRange(ins, s, *v, col))
                 setMark(row, col, true);
             else if (col > 2 || orderOk)
                 setMark(row, col, false);

@@ -213,6 +213,29 @@ TEST_F(ShellTest, StartFolderWithAQuoteKeepsItsDatabaseOverARestart) {
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("ZD4410.LCK"))));
 }
 
+// A hand-edited font size the font cannot take, before the data location: the program still
+// opens the stored database, says which line it passed over in this run's serial log, and
+// writes the data location back at exit.
+TEST_F(ShellTest, ABadValueInTheSettingsFileKeepsTheDataLocation) {
+    ASSERT_TRUE(QDir().mkpath(path("shared")));
+    writeFile(path("ZD4410.ini"), "Font\t'Serif'\t1000000\tTrue\r\nDataLocation\t" + path("shared").toUtf8() +
+                                      "\r\nRetry\t5\r\n");
+    writeFile(path("SerialLog.log"), "old run\r\n");
+    auto w = start();
+    EXPECT_EQ(modMain::DatabasePath, path("shared/ZD4410.db"));
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.db")));
+    EXPECT_EQ(modMain::CommRetry, 5);
+    const QStringList log = fileLines(path("SerialLog.log"));
+    EXPECT_EQ(log.filter(QStringLiteral("ZD4410.ini line 1 (Font)")).size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("old run")));
+
+    EXPECT_TRUE(closeWith(*w, platform::vbYes));
+    EXPECT_EQ(iniValue(path("ZD4410.ini"), QStringLiteral("DataLocation")), path("shared"));
+    EXPECT_EQ(iniValue(path("ZD4410.ini"), QStringLiteral("Font")), QStringLiteral("'Serif'"));
+    EXPECT_EQ(iniValue(path("ZD4410.ini"), QStringLiteral("Retry")), QStringLiteral("5"));
+}
+
 TEST_F(ShellTest, AnsweringNoKeepsTheWindowAndItsPage) {
     auto w = start();
     w->cmdInst_Click(4);

@@ -1,5 +1,6 @@
 // The settings file: the written layout against a golden file, reading it back, the reader's
-// stops and skips, the scrambled passwords of older files and saves that cannot complete.
+// skips and the values it cannot take, the scrambled passwords of older files and saves that
+// cannot complete.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -28,7 +29,14 @@ using namespace modMain;
 
 namespace {
 
-const QString kHashLine = QStringLiteral(R"(^ZD-4410\t\$sha256\$\d+\$[0-9a-f]{32}\$[0-9a-f]{64}$)");
+// The standard record of a derived key: scheme, version, memory, passes, lanes, salt, key.
+const QString kHashRecord =
+    QStringLiteral(R"(\$argon2id\$v=19\$m=\d+,t=\d+,p=1\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43})");
+const QString kHashLine = QStringLiteral("^ZD-4410\t") + kHashRecord + QLatin1Char('$');
+// "Secret1" as the salted, iterated SHA-256 record that earlier runs wrote.
+const QString kOldHashRecord = QStringLiteral(
+    "$sha256$20000$101112131415161718191a1b1c1d1e1f$"
+    "7764c1d6c434fffd6a59d21eda07c7b34451a1caaebc790f7a0c7fabb999b2e3");
 
 QString goldenPath(const char* name) {
     return QDir(QStringLiteral(ZD_TEST_DATA)).filePath(QString::fromLatin1(name));
@@ -417,8 +425,9 @@ std::vector<ReadCase> readCases() {
     };
 }
 
-// Each file stops before its last line ("Timeout 6"): what came before stays.
-std::vector<ReadCase> stopCases() {
+// Each line holds a value that cannot be taken: that setting keeps what it held, and the rest of
+// the line and of the file is read.
+std::vector<ReadCase> notTakenCases() {
     return {
         {"WholeNumberOutOfRange", {"Delay\t40000"}, [] { EXPECT_EQ(ClearPollDelay, 0); }},
         {"LimitDaysBeyond16Bits", {"LIMITDAYS\t40000"}, [] { EXPECT_EQ(LimitDays, 0); }},
@@ -428,27 +437,41 @@ std::vector<ReadCase> stopCases() {
         {"ChgGasEntryTen",
          {"ChgGas\t1\t10\t'N'"},
          [] { EXPECT_EQ(GasMasterTable[0][0].Name, QStringLiteral("CH4")); }},
-        {"EarlierValuesOfTheLineStay",
+        {"TheLinesOtherValuesAreTaken",
          {"Gas Inst\t1\t'N'\tTRUE\tFalse\t99999\t'u'"},
          [] {
              EXPECT_EQ(SettingsInstrument().GasName(0), QStringLiteral("N"));
              EXPECT_TRUE(SettingsInstrument().GasEnabled(0));
-             EXPECT_EQ(SettingsInstrument().GasUnit(0), QString());
+             EXPECT_EQ(SettingsInstrument().GasPoint(0), clsInstrument().GasPoint(0));
+             EXPECT_EQ(SettingsInstrument().GasUnit(0), QStringLiteral("u"));
          }},
         {"FontSizeRefused",
          {"Font\t'Serif'\t0\tTrue"},
          [] {
              EXPECT_EQ(DisplayFont.Name, QStringLiteral("Serif"));
              EXPECT_EQ(DisplayFont.Size, 9.0);
-             EXPECT_FALSE(DisplayFont.Bold);
+             EXPECT_TRUE(DisplayFont.Bold);
          }},
         {"GraphColourRefused",
          {"Graph Color\t5\t-5\t0"},
          [] {
              EXPECT_EQ(GraphScaleColor, 5);
              EXPECT_EQ(GraphBackColor, 0xFFFFFF);
+             EXPECT_EQ(GraphCursorColor, 0);
          }},
-        {"WindowStateRefused", {"Size Values\t3\t100\t100"}, [] { EXPECT_EQ(MainWindowWidth, 0.0f); }},
+        {"WindowStateRefused",
+         {"Size Values\t3\t100\t100"},
+         [] {
+             EXPECT_EQ(MainWindowState, 0);
+             EXPECT_EQ(MainWindowWidth, 100.0f);
+         }},
+        {"TwoValuesOfOneLineRefused",
+         {"Size Values\t1\t-5\t-5"},
+         [] {
+             EXPECT_EQ(MainWindowState, 1);
+             EXPECT_EQ(MainWindowWidth, 0.0f);
+             EXPECT_EQ(MainWindowHeight, 0.0f);
+         }},
         {"RealOutOfRange",
          {"Prt Width\t7\t1e40"},
          [] {
@@ -460,6 +483,13 @@ std::vector<ReadCase> stopCases() {
          [] { EXPECT_TRUE(PasswordMatches(QStringLiteral("qoz"))); }},
         {"PasswordHashDamaged",
          {"ZD-4410\t$sha256$20000$00$11"},
+         [] { EXPECT_TRUE(PasswordMatches(QStringLiteral("qoz"))); }},
+        {"PasswordKeyRecordDamaged",
+         {"ZD-4410\t$argon2id$v=19$m=65536,t=2,p=1$AAAAAAAAAAAAAAAAAAAAAA"},
+         [] { EXPECT_TRUE(PasswordMatches(QStringLiteral("qoz"))); }},
+        {"PasswordKeyRecordOfAnotherCost",  // a hand-made record that would take minutes to check
+         {"ZD-4410\t$argon2id$v=19$m=4194304,t=4000,p=1$AAAAAAAAAAAAAAAAAAAAAA$"
+          "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
          [] { EXPECT_TRUE(PasswordMatches(QStringLiteral("qoz"))); }},
         {"MoreTokensThanALineHolds",
          {"Data Select" + QString(QStringLiteral("\tTrue")).repeated(51)},
@@ -479,15 +509,57 @@ TEST_F(SettingsFile, ReaderSkipsWhatItDoesNotKnowAndReadsOn) {
     }
 }
 
-TEST_F(SettingsFile, ReaderStopsAtAValueItCannotTakeAndKeepsWhatItRead) {
-    for (const ReadCase& c : stopCases()) {
+TEST_F(SettingsFile, AValueItCannotTakeKeepsItsSettingAndTheReaderGoesOn) {
+    for (const ReadCase& c : notTakenCases()) {
         SCOPED_TRACE(c.name);
         startUpDefaults();
         writeFile(QStringList{"Timeout\t7"} + c.lines + QStringList{"Retry\t9"});
         LoadSettings();
         EXPECT_EQ(CommTimeout, 7);
         c.check();
-        expectReadToEnd(false);
+        expectReadToEnd(true);
+        ASSERT_EQ(SettingsLinesNotTaken.size(), 1) << "the line, once";
+        EXPECT_TRUE(SettingsLinesNotTaken[0].startsWith(QLatin1String("ZD4410.ini line 2 (")))
+            << SettingsLinesNotTaken[0].toStdString();
+    }
+    startUpDefaults();
+    writeFile({"Timeout\t7", "Retry\t9"});
+    LoadSettings();
+    EXPECT_TRUE(SettingsLinesNotTaken.isEmpty()) << "a later read starts a new list";
+}
+
+// A damaged line no longer costs the settings after it: the data location and every other value
+// the file held are read and written back as they were; only the refused value takes its default.
+TEST_F(SettingsFile, ADamagedLineKeepsTheDataLocationAndEveryReadableValue) {
+    richValues();
+    SaveSettings();
+    QStringList original = writtenLines();
+    QStringList damaged = original;
+    const QString font = QStringLiteral("Font\t'Liberation Sans'\t10.5\tTrue\tFalse\tTrue");
+    const qsizetype fontAt = damaged.indexOf(font);
+    ASSERT_GE(fontAt, 0);
+    damaged[fontAt] = QStringLiteral("Font\t'Liberation Sans'\t1e6\tTrue\tFalse\tTrue");
+    damaged.insert(fontAt + 1, QStringLiteral("Gas Inst\t6\t'N'\tTRUE"));
+    writeFile(damaged);
+
+    startUpDefaults();
+    LoadSettings();
+    EXPECT_EQ(DataLocation, QStringLiteral("/srv/zd data;2"));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("dafem")));
+    EXPECT_EQ(DisplayFont.Size, 9.0);
+    EXPECT_EQ(SettingsLinesNotTaken.size(), 2);
+
+    ExecuteCount = 41;  // as before the first save, so the count reads the same
+    CommPortNo = 7;     // written for information, never read
+    SaveSettings();
+    const QStringList rewritten = writtenLines();
+    original[fontAt] = QStringLiteral("Font\t'Liberation Sans'\t9\tTrue\tFalse\tTrue");
+    ASSERT_EQ(rewritten.size(), original.size());
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        if (original[i].startsWith(QLatin1String("ZD-4410\t")))
+            EXPECT_TRUE(QRegularExpression(kHashLine).match(rewritten[i]).hasMatch());
+        else
+            EXPECT_EQ(rewritten[i].toStdString(), original[i].toStdString()) << "line " << i + 1;
     }
 }
 
@@ -531,6 +603,9 @@ TEST(SettingsScrambler, ScramblesIntoLettersAndBack) {
 
 TEST(SettingsPassword, ComparesWithoutCaseAndKeepsNoClearText) {
     SetPassword(QStringLiteral("Dafem"));
+    EXPECT_TRUE(
+        QRegularExpression(QLatin1Char('^') + kHashRecord + QLatin1Char('$')).match(Password).hasMatch())
+        << Password.toStdString();
     EXPECT_FALSE(Password.contains(QLatin1String("Dafem"), Qt::CaseInsensitive));
     EXPECT_TRUE(PasswordMatches(QStringLiteral("dafem")));
     EXPECT_TRUE(PasswordMatches(QStringLiteral("DAFEM")));
@@ -574,6 +649,28 @@ TEST_F(SettingsFile, OldScrambledPasswordIsReadAndRewrittenAsHash) {
     SetPassword(QStringLiteral("other"));
     LoadSettings();
     EXPECT_TRUE(PasswordMatches(QStringLiteral("SECRET1")));
+}
+
+// The salted SHA-256 record of earlier runs is still taken; the first right entry replaces it
+// with the derived key of the standard form, which the next save writes.
+TEST_F(SettingsFile, OldHashRecordIsTakenAndReplacedAtTheFirstRightEntry) {
+    writeFile({"ZD-4410\t" + kOldHashRecord});
+    LoadSettings();
+    EXPECT_TRUE(SettingsLinesNotTaken.isEmpty());
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("qoz")));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("secret")));
+    EXPECT_EQ(Password, kOldHashRecord) << "a wrong entry changes nothing";
+
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("SECRET1")));
+    SaveSettings();
+    const QString line = writtenLine(QStringLiteral("ZD-4410"));
+    EXPECT_TRUE(QRegularExpression(kHashLine).match(line).hasMatch()) << line.toStdString();
+
+    SetPassword(QStringLiteral("other"));
+    LoadSettings();
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("secret1")));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("other")));
+    EXPECT_EQ(QStringLiteral("ZD-4410\t") + Password, line) << "a right entry of the new form keeps it";
 }
 
 // ---- Saves that cannot complete -------------------------------------------------------------

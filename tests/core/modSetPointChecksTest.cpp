@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
+#include <optional>
+
 #include "core/modSetPointChecks.h"
 
 namespace {
@@ -107,6 +111,51 @@ TEST_F(SetPointChecksTest, AutoCalibrationFloorsAndCeilings) {
     ins.setGasName(4, "OXY");
     EXPECT_TRUE(CheckAutoCalRange(ins, 4, 0));
     EXPECT_FALSE(CheckAutoCalRange(ins, 4, 0.5f));
+}
+
+// What reads as one set point in the locales users have: the locale's decimal separator and the
+// point are both decimal points; group separators, blanks inside and exponents are no number.
+TEST(ReadSetPoint, DecimalSeparatorsOfTheLocaleAndThePoint) {
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    const QLocale french(QLocale::French, QLocale::France);    // groups with a narrow no-break space
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);  // its minus is U+2212
+    struct Case {
+        const QLocale& locale;
+        QString typed;
+        std::optional<float> read;
+    } cases[] = {
+        {c, "2.5", 2.5f},
+        {c, " -2.5 ", -2.5f},
+        {c, "+7", 7.0f},
+        {c, ".5", 0.5f},
+        {c, "5.", 5.0f},
+        {c, "2,5", std::nullopt},
+        {c, "1,500", std::nullopt},
+        {c, "", std::nullopt},
+        {c, ".", std::nullopt},
+        {c, "-", std::nullopt},
+        {c, "--5", std::nullopt},
+        {c, "1e3", std::nullopt},
+        {c, "5%", std::nullopt},
+        {c, QString(400, QLatin1Char('9')), std::nullopt},
+        {c, "1" + QString(39, QLatin1Char('0')), std::nullopt},  // beyond single precision
+        {german, "2,5", 2.5f},
+        {german, "1,500", 1.5f},
+        {german, "1.500", 1.5f},
+        {german, "1.500,5", std::nullopt},
+        {german, "-0,25", -0.25f},
+        {japanese, "19.5", 19.5f},
+        {japanese, "19,5", std::nullopt},
+        {french, "19,5", 19.5f},
+        {french, QStringLiteral("1\u202F500"), std::nullopt},
+        {swedish, QStringLiteral("\u22122,5"), -2.5f},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(ReadSetPoint(k.typed, k.locale), k.read)
+            << k.typed.toStdString() << " in " << k.locale.name().toStdString();
+    }
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(PasswordTest, AChangedPasswordIsStoredHashedAndAcceptedAfterARestart) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray settings = file.readAll();
     EXPECT_FALSE(settings.toUpper().contains("KESTREL")) << "the password is not kept readable";
-    EXPECT_TRUE(settings.contains("$sha256$"));
+    EXPECT_TRUE(settings.contains("$argon2id$"));
 
     modMain::SetPassword(modMain::DefaultPassword());  // a new run's default
     modMain::LoadSettings();

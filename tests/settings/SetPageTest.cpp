@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 
@@ -199,6 +200,38 @@ TEST_F(SetPageTest, TypedSetPointsSnapToTheGasStepAndOutOfRangeIsRefused) {
     EXPECT_FALSE(typeIntoCell(6, 1, "5"));
     EXPECT_FALSE(typeIntoCell(1, 1, "5"));
     EXPECT_FALSE(typeIntoCell(2, 0, "5"));
+}
+
+// The user's decimal separator and the point both read as the decimal point; a group separator
+// is refused, so "1,500" never becomes a thousand times the intended level.
+TEST_F(SetPageTest, TypedSetPointsReadWithTheUsersDecimalSeparator) {
+    ASSERT_TRUE(readInstrument());
+    plainGases(0);
+    ins().setGasDesit(0, 0.1f);  // the combustible gas in tenths, so 1.5 and 1500 both fit
+    ins().setGasPoint(0, 1);
+    struct Case {
+        const char* typed;
+        bool takenUnderC, takenUnderGerman;
+        float stored;
+    } cases[] = {
+        {"2,5", false, true, 2.5f},  {"1,500", false, true, 1.5f}, {"1.5", true, true, 1.5f},
+        {"1.500", true, true, 1.5f}, {"1 500", false, false, 0},   {"1.2,5", false, false, 0},
+        {"1,2.5", false, false, 0},  {" 7,5 ", false, true, 7.5f}, {"-0,5", false, true, 0},
+    };
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+    for (const QLocale& locale : locales) {
+        QLocale::setDefault(locale);
+        const bool german = locale.language() == QLocale::German;
+        for (const Case& c : cases) {
+            ins().setWarning(0, 10);
+            window->ShowSetPage();
+            const bool taken = german ? c.takenUnderGerman : c.takenUnderC;
+            EXPECT_EQ(typeIntoCell(2, 1, c.typed), taken) << c.typed << " " << locale.name().toStdString();
+            EXPECT_FLOAT_EQ(ins().Warning(0), taken ? c.stored : 10.0f)
+                << c.typed << " " << locale.name().toStdString();
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TEST_F(SetPageTest, RedMarksFollowTheValuesAndLeaveWhenCorrected) {
