@@ -15,7 +15,6 @@ namespace {
 
 using modGasCommon::kNoData;
 using modGasCommon::kRangeLel;
-using modGasCommon::kRangePpm;
 using modGasCommon::kRangeVol;
 constexpr int kSlots = 5;
 
@@ -77,8 +76,7 @@ bool roundedValue(float v, qint16 decimals, float* out) {
 }
 
 float inSlotZeroScale(float slot4Value, float slot0Ratio) {
-    if (slot0Ratio == 0) return kGap;
-    return float(double(slot4Value) * 1000000.0 / double(slot0Ratio));
+    return float(modGasCommon::VolToLel(slot4Value, slot0Ratio).value_or(kGap));
 }
 
 Plan fromInterval(clsInterval& log) {
@@ -97,7 +95,7 @@ Plan fromInterval(clsInterval& log) {
     for (qint32 step = log.getOrder(); step != 0; step = log.getOrder()) {
         if (step < 0) {
             const float code = log.GasEvent(0, -step - 1).toFloat();
-            if (code == kRangeLel || code == kRangePpm || code == kRangeVol) rangeCode = code;
+            if (modGasCommon::IsRangeCode(code)) rangeCode = code;
             continue;
         }
         const qint32 i = step - 1;

@@ -68,7 +68,7 @@ TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
     for (qint32 entry = log.getOrder(); entry != 0; entry = log.getOrder()) {
         if (entry < 0) {
             const float c = log.GasEvent(0, -entry - 1).toFloat();
-            if (GasSlots::isUnitCode(c)) unit = c;
+            if (modGasCommon::IsRangeCode(c)) unit = c;
             continue;
         }
         const qint32 i = entry - 1;
@@ -82,8 +82,8 @@ TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
                 if (gas[s].Enable) {
                     if (s == 0 && unit == modGasCommon::kRangeVol) {
                         // A ratio of 0 has no %LEL conversion: drawn as a gap.
-                        if (v[4] > records::kNoData && gas[0].Ratio != 0)
-                            y = float(double(v[4]) * 1000000.0 / gas[0].Ratio);
+                        const auto lel = modGasCommon::VolToLel(v[4], gas[0].Ratio);
+                        if (v[4] > records::kNoData && lel) y = float(*lel);
                     } else if (v[size_t(s)] >= gas[s].Full) {
                         y = atDecimals(gas[s].Full, gas[s].Point);
                     } else if (v[size_t(s)] > records::kNoData) {
@@ -125,7 +125,7 @@ TrendPlot TrendPlot::Alarm(const clsAlarm& log) {
             if (gas[s].Enable && v >= gas[s].Full) {
                 const float v4 = log.value(4, i);
                 if (s == 0 && v4 > 0 && v4 <= gas[4].Full)
-                    y = gas[0].Ratio != 0 ? float(double(v4) * 1000000.0 / gas[0].Ratio) : kGap;
+                    y = float(modGasCommon::VolToLel(v4, gas[0].Ratio).value_or(kGap));
                 else
                     y = atDecimals(gas[s].Full, gas[s].Point);
             } else if (v > records::kNoData) {
