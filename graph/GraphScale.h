@@ -12,6 +12,9 @@ namespace graph {
 
 // A sample of exactly this single breaks the line and reads "-----".
 inline constexpr float kGapValue = -0.01f;
+// The control holds X points and samples 0 .. 16360, and marks and flags 0 .. 2048.
+inline constexpr int kPointSlots = 16361;
+inline constexpr int kMarkSlots = 2049;
 bool isGap(float value);
 
 // Nearest whole number, halves to the even neighbour.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graph/GraphScale.h"
 #include "platform/OleDate.h"
 #include "platform/widgets/PictureTarget.h"
 
@@ -48,8 +49,8 @@ class uclVokGraph : public QFrame {
     Q_OBJECT
 
 public:
-    static constexpr int kPoints = 16361;  // X points and samples 0 .. 16360
-    static constexpr int kMarks = 2049;    // marks and flags 0 .. 2048
+    static constexpr int kPoints = kPointSlots;  // X points and samples 0 .. 16360
+    static constexpr int kMarks = kMarkSlots;    // marks and flags 0 .. 2048
     static constexpr int kFlagSeries = 1000;
 
     explicit uclVokGraph(QWidget* parent = nullptr);
