@@ -11,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "graph/GraphLayout.h"
 #include "graph/GraphScale.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Twips.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLabelFormat = QStringLiteral("mm/dd hh:nn:ss");
+// Between a value column and the plot's frame: its 4-pixel ticks and 2 pixels to spare.
+constexpr double kColumnGapPixels = 6;
 
 void checkIndex(long index, long size, const char* what) {
     if (index < 0 || index >= size) throw std::out_of_range(what);
@@ -515,28 +518,53 @@ void uclVokGraph::layout(platform::DrawTarget& t) {
     formatX_ = kLabelFormat;
     const bool own = onPicture(t);
     if (own) sizePicture();
-    const int titles = (titleTop_.isEmpty() ? 0 : 1) + (titleBottom_.isEmpty() ? 0 : 1);
+    const int count = pointsInUse();
     const int n = SampleDataCount();
+
+    // The value ranges come first: the columns are measured on their own labels.
+    for (int i = 0; i < n; ++i) {
+        GraphSeries& s = series_[std::size_t(i)];
+        const ValueRange r = valueRange(std::span<const float>(s.Values.data(), std::size_t(count)),
+                                        s.FullScale, s.MinY, s.MaxY);
+        s.MinY = r.minY;
+        s.MaxY = r.maxY;
+        s.PosYStp = (s.MaxY - s.MinY) / 10;
+    }
+
+    // The room the format texts ask for: the first half of the series' on the left, all of them in all.
     const int h = leftSeriesCount(n);
     double allLabels = 0;
     double leftLabels = setDrawLeft_;
+    std::vector<ValueColumn> columns(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const double w = t.textWidth(series_[std::size_t(i)].FormatY);
+        const GraphSeries& s = series_[std::size_t(i)];
+        const double w = t.textWidth(s.FormatY);
         allLabels += w + 240;
         if (i < h) leftLabels += w + 180;
+        if (s.SampleVisible) columns[std::size_t(i)] = {true, columnWidth(t, s)};
     }
+    areaLeft_ = own ? 0 : setDrawLeft_;
+    areaRight_ = own ? t.scaleWidth() : double(setDrawLeft_) + setDrawWidth_;
+    ColumnRoom room;
+    room.areaLeft = areaLeft_;
+    room.areaRight = areaRight_;
+    room.plotLeft = own ? leftLabels : leftLabels + setDrawLeft_;
+    room.rightRoom = allLabels - leftLabels;
+    room.gap = kColumnGapPixels * tppX_;
+    const PlotColumns placed = placeColumns(room, columns);
+    columnEnds_ = placed.ends;
+    plotLeft_ = float(placed.plotLeft);
+    plotWidth_ = float(placed.plotWidth);
+
+    const int titles = (titleTop_.isEmpty() ? 0 : 1) + (titleBottom_.isEmpty() ? 0 : 1);
     const double thb = t.textHeight(titleBottom_);
     const double th8 = t.textHeight(QStringLiteral("8"));
     const double top = 120 + (titles > 0 ? thb : 0);
     const double height = own ? t.scaleHeight() : setDrawHeight_;
-    plotLeft_ = float(own ? leftLabels : leftLabels + setDrawLeft_);
     plotTop_ = float(own ? top : setDrawTop_ + top);
-    plotWidth_ = float((own ? t.scaleWidth() : setDrawWidth_) - allLabels);
     plotHeight_ = float(height - th8 - (titles + 1) * thb - 120);
-    if (plotWidth_ <= 0) plotWidth_ = 1;
     if (plotHeight_ <= 0) plotHeight_ = 1;
 
-    const int count = pointsInUse();
     if (maxX_ == 0) minX_ = 0;
     if (maxX_ <= 0 || minX_ >= maxX_) {
         float most = -1e11f;
@@ -548,13 +576,33 @@ void uclVokGraph::layout(platform::DrawTarget& t) {
 
     for (int i = 0; i < n; ++i) {
         GraphSeries& s = series_[std::size_t(i)];
-        const ValueRange r = valueRange(std::span<const float>(s.Values.data(), std::size_t(count)),
-                                        s.FullScale, s.MinY, s.MaxY);
-        s.MinY = r.minY;
-        s.MaxY = r.maxY;
-        s.PosYStp = (s.MaxY - s.MinY) / 10;
         s.YScale = s.MaxY != s.MinY ? plotHeight_ / (s.MaxY - s.MinY) : 0;
     }
+}
+
+std::vector<std::pair<float, QString>> uclVokGraph::valueLabels(const GraphSeries& s) const {
+    const long divisions = s.PosYStp != 0 ? roundEven((s.MaxY - s.MinY) / s.PosYStp) : 0;
+    std::vector<std::pair<float, QString>> labels;
+    for (long k = 0; k <= divisions; ++k) {
+        const float v = s.MinY + float(k) * s.PosYStp;
+        labels.emplace_back(v, platform::formatNumber(v, s.FormatY));
+    }
+    return labels;
+}
+
+double uclVokGraph::nameWidth(platform::DrawTarget& t, const QString& name) {
+    if (name.size() < 4) return t.textWidth(name);
+    const double size = t.fontSize();
+    t.setFontSize(size * 2 / 3);
+    const double w = t.textWidth(name);
+    t.setFontSize(size);
+    return w;
+}
+
+double uclVokGraph::columnWidth(platform::DrawTarget& t, const GraphSeries& s) const {
+    double widest = nameWidth(t, s.ValueName);
+    for (const auto& label : valueLabels(s)) widest = std::max(widest, t.textWidth(label.second));
+    return widest;
 }
 
 void uclVokGraph::drawScales(platform::DrawTarget& t) {
@@ -583,7 +631,8 @@ void uclVokGraph::drawScales(platform::DrawTarget& t) {
         const double x = xPos(s);
         const QString label = platform::formatDate(dates_[std::size_t(f)], formatX_);
         const double w = t.textWidth(label);
-        if (!(lastEnd < x - w / 2)) continue;
+        // A label that would run past the drawing area's right edge is left out, as one at its left is.
+        if (!(lastEnd < x - w / 2) || x + w / 2 > areaRight_) continue;
         t.line(x, bottom, x, bottom + 40);
         printAt(t, x - w / 2, bottom + 80, label);
         lastEnd = x + 1.125 * w / 2;
@@ -605,15 +654,14 @@ void uclVokGraph::drawScales(platform::DrawTarget& t) {
         t.setDrawStyle(platform::vbSolid);
     }
 
-    // One value column per visible series: series 0 left of the plot, the others right of it.
+    // One value column per visible series where the layout put it: series 0 left of the plot, the
+    // others right of it.
     const QString zeros = QStringLiteral("00000");
-    int column = 0;
     for (int i = 0; i < SampleDataCount(); ++i) {
         const GraphSeries& s = series_[std::size_t(i)];
         if (!s.SampleVisible) continue;
-        const long divisions = s.PosYStp != 0 ? roundEven((s.MaxY - s.MinY) / s.PosYStp) : 0;
         t.setForeColor(s.ValueColor);
-        const double anchor = i == 0 ? 1110.0 : right + 530.0 * ++column;
+        const double anchor = columnEnds_[std::size_t(i)];
         const double nameY = setDrawTop_ + 2 * tppY_;
         if (s.ValueName.size() >= 4) {
             const double size = t.fontSize();
@@ -624,10 +672,7 @@ void uclVokGraph::drawScales(platform::DrawTarget& t) {
             printRight(t, anchor, nameY, s.ValueName);
         }
         const double half = t.textHeight(zeros) / 2;
-        for (long k = 0; k <= divisions; ++k) {
-            const float v = s.MinY + float(k) * s.PosYStp;
-            printRight(t, anchor, yPos(v, i) - half, platform::formatNumber(v, s.FormatY));
-        }
+        for (const auto& [v, text] : valueLabels(s)) printRight(t, anchor, yPos(v, i) - half, text);
     }
 }
 

@@ -265,6 +265,11 @@ private:
 
     void paint();
     void layout(platform::DrawTarget& t);
+    // The value labels of a series' column: each value and its text.
+    std::vector<std::pair<float, QString>> valueLabels(const GraphSeries& s) const;
+    // A series name is drawn smaller from 4 characters on.
+    static double nameWidth(platform::DrawTarget& t, const QString& name);
+    double columnWidth(platform::DrawTarget& t, const GraphSeries& s) const;
     void sizePicture();
     void placeScrollBar();
     void drawScales(platform::DrawTarget& t);
@@ -310,6 +315,8 @@ private:
     // Layout of the last paint
     float plotLeft_ = 0, plotTop_ = 0, plotWidth_ = 0, plotHeight_ = 0;
     float posXStp_ = 0, xScale_ = 0, minX_ = 0, maxX_ = 0, pointMarkRowY_ = 0;
+    double areaLeft_ = 0, areaRight_ = 0;  // the drawing area on the target
+    std::vector<double> columnEnds_;       // right end of each visible series' value column
 
     // Cursor and zoom
     int zoom_ = 1;

@@ -1,9 +1,10 @@
 // The graph's arithmetic without a window: value ranges, label steps, the zoom window, the mark
-// triangle, the grid colour and the point search.
+// triangle, the grid colour, the point search and the room of the value columns.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "graph/GraphLayout.h"
 #include "graph/GraphScale.h"
 #include "platform/widgets/VbColor.h"
 
@@ -108,4 +109,36 @@ TEST(GraphScale, ZoomWindowsNeverRunPastTheLastPoint) {
     EXPECT_EQ(few.lastIndex, 2);
     EXPECT_EQ(few.barMax, 0);
     EXPECT_FALSE(few.barVisible);
+}
+
+TEST(GraphScale, ColumnsTakeTheRoomTheirTextsNeedInsideTheArea) {
+    const ColumnRoom room{.areaLeft = 0, .areaRight = 10000, .plotLeft = 800, .rightRoom = 1000, .gap = 90};
+    const struct {
+        std::vector<ValueColumn> columns;
+        double plotLeft, plotWidth;
+        std::vector<double> ends;
+    } cases[] = {
+        // Series 0 at 1110 with the plot a gap after it; short right columns 530 apart.
+        {{{true, 300}, {true, 300}, {true, 300}, {true, 300}},
+         1200,
+         10000 - 1590 - 1200,
+         {1110, 8940, 9470, 10000}},
+        // A wide column takes its width and the gap; a hidden one takes nothing.
+        {{{true, 300}, {true, 700}, {false, 900}, {true, 300}},
+         1200,
+         10000 - 790 - 530 - 1200,
+         {1110, 9470, 0, 10000}},
+        // A first column wider than 1110 ends further right; no right columns: the least right room.
+        {{{true, 1500}}, 1590, 10000 - 1000 - 1590, {1500}},
+        // Series 0 hidden: the plot keeps its left edge.
+        {{{false, 300}, {true, 300}}, 800, 10000 - 1000 - 800, {0, 10000 - 1000 + 530}},
+    };
+    for (const auto& c : cases) {
+        const PlotColumns p = placeColumns(room, c.columns);
+        EXPECT_DOUBLE_EQ(p.plotLeft, c.plotLeft) << c.columns.size();
+        EXPECT_DOUBLE_EQ(p.plotWidth, c.plotWidth) << c.columns.size();
+        EXPECT_EQ(p.ends, c.ends) << c.columns.size();
+    }
+    // Without room the plot keeps a width of 1.
+    EXPECT_DOUBLE_EQ(placeColumns({.areaRight = 1000}, std::vector<ValueColumn>{{true, 300}}).plotWidth, 1);
 }

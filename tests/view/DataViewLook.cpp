@@ -6,6 +6,8 @@
 #include <QScreen>
 
 #include "app/frmMain.h"
+#include "drilldown/frmIntermittence.h"
+#include "view/DrillDown.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 class DataViewLookTest : public ViewFixture {};
 
-void shoot(frmMain& w, const QString& name) {
+void shoot(QWidget& w, const QString& name) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     QDir().mkpath("/tmp/view");
     w.grab().save("/tmp/view/" + name + ".png");
@@ -52,6 +54,22 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
         view(10, 0, false, "bump");
         view(6, 0, false, "trouble");
         view(11, 0, false, "snapshot");
+        // The graphs with their four gases in the smallest window the program is used at.
+        w.resize(840, 600);
+        view(1, 0, true, "interval-graph-840");
+        view(2, 0, true, "alarm-graph-840");
+        // The alarm-trend window on the same four-gas trend, as the drill-down opens it.
+        DrillDown::DrillSeqNo = seqOf(2, 0);
+        DrillDown::DrillKind = 2;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 30);
+        w.dataViewPage()->optBrowse[1]->setChecked(true);
+        {
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(840, 600);
+            drill.show();
+            shoot(drill, lang + "-drill-graph-840");
+        }
+        w.dataViewPage()->optBrowse[0]->setChecked(true);
 
         // What a screen reader reads of the data table: the cells through the item model.
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.dataViewPage()->vfgBrowse);
