@@ -114,3 +114,51 @@ TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
     QDir().mkpath(folder);
     image.save(folder + QStringLiteral("/printed.png"));
 }
+
+TEST(GraphPrint, ALineOfWidthNIsNScreenPixelsThickOnPaper) {
+    // Rendered at 192 DPI a screen pixel (1/96 inch) is two pixels of the picture.
+    for (const int width : {1, 3}) {
+        SCOPED_TRACE(width);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("graph.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+
+        uclVokGraph g;
+        g.setTwipsPerPixel(15, 15);
+        fillAlarmTrend(g);
+        double x = 0, y = 0;
+        {
+            platform::PrinterTarget page(&printer);
+            g.setSetDrawLeft(float(0.02 * page.scaleWidth()));
+            g.setSetDrawTop(float(0.4 * page.scaleHeight()));
+            g.setSetDrawWidth(float(0.95 * page.scaleWidth()));
+            g.setSetDrawHeight(float(0.45 * page.scaleHeight()));
+            g.setDrawLineWidth(float(width));
+            g.setDrawObj(&page);
+            g.Refresh();
+            // The O2 series, flat at 20.9, in the middle of the plot.
+            x = g.PlotLeft() + g.PlotWidth() / 2;
+            y = g.yPos(20.9f, 0);
+            page.endDoc();
+        }
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+             file, dir.filePath(QStringLiteral("page"))});
+        const QImage image(dir.filePath(QStringLiteral("page.png")));
+        ASSERT_FALSE(image.isNull());
+        const double margin = 10 / 25.4 * 192;
+        const int column = int(std::lround(margin + x / 7.5));
+        const int row = int(std::lround(margin + y / 7.5));
+        auto blue = [&](int r) {
+            const QRgb c = image.pixel(column, r);
+            return qBlue(c) > 128 && qBlue(c) - std::max(qRed(c), qGreen(c)) > 64;
+        };
+        int thickness = 0;
+        for (int r = row - 20; r <= row + 20; ++r) thickness += blue(r);
+        EXPECT_NEAR(thickness, 2 * width, 1);
+    }
+}

@@ -3,13 +3,16 @@
 // Saves PNGs to /tmp/view/. The cells also reach the accessibility layer through the item model.
 #include <QAccessible>
 #include <QDir>
+#include <QProcess>
 #include <QScreen>
 
 #include "app/frmMain.h"
 #include "drilldown/frmIntermittence.h"
-#include "view/DrillDown.h"
+#include "print/Printers.h"
+#include "tests/print/PrintTestSupport.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
+#include "view/DrillDown.h"
 
 namespace {
 
@@ -58,6 +61,16 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
         w.resize(840, 600);
         view(1, 0, true, "interval-graph-840");
         view(2, 0, true, "alarm-graph-840");
+        // The same graph printed to a PDF file, its page rendered as a picture.
+        w.dataViewPage()->optBrowse[1]->setChecked(true);
+        Printers::SetInstalledForTesting(QStringList{});
+        dialogs.fileAnswers.push_back("/tmp/view/" + lang + "-printed-graph.pdf");
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        w.dataViewPage()->cmdBrowse[0]->click();
+        Printers::SetInstalledForTesting(std::nullopt);
+        QProcess::execute("pdftoppm",
+                          {"-r", "100", "-png", "-singlefile", "/tmp/view/" + lang + "-printed-graph.pdf",
+                           "/tmp/view/" + lang + "-printed-graph"});
         // The alarm-trend window on the same four-gas trend, as the drill-down opens it.
         DrillDown::DrillSeqNo = seqOf(2, 0);
         DrillDown::DrillKind = 2;
