@@ -710,7 +710,7 @@ void uclVokGraph::drawMark(platform::DrawTarget& t, double x, double y, bool poi
     // On screen the corners snap to whole pixels; on paper they stay in the page's own units.
     const double divX = t.isPrinter() ? 1 : double(roundEven(tppX_));
     const double divY = t.isPrinter() ? 1 : double(roundEven(tppY_));
-    const auto corners = markTriangle(x, y, 50, pointingUp, divX, divY);
+    const auto corners = markTriangle(x, y, kMarkSize, pointingUp, divX, divY);
     t.polygon(std::vector<QPointF>(corners.begin(), corners.end()));
     t.setFillStyle(platform::vbFSTransparent);
 }
@@ -719,9 +719,17 @@ void uclVokGraph::drawMarks(platform::DrawTarget& t) {
     const bool bold = t.fontBold();
     const double size = t.fontSize();
     t.setFontBold(false);
-    t.setFontSize(size - 3.5);
+    t.setFontSize(markTextPoints(size));
     const int h = leftSeriesCount(SampleDataCount());
     const double bottom = double(plotTop_) + plotHeight_;
+    // Every triangle first, then the texts where they cover no triangle and no other text.
+    std::vector<MarkLabel> labels;
+    std::vector<std::pair<const QString*, long>> texts;
+    auto mark = [&](double x, double y, bool pointingUp, bool textAbove, long color, const QString& flag) {
+        drawMark(t, x, y, pointingUp, color);
+        labels.push_back({x, y, pointingUp, textAbove, t.textWidth(flag), t.textHeight(flag)});
+        texts.emplace_back(&flag, color);
+    };
     for (int i = 0; i < SampleDataCount(); ++i) {
         SeriesEvents& e = events_[std::size_t(i)];
         if (!e.EventVisible) continue;
@@ -733,10 +741,8 @@ void uclVokGraph::drawMarks(platform::DrawTarget& t) {
             const float s = float(e.Marks[std::size_t(j)].seconds);
             const QString& flag = e.Flags[std::size_t(j)];
             if (s < minX_ || s > maxX_ || flag.isEmpty()) continue;
-            const double x = xPos(s);
-            drawMark(t, x, y, false, color);
+            mark(xPos(s), y, false, upper, color, flag);
             e.MarkRowY = float(y);
-            printAt(t, x - t.textWidth(flag) / 2, upper ? y - 240 : y + 120, flag);
         }
     }
     if (pointFlagsVisible_) {
@@ -746,11 +752,18 @@ void uclVokGraph::drawMarks(platform::DrawTarget& t) {
             const float s = float(seconds_[std::size_t(f)]);
             const QString& flag = pointFlags_[std::size_t(f)];
             if (s < minX_ || s > maxX_ || flag.isEmpty()) continue;
-            const double x = xPos(s);
-            drawMark(t, x, bottom - 300, true, red1);
+            mark(xPos(s), bottom - 300, true, false, red1, flag);
             pointMarkRowY_ = float(bottom - 300);
-            printAt(t, x - t.textWidth(flag) / 2, bottom - 180, flag);
         }
+    }
+    const QRectF plot(plotLeft_, plotTop_, plotWidth_, plotHeight_);
+    const auto places = placeMarkLabels(labels, plot, areaLeft_, areaRight_, tppY_);
+    // A light series colour (pure green on white) would leave its small text pale.
+    const long back = t.isPrinter() ? platform::vbRgb(255, 255, 255) : t.backColor();
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        if (!places[k]) continue;
+        t.setForeColor(readableColor(texts[k].second, back));
+        printAt(t, places[k]->x(), places[k]->y(), *texts[k].first);
     }
     t.setFontBold(bold);
     t.setFontSize(size);
@@ -1008,7 +1021,13 @@ void uclVokGraph::paintEvent(QPaintEvent* event) {
     p.setPen(pen);
     p.drawLine(QPointF(px(cursor_.lineX), py(cursor_.lineTop)),
                QPointF(px(cursor_.lineX), py(cursor_.lineBottom)));
-    // The readout as plain text, one line under the other, on a transparent background.
+    // The readout as plain text, one line under the other, on the picture's background in a thin
+    // frame, so the traces under it do not run through its figures.
+    const QRectF box(px(cursor_.readoutLeft) - 2, py(cursor_.readoutTop) - 1, px(cursor_.readoutWidth) + 4,
+                     py(cursor_.readoutHeight) + 2);
+    p.fillRect(box, platform::toQColor(BackColor()));
+    p.setPen(QPen(platform::toQColor(blendColor(BackColor(), scaleColor_, 0.5)), 1));
+    p.drawRect(box);
     p.setPen(Qt::black);
     p.setFont(font());
     const QFontMetricsF metrics(font());

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPolygonF>
+#include <QRectF>
 #include <QResizeEvent>
 
 #include <algorithm>
 
 #include "GraphTestSupport.h"
+#include "graph/GraphLayout.h"
 #include "graph/GraphScale.h"
 
 using namespace graphtest;
@@ -202,9 +205,26 @@ TEST(GraphDrawing, FourSeriesPlaceTheirColumnsAndMarkRows) {
         EXPECT_FLOAT_EQ(g.MarkRowY(s), float(rows[s])) << s;
         const auto flag = r.text(QStringLiteral("F%1").arg(s));
         ASSERT_TRUE(flag) << s;
-        EXPECT_DOUBLE_EQ(flag->y1, s < 2 ? rows[s] - 240 : rows[s] + 120) << s;
-        EXPECT_DOUBLE_EQ(flag->fontSize, 9 - 3.5);
+        // 9 - 3.5 points is too small to read: the least readable size, not bold.
+        EXPECT_DOUBLE_EQ(flag->fontSize, graph::kMarkTextPoints);
         EXPECT_FALSE(flag->bold);
+    }
+    // The first row of each half keeps its text's place: above its triangle (with a pixel to spare
+    // for the taller text), 120 below the tip.
+    EXPECT_DOUBLE_EQ(r.text(QStringLiteral("F0"))->y1, rows[0] - 110 - 15 - 8 * 24);
+    EXPECT_DOUBLE_EQ(r.text(QStringLiteral("F2"))->y1, rows[2] + 120);
+    // Every mark at the same second: the rows' texts and triangles overlap there, so the texts of
+    // the other rows move a line or two into the plot, where none covers another or a triangle.
+    std::vector<QRectF> taken;
+    for (const DrawCall& c : r.of(DrawCall::Polygon)) {
+        const QPolygonF corners(QList<QPointF>(c.corners.begin(), c.corners.end()));
+        taken.push_back(corners.boundingRect());
+    }
+    for (int s = 0; s < 4; ++s) {
+        const DrawCall flag = *r.text(QStringLiteral("F%1").arg(s));
+        const QRectF box(flag.x1, flag.y1, flag.text.size() * 8 * 12.0, 8 * 24.0);
+        for (const QRectF& other : taken) EXPECT_FALSE(box.intersects(other)) << s;
+        taken.push_back(box);
     }
     // One triangle per mark with text, pointing down onto its row, in the series' colour.
     const auto marks = r.of(DrawCall::Polygon);
@@ -435,5 +455,53 @@ TEST(GraphDrawing, EveryTextLiesInsideThePictureAndThePrintableWidth) {
             }
             EXPECT_GE(columnTexts, n * 2);
         }
+    }
+}
+
+TEST(GraphDrawing, MarksCloseTogetherKeepEveryTextReadable) {
+    // A warning, the alarm and an over-range ten seconds apart: their triangles a few pixels apart.
+    const long green = vbRgb(0, 255, 0);
+    RecordedGraph r(10575, 4575);
+    r.g.Clear();
+    r.g.AddSample(QStringLiteral("CH4"), green, QStringLiteral("#0"), 100);
+    for (int i = 0; i < 40; ++i) {
+        r.g.setValueX(i, after(i * 10));
+        r.g.setValueY(0, i, float(20 + i));
+    }
+    r.g.setSampleCount(40);
+    const char* flags[] = {"WARNING", "ALARM", "OVER"};
+    for (int m = 0; m < 3; ++m) {
+        r.g.setEventX(0, m, after(100 + 10 * m));
+        r.g.setEventFlag(0, m, QString::fromLatin1(flags[m]));
+    }
+    r.g.setEventCount(0, 3);
+    r.g.setEventVisible(0, true);
+    r.g.setZoom(1);
+    r.refresh();
+
+    // Every triangle is drawn before any of the texts, so none is drawn over a text.
+    const auto& calls = r.picture.calls;
+    const auto firstFlag = std::find_if(calls.begin(), calls.end(), [&](const DrawCall& c) {
+        return c.kind == DrawCall::Text && c.text == QLatin1String("WARNING");
+    });
+    ASSERT_NE(firstFlag, calls.end());
+    EXPECT_EQ(
+        std::count_if(firstFlag, calls.end(), [](const DrawCall& c) { return c.kind == DrawCall::Polygon; }),
+        0);
+    std::vector<QRectF> taken;
+    for (const DrawCall& c : r.of(DrawCall::Polygon)) {
+        EXPECT_EQ(c.color, green);
+        taken.push_back(QPolygonF(QList<QPointF>(c.corners.begin(), c.corners.end())).boundingRect());
+    }
+    ASSERT_EQ(taken.size(), 3u);
+    // Each text is drawn, readable in size and colour, clear of the triangles and of the others.
+    for (const char* flag : flags) {
+        const auto text = r.text(QString::fromLatin1(flag));
+        ASSERT_TRUE(text) << flag;
+        EXPECT_GE(text->fontSize, graph::kMarkTextPoints) << flag;
+        EXPECT_GE(graph::contrastRatio(text->color, vbRgb(255, 255, 255)), 4.5) << flag;
+        const QRectF box(text->x1, text->y1, text->text.size() * text->fontSize * 12, text->fontSize * 24);
+        for (const QRectF& other : taken) EXPECT_FALSE(box.intersects(other)) << flag;
+        taken.push_back(box);
     }
 }
