@@ -990,8 +990,10 @@ void uclVokGraph::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void uclVokGraph::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is the double click itself, not another MouseDown: a host
+    // that opens a window on MouseDown would open it twice.
     emit DblClick();
-    mousePressEvent(event);
+    event->accept();
 }
 
 void uclVokGraph::focusInEvent(QFocusEvent* event) {

@@ -338,3 +338,20 @@ TEST(GraphSearch, KeptDistancesAreWholeSeconds) {
     EXPECT_EQ(name, QStringLiteral("M3"));
     EXPECT_EQ(date, after(407));
 }
+
+TEST(GraphCursor, ADoubleClickRaisesMouseDownOnceThenDblClick) {
+    CursorGraph r;
+    QStringList seen;
+    QObject::connect(&r.g, &graph::uclVokGraph::MouseDown, [&](graph::MouseArgs&) { seen << "MouseDown"; });
+    QObject::connect(&r.g, &graph::uclVokGraph::MouseUp, [&](graph::MouseArgs&) { seen << "MouseUp"; });
+    QObject::connect(&r.g, &graph::uclVokGraph::DblClick, [&] { seen << "DblClick"; });
+    const QPointF at(100, 50);
+    const QPointF global = r.g.mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent e(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&r.g, &e);
+    }
+    EXPECT_EQ(seen, QStringList({"MouseDown", "MouseUp", "DblClick", "MouseUp"}));
+}
