@@ -231,6 +231,9 @@ public:
     void placeCursorAt(float x);
 
 private:
+    // The date format of the time labels and of the readout, whatever a host set.
+    static inline const QString kLabelFormat = QStringLiteral("mm/dd hh:nn:ss");
+
     struct EventMark {
         platform::OleDate date = 0;
         std::int32_t seconds = 0;
