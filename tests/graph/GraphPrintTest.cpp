@@ -54,16 +54,37 @@ void fillAlarmTrend(uclVokGraph& g) {
     g.ShowWhole();
 }
 
+// A PDF file on an A4 sheet with 10 mm margins.
+void pdfOnA4(QPrinter& printer, const QString& file) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+// The print form's rectangle of the page: 2 % to 97 % across, 40 % to 85 % down.
+void placeOnPage(uclVokGraph& g, const platform::DrawTarget& page) {
+    const double w = page.scaleWidth(), h = page.scaleHeight();
+    g.setSetDrawLeft(float(0.02 * w));
+    g.setSetDrawTop(float(0.4 * h));
+    g.setSetDrawWidth(float(0.95 * w));
+    g.setSetDrawHeight(float(0.45 * h));
+}
+
+// The first page of a PDF file as pdftoppm renders it at a resolution.
+QImage rendered(const QString& file, int dpi, const QString& folder) {
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), file, folder + QStringLiteral("/page")});
+    return QImage(folder + QStringLiteral("/page.png"));
+}
+
 }  // namespace
 
 TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("graph.pdf"));
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    pdfOnA4(printer, file);
 
     uclVokGraph g;
     g.setTwipsPerPixel(15, 15);
@@ -73,11 +94,7 @@ TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
         platform::PrinterTarget page(&printer);
         page.setFontName(QStringLiteral("Liberation Sans"));
         page.setFontSize(9);
-        const double w = page.scaleWidth(), h = page.scaleHeight();
-        g.setSetDrawLeft(float(0.02 * w));
-        g.setSetDrawTop(float(0.4 * h));
-        g.setSetDrawWidth(float(0.95 * w));
-        g.setSetDrawHeight(float(0.45 * h));
+        placeOnPage(g, page);
         g.setDrawLineWidth(3);
         g.setScaleLineWidth(2);
         g.setDrawObj(&page);
@@ -95,10 +112,7 @@ TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
 
     // The alarm mark: a small dark triangle below its row, at the X of point 360, in page units
     // from the printable area's corner (10 mm margins; 144 DPI is 10 twips per pixel).
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-         file, dir.filePath(QStringLiteral("page"))});
-    const QImage image(dir.filePath(QStringLiteral("page.png")));
+    const QImage image = rendered(file, 144, dir.path());
     ASSERT_FALSE(image.isNull());
     const double margin = 10 / 25.4 * 144;
     auto dark = [&](double xTwips, double yTwips) {
@@ -122,10 +136,7 @@ TEST(GraphPrint, ALineOfWidthNIsNScreenPixelsThickOnPaper) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("graph.pdf"));
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        pdfOnA4(printer, file);
 
         uclVokGraph g;
         g.setTwipsPerPixel(15, 15);
@@ -133,10 +144,7 @@ TEST(GraphPrint, ALineOfWidthNIsNScreenPixelsThickOnPaper) {
         double x = 0, y = 0;
         {
             platform::PrinterTarget page(&printer);
-            g.setSetDrawLeft(float(0.02 * page.scaleWidth()));
-            g.setSetDrawTop(float(0.4 * page.scaleHeight()));
-            g.setSetDrawWidth(float(0.95 * page.scaleWidth()));
-            g.setSetDrawHeight(float(0.45 * page.scaleHeight()));
+            placeOnPage(g, page);
             g.setDrawLineWidth(float(width));
             g.setDrawObj(&page);
             g.Refresh();
@@ -145,10 +153,7 @@ TEST(GraphPrint, ALineOfWidthNIsNScreenPixelsThickOnPaper) {
             y = g.yPos(20.9f, 0);
             page.endDoc();
         }
-        run(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-             file, dir.filePath(QStringLiteral("page"))});
-        const QImage image(dir.filePath(QStringLiteral("page.png")));
+        const QImage image = rendered(file, 192, dir.path());
         ASSERT_FALSE(image.isNull());
         const double margin = 10 / 25.4 * 192;
         const int column = int(std::lround(margin + x / 7.5));

@@ -12,6 +12,16 @@ namespace {
 class DrillDownTest : public ShownViewFixture {
 protected:
     static platform::OleDate at(int h, int m, int s) { return platform::makeDate(2024, 6, 23, h, m, s); }
+    // The interval trend's graph on the page with its event marks shown.
+    graph::uclVokGraph& graphWithMarks() {
+        open(1);
+        page->chkBrowse[5]->setChecked(true);
+        page->optBrowse[1]->setChecked(true);
+        graph::uclVokGraph& g = *page->vokGraph;
+        EXPECT_TRUE(g.isVisible());
+        g.Refresh();
+        return g;
+    }
 };
 
 TEST_F(DrillDownTest, AnAlarmCellOpensTheNearestAlarmTrendAroundItsEvent) {
@@ -55,12 +65,7 @@ TEST_F(DrillDownTest, WithoutAnAlarmTrendInTheWindowTheUserIsTold) {
 }
 
 TEST_F(DrillDownTest, AClickOnAnAlarmMarkOfTheGraphOpensTheTrendWhileEventsAreShown) {
-    open(1);
-    page->chkBrowse[5]->setChecked(true);
-    page->optBrowse[1]->setChecked(true);
-    graph::uclVokGraph& g = *page->vokGraph;
-    ASSERT_TRUE(g.isVisible());
-    g.Refresh();
+    graph::uclVokGraph& g = graphWithMarks();
     // The O2 ALARM mark: 20 s after the first point, on the marks' row of series 1.
     const float x = g.xPos(20), y = g.MarkRowY(1);
     control->vokGraph_MouseMove(x, y);
@@ -78,12 +83,7 @@ TEST_F(DrillDownTest, AClickOnAnAlarmMarkOfTheGraphOpensTheTrendWhileEventsAreSh
 }
 
 TEST_F(DrillDownTest, ADoubleClickOnAnAlarmMarkOfTheGraphOpensTheTrendOnce) {
-    open(1);
-    page->chkBrowse[5]->setChecked(true);
-    page->optBrowse[1]->setChecked(true);
-    graph::uclVokGraph& g = *page->vokGraph;
-    ASSERT_TRUE(g.isVisible());
-    g.Refresh();
+    graph::uclVokGraph& g = graphWithMarks();
     // The O2 ALARM mark, in pixels of the control, double-clicked as the mouse gives it.
     const QPointF at = QPointF(g.xPos(20) / g.twipsPerPixelX(), g.MarkRowY(1) / g.twipsPerPixelY()) +
                        QPointF(g.contentsRect().topLeft());
