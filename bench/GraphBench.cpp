@@ -1,6 +1,7 @@
 // links: zd_graph Qt6::Widgets
 // The trend graph on screen: a full redraw of four series of 16,361 points into a 1600 x 900
-// picture (target under 16 ms) and a cursor move over the kept picture (target under 2 ms).
+// picture (target under 16 ms), the same with every mark the graph holds shown (under 50 ms), and
+// a cursor move over the kept picture (target under 2 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -52,6 +53,28 @@ static void BM_RefreshFourSeries(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RefreshFourSeries)->Unit(benchmark::kMillisecond);
+
+static void BM_RefreshWithEveryMark(benchmark::State& state) {
+    // Four series with as many marks as the graph holds, all shown: the marks' texts are placed
+    // where they cover no other (target under 50 ms with the series' lines).
+    Graph graph;
+    const platform::OleDate start = graph.g.valueX(0);
+    const QString flags[] = {QStringLiteral("WARNING"), QStringLiteral("ALARM"), QStringLiteral("OVER")};
+    const int marks = int(graph.g.MaxEvents());
+    for (int s = 0; s < 4; ++s) {
+        for (int m = 0; m < marks; ++m) {
+            graph.g.setEventX(s, m, start + (m * 79 + s * 13) * 10 / 86400.0);
+            graph.g.setEventFlag(s, m, flags[m % 3]);
+        }
+        graph.g.setEventCount(s, marks);
+        graph.g.setEventVisible(s, true);
+    }
+    for (auto _ : state) {
+        graph.g.Refresh();
+        benchmark::DoNotOptimize(graph.g.Picture().constBits());
+    }
+}
+BENCHMARK(BM_RefreshWithEveryMark)->Unit(benchmark::kMillisecond);
 
 static void BM_CursorMove(benchmark::State& state) {
     Graph graph;

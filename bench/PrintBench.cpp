@@ -80,7 +80,7 @@ static void BM_PrintFullTrendGraphToPdf(benchmark::State& state) {
         answerOk();
         if (form.GoPrinter() != frmPrint::Outcome::Printed) state.SkipWithError("the print did not complete");
     }
-    state.counters["points"] = double(form.PrintGraphPlan().dates.size());
+    state.counters["points"] = double(form.PrintGraphPlan().x.size());
 }
 BENCHMARK(BM_PrintFullTrendGraphToPdf)->Unit(benchmark::kMillisecond);
 

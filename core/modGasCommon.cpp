@@ -173,6 +173,19 @@ QString UnitText(qint16 code, float switchFlag, float value, float threshold, co
     return QLatin1Char(' ') + (useAlt ? altUnit : unit);
 }
 
+QString WithUnit(const QString& text, const QString& unit) {
+    return platform::isNumeric(text) ? text + QLatin1Char(' ') + unit : text;
+}
+
+bool IsRangeCode(float code) {
+    return code == kRangeLel || code == kRangePpm || code == kRangeVol;
+}
+
+std::optional<double> VolToLel(float value, float ratio) {
+    if (ratio == 0) return std::nullopt;
+    return double(value) * 1000000.0 / double(ratio);
+}
+
 QString GasCaption(const clsInstrument& instrument, qint16 gas) {
     return caption(instrument.GasName(gas), instrument.GasFullScale(gas), instrument.GasPoint(gas),
                    instrument.GasUnit(gas));

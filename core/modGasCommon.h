@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 class clsInstrument;
@@ -49,6 +50,14 @@ QString TextOrOver(const QString& text, float limit);
 // Unit with a leading blank; with the switch flag above 0 the range-switch codes name their unit.
 QString UnitText(qint16 code, float switchFlag, float value, float threshold, const QString& altUnit,
                  const QString& unit);
+// The text with a blank and the unit appended when it is a number; any other text (a code's text,
+// dashes) as it is.
+QString WithUnit(const QString& text, const QString& unit);
+// A combustible range switch of a trend (-173 %LEL, -174 ppm, -175 vol%) rather than a reading.
+bool IsRangeCode(float code);
+// A fifth-channel reading (vol%) in the combustible channel's %LEL: value x 1,000,000 / ratio. A
+// ratio of 0 has no conversion, so there is no value.
+std::optional<double> VolToLel(float value, float ratio);
 
 // "CO(500ppm)": name, full scale with the gas's decimals, unit; "----(---)" for a gas without a
 // name. The log overload answers "----(---)" for an object without a gas table (nullptr).

@@ -18,6 +18,7 @@
 #include "drilldown/DrillIcons.h"
 #include "drilldown/ExportName.h"
 #include "drilldown/IntermittenceLayout.h"
+#include "graph/TrendPlot.h"
 #include "graph/uclVokGraph.h"
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
@@ -37,7 +38,6 @@
 #include "view/ExportFile.h"
 #include "view/ExportText.h"
 #include "view/TrendGraph.h"
-#include "view/TrendPlot.h"
 
 using platform::arrayName;
 using platform::FlexGrid;
@@ -381,10 +381,9 @@ void frmIntermittence::ShowTrendGraph() {
     g.Clear();
     g.setCursorVisible(chkBrowse[6]->isChecked());
     g.setFontBold(true);
-    const TrendPlot plot = TrendPlot::Alarm(AlarmData());
+    const graph::TrendPlot plot = graph::TrendPlot::Alarm(AlarmData());
     const bool events = chkBrowse[5]->isChecked();
-    TrendGraph::AddSeries(g, plot, chkBrowse, events);
-    TrendGraph::LoadPoints(g, plot);
+    TrendGraph::Load(g, plot, chkBrowse, events);
     for (int s = 0; s < 4; ++s) {
         const bool on = plot.series[size_t(s)].enabled;
         chkBrowse[size_t(s)]->setChecked(on);  // its handler runs when the state changes
@@ -400,7 +399,7 @@ void frmIntermittence::ShowTrendGraph() {
     {
         const QSignalBlocker quiet(cmbBrowse);
         cmbBrowse->clear();
-        cmbBrowse->addItems(TrendPlot::ZoomList(g.SampleCount()));
+        cmbBrowse->addItems(graph::TrendPlot::ZoomList(g.SampleCount()));
         cmbBrowse->setCurrentIndex(-1);
     }
     cmbBrowse->setCurrentIndex(0);  // the zoom handler runs for the first entry

@@ -55,6 +55,36 @@ long blendColor(long a, long b, double ratio) {
     return out;
 }
 
+namespace {
+
+double luminance(long c) {
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        const double v = double((c >> (8 * i)) & 0xFF) / 255;
+        sum += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+}  // namespace
+
+double contrastRatio(long a, long b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+long readableColor(long color, long background) {
+    constexpr double kReadable = 4.5;
+    if (contrastRatio(color, background) >= kReadable) return color;
+    const long toward = luminance(background) > 0.18 ? 0 : 0xFFFFFF;
+    for (int step = 1; step < 20; ++step) {
+        const long c = blendColor(color, toward, 1 - step / 20.0);
+        if (contrastRatio(c, background) >= kReadable) return c;
+    }
+    return toward;
+}
+
 std::array<QPointF, 3> markTriangle(double x, double y, double size, bool pointingUp, double divX,
                                     double divY) {
     const double side = pointingUp ? 1 : -1;  // the open side of the triangle from the tip

@@ -12,6 +12,9 @@ namespace graph {
 
 // A sample of exactly this single breaks the line and reads "-----".
 inline constexpr float kGapValue = -0.01f;
+// The control holds X points and samples 0 .. 16360, and marks and flags 0 .. 2048.
+inline constexpr int kPointSlots = 16361;
+inline constexpr int kMarkSlots = 2049;
 bool isGap(float value);
 
 // Nearest whole number, halves to the even neighbour.
@@ -32,6 +35,12 @@ int labelStep(float minX, float maxX, int zoom, int sampleCount);
 
 // The blend of colour a with colour b (R + 256 G + 65536 B): per channel (a - b) x ratio + b.
 long blendColor(long a, long b, double ratio);
+// The contrast of two colours as screen-reading guidelines measure it: 1 (alike) to 21 (black on
+// white), from their relative luminance.
+double contrastRatio(long a, long b);
+// A text colour that reads on the background: the colour itself when it stands out enough (a
+// contrast of 4.5), otherwise the same hue darkened (lightened on a dark background) until it does.
+long readableColor(long color, long background);
 
 // The three corners (tip, left, right) of an event mark with its tip at (x, y), in drawing units,
 // snapped to whole device units of divX x divY drawing units each; the tip is one unit past

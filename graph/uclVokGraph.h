@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graph/GraphScale.h"
 #include "platform/OleDate.h"
 #include "platform/widgets/PictureTarget.h"
 
@@ -48,8 +49,8 @@ class uclVokGraph : public QFrame {
     Q_OBJECT
 
 public:
-    static constexpr int kPoints = 16361;  // X points and samples 0 .. 16360
-    static constexpr int kMarks = 2049;    // marks and flags 0 .. 2048
+    static constexpr int kPoints = kPointSlots;  // X points and samples 0 .. 16360
+    static constexpr int kMarks = kMarkSlots;    // marks and flags 0 .. 2048
     static constexpr int kFlagSeries = 1000;
 
     explicit uclVokGraph(QWidget* parent = nullptr);
@@ -230,6 +231,9 @@ public:
     void placeCursorAt(float x);
 
 private:
+    // The date format of the time labels and of the readout, whatever a host set.
+    static inline const QString kLabelFormat = QStringLiteral("mm/dd hh:nn:ss");
+
     struct EventMark {
         platform::OleDate date = 0;
         std::int32_t seconds = 0;
@@ -264,6 +268,11 @@ private:
 
     void paint();
     void layout(platform::DrawTarget& t);
+    // The value labels of a series' column: each value and its text.
+    std::vector<std::pair<float, QString>> valueLabels(const GraphSeries& s) const;
+    // A series name is drawn smaller from 4 characters on.
+    static double nameWidth(platform::DrawTarget& t, const QString& name);
+    double columnWidth(platform::DrawTarget& t, const GraphSeries& s) const;
     void sizePicture();
     void placeScrollBar();
     void drawScales(platform::DrawTarget& t);
@@ -309,6 +318,8 @@ private:
     // Layout of the last paint
     float plotLeft_ = 0, plotTop_ = 0, plotWidth_ = 0, plotHeight_ = 0;
     float posXStp_ = 0, xScale_ = 0, minX_ = 0, maxX_ = 0, pointMarkRowY_ = 0;
+    double areaLeft_ = 0, areaRight_ = 0;  // the drawing area on the target
+    std::vector<double> columnEnds_;       // right end of each visible series' value column
 
     // Cursor and zoom
     int zoom_ = 1;

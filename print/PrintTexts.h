@@ -21,7 +21,5 @@ QString gasCaption(const records::LogHeader& header, int slot);
 QString readingText(const records::GasRecord& gas, float value);
 // As readingText without the enabled test.
 QString limitedText(const records::GasRecord& gas, float value);
-// The text with a blank and the unit appended when it is a number.
-QString withUnit(const QString& text, const QString& unit);
 
 }  // namespace PrintTexts

@@ -18,7 +18,7 @@
 
 #include <array>
 
-#include "print/PrintGraphFill.h"
+#include "graph/TrendPlot.h"
 
 class clsAlarm;
 class clsInterval;
@@ -109,7 +109,7 @@ public:
     // Fills vokPrint with the trend of kinds 1 and 2 for a graph print.
     void LoadPrintGraph();
     // What the fill put into vokPrint, for the printed graph's checks.
-    const PrintGraphFill::Plan& PrintGraphPlan() const { return m_graphPlan; }
+    const graph::TrendPlot& PrintGraphPlan() const { return m_graphPlan; }
 
     // The kind name after the title ("  (Interval Trend)"); empty for an unknown kind.
     QString KindName() const;
@@ -138,5 +138,5 @@ private:
     const platform::FlexGrid* m_browse = nullptr;
     const platform::FlexGrid* m_history = nullptr;
     QString m_databasePath;
-    PrintGraphFill::Plan m_graphPlan;
+    graph::TrendPlot m_graphPlan;
 };

@@ -25,7 +25,7 @@ QString readingCell(const clsHistory& history, int channel, float value) {
     if (modGasCommon::GasCaption(&history, qint16(channel)) == kNoCaption) return kDashes;
     const QString text =
         modGasCommon::GasValueText(value, qint16(history.GasListInfo(channel, records::kGasPoint).toInt()));
-    return PrintTexts::withUnit(text, history.GasListInfo(channel, records::kGasUnit).toString());
+    return modGasCommon::WithUnit(text, history.GasListInfo(channel, records::kGasUnit).toString());
 }
 
 QString judgeCell(const clsHistory& history, int channel, float judge) {

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "core/modMainSettings.h"
 #include "graph/uclVokGraph.h"
 #include "platform/widgets/DrawTarget.h"
 #include "platform/widgets/TwipsPlace.h"
@@ -22,48 +23,23 @@ void HidePrintGraph(graph::uclVokGraph* g) {
 void frmPrint::LoadPrintGraph() {
     if (m_dataType == 1) {
         if (!m_interval) throw std::runtime_error("no interval trend was given to print");
-        m_graphPlan = PrintGraphFill::fromInterval(*m_interval);
+        m_graphPlan = graph::TrendPlot::Interval(*m_interval);
     } else {
         if (!m_alarm) throw std::runtime_error("no alarm trend was given to print");
-        m_graphPlan = PrintGraphFill::fromAlarm(*m_alarm);
+        m_graphPlan = graph::TrendPlot::Alarm(*m_alarm);
     }
-    const PrintGraphFill::Plan& plan = m_graphPlan;
+    const graph::TrendPlot& plan = m_graphPlan;
     graph::uclVokGraph& g = *vokPrint;
 
     g.Clear();
     g.setCursorVisible(false);
     g.setFontBold(true);
-    g.setDrawLineWidth(plan.dataLineWidth);
-    g.setScaleLineWidth(plan.scaleLineWidth);
-    for (int s = 0; s < 4; ++s) {
-        const PrintGraphFill::Series& series = plan.series[size_t(s)];
-        g.AddSample(series.name, series.color, series.formatY, series.fullScale);
-        // Marks are loaded but never printed.
-        g.setEventVisible(s, false);
-    }
-    g.setTitleTop(plan.titleTop);
-    g.setTitleBottom(plan.titleBottom);
-    g.setFormatX(QStringLiteral("hh:nn:ss"));
-
-    const int points = int(plan.dates.size());
-    for (int n = 0; n < points; ++n) {
-        g.setValueX(n, plan.dates[size_t(n)]);
-        for (int s = 0; s < 4; ++s) g.setValueY(s, n, plan.series[size_t(s)].values[size_t(n)]);
-    }
-    for (int s = 0; s < 4; ++s) {
-        const auto& marks = plan.series[size_t(s)].marks;
-        for (size_t m = 0; m < marks.size(); ++m) {
-            g.setEventX(s, int(m), marks[m].first);
-            g.setEventFlag(s, int(m), marks[m].second);
-        }
-        g.setEventCount(s, int(marks.size()));
-    }
-    g.setSampleCount(points);
-    for (int s = 0; s < 4; ++s) g.setSampleVisible(s, plan.series[size_t(s)].visible);
-    if (plan.alarmMark) {
-        g.setEventFlag(graph::uclVokGraph::kFlagSeries, 360, QStringLiteral("Alarm"));
-        g.setEventVisible(graph::uclVokGraph::kFlagSeries, true);
-    }
+    g.setDrawLineWidth(modMain::PrtWidth[0]);
+    g.setScaleLineWidth(modMain::PrtWidth[1]);
+    // The marks are loaded but never printed; the alarm marker always is.
+    plan.Load(g);
+    for (int s = 0; s < 4; ++s) g.setSampleVisible(s, plan.series[size_t(s)].enabled);
+    if (plan.alarmMarkAt >= 0) g.setEventVisible(graph::uclVokGraph::kFlagSeries, true);
     g.ShowWhole();
 }
 

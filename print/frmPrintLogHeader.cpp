@@ -115,7 +115,7 @@ void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
         const QString stars = QStringLiteral("*****");
         PrintRow(target,
                  {LoadResText(5615), stars,
-                  g1.Enable ? PrintTexts::withUnit(modGasCommon::GasValueText(g1.Min, g1.Point), g1.Unit)
+                  g1.Enable ? modGasCommon::WithUnit(modGasCommon::GasValueText(g1.Min, g1.Point), g1.Unit)
                             : kDashes});
         PrintRow(target, {LoadResText(5664), stars,
                           g1.Enable ? modMain::FormatMinDate(g1.Min, g1.MinDate) : kDashes});

@@ -11,6 +11,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "core/IGasListInfo.h"
 #include "platform/OleDate.h"
 
 namespace records {
@@ -127,6 +128,16 @@ QVariant GasBaseInfoValue(const LogHeader& h, int field, bool hasLast);
 void SetGasBaseInfoValue(LogHeader& h, int field, const QVariant& value, bool hasLast);
 // GasListInfo read: Empty for a gas outside 0..4, Null for a field outside 0..15.
 QVariant GasListInfoValue(const LogHeader& h, int gas, int field);
+// A header's gas table as the caption and value-text routines read a log's gases.
+class HeaderGasList : public IGasListInfo {
+public:
+    explicit HeaderGasList(const LogHeader& header) : m_header(header) {}
+    const LogHeader& header() const { return m_header; }
+    QVariant GasListInfo(int gas, int field) const override { return GasListInfoValue(m_header, gas, field); }
+
+private:
+    const LogHeader& m_header;
+};
 // GasListInfo write: a gas or field out of range is ignored; Enable and Ratio that do not convert throw
 // std::invalid_argument.
 void SetGasListInfoValue(LogHeader& h, int gas, int field, const QVariant& value);

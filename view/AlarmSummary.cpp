@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
@@ -53,7 +54,7 @@ void FillAlarmSummary(platform::FlexGrid& grid, const clsAlarm& log) {
         QVariantList cells{text(row == 9 ? 5642 : 5643)};
         for (int g = 0; g < 4; ++g) {
             const float setPoint = row == 9 ? gas[g].Warning : gas[g].Alarm;
-            cells << (gas[g].Enable ? GasSlots::withUnit(gas.valueText(g, setPoint), gas[g].Unit)
+            cells << (gas[g].Enable ? modGasCommon::WithUnit(gas.valueText(g, setPoint), gas[g].Unit)
                                     : QStringLiteral("-----"));
         }
         platform::SetGridRowTexts(grid, row, 0, false, cells);

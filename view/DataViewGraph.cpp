@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "graph/TrendPlot.h"
 #include "graph/uclVokGraph.h"
 #include "platform/widgets/Hourglass.h"
 #include "records/clsAlarm.h"
@@ -16,7 +17,6 @@
 #include "view/DataViewPage.h"
 #include "view/DrillDown.h"
 #include "view/TrendGraph.h"
-#include "view/TrendPlot.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ void DataViewControl::ShowTrendGraph() {
     g.Clear();
     g.setCursorVisible(m_page.chkBrowse[6]->isChecked());
     g.setFontBold(true);
-    const TrendPlot plot = kind == 1 ? TrendPlot::Interval(IntervalData()) : TrendPlot::Alarm(AlarmData());
+    const graph::TrendPlot plot =
+        kind == 1 ? graph::TrendPlot::Interval(IntervalData()) : graph::TrendPlot::Alarm(AlarmData());
     const bool events = m_page.chkBrowse[5]->isChecked();
-    TrendGraph::AddSeries(g, plot, m_page.chkBrowse, events);
-    TrendGraph::LoadPoints(g, plot);
+    TrendGraph::Load(g, plot, m_page.chkBrowse, events);
     for (int s = 0; s < 4; ++s) {
         const bool on = plot.series[size_t(s)].enabled;
         setChecked(m_page.chkBrowse[size_t(s)], on);
@@ -70,7 +70,7 @@ void DataViewControl::ShowTrendGraph() {
         // Filling the list selects its first entry, whose handler sets zoom 1.
         const QSignalBlocker quiet(m_page.cmbBrowse);
         m_page.cmbBrowse->clear();
-        m_page.cmbBrowse->addItems(TrendPlot::ZoomList(g.SampleCount()));
+        m_page.cmbBrowse->addItems(graph::TrendPlot::ZoomList(g.SampleCount()));
     }
     m_page.cmbBrowse->setCurrentIndex(-1);
     m_page.cmbBrowse->setCurrentIndex(0);

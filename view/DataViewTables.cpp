@@ -292,7 +292,7 @@ void DataViewControl::fillTrendSummary(qint32 kind) {
     auto ruleB = [&](int s, float v) { return shown[size_t(s)] ? gas.gasText(s, v) : kDashes; };
     setSummaryRow(8, {text(5750), gas.caption(first), gas.caption(1), gas.caption(2), gas.caption(3)}, false);
 
-    QStringList avg{text(5613), GasSlots::withUnit(ruleB(first, gas[first].Avr), gas[first].Unit)};
+    QStringList avg{text(5613), modGasCommon::WithUnit(ruleB(first, gas[first].Avr), gas[first].Unit)};
     for (int s = 1; s < 4; ++s) avg << ruleB(s, gas[s].Avr);
     setSummaryRow(9, avg, false);
 
@@ -306,7 +306,7 @@ void DataViewControl::fillTrendSummary(qint32 kind) {
         max1 = ruleB(0, gas[0].Max);
         maxDate1 = shown[0] ? modMain::FormatMaxDate(gas[0].Max, gas[0].MaxDate) : kDashes;
     }
-    QStringList max{text(5614), GasSlots::withUnit(max1, gas[used].Unit)};
+    QStringList max{text(5614), modGasCommon::WithUnit(max1, gas[used].Unit)};
     QStringList maxDate{text(5663), maxDate1};
     for (int s = 1; s < 4; ++s) {
         max << ruleB(s, gas[s].Max);
@@ -417,7 +417,7 @@ void DataViewControl::fillIntervalTable() {
             bool unitChange = false, isEvent = false;
             for (int g = 0; g < 5; ++g) {
                 codes[size_t(g)] = log.GasEvent(g, e).toFloat();
-                if (GasSlots::isUnitCode(codes[size_t(g)])) {
+                if (modGasCommon::IsRangeCode(codes[size_t(g)])) {
                     unit = codes[size_t(g)];
                     if (!debug) unitChange = true;
                 } else if (codes[size_t(g)] < records::kNoData) {
@@ -435,7 +435,7 @@ void DataViewControl::fillIntervalTable() {
                 const float c = codes[size_t(g)];
                 if (g < 4) {
                     const int col = g + 2;
-                    if (GasSlots::isUnitCode(c) && !debug) {
+                    if (modGasCommon::IsRangeCode(c) && !debug) {
                         grid.setTextMatrix(row, col, kDashes);
                     } else if (c < records::kNoData) {
                         colour(row, col, c);
@@ -443,7 +443,7 @@ void DataViewControl::fillIntervalTable() {
                     } else {
                         grid.setTextMatrix(row, col, gas.valueText(g, c));
                     }
-                } else if (c < records::kNoData && (debug || !GasSlots::isUnitCode(c))) {
+                } else if (c < records::kNoData && (debug || !modGasCommon::IsRangeCode(c))) {
                     const QString t = gas.valueText(4, c);
                     const qint16 cls = modGasCommon::LastValueClass;
                     const bool state =
@@ -512,7 +512,7 @@ void DataViewControl::fillSnapShotTable() {
         values{QStringLiteral("1"), generalDate(log.GasBaseInfo(records::kBaseDates))};
     for (int s : columnSlots) {
         head << gas.caption(s);
-        values << GasSlots::withUnit(gas.gasText(s, log.GasValue(s).toFloat()), gas[s].Unit);
+        values << modGasCommon::WithUnit(gas.gasText(s, log.GasValue(s).toFloat()), gas[s].Unit);
     }
     setRowTexts(grid, 0, 0, false, head);
     setRowTexts(grid, 1, 0, false, values);

@@ -48,12 +48,6 @@ QString plainNumber(double value) {
     return QString::number(value, 'g', 15);
 }
 
-// The %LEL reading of a fifth-channel value. A ratio of 0 has no conversion: no data.
-std::optional<double> toLel(float value, float ratio) {
-    if (ratio == 0) return std::nullopt;
-    return double(value) * 1000000.0 / double(ratio);
-}
-
 // Lines joined by the separator, each ending CR LF.
 class Lines {
 public:
@@ -94,7 +88,7 @@ void instrumentLines(Lines& lines, const Log& log) {
 // reading converted to %LEL (dashes without a ratio to convert with).
 void fifthGasCell(QStringList& cells, const GasSlots& gas, float v4, bool lel, bool unitColumns) {
     if (lel) {
-        const auto converted = toLel(v4, gas[0].Ratio);
+        const auto converted = modGasCommon::VolToLel(v4, gas[0].Ratio);
         valueCell(cells, converted ? plainNumber(*converted) : kDashes,
                   gas.unitText(0, modGasCommon::kRangeLel, v4), unitColumns);
     } else {
@@ -109,8 +103,8 @@ struct TrendChannels {
 };
 
 QStringList intervalGasLine(const GasSlots& gas, const TrendChannels& ch, int line, int x) {
-    auto measured = [&](int c, float v) { return GasSlots::withUnit(gas.gasText(c, v), gas[c].Unit); };
-    auto setPoint = [&](int c, float v) { return GasSlots::withUnit(gas.valueText(c, v), gas[c].Unit); };
+    auto measured = [&](int c, float v) { return modGasCommon::WithUnit(gas.gasText(c, v), gas[c].Unit); };
+    auto setPoint = [&](int c, float v) { return modGasCommon::WithUnit(gas.valueText(c, v), gas[c].Unit); };
     int m = x;
     if (x == 0 && (!ch.present[0] || (ch.present[4] && gas[4].Max > 0))) m = 4;
     QStringList cells{gas.caption(line)};
@@ -206,7 +200,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             bool unitChange = false, realEvent = false;
             for (int c = 0; c < 5; ++c) {
                 codes[size_t(c)] = log.GasEvent(c, e).toFloat();
-                if (GasSlots::isUnitCode(codes[size_t(c)])) {
+                if (modGasCommon::IsRangeCode(codes[size_t(c)])) {
                     unit = codes[size_t(c)];
                     if (!s.debug) unitChange = true;
                 } else if (codes[size_t(c)] < records::kNoData) {
@@ -217,7 +211,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             cells << QString::number(++counter) << dates.full(log.EventDateTimes(e));
             for (int c = 0; c < 2; ++c) {
                 const float code = codes[size_t(c)];
-                QString t = (GasSlots::isUnitCode(code) && !s.debug) ? kDashes : gas.valueText(c, code);
+                QString t = (modGasCommon::IsRangeCode(code) && !s.debug) ? kDashes : gas.valueText(c, code);
                 if (c == 0 && codes[4] < records::kNoData) {
                     const QString s4 = gas.valueText(4, codes[4]);
                     const bool state = isStateClass(modGasCommon::LastValueClass);
@@ -257,7 +251,7 @@ QString alarmText(const Source& s, QChar sep, Variant variant) {
     lines.line({text(5750), text(5642), text(5643)});
     for (int c = 0; c < 2; ++c) {
         auto setPoint = [&](float v) {
-            return present[size_t(c)] ? GasSlots::withUnit(gas.valueText(c, v), gas[c].Unit) : kDashes;
+            return present[size_t(c)] ? modGasCommon::WithUnit(gas.valueText(c, v), gas[c].Unit) : kDashes;
         };
         lines.line({gas.caption(c), setPoint(gas[c].Warning), setPoint(gas[c].Alarm)});
     }

@@ -1,7 +1,6 @@
 #include "view/GasSlots.h"
 
 #include "core/modGasCommon.h"
-#include "platform/VbFormat.h"
 
 QString GasSlots::caption(int slot) const {
     return modGasCommon::GasCaption(this, qint16(slot));
@@ -18,13 +17,4 @@ QString GasSlots::gasText(int slot, float value) const {
 QString GasSlots::unitText(int slot, float code, float value) const {
     const records::GasRecord& g = (*this)[slot];
     return modGasCommon::UnitText(qint16(code), g.Ratio, value, g.Full, QString(), g.Unit);
-}
-
-QString GasSlots::withUnit(const QString& value, const QString& unit) {
-    return platform::isNumeric(value) ? value + QLatin1Char(' ') + unit : value;
-}
-
-bool GasSlots::isUnitCode(float code) {
-    return code == modGasCommon::kRangeLel || code == modGasCommon::kRangePpm ||
-           code == modGasCommon::kRangeVol;
 }

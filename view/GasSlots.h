@@ -4,17 +4,13 @@
 
 #include <QString>
 
-#include "core/IGasListInfo.h"
 #include "records/LogHeader.h"
 
-class GasSlots : public IGasListInfo {
+class GasSlots : public records::HeaderGasList {
 public:
-    explicit GasSlots(const records::LogHeader& header) : m_header(header) {}
+    explicit GasSlots(const records::LogHeader& header) : HeaderGasList(header) {}
 
-    const records::GasRecord& operator[](int slot) const { return m_header.Gas[size_t(slot)]; }
-    QVariant GasListInfo(int gas, int field) const override {
-        return records::GasListInfoValue(m_header, gas, field);
-    }
+    const records::GasRecord& operator[](int slot) const { return header().Gas[size_t(slot)]; }
 
     // "CH4(100%LEL)", or "----(---)" for a slot without a name.
     QString caption(int slot) const;
@@ -24,12 +20,4 @@ public:
     QString gasText(int slot, float value) const;
     // The unit suffix of a data cell for a combustible unit code (-173, -174, -175).
     QString unitText(int slot, float code, float value) const;
-
-    // A number followed by a blank and the unit; anything else (a code text, dashes) as it is.
-    static QString withUnit(const QString& value, const QString& unit);
-    // A combustible unit-switch code in a data row (-173, -174, -175) rather than a reading.
-    static bool isUnitCode(float code);
-
-private:
-    const records::LogHeader& m_header;
 };

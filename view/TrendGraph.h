@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "view/TrendPlot.h"
+#include "graph/TrendPlot.h"
 
 class QCheckBox;
 
@@ -17,13 +17,12 @@ class uclVokGraph;
 
 namespace TrendGraph {
 
-// One series a gas slot, its box captioned and coloured like its line; marks shown when events is on.
-void AddSeries(graph::uclVokGraph& g, const TrendPlot& plot, const std::array<QCheckBox*, 7>& boxes,
-               bool events);
-// The titles, the points, the event marks and the number of points.
-void LoadPoints(graph::uclVokGraph& g, const TrendPlot& plot);
-// The "Alarm" marker, for a trend that has one.
-void MarkAlarm(graph::uclVokGraph& g, const TrendPlot& plot, bool events);
+// The plot into the control, each gas box captioned and coloured like its line; marks shown when
+// events is on.
+void Load(graph::uclVokGraph& g, const graph::TrendPlot& plot, const std::array<QCheckBox*, 7>& boxes,
+          bool events);
+// The "Alarm" marker shown with the Event box, for a trend that has one.
+void MarkAlarm(graph::uclVokGraph& g, const graph::TrendPlot& plot, bool events);
 
 // A box's new state: gas boxes 0 to 4 show their line (and marks with Event ticked), 5 every mark,
 // 6 the cursor.

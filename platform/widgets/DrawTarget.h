@@ -39,7 +39,7 @@ public:
     void setFillColor(long c) { fill_ = c; }
     int fillStyle() const { return fillStyle_; }
     void setFillStyle(int s) { fillStyle_ = s; }
-    // Pen width in pixels of the screen (printer pixels on a printer page), as a picture box counts it.
+    // Pen width in pixels of the screen (1/96 inch), on a printer page as on the screen.
     double drawWidth() const { return drawWidth_; }
     void setDrawWidth(double w) { drawWidth_ = w < 1 ? 1 : w; }
     int drawStyle() const { return drawStyle_; }

@@ -104,7 +104,7 @@ void PainterTarget::flushLines() {
 void PainterTarget::applyPen(long color) {
     QPainter& p = painter();
     const Qt::PenStyle style = penStyle(drawStyle());
-    const double width = drawWidth();
+    const double width = drawWidth() * penScale_;
     if (penSet_ && pen_.style() == style && pen_.widthF() == width && penColor_ == color) return;
     flushLines();
     penColor_ = color;

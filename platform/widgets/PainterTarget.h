@@ -1,7 +1,7 @@
 #pragma once
 // The drawing surface over a QPainter, shared by the screen picture and the printer page: twips
-// are turned into device pixels here, and the pen width counts device pixels, as a picture box
-// and a printer count their draw width.
+// are turned into device pixels here. A pen width counts screen pixels (1/96 inch), which on a
+// picture are its own pixels and on paper the device's pixels of the same size.
 
 #include <QFont>
 #include <QPen>
@@ -30,6 +30,10 @@ protected:
     PainterTarget();
     // The device and its resolution; painting starts at the first drawing call.
     void setDevice(QPaintDevice* device, double twipsPerDeviceX, double twipsPerDeviceY);
+    // Device pixels per pen-width unit: 1 on a picture, the device's resolution / 96 on paper.
+    void setPenScale(double devicePixelsPerPenUnit) {
+        penScale_ = devicePixelsPerPenUnit > 0 ? devicePixelsPerPenUnit : 1;
+    }
     QPaintDevice* device() const { return device_; }
     // Ends the painter (the device's content is then complete); the next drawing call starts it again.
     void endPainting();
@@ -58,6 +62,7 @@ private:
     QPaintDevice* device_ = nullptr;
     std::unique_ptr<QPainter> painter_;
     double tppX_ = 15, tppY_ = 15;
+    double penScale_ = 1;
     QFont font_;
     // The pen last handed to the painter: most lines of a drawing share it.
     QPen pen_;

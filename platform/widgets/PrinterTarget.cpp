@@ -21,6 +21,8 @@ PrinterTarget::PrinterTarget(QPagedPaintDevice* device) : paged_(device) {
     const double dpiX = dpiOf(device);
     const double dpiY = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : dpiX;
     setDevice(device, kTwipsPerInch / dpiX, kTwipsPerInch / dpiY);
+    // A draw width of n is n screen pixels on paper too, not n of the printer's far smaller dots.
+    setPenScale(dpiX / kScreenPixelsPerInch);
 }
 
 double PrinterTarget::scaleWidth() const {

@@ -8,6 +8,8 @@
 namespace platform {
 
 inline constexpr int kTwipsPerInch = 1440;
+// The screen pixel that pen widths count in, on paper too.
+inline constexpr double kScreenPixelsPerInch = 96;
 
 // Twips per pixel at a logical DPI (96 DPI gives 15).
 constexpr double twipsPerPixel(double dpi) {

@@ -25,6 +25,10 @@ TEST_F(DrillLookTest, DISABLED_TheWindowInEnglishAndJapanese) {
         shoot(*window, lang + "-graph-summary");
         window->cmbBrowse->setCurrentIndex(2);
         shoot(*window, lang + "-graph-zoom5");
+        window->resize(840, 600);
+        window->cmbBrowse->setCurrentIndex(0);
+        shoot(*window, lang + "-graph-840");
+        window->resize(1280, 860);
         window->optBrowse[0]->setChecked(true);
         shoot(*window, lang + "-table-summary");
         window->cmdBrowse[3]->click();

@@ -33,10 +33,11 @@ void click(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, 
     QCoreApplication::sendEvent(w, &release);
 }
 
-// A picture whose plot is exactly 12000 twips wide: with points a minute apart over 600 s, a
-// second is 20 twips and a click lands exactly on a point.
+// A picture whose plot is exactly 12000 twips wide (after the value column, 1200 twips, on its
+// left): with points a minute apart over 600 s, a second is 20 twips and a click lands exactly on a
+// point.
 struct CursorGraph : RecordedGraph {
-    explicit CursorGraph(int points = 11) : RecordedGraph(12456, 4500) {
+    explicit CursorGraph(int points = 11) : RecordedGraph(13656, 4500) {
         g.setBorderStyle(0);
         std::vector<float> v(static_cast<std::size_t>(points));
         for (int i = 0; i < points; ++i) v[std::size_t(i)] = float(i % 10);
@@ -91,7 +92,7 @@ TEST(GraphCursor, KeyAndMouseEventsComeFirstAndTheHostMayChangeThem) {
     std::vector<graph::MouseArgs> seen;
     QObject::connect(&r.g, &graph::uclVokGraph::MouseDown, [&](graph::MouseArgs& a) {
         seen.push_back(a);
-        a.X = 20 * 420 - 1;  // just left of point 7
+        a.X = r.g.PlotLeft() + 20 * 420 - 1;  // just left of point 7
     });
     click(&r.g, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 20));
     ASSERT_EQ(seen.size(), 1u);
@@ -115,8 +116,9 @@ TEST(GraphCursor, AClickPutsTheCursorOnThePointRightOfIt) {
         {20 * 600, 10},  // on the last point
         {20 * 650, 10},  // right of it
     };
+    ASSERT_FLOAT_EQ(r.g.PlotWidth(), 12000);
     for (const auto& c : cases) {
-        r.g.placeCursorAt(c.x);
+        r.g.placeCursorAt(r.g.PlotLeft() + c.x);
         EXPECT_EQ(r.g.CursorIndex(), c.index) << c.x;
     }
     // An empty graph has nowhere to put it.
@@ -335,4 +337,21 @@ TEST(GraphSearch, KeptDistancesAreWholeSeconds) {
     r.g.SearchEvent(403.5f, row, date, name);
     EXPECT_EQ(name, QStringLiteral("M3"));
     EXPECT_EQ(date, after(407));
+}
+
+TEST(GraphCursor, ADoubleClickRaisesMouseDownOnceThenDblClick) {
+    CursorGraph r;
+    QStringList seen;
+    QObject::connect(&r.g, &graph::uclVokGraph::MouseDown, [&](graph::MouseArgs&) { seen << "MouseDown"; });
+    QObject::connect(&r.g, &graph::uclVokGraph::MouseUp, [&](graph::MouseArgs&) { seen << "MouseUp"; });
+    QObject::connect(&r.g, &graph::uclVokGraph::DblClick, [&] { seen << "DblClick"; });
+    const QPointF at(100, 50);
+    const QPointF global = r.g.mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent e(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&r.g, &e);
+    }
+    EXPECT_EQ(seen, QStringList({"MouseDown", "MouseUp", "DblClick", "MouseUp"}));
 }

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPolygonF>
+#include <QRectF>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "GraphTestSupport.h"
+#include "graph/GraphLayout.h"
 #include "graph/GraphScale.h"
 
 using namespace graphtest;
@@ -46,10 +51,11 @@ TEST(GraphDrawing, OneSeriesOnAFreshControl) {
     ASSERT_FALSE(r.picture.calls.empty());
     EXPECT_EQ(r.picture.calls.front().kind, DrawCall::Clear);
 
-    // One series: no room on the left, the labels' room (2 characters + 240) on the right.
-    EXPECT_FLOAT_EQ(g.PlotLeft(), 0);
+    // One series: its value column ends at 1110 and the plot starts 6 pixels after it; the labels'
+    // room (2 characters + 240) on the right.
+    EXPECT_FLOAT_EQ(g.PlotLeft(), 1200);
     EXPECT_FLOAT_EQ(g.PlotTop(), 120);
-    EXPECT_FLOAT_EQ(g.PlotWidth(), 14400 - 456);
+    EXPECT_FLOAT_EQ(g.PlotWidth(), 14400 - 456 - 1200);
     EXPECT_FLOAT_EQ(g.PlotHeight(), 7200 - 216 - 216 - 120);
     EXPECT_FLOAT_EQ(g.MinX(), 0);
     EXPECT_FLOAT_EQ(g.MaxX(), 120);
@@ -59,7 +65,7 @@ TEST(GraphDrawing, OneSeriesOnAFreshControl) {
     EXPECT_FLOAT_EQ(g.PosYStp(0), 1);
     EXPECT_EQ(g.FormatX(), QStringLiteral("mm/dd hh:nn:ss"));
 
-    // Eleven value labels, right-aligned at X 1110 whatever the plot's left edge, centred on their lines.
+    // Eleven value labels, right-aligned at X 1110, centred on their lines.
     for (int v = 0; v <= 10; ++v) {
         const auto label = r.text(QString::number(v));
         ASSERT_TRUE(label) << v;
@@ -74,23 +80,23 @@ TEST(GraphDrawing, OneSeriesOnAFreshControl) {
 
     // The frame, and the sample lines from point to point.
     const double bottom = 120 + g.PlotHeight();
-    EXPECT_EQ(r.linesIn(0).front().x1, 0);
+    EXPECT_EQ(r.linesIn(0).front().x1, 1200);
     EXPECT_EQ(r.linesIn(0).front().y1, 120);
     const auto lines = r.linesIn(kBlue);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NEAR(lines[0].y1, bottom - 1 * g.PlotHeight() / 10, 1e-2);
-    EXPECT_NEAR(lines[1].x1, g.PlotWidth() / 2, 1e-2);
-    EXPECT_NEAR(lines[1].x2, g.PlotWidth(), 1e-2);
+    EXPECT_NEAR(lines[1].x1, 1200 + g.PlotWidth() / 2, 1e-2);
+    EXPECT_NEAR(lines[1].x2, 1200 + g.PlotWidth(), 1e-2);
     EXPECT_NEAR(lines[1].y2, bottom - 3 * g.PlotHeight() / 10, 1e-2);
 
-    // The label of point 0 would start left of the picture; the label at MaxX has no grid line.
-    EXPECT_EQ(labelTexts(r), QStringList({QStringLiteral("08:01:00"), QStringLiteral("08:02:00")}));
+    // The label of the last point would end right of the picture; the label at MinX has no grid line.
+    EXPECT_EQ(labelTexts(r), QStringList({QStringLiteral("08:00:00"), QStringLiteral("08:01:00")}));
     EXPECT_EQ(verticalGridLines(r), 1);
     // Nine inner grid lines with a 4-pixel tick at both ends.
     EXPECT_EQ(r.linesIn(kGrid, platform::vbDashDotDot).size() - 1, 9u);
     int ticks = 0;
     for (const DrawCall& c : r.linesIn(0))
-        ticks += c.y1 == c.y2 && (c.x1 == -60 || c.x1 == g.PlotWidth() + 60);
+        ticks += c.y1 == c.y2 && (c.x1 == 1200 - 60 || c.x1 == 1200 + g.PlotWidth() + 60);
     EXPECT_EQ(ticks, 18);
 }
 
@@ -127,6 +133,8 @@ TEST(GraphDrawing, TimeLabelsThatWouldOverlapAreLeftOut) {
     RecordedGraph r;
     std::vector<float> values(21, 5.0f);
     r.fill({values});
+    // A hidden series has no value column: the plot starts at the picture's left edge.
+    r.g.setSampleVisible(0, false);
     r.refresh();
     // Candidates every second point, 1394 twips apart, labels 1512 wide: every other one is drawn,
     // the first not at all (it would start left of the picture) and the last too close.
@@ -136,12 +144,12 @@ TEST(GraphDrawing, TimeLabelsThatWouldOverlapAreLeftOut) {
     EXPECT_EQ(timeTicks(r), 5);
     EXPECT_EQ(verticalGridLines(r), 5);
 
-    // With room on the left the labels at MinX and MaxX are drawn with their ticks but no grid line.
+    // With room on both sides (the columns of four series) the labels at MinX and MaxX are drawn
+    // with their ticks but no grid line.
     RecordedGraph wide;
-    wide.g.setSetDrawLeft(1000);
-    wide.fill({{1, 2, 3}});
+    wide.fill({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
     wide.refresh();
-    EXPECT_FLOAT_EQ(wide.g.PlotLeft(), 1000);
+    EXPECT_FLOAT_EQ(wide.g.PlotLeft(), 1200);
     EXPECT_EQ(labelTexts(wide), QStringList({QStringLiteral("08:00:00"), QStringLiteral("08:01:00"),
                                              QStringLiteral("08:02:00")}));
     EXPECT_EQ(timeTicks(wide), 3);
@@ -182,9 +190,10 @@ TEST(GraphDrawing, FourSeriesPlaceTheirColumnsAndMarkRows) {
     r.picture.setFontBold(true);
     r.refresh();
     const graph::uclVokGraph& g = r.g;
-    // Two series' columns (2 characters + 180) on the left, all four (+ 240) reserved in all.
-    EXPECT_FLOAT_EQ(g.PlotLeft(), 2 * (216 + 180));
-    EXPECT_FLOAT_EQ(g.PlotWidth(), 14400 - 4 * (216 + 240));
+    // Series 0's column on the left and the plot 6 pixels after it; the columns of the three others,
+    // 530 twips each, on the right, the last one ending at the picture's edge.
+    EXPECT_FLOAT_EQ(g.PlotLeft(), 1200);
+    EXPECT_FLOAT_EQ(g.PlotWidth(), 14400 - 1200 - 3 * 530);
     const double right = g.PlotLeft() + g.PlotWidth();
     const double bottom = g.PlotTop() + g.PlotHeight();
     const double columns[] = {1110, right + 530, right + 1060, right + 1590};
@@ -196,9 +205,26 @@ TEST(GraphDrawing, FourSeriesPlaceTheirColumnsAndMarkRows) {
         EXPECT_FLOAT_EQ(g.MarkRowY(s), float(rows[s])) << s;
         const auto flag = r.text(QStringLiteral("F%1").arg(s));
         ASSERT_TRUE(flag) << s;
-        EXPECT_DOUBLE_EQ(flag->y1, s < 2 ? rows[s] - 240 : rows[s] + 120) << s;
-        EXPECT_DOUBLE_EQ(flag->fontSize, 9 - 3.5);
+        // 9 - 3.5 points is too small to read: the least readable size, not bold.
+        EXPECT_DOUBLE_EQ(flag->fontSize, graph::kMarkTextPoints);
         EXPECT_FALSE(flag->bold);
+    }
+    // The first row of each half keeps its text's place: above its triangle (with a pixel to spare
+    // for the taller text), 120 below the tip.
+    EXPECT_DOUBLE_EQ(r.text(QStringLiteral("F0"))->y1, rows[0] - 110 - 15 - 8 * 24);
+    EXPECT_DOUBLE_EQ(r.text(QStringLiteral("F2"))->y1, rows[2] + 120);
+    // Every mark at the same second: the rows' texts and triangles overlap there, so the texts of
+    // the other rows move a line or two into the plot, where none covers another or a triangle.
+    std::vector<QRectF> taken;
+    for (const DrawCall& c : r.of(DrawCall::Polygon)) {
+        const QPolygonF corners(QList<QPointF>(c.corners.begin(), c.corners.end()));
+        taken.push_back(corners.boundingRect());
+    }
+    for (int s = 0; s < 4; ++s) {
+        const DrawCall flag = *r.text(QStringLiteral("F%1").arg(s));
+        const QRectF box(flag.x1, flag.y1, flag.text.size() * 8 * 12.0, 8 * 24.0);
+        for (const QRectF& other : taken) EXPECT_FALSE(box.intersects(other)) << s;
+        taken.push_back(box);
     }
     // One triangle per mark with text, pointing down onto its row, in the series' colour.
     const auto marks = r.of(DrawCall::Polygon);
@@ -213,9 +239,11 @@ TEST(GraphDrawing, FourSeriesPlaceTheirColumnsAndMarkRows) {
     // A hidden series gives up its column to the next visible one.
     r.g.setSampleVisible(1, false);
     r.refresh();
+    const double wider = g.PlotLeft() + g.PlotWidth();
+    EXPECT_FLOAT_EQ(g.PlotWidth(), 14400 - 1200 - 2 * 530);
     EXPECT_FALSE(r.text(QStringLiteral("S1")));
-    EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*r.text(QStringLiteral("S2"))), right + 530);
-    EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*r.text(QStringLiteral("S3"))), right + 1060);
+    EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*r.text(QStringLiteral("S2"))), wider + 530);
+    EXPECT_DOUBLE_EQ(RecordedGraph::rightEnd(*r.text(QStringLiteral("S3"))), wider + 1060);
 }
 
 TEST(GraphDrawing, PointFlagsStandUnderThePlot) {
@@ -316,7 +344,8 @@ TEST(GraphDrawing, OnAPrinterPageTheDrawRectangleHoldsThePlot) {
     // SetDrawLeft counts twice: once in the room for the left labels, once for the rectangle.
     EXPECT_FLOAT_EQ(g.PlotLeft(), 220 + 2 * (432 + 180) + 220);
     EXPECT_FLOAT_EQ(g.PlotTop(), 6200 + 120 + 216);
-    EXPECT_FLOAT_EQ(g.PlotWidth(), 10450 - 4 * (432 + 240));
+    // The three right columns, 530 twips each, end at the draw rectangle's right edge.
+    EXPECT_FLOAT_EQ(g.PlotWidth(), 220 + 10450 - 3 * 530 - g.PlotLeft());
     EXPECT_FLOAT_EQ(g.PlotHeight(), 6975 - 216 - 3 * 216 - 120);
 
     RecordedGraph view;  // look-ups into the page's calls
@@ -344,4 +373,135 @@ TEST(GraphDrawing, OnAPrinterPageTheDrawRectangleHoldsThePlot) {
 
     // The target stays the page for later paints.
     EXPECT_EQ(g.DrawObj(), &page);
+}
+
+TEST(GraphDrawing, EveryTextLiesInsideThePictureAndThePrintableWidth) {
+    // The gases as the hosts add them: their names, number formats, full scales and readings.
+    const struct {
+        const char* name;
+        const char* format;
+        float full, value;
+        long color;
+    } gases[] = {{"CH4", "#0", 100, 60, vbRgb(0, 255, 0)},
+                 {"O2", "##0.0", 25, 20.9f, kBlue},
+                 {"H2S", "##0.0", 30, 12.5f, vbRgb(255, 128, 0)},
+                 {"CO", "#0", 500, 430, vbRgb(255, 0, 0)}};
+    for (int n = 1; n <= 4; ++n) {
+        for (const bool paper : {false, true}) {
+            SCOPED_TRACE(testing::Message() << n << " series " << (paper ? "on paper" : "on screen"));
+            // The picture of the Data View's graph in a window of 840 x 600 pixels; a portrait page.
+            RecordedGraph r(10575, 4575);
+            graph::uclVokGraph& g = r.g;
+            g.Clear();
+            for (int s = 0; s < n; ++s) {
+                g.AddSample(QString::fromLatin1(gases[s].name), gases[s].color,
+                            QString::fromLatin1(gases[s].format), gases[s].full);
+                g.setEventVisible(s, true);
+            }
+            g.setTitleTop(QStringLiteral("Data Browse (iv23100000_SN-VIEW) - Interval Trend"));
+            g.setTitleBottom(QStringLiteral("Sampling Date/Time: 23-Jun-24 10:00:10 to 23-Jun-24 10:06:40"));
+            for (int i = 0; i < 40; ++i) {
+                g.setValueX(i, after(i * 10));
+                for (int s = 0; s < n; ++s) g.setValueY(s, i, gases[s].value + float(i % 5));
+            }
+            g.setSampleCount(40);
+            for (int s = 0; s < n; ++s) {
+                g.setEventX(s, 0, after(0));
+                g.setEventFlag(s, 0, QStringLiteral("WARNING"));
+                g.setEventX(s, 1, after(390));
+                g.setEventFlag(s, 1, QStringLiteral("Fail(Sen.)"));
+                g.setEventCount(s, 2);
+            }
+            g.ShowWhole();
+
+            RecordingTarget page(11520, 15120, true);  // a letter sheet with 1/4 inch margins
+            double areaLeft = 0, areaRight = r.picture.scaleWidth(), height = r.picture.scaleHeight();
+            const std::vector<DrawCall>* calls = &r.picture.calls;
+            if (paper) {
+                areaLeft = 0.02 * page.scaleWidth();
+                areaRight = areaLeft + 0.95 * page.scaleWidth();
+                height = page.scaleHeight();
+                g.setSetDrawLeft(float(areaLeft));
+                g.setSetDrawTop(float(0.4 * page.scaleHeight()));
+                g.setSetDrawWidth(float(0.95 * page.scaleWidth()));
+                g.setSetDrawHeight(float(0.45 * page.scaleHeight()));
+                g.setDrawObj(&page);
+                g.Refresh();
+                calls = &page.calls;
+            }
+            const double width = paper ? page.scaleWidth() : r.picture.scaleWidth();
+            const double plotLeft = g.PlotLeft(), plotRight = g.PlotLeft() + g.PlotWidth();
+            int columnTexts = 0;
+            for (const DrawCall& c : *calls) {
+                if (c.kind != DrawCall::Text) continue;
+                const double right = RecordedGraph::rightEnd(c);
+                EXPECT_GE(c.x1, 0) << c.text.toStdString();
+                EXPECT_LE(right, width) << c.text.toStdString();
+                EXPECT_GE(c.y1, 0) << c.text.toStdString();
+                EXPECT_LE(c.y1 + c.fontSize * 24, height) << c.text.toStdString();
+                // A value column's texts, the name and the numbers, lie in the drawing area and
+                // clear of the plot.
+                bool numeric = false;
+                c.text.toDouble(&numeric);
+                const bool column =
+                    numeric || std::any_of(std::begin(gases), std::end(gases), [&](const auto& gas) {
+                        return c.text == QLatin1String(gas.name);
+                    });
+                if (!column) continue;
+                ++columnTexts;
+                EXPECT_GE(c.x1, areaLeft) << c.text.toStdString();
+                EXPECT_LE(right, areaRight) << c.text.toStdString();
+                EXPECT_TRUE(right <= plotLeft || c.x1 >= plotRight) << c.text.toStdString();
+            }
+            EXPECT_GE(columnTexts, n * 2);
+        }
+    }
+}
+
+TEST(GraphDrawing, MarksCloseTogetherKeepEveryTextReadable) {
+    // A warning, the alarm and an over-range ten seconds apart: their triangles a few pixels apart.
+    const long green = vbRgb(0, 255, 0);
+    RecordedGraph r(10575, 4575);
+    r.g.Clear();
+    r.g.AddSample(QStringLiteral("CH4"), green, QStringLiteral("#0"), 100);
+    for (int i = 0; i < 40; ++i) {
+        r.g.setValueX(i, after(i * 10));
+        r.g.setValueY(0, i, float(20 + i));
+    }
+    r.g.setSampleCount(40);
+    const char* flags[] = {"WARNING", "ALARM", "OVER"};
+    for (int m = 0; m < 3; ++m) {
+        r.g.setEventX(0, m, after(100 + 10 * m));
+        r.g.setEventFlag(0, m, QString::fromLatin1(flags[m]));
+    }
+    r.g.setEventCount(0, 3);
+    r.g.setEventVisible(0, true);
+    r.g.setZoom(1);
+    r.refresh();
+
+    // Every triangle is drawn before any of the texts, so none is drawn over a text.
+    const auto& calls = r.picture.calls;
+    const auto firstFlag = std::find_if(calls.begin(), calls.end(), [&](const DrawCall& c) {
+        return c.kind == DrawCall::Text && c.text == QLatin1String("WARNING");
+    });
+    ASSERT_NE(firstFlag, calls.end());
+    EXPECT_EQ(
+        std::count_if(firstFlag, calls.end(), [](const DrawCall& c) { return c.kind == DrawCall::Polygon; }),
+        0);
+    std::vector<QRectF> taken;
+    for (const DrawCall& c : r.of(DrawCall::Polygon)) {
+        EXPECT_EQ(c.color, green);
+        taken.push_back(QPolygonF(QList<QPointF>(c.corners.begin(), c.corners.end())).boundingRect());
+    }
+    ASSERT_EQ(taken.size(), 3u);
+    // Each text is drawn, readable in size and colour, clear of the triangles and of the others.
+    for (const char* flag : flags) {
+        const auto text = r.text(QString::fromLatin1(flag));
+        ASSERT_TRUE(text) << flag;
+        EXPECT_GE(text->fontSize, graph::kMarkTextPoints) << flag;
+        EXPECT_GE(graph::contrastRatio(text->color, vbRgb(255, 255, 255)), 4.5) << flag;
+        const QRectF box(text->x1, text->y1, text->text.size() * text->fontSize * 12, text->fontSize * 24);
+        for (const QRectF& other : taken) EXPECT_FALSE(box.intersects(other)) << flag;
+        taken.push_back(box);
+    }
 }

@@ -148,3 +148,22 @@ TEST_F(GraphPicture, FourSeriesDrawAndSaveAsAPicture) {
     QDir().mkpath(folder);
     EXPECT_TRUE(g.grab().save(folder + QStringLiteral("/graph.png")));
 }
+
+TEST_F(GraphPicture, TheReadoutHasABackgroundOfItsOwn) {
+    fillRamp(g);
+    g.Refresh();
+    g.handleKey(39, 0);  // Right: the readout sits right of the cursor, where the ramp climbs on
+    const graph::CursorView& c = g.cursorView();
+    ASSERT_TRUE(c.placed);
+    const QRect box(int(c.readoutLeft / 15) + 1, int(c.readoutTop / 15) + 1, int(c.readoutWidth / 15) - 2,
+                    int(c.readoutHeight / 15) - 2);
+    auto blueIn = [&](const QImage& image, QPoint origin) {
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) n += isBlue(image.pixel(origin + QPoint(x, y)));
+        return n;
+    };
+    // The line runs where the readout stands, and the readout hides it there.
+    ASSERT_GT(blueIn(g.Picture(), QPoint()), 3);
+    EXPECT_EQ(blueIn(g.grab().toImage(), g.contentsRect().topLeft()), 0);
+}

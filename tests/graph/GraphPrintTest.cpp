@@ -54,16 +54,37 @@ void fillAlarmTrend(uclVokGraph& g) {
     g.ShowWhole();
 }
 
+// A PDF file on an A4 sheet with 10 mm margins.
+void pdfOnA4(QPrinter& printer, const QString& file) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+// The print form's rectangle of the page: 2 % to 97 % across, 40 % to 85 % down.
+void placeOnPage(uclVokGraph& g, const platform::DrawTarget& page) {
+    const double w = page.scaleWidth(), h = page.scaleHeight();
+    g.setSetDrawLeft(float(0.02 * w));
+    g.setSetDrawTop(float(0.4 * h));
+    g.setSetDrawWidth(float(0.95 * w));
+    g.setSetDrawHeight(float(0.45 * h));
+}
+
+// The first page of a PDF file as pdftoppm renders it at a resolution.
+QImage rendered(const QString& file, int dpi, const QString& folder) {
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), file, folder + QStringLiteral("/page")});
+    return QImage(folder + QStringLiteral("/page.png"));
+}
+
 }  // namespace
 
 TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("graph.pdf"));
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    pdfOnA4(printer, file);
 
     uclVokGraph g;
     g.setTwipsPerPixel(15, 15);
@@ -73,11 +94,7 @@ TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
         platform::PrinterTarget page(&printer);
         page.setFontName(QStringLiteral("Liberation Sans"));
         page.setFontSize(9);
-        const double w = page.scaleWidth(), h = page.scaleHeight();
-        g.setSetDrawLeft(float(0.02 * w));
-        g.setSetDrawTop(float(0.4 * h));
-        g.setSetDrawWidth(float(0.95 * w));
-        g.setSetDrawHeight(float(0.45 * h));
+        placeOnPage(g, page);
         g.setDrawLineWidth(3);
         g.setScaleLineWidth(2);
         g.setDrawObj(&page);
@@ -95,10 +112,7 @@ TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
 
     // The alarm mark: a small dark triangle below its row, at the X of point 360, in page units
     // from the printable area's corner (10 mm margins; 144 DPI is 10 twips per pixel).
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-         file, dir.filePath(QStringLiteral("page"))});
-    const QImage image(dir.filePath(QStringLiteral("page.png")));
+    const QImage image = rendered(file, 144, dir.path());
     ASSERT_FALSE(image.isNull());
     const double margin = 10 / 25.4 * 144;
     auto dark = [&](double xTwips, double yTwips) {
@@ -113,4 +127,43 @@ TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
     const QString folder = QDir::tempPath() + QStringLiteral("/graph");
     QDir().mkpath(folder);
     image.save(folder + QStringLiteral("/printed.png"));
+}
+
+TEST(GraphPrint, ALineOfWidthNIsNScreenPixelsThickOnPaper) {
+    // Rendered at 192 DPI a screen pixel (1/96 inch) is two pixels of the picture.
+    for (const int width : {1, 3}) {
+        SCOPED_TRACE(width);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("graph.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        pdfOnA4(printer, file);
+
+        uclVokGraph g;
+        g.setTwipsPerPixel(15, 15);
+        fillAlarmTrend(g);
+        double x = 0, y = 0;
+        {
+            platform::PrinterTarget page(&printer);
+            placeOnPage(g, page);
+            g.setDrawLineWidth(float(width));
+            g.setDrawObj(&page);
+            g.Refresh();
+            // The O2 series, flat at 20.9, in the middle of the plot.
+            x = g.PlotLeft() + g.PlotWidth() / 2;
+            y = g.yPos(20.9f, 0);
+            page.endDoc();
+        }
+        const QImage image = rendered(file, 192, dir.path());
+        ASSERT_FALSE(image.isNull());
+        const double margin = 10 / 25.4 * 192;
+        const int column = int(std::lround(margin + x / 7.5));
+        const int row = int(std::lround(margin + y / 7.5));
+        auto blue = [&](int r) {
+            const QRgb c = image.pixel(column, r);
+            return qBlue(c) > 128 && qBlue(c) - std::max(qRed(c), qGreen(c)) > 64;
+        };
+        int thickness = 0;
+        for (int r = row - 20; r <= row + 20; ++r) thickness += blue(r);
+        EXPECT_NEAR(thickness, 2 * width, 1);
+    }
 }

@@ -1,9 +1,12 @@
 // The graph's arithmetic without a window: value ranges, label steps, the zoom window, the mark
-// triangle, the grid colour and the point search.
+// triangle, the grid and text colours, the point search, the room of the value columns and the
+// places of the marks' texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "graph/GraphLayout.h"
 #include "graph/GraphScale.h"
 #include "platform/widgets/VbColor.h"
 
@@ -108,4 +111,98 @@ TEST(GraphScale, ZoomWindowsNeverRunPastTheLastPoint) {
     EXPECT_EQ(few.lastIndex, 2);
     EXPECT_EQ(few.barMax, 0);
     EXPECT_FALSE(few.barVisible);
+}
+
+TEST(GraphScale, ColumnsTakeTheRoomTheirTextsNeedInsideTheArea) {
+    const ColumnRoom room{.areaLeft = 0, .areaRight = 10000, .plotLeft = 800, .rightRoom = 1000, .gap = 90};
+    const struct {
+        std::vector<ValueColumn> columns;
+        double plotLeft, plotWidth;
+        std::vector<double> ends;
+    } cases[] = {
+        // Series 0 at 1110 with the plot a gap after it; short right columns 530 apart.
+        {{{true, 300}, {true, 300}, {true, 300}, {true, 300}},
+         1200,
+         10000 - 1590 - 1200,
+         {1110, 8940, 9470, 10000}},
+        // A wide column takes its width and the gap; a hidden one takes nothing.
+        {{{true, 300}, {true, 700}, {false, 900}, {true, 300}},
+         1200,
+         10000 - 790 - 530 - 1200,
+         {1110, 9470, 0, 10000}},
+        // A first column wider than 1110 ends further right; no right columns: the least right room.
+        {{{true, 1500}}, 1590, 10000 - 1000 - 1590, {1500}},
+        // Series 0 hidden: the plot keeps its left edge.
+        {{{false, 300}, {true, 300}}, 800, 10000 - 1000 - 800, {0, 10000 - 1000 + 530}},
+    };
+    for (const auto& c : cases) {
+        const PlotColumns p = placeColumns(room, c.columns);
+        EXPECT_DOUBLE_EQ(p.plotLeft, c.plotLeft) << c.columns.size();
+        EXPECT_DOUBLE_EQ(p.plotWidth, c.plotWidth) << c.columns.size();
+        EXPECT_EQ(p.ends, c.ends) << c.columns.size();
+    }
+    // Without room the plot keeps a width of 1.
+    EXPECT_DOUBLE_EQ(placeColumns({.areaRight = 1000}, std::vector<ValueColumn>{{true, 300}}).plotWidth, 1);
+}
+
+TEST(GraphScale, MarkTextsKeepTheirSizeWhereItReadsAndAPlaceOfTheirOwn) {
+    EXPECT_DOUBLE_EQ(markTextPoints(9), kMarkTextPoints);  // 5.5 points is not readable
+    EXPECT_DOUBLE_EQ(markTextPoints(12), 8.5);
+
+    // A plot from 1000 to 9000 across and from 0 to 3000 down; texts 400 wide and 180 high.
+    const QRectF plot(1000, 0, 8000, 3000);
+    auto upper = [](double x) { return MarkLabel{x, 300, false, true, 400, 180}; };
+    auto lower = [](double x) { return MarkLabel{x, 2100, false, false, 400, 180}; };
+    const std::vector<MarkLabel> marks = {
+        upper(3000),
+        upper(3000),
+        upper(3100),  // three marks at one spot of an upper row
+        lower(5000),
+        lower(5050),                          // two of a lower row
+        {8990, 300, false, true, 1200, 180},  // a long text at the plot's right edge
+    };
+    const auto places = placeMarkLabels(marks, plot, 0, 9500, 15);
+    ASSERT_EQ(places.size(), marks.size());
+    for (const auto& p : places) ASSERT_TRUE(p);
+    // The first of each keeps its place: above the triangle with a gap, 120 below the tip.
+    EXPECT_EQ(*places[0], QPointF(2800, 300 - 110 - 15 - 180));
+    EXPECT_EQ(*places[3], QPointF(4800, 2100 + 120));
+    // The others move into the plot a line at a time, past the triangles' row.
+    EXPECT_DOUBLE_EQ(places[1]->y(), places[0]->y() + 2 * 195);
+    EXPECT_DOUBLE_EQ(places[2]->y(), places[1]->y() + 195);
+    EXPECT_DOUBLE_EQ(places[4]->y(), places[3]->y() - 3 * 195);
+    // A text that would run past the area's edge ends there.
+    EXPECT_DOUBLE_EQ(places[5]->x(), 9500 - 1200);
+    // No text covers another or a triangle.
+    std::vector<QRectF> taken;
+    for (const MarkLabel& m : marks) taken.emplace_back(m.x - 41.5, m.y - 110, 83, 110);
+    for (size_t k = 0; k < places.size(); ++k) {
+        const QRectF box(*places[k], QSizeF(marks[k].width, 180));
+        for (const QRectF& other : taken) EXPECT_FALSE(box.intersects(other));
+        taken.push_back(box);
+    }
+
+    // More marks at one spot than lines near their row: the texts left over are not drawn.
+    const std::vector<MarkLabel> crowd(12, upper(5000));
+    const auto crowded = placeMarkLabels(crowd, plot, 0, 9500, 15);
+    const auto drawn = std::count_if(crowded.begin(), crowded.end(), [](const auto& p) { return bool(p); });
+    EXPECT_GE(drawn, 5);
+    EXPECT_LT(drawn, 12);
+}
+
+TEST(GraphScale, TextColoursStandOutFromTheirBackground) {
+    using platform::vbRgb;
+    const long white = vbRgb(255, 255, 255), black = 0;
+    EXPECT_NEAR(contrastRatio(black, white), 21, 1e-9);
+    EXPECT_NEAR(contrastRatio(white, white), 1, 1e-9);
+    // Blue reads on white as it is; pure green, orange and yellow are darkened in their own hue.
+    EXPECT_EQ(readableColor(vbRgb(0, 0, 255), white), vbRgb(0, 0, 255));
+    for (const long c : {vbRgb(0, 255, 0), vbRgb(255, 128, 0), vbRgb(255, 255, 0)}) {
+        const long r = readableColor(c, white);
+        EXPECT_GE(contrastRatio(r, white), 4.5) << c;
+        EXPECT_EQ((r >> 16) & 0xFF, ((c >> 16) & 0xFF) == 0 ? 0 : (r >> 16) & 0xFF) << c;  // no blue added
+        EXPECT_LT(contrastRatio(r, white), 7) << c;  // darkened no more than needed
+    }
+    // On a dark background a dark colour is lightened.
+    EXPECT_GE(contrastRatio(readableColor(vbRgb(0, 0, 128), black), black), 4.5);
 }

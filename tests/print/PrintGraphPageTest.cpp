@@ -100,4 +100,16 @@ TEST_F(PrintGraphPageTest, TheGraphLiesInItsRectangleBelowTheHeaderWithTheAlarmM
     EXPECT_TRUE(texts.contains("Alarm"));
 }
 
+TEST_F(PrintGraphPageTest, TheLineWidthsComeFromThePrintSettingsAndTheMarksStayHidden) {
+    modMain::PrtWidth = {3, 2};
+    form.LoadPrintGraph();
+    const graph::uclVokGraph& g = *form.vokPrint;
+    EXPECT_EQ(g.DrawLineWidth(), 3);
+    EXPECT_EQ(g.ScaleLineWidth(), 2);
+    EXPECT_FALSE(g.CursorVisible());
+    for (int s = 0; s < 4; ++s) EXPECT_FALSE(g.EventVisible(s)) << s;
+    EXPECT_TRUE(g.EventVisible(graph::uclVokGraph::kFlagSeries));
+    EXPECT_EQ(g.EventFlag(graph::uclVokGraph::kFlagSeries, 360), "Alarm");
+}
+
 }  // namespace

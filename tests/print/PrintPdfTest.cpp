@@ -307,8 +307,8 @@ TEST_F(PrintPdfTest, AnAlarmTrendPrintsAsTableAndAsGraph) {
     EXPECT_TRUE(page.contains("Sampling Date/Time:"));
     EXPECT_TRUE(page.contains("Alarm"));
     EXPECT_FALSE(page.contains("No Date/Time"));
-    EXPECT_EQ(form.PrintGraphPlan().dates.size(), 720u);
-    EXPECT_TRUE(form.PrintGraphPlan().alarmMark);
+    EXPECT_EQ(form.PrintGraphPlan().x.size(), 720u);
+    EXPECT_EQ(form.PrintGraphPlan().alarmMarkAt, 360);
 }
 
 TEST_F(PrintPdfTest, AnIntervalGraphAndABarHoleHeader) {

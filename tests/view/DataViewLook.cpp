@@ -3,17 +3,22 @@
 // Saves PNGs to /tmp/view/. The cells also reach the accessibility layer through the item model.
 #include <QAccessible>
 #include <QDir>
+#include <QProcess>
 #include <QScreen>
 
 #include "app/frmMain.h"
+#include "drilldown/frmIntermittence.h"
+#include "print/Printers.h"
+#include "tests/print/PrintTestSupport.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
+#include "view/DrillDown.h"
 
 namespace {
 
 class DataViewLookTest : public ViewFixture {};
 
-void shoot(frmMain& w, const QString& name) {
+void shoot(QWidget& w, const QString& name) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     QDir().mkpath("/tmp/view");
     w.grab().save("/tmp/view/" + name + ".png");
@@ -52,6 +57,32 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
         view(10, 0, false, "bump");
         view(6, 0, false, "trouble");
         view(11, 0, false, "snapshot");
+        // The graphs with their four gases in the smallest window the program is used at.
+        w.resize(840, 600);
+        view(1, 0, true, "interval-graph-840");
+        view(2, 0, true, "alarm-graph-840");
+        // The same graph printed to a PDF file, its page rendered as a picture.
+        w.dataViewPage()->optBrowse[1]->setChecked(true);
+        Printers::SetInstalledForTesting(QStringList{});
+        dialogs.fileAnswers.push_back("/tmp/view/" + lang + "-printed-graph.pdf");
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        w.dataViewPage()->cmdBrowse[0]->click();
+        Printers::SetInstalledForTesting(std::nullopt);
+        QProcess::execute("pdftoppm",
+                          {"-r", "100", "-png", "-singlefile", "/tmp/view/" + lang + "-printed-graph.pdf",
+                           "/tmp/view/" + lang + "-printed-graph"});
+        // The alarm-trend window on the same four-gas trend, as the drill-down opens it.
+        DrillDown::DrillSeqNo = seqOf(2, 0);
+        DrillDown::DrillKind = 2;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 30);
+        w.dataViewPage()->optBrowse[1]->setChecked(true);
+        {
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(840, 600);
+            drill.show();
+            shoot(drill, lang + "-drill-graph-840");
+        }
+        w.dataViewPage()->optBrowse[0]->setChecked(true);
 
         // What a screen reader reads of the data table: the cells through the item model.
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.dataViewPage()->vfgBrowse);

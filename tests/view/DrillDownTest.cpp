@@ -1,6 +1,7 @@
 // From an alarm event of an interval trend to the alarm trend recorded around it: the click on an
 // event cell of the data table and on an event mark of the graph, the pointer over them, and the
 // search of the nearest alarm trend of the same instrument within the search window.
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include "tests/view/ShownViewFixture.h"
@@ -11,6 +12,16 @@ namespace {
 class DrillDownTest : public ShownViewFixture {
 protected:
     static platform::OleDate at(int h, int m, int s) { return platform::makeDate(2024, 6, 23, h, m, s); }
+    // The interval trend's graph on the page with its event marks shown.
+    graph::uclVokGraph& graphWithMarks() {
+        open(1);
+        page->chkBrowse[5]->setChecked(true);
+        page->optBrowse[1]->setChecked(true);
+        graph::uclVokGraph& g = *page->vokGraph;
+        EXPECT_TRUE(g.isVisible());
+        g.Refresh();
+        return g;
+    }
 };
 
 TEST_F(DrillDownTest, AnAlarmCellOpensTheNearestAlarmTrendAroundItsEvent) {
@@ -54,12 +65,7 @@ TEST_F(DrillDownTest, WithoutAnAlarmTrendInTheWindowTheUserIsTold) {
 }
 
 TEST_F(DrillDownTest, AClickOnAnAlarmMarkOfTheGraphOpensTheTrendWhileEventsAreShown) {
-    open(1);
-    page->chkBrowse[5]->setChecked(true);
-    page->optBrowse[1]->setChecked(true);
-    graph::uclVokGraph& g = *page->vokGraph;
-    ASSERT_TRUE(g.isVisible());
-    g.Refresh();
+    graph::uclVokGraph& g = graphWithMarks();
     // The O2 ALARM mark: 20 s after the first point, on the marks' row of series 1.
     const float x = g.xPos(20), y = g.MarkRowY(1);
     control->vokGraph_MouseMove(x, y);
@@ -74,6 +80,22 @@ TEST_F(DrillDownTest, AClickOnAnAlarmMarkOfTheGraphOpensTheTrendWhileEventsAreSh
     EXPECT_EQ(g.MousePointer(), 0);
     control->vokGraph_MouseDown(x, y);
     EXPECT_EQ(opened.size(), 1u) << "hidden marks never search";
+}
+
+TEST_F(DrillDownTest, ADoubleClickOnAnAlarmMarkOfTheGraphOpensTheTrendOnce) {
+    graph::uclVokGraph& g = graphWithMarks();
+    // The O2 ALARM mark, in pixels of the control, double-clicked as the mouse gives it.
+    const QPointF at = QPointF(g.xPos(20) / g.twipsPerPixelX(), g.MarkRowY(1) / g.twipsPerPixelY()) +
+                       QPointF(g.contentsRect().topLeft());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent e(type, at, g.mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(&g, &e);
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].seqNo, seqOf(2, 0));
 }
 
 TEST_F(DrillDownTest, TheSearchTakesTheNearestTrendOfTheSameSerialInsideTheWindow) {

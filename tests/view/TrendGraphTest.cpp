@@ -1,11 +1,13 @@
 // The trend graph of the Data View: which samples become points (equal runs by their two ends), the
 // values drawn (gaps, full scale, the vol% channel converted to %LEL), the marks, the zoom list, the
 // gas boxes, and the graph control filled from them on the page.
+#include "graph/TrendPlot.h"
 #include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
-#include "view/TrendPlot.h"
 
 namespace {
+
+using graph::TrendPlot;
 
 class TrendGraphTest : public ShownViewFixture {
 protected:

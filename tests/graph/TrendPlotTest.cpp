@@ -1,22 +1,23 @@
-// What the printed trend graph is filled with: thinning of equal samples, slot 4 standing in for
-// slot 0, the combustible range through events, clipping at full scale, gaps, the alarm mark and
-// the print line widths.
+// What a trend graph is filled with, on screen and on paper alike: thinning of equal samples, slot 4
+// standing in for slot 0, the combustible range through events, clipping at full scale, gaps and the
+// alarm mark.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
 #include "core/modMainSettings.h"
+#include "graph/TrendPlot.h"
 #include "platform/OleDate.h"
 #include "platform/UiLanguage.h"
-#include "print/PrintGraphFill.h"
 #include "records/LogHeader.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 
 namespace {
 
-using PrintGraphFill::kGap;
+using graph::TrendPlot;
+constexpr float kGap = TrendPlot::kGap;
 using Sample = std::array<float, 5>;
 
 const platform::OleDate kStart = platform::makeDate(2024, 3, 5, 8, 0, 0);
@@ -64,59 +65,55 @@ void fill(clsInterval& log, const std::vector<Sample>& samples, const std::vecto
     }
 }
 
-class PrintGraphFillTest : public ::testing::Test {
+class TrendPlotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::setUiLanguage(platform::UiLanguage::English);
         modMain::GraphColor = {65280, 16711680, 33023, 255, 16711935};
-        modMain::PrtWidth = {3, 2};
         setGasOf(interval, 0, "CH4", 100, 0, true, 50000);
         setGasOf(interval, 1, "O2", 25, 1, true);
     }
-    void TearDown() override {
-        platform::setUiLanguage(platform::UiLanguage::System);
-        modMain::PrtWidth = {};
-    }
+    void TearDown() override { platform::setUiLanguage(platform::UiLanguage::System); }
     clsInterval interval;
 };
 
-TEST_F(PrintGraphFillTest, RunsOfEqualSamplesKeepTheirEndsAndTheSampleBeforeAChange) {
+TEST_F(TrendPlotTest, RunsOfEqualSamplesKeepTheirEndsAndTheSampleBeforeAChange) {
     const Sample a{10, 20.9f, -101, -101, -101}, b{12, 20.9f, -101, -101, -101};
     fill(interval, {a, a, a, a, b, b, b});
-    const PrintGraphFill::Plan plan = PrintGraphFill::fromInterval(interval);
+    const TrendPlot plan = TrendPlot::Interval(interval);
     // Points: the first, the last of the run before the change, the change, the last sample.
-    EXPECT_EQ(plan.dates, (std::vector<platform::OleDate>{at(0), at(30), at(40), at(60)}));
-    EXPECT_EQ(plan.series[0].values, (std::vector<float>{10, 10, 12, 12}));
-    EXPECT_EQ(plan.series[1].values, (std::vector<float>{20.9f, 20.9f, 20.9f, 20.9f}));
-    EXPECT_EQ(plan.series[2].values, (std::vector<float>{kGap, kGap, kGap, kGap}));
+    EXPECT_EQ(plan.x, (std::vector<platform::OleDate>{at(0), at(30), at(40), at(60)}));
+    EXPECT_EQ(plan.y[0], (std::vector<float>{10, 10, 12, 12}));
+    EXPECT_EQ(plan.y[1], (std::vector<float>{20.9f, 20.9f, 20.9f, 20.9f}));
+    EXPECT_EQ(plan.y[2], (std::vector<float>{kGap, kGap, kGap, kGap}));
 
     clsInterval flat;
     setGasOf(flat, 0, "CH4", 100, 0, true);
     fill(flat, std::vector<Sample>(50, a));
-    EXPECT_EQ(PrintGraphFill::fromInterval(flat).dates, (std::vector<platform::OleDate>{at(0), at(490)}));
+    EXPECT_EQ(TrendPlot::Interval(flat).x, (std::vector<platform::OleDate>{at(0), at(490)}));
 }
 
-TEST_F(PrintGraphFillTest, ValuesAreRoundedClippedAtFullScaleAndCodesAreGaps) {
+TEST_F(TrendPlotTest, ValuesAreRoundedClippedAtFullScaleAndCodesAreGaps) {
     fill(interval, {{12.6f, 20.94f, 0, 0, 0}, {150, 30, 0, 0, 0}, {-101, -118, 0, 0, 0}, {-104, 5, 0, 0, 0}});
-    const PrintGraphFill::Plan plan = PrintGraphFill::fromInterval(interval);
-    EXPECT_EQ(plan.series[0].values, (std::vector<float>{13, 100, kGap, kGap}));
-    EXPECT_EQ(plan.series[1].values, (std::vector<float>{20.9f, 25, kGap, 5}));
+    const TrendPlot plan = TrendPlot::Interval(interval);
+    EXPECT_EQ(plan.y[0], (std::vector<float>{13, 100, kGap, kGap}));
+    EXPECT_EQ(plan.y[1], (std::vector<float>{20.9f, 25, kGap, 5}));
 }
 
-TEST_F(PrintGraphFillTest, SlotFourStandsInForADisabledSlotZero) {
+TEST_F(TrendPlotTest, SlotFourStandsInForADisabledSlotZero) {
     setGasOf(interval, 0, "CH4", 100, 0, false);
     setGasOf(interval, 4, "CH4vol", 5, 2, true);
     fill(interval, {{1, 20, 0, 0, 1.234f}, {1, 20, 0, 0, -101}});
-    const PrintGraphFill::Plan plan = PrintGraphFill::fromInterval(interval);
+    const TrendPlot plan = TrendPlot::Interval(interval);
     EXPECT_EQ(plan.series[0].name, "CH4vol");
-    EXPECT_EQ(plan.series[0].formatY, "##0.00");
+    EXPECT_EQ(plan.series[0].yFormat, "##0.00");
     EXPECT_EQ(plan.series[0].color, 65280);  // slot 0's colour
-    EXPECT_TRUE(plan.series[0].visible);
-    EXPECT_EQ(plan.series[0].values, (std::vector<float>{1.23f, kGap}));
-    EXPECT_EQ(plan.series[1].formatY, "##0.0");
+    EXPECT_TRUE(plan.series[0].enabled);
+    EXPECT_EQ(plan.y[0], (std::vector<float>{1.23f, kGap}));
+    EXPECT_EQ(plan.series[1].yFormat, "##0.0");
 }
 
-TEST_F(PrintGraphFillTest, TheCombustibleRangeFollowsEventsAndARatioOfZeroGivesGaps) {
+TEST_F(TrendPlotTest, TheCombustibleRangeFollowsEventsAndARatioOfZeroGivesGaps) {
     // Slot 0 in %LEL, slot 4 its vol% reading; -175 switches series 0 to slot 4 in slot 0's scale,
     // -173 back.
     setGasOf(interval, 4, "CH4vol", 5, 2, true);
@@ -127,42 +124,39 @@ TEST_F(PrintGraphFillTest, TheCombustibleRangeFollowsEventsAndARatioOfZeroGivesG
                                          {44, 20, 0, 0, 0.06f}};
     const std::vector<Event> events = {{5, 0, -175}, {35, 0, -173}};
     fill(interval, samples, events);
-    PrintGraphFill::Plan plan = PrintGraphFill::fromInterval(interval);
+    TrendPlot plan = TrendPlot::Interval(interval);
     const auto inSlotZero = [](float v) { return float(double(v) * 1e6 / 50000); };
-    EXPECT_EQ(plan.series[0].values,
-              (std::vector<float>{40, inSlotZero(0.03f), inSlotZero(0.04f), kGap, 44}));
+    EXPECT_EQ(plan.y[0], (std::vector<float>{40, inSlotZero(0.03f), inSlotZero(0.04f), kGap, 44}));
 
     clsInterval noRatio;
     setGasOf(noRatio, 0, "CH4", 100, 0, true, 0);
     setGasOf(noRatio, 4, "CH4vol", 5, 2, true);
     fill(noRatio, samples, events);
-    plan = PrintGraphFill::fromInterval(noRatio);
-    EXPECT_EQ(plan.series[0].values, (std::vector<float>{40, kGap, kGap, kGap, 44}));
+    plan = TrendPlot::Interval(noRatio);
+    EXPECT_EQ(plan.y[0], (std::vector<float>{40, kGap, kGap, kGap, 44}));
 }
 
-TEST_F(PrintGraphFillTest, EventMarksAreLoadedButTheRangeCodesOfLelAndVolAreNot) {
+TEST_F(TrendPlotTest, EventMarksAreLoadedButTheRangeCodesOfLelAndVolAreNot) {
     fill(interval, {{1, 20, 0, 0, 0}, {2, 20, 0, 0, 0}},
          {{5, 0, -104}, {6, 0, -173}, {7, 0, -174}, {8, 0, -175}, {9, 1, -170}});
-    const PrintGraphFill::Plan plan = PrintGraphFill::fromInterval(interval);
-    ASSERT_EQ(plan.series[0].marks.size(), 2u);
-    EXPECT_EQ(plan.series[0].marks[0], std::make_pair(at(5), QStringLiteral("ALARM")));
-    EXPECT_EQ(plan.series[0].marks[1], std::make_pair(at(7), QStringLiteral("ppm")));
-    ASSERT_EQ(plan.series[1].marks.size(), 1u);
-    EXPECT_EQ(plan.series[1].marks[0].second, "CAL ON");
-    EXPECT_EQ(plan.dataLineWidth, 3);
-    EXPECT_EQ(plan.scaleLineWidth, 2);
+    const TrendPlot plan = TrendPlot::Interval(interval);
+    ASSERT_EQ(plan.marks[0].size(), 2u);
+    EXPECT_EQ(plan.marks[0][0], (TrendPlot::Mark{at(5), QStringLiteral("ALARM")}));
+    EXPECT_EQ(plan.marks[0][1], (TrendPlot::Mark{at(7), QStringLiteral("ppm")}));
+    ASSERT_EQ(plan.marks[1].size(), 1u);
+    EXPECT_EQ(plan.marks[1][0].flag, "CAL ON");
     EXPECT_EQ(plan.titleTop, "Data Browse () - Interval Trend");
     EXPECT_EQ(plan.titleBottom, "Sampling Date/Time: 05-Mar-24 08:00:00 to 05-Mar-24 08:00:10");
 }
 
-TEST_F(PrintGraphFillTest, AStopAtTheGraphsCapacity) {
+TEST_F(TrendPlotTest, AStopAtTheGraphsCapacity) {
     std::vector<Sample> samples(20000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = {float(i % 2), 20, 0, 0, 0};
     fill(interval, samples);
-    EXPECT_EQ(PrintGraphFill::fromInterval(interval).dates.size(), size_t(PrintGraphFill::kMaxSamples + 1));
+    EXPECT_EQ(TrendPlot::Interval(interval).x.size(), size_t(graph::kPointSlots));
 }
 
-TEST_F(PrintGraphFillTest, AlarmTrendsClipToFullScaleShowSlotFourOverRangeAndMarkTheAlarm) {
+TEST_F(TrendPlotTest, AlarmTrendsClipToFullScaleShowSlotFourOverRangeAndMarkTheAlarm) {
     for (int samples : {720, 361}) {
         SCOPED_TRACE(samples);
         clsAlarm alarm;
@@ -176,18 +170,18 @@ TEST_F(PrintGraphFillTest, AlarmTrendsClipToFullScaleShowSlotFourOverRangeAndMar
             alarm.setValue(1, k, k == 0 ? 30 : -101);
             alarm.setValue(4, k, k == 0 ? 2.5f : 9);
         }
-        const PrintGraphFill::Plan plan = PrintGraphFill::fromAlarm(alarm);
-        EXPECT_EQ(plan.dates.size(), size_t(samples));
+        const TrendPlot plan = TrendPlot::Alarm(alarm);
+        EXPECT_EQ(plan.x.size(), size_t(samples));
         EXPECT_EQ(plan.series[0].fullScale, 100);
         // At full scale with slot 4 inside its range: slot 4 in slot 0's scale; beyond it: full scale.
-        EXPECT_EQ(plan.series[0].values[0], float(2.5 * 1e6 / 50000));
-        EXPECT_EQ(plan.series[0].values[1], 100);
-        EXPECT_EQ(plan.series[0].values[2], 50);
+        EXPECT_EQ(plan.y[0][0], float(2.5 * 1e6 / 50000));
+        EXPECT_EQ(plan.y[0][1], 100);
+        EXPECT_EQ(plan.y[0][2], 50);
         // A disabled slot still plots its readings; it is only not visible.
-        EXPECT_EQ(plan.series[1].values[0], 30);
-        EXPECT_EQ(plan.series[1].values[1], kGap);
-        EXPECT_FALSE(plan.series[1].visible);
-        EXPECT_EQ(plan.alarmMark, samples == 720);
+        EXPECT_EQ(plan.y[1][0], 30);
+        EXPECT_EQ(plan.y[1][1], kGap);
+        EXPECT_FALSE(plan.series[1].enabled);
+        EXPECT_EQ(plan.alarmMarkAt, samples == 720 ? 360 : -1);
         EXPECT_EQ(plan.titleTop, "Data Browse () - Alarm Trend");
     }
 }
