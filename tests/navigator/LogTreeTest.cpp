@@ -180,6 +180,32 @@ TEST_F(LogTreeTest, ARightPressOnACategoryListsItAndOpensTheDeleteMenuOnly) {
     EXPECT_EQ(clickedKey, "05/24 M");  // the right button alone leaves it
 }
 
+TEST_F(LogTreeTest, OpeningOrClosingAFolderByItsArrowChangesNothingElse) {
+    setGrouping(false, false, false);
+    rebuild();
+    click(tree(), tree().node("05/24 M"));  // a listing and a sheet to keep
+    tree().node("05/24 M")->setExpanded(false);
+    const QStringList listed = listColumn(0);
+    const QString sheet = page->vfgLog->textMatrix(1, 0);
+    selectedDataType = 1;
+    selectedSeqNo = 5;
+
+    QTreeWidgetItem* folder = tree().node("01/24 M");
+    const QRect item = tree().visualItemRect(folder);
+    const QPoint arrow(item.left() - tree().indentation() / 2, item.center().y());
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opening" : "closing");
+        send(tree(), QEvent::MouseButtonPress, arrow, Qt::LeftButton);
+        send(tree(), QEvent::MouseButtonRelease, arrow, Qt::LeftButton);
+        EXPECT_EQ(folder->isExpanded(), open);
+        EXPECT_EQ(tree().selectedKey(), "05/24 M");
+        EXPECT_EQ(listColumn(0), listed);
+        EXPECT_EQ(page->vfgLog->textMatrix(1, 0), sheet);
+        EXPECT_EQ(selectedDataType, 1);
+        EXPECT_EQ(selectedSeqNo, 5);
+    }
+}
+
 TEST_F(LogTreeTest, APressOnEmptySpaceChangesNothing) {
     setGrouping(false, false, false);
     rebuild();
