@@ -1,6 +1,7 @@
 // The tree of stored logs over the real import of two instruments' memory images: levels for each
 // choice of grouping boxes, node texts, keys and order, the category nodes of each folder, the
 // rebuild mark, and what clicks and presses on nodes do.
+#include "platform/widgets/Twips.h"
 #include "tests/navigator/DataPageFixture.h"
 
 namespace {
@@ -204,6 +205,11 @@ TEST_F(LogTreeTest, OpeningOrClosingAFolderByItsArrowChangesNothingElse) {
         EXPECT_EQ(selectedDataType, 1);
         EXPECT_EQ(selectedSeqNo, 5);
     }
+}
+
+TEST_F(LogTreeTest, LevelsIndentByAHundredTwips) {
+    rebuild();
+    EXPECT_EQ(tree().indentation(), platform::twipsToPixels(100, platform::screenDpi()));
 }
 
 TEST_F(LogTreeTest, APressOnEmptySpaceChangesNothing) {
