@@ -101,7 +101,7 @@ void frmIntermittence::createControls() {
     vfgSummary->hide();
     vfgBrowse = platform::addControl<FlexGrid>(fraMenu, QStringLiteral("vfgBrowse"), {120, 612, 8700, 5000});
     vfgBrowse->setFixedRows(1);
-    vfgBrowse->setFixedCols(0);
+    vfgBrowse->setFixedCols(1);
     vokGraph =
         platform::addControl<graph::uclVokGraph>(fraMenu, QStringLiteral("vokGraph"), {120, 612, 8700, 4320});
 

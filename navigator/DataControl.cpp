@@ -22,10 +22,12 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
+#include "platform/widgets/Twips.h"
 
 namespace {
 
 const QString kRootKey = LogTreeBuilder::kRootKey;
+constexpr double kTreeIndentTwips = 100;
 
 // The column a grouping node compares, by its letter.
 const char* columnOf(const QString& letter) {
@@ -119,6 +121,7 @@ void DataControl::MakeLogTree() {
     platform::KeyedTree* tree = m_host.page->tvwLog;
     if (*m_host.logTreeDirty) {
         tree->clearNodes();
+        tree->setIndentation(platform::twipsToPixels(kTreeIndentTwips, platform::screenDpi()));
         std::vector<platform::KeyedTree::Node> nodes;
         if (!modMain::DatabasePath.isEmpty()) {
             try {

@@ -124,7 +124,12 @@ void DataViewControl::cmdDetail_Click() {
         m_page.show();
     }
     resize();
-    if (kind == 2 && m_log.AlarmData && AlarmData().Header().Sampling != 2) scrollAlarmMoment();
+    if (kind == 2 && m_log.AlarmData) {
+        if (AlarmData().Header().Sampling != 2)
+            scrollAlarmMoment();
+        else
+            m_page.vfgBrowse->scrollToTop();
+    }
 }
 
 void DataViewControl::OpenDataView() {

@@ -86,6 +86,8 @@ private:
                                  const QString& initial, int* filterIndex) {
         QFileDialog dlg(QApplication::activeWindow(), title);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
+        // The program asks its own question before it replaces a file; the dialog does not ask too.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
         dlg.setAcceptMode(mode);
         dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         const QStringList filters = toQtFilters(filter);

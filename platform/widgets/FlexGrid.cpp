@@ -1,8 +1,10 @@
 #include "platform/widgets/FlexGrid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <unordered_map>
@@ -206,6 +208,66 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
             [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+
+    m_fixedTop = makeFixedPart();
+    m_fixedLeft = makeFixedPart();
+    m_fixedCorner = makeFixedPart();
+    // The heading band scrolls sideways with the grid, the left band up and down.
+    const auto follow = [this](QScrollBar* grid, QScrollBar* band) {
+        connect(grid, &QScrollBar::valueChanged, band, &QScrollBar::setValue);
+        connect(band, &QScrollBar::rangeChanged, this, [grid, band] { band->setValue(grid->value()); });
+    };
+    follow(horizontalScrollBar(), m_fixedTop->horizontalScrollBar());
+    follow(verticalScrollBar(), m_fixedLeft->verticalScrollBar());
+    // Widths the table gives itself (a stretched last column) reach the heading band; a column
+    // the table hides keeps its width there.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (size > 0) m_fixedTop->setColumnWidth(col, size);
+    });
+}
+
+QTableView* FlexGrid::makeFixedPart() {
+    auto* part = new QTableView(this);
+    part->setModel(m_model);
+    part->horizontalHeader()->hide();
+    part->verticalHeader()->hide();
+    part->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    part->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    part->setFrameShape(QFrame::NoFrame);
+    part->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    part->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    part->setHorizontalScrollMode(horizontalScrollMode());
+    part->setVerticalScrollMode(verticalScrollMode());
+    part->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    part->setSelectionMode(QAbstractItemView::NoSelection);
+    part->setFocusPolicy(Qt::NoFocus);
+    part->setAutoScroll(false);
+    part->setWordWrap(false);
+    part->hide();
+    // The wheel turns the grid, which the band follows.
+    part->viewport()->installEventFilter(this);
+    connect(part, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
+    connect(part, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+    // A right click on a fixed cell is a right click on the grid.
+    part->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(part, &QWidget::customContextMenuRequested, this, [this, part](const QPoint& at) {
+        if (contextMenuPolicy() == Qt::CustomContextMenu)
+            emit customContextMenuRequested(viewport()->mapFrom(this, part->viewport()->mapTo(this, at)));
+    });
+    return part;
+}
+
+bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        for (QTableView* part : fixedParts())
+            if (watched == part->viewport()) {
+                QCoreApplication::sendEvent(viewport(), event);
+                return true;
+            }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 FlexGrid::~FlexGrid() = default;
@@ -326,18 +388,29 @@ Qt::Alignment FlexGrid::cellAlignment(int row, int col) const {
 }
 
 void FlexGrid::setColWidthTwips(int col, double twips) {
-    setColumnWidth(col, twipsToPixels(twips, screenDpi()));
+    const int pixels = twipsToPixels(twips, screenDpi());
+    setColumnWidth(col, pixels);
+    for (QTableView* part : fixedParts()) part->setColumnWidth(col, pixels);
+    if (col < fixedCols() && m_batchDepth == 0) applyFixedBands();
 }
 
 double FlexGrid::colWidthTwips(int col) const {
-    return pixelsToTwips(columnWidth(col), screenDpi());
+    return pixelsToTwips(viewOfCol(col).columnWidth(col), screenDpi());
+}
+
+const QTableView& FlexGrid::viewOfCol(int col) const {
+    if (col < fixedCols()) return *m_fixedLeft;
+    return *this;
 }
 
 void FlexGrid::setColHidden(int col, bool hidden) {
     if (col < 0 || col >= cols()) return;
     m_hiddenCols.resize(size_t(cols()), false);
     m_hiddenCols[size_t(col)] = hidden;
-    if (m_batchDepth == 0) setColumnHidden(col, hidden);
+    if (m_batchDepth == 0) {
+        applyColHidden(col);
+        if (col < fixedCols()) applyFixedBands();
+    }
 }
 bool FlexGrid::colHidden(int col) const {
     return col >= 0 && size_t(col) < m_hiddenCols.size() && m_hiddenCols[size_t(col)];
@@ -346,7 +419,10 @@ void FlexGrid::setRowHidden(int row, bool hidden) {
     if (row < 0 || row >= rows()) return;
     m_hiddenRows.resize(size_t(rows()), false);
     m_hiddenRows[size_t(row)] = hidden;
-    if (m_batchDepth == 0) QTableView::setRowHidden(row, hidden);
+    if (m_batchDepth == 0) {
+        applyRowHidden(row);
+        if (row < fixedRows()) applyFixedBands();
+    }
 }
 bool FlexGrid::rowHidden(int row) const {
     return row >= 0 && size_t(row) < m_hiddenRows.size() && m_hiddenRows[size_t(row)];
@@ -381,31 +457,102 @@ void FlexGrid::select(int row, int col) {
     setCurrentIndex(m_model->index(row, col));
 }
 
+void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const bool fixedRow = index.row() < fixedRows(), fixedCol = index.column() < fixedCols();
+    if (!index.isValid() || !(fixedRow || fixedCol)) return QTableView::scrollTo(index, hint);
+    // The grid hides its fixed cells: a shown cell stands in for the fixed row or column.
+    const int row = fixedRow ? rowAt(0) : index.row(), col = fixedCol ? columnAt(0) : index.column();
+    if (row < 0 || col < 0) return;
+    const int left = horizontalScrollBar()->value(), top = verticalScrollBar()->value();
+    QTableView::scrollTo(m_model->index(row, col), hint);
+    if (fixedCol) horizontalScrollBar()->setValue(left);
+    if (fixedRow) verticalScrollBar()->setValue(top);
+}
+
 void FlexGrid::applyLayout() {
     applyHidden();
     for (int c = 0; c < cols(); ++c)
-        if (columnWidth(c) <= 0 && !colHidden(c)) setColWidthTwips(c, kDefaultColWidthTwips);
+        if (viewOfCol(c).columnWidth(c) <= 0 && !colHidden(c)) setColWidthTwips(c, kDefaultColWidthTwips);
     applyMerges();
 }
 
+// The grid hides its fixed cells, which the bands show: the heading band the fixed rows, the left
+// band the fixed columns, the corner both.
 void FlexGrid::applyHidden() {
-    for (int c = 0; c < cols(); ++c) setColumnHidden(c, colHidden(c));
-    for (int r = 0; r < rows(); ++r)
-        if (isRowHidden(r) != rowHidden(r)) QTableView::setRowHidden(r, rowHidden(r));
+    for (int c = 0; c < cols(); ++c) applyColHidden(c);
+    for (int r = 0; r < rows(); ++r) applyRowHidden(r);
+    applyFixedBands();
+}
+
+void FlexGrid::applyColHidden(int col) {
+    const bool hidden = colHidden(col), fixed = col < fixedCols();
+    setColumnHidden(col, hidden || fixed);
+    m_fixedTop->setColumnHidden(col, hidden || fixed);
+    m_fixedLeft->setColumnHidden(col, hidden);
+    m_fixedCorner->setColumnHidden(col, hidden);
+}
+
+void FlexGrid::applyRowHidden(int row) {
+    const auto hide = [row](QTableView& view, bool hidden) {
+        if (view.isRowHidden(row) != hidden) view.setRowHidden(row, hidden);
+    };
+    const bool hidden = rowHidden(row), fixed = row < fixedRows();
+    hide(*this, hidden || fixed);
+    hide(*m_fixedLeft, hidden || fixed);
+    // Rows below the fixed ones lie outside the heading band and the corner.
+    if (fixed) {
+        hide(*m_fixedTop, hidden);
+        hide(*m_fixedCorner, hidden);
+    }
 }
 
 void FlexGrid::applyMerges() {
-    clearSpans();
+    const std::vector<QTableView*> views = {this, m_fixedTop, m_fixedLeft, m_fixedCorner};
+    for (QTableView* view : views) view->clearSpans();
     if (!m_mergeCells) return;
     for (int r = 0; r < rows() && size_t(r) < m_mergeRows.size(); ++r) {
         if (!m_mergeRows[size_t(r)]) continue;
         for (int c = 0; c < cols();) {
             int end = c + 1;
             while (end < cols() && m_model->text(r, end) == m_model->text(r, c)) ++end;
-            if (end - c > 1) setSpan(r, c, 1, end - c);
+            if (end - c > 1)
+                for (QTableView* view : views) view->setSpan(r, c, 1, end - c);
             c = end;
         }
     }
+}
+
+// The table keeps room for its headers beside the cells it scrolls. Sized to the fixed cells, that
+// room holds the bands, which cover the headers.
+void FlexGrid::applyFixedBands() {
+    int height = 0, width = 0;
+    for (int r = 0; r < std::min(fixedRows(), rows()); ++r) height += m_fixedTop->rowHeight(r);
+    for (int c = 0; c < std::min(fixedCols(), cols()); ++c) width += m_fixedLeft->columnWidth(c);
+    horizontalHeader()->setFixedHeight(height);
+    horizontalHeader()->setHidden(height == 0);
+    verticalHeader()->setFixedWidth(width);
+    verticalHeader()->setHidden(width == 0);
+    updateGeometries();
+}
+
+void FlexGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    placeFixedParts();
+}
+
+void FlexGrid::placeFixedParts() {
+    if (!m_fixedCorner) return;  // the table lays itself out while it is being made
+    const QRect top = horizontalHeader()->isHidden() ? QRect() : horizontalHeader()->geometry();
+    const QRect left = verticalHeader()->isHidden() ? QRect() : verticalHeader()->geometry();
+    const QRect corner =
+        top.isEmpty() || left.isEmpty() ? QRect() : QRect(left.left(), top.top(), left.width(), top.height());
+    const auto place = [](QTableView* part, const QRect& at) {
+        if (!at.isEmpty()) part->setGeometry(at);
+        if (part->isHidden() != at.isEmpty()) part->setHidden(at.isEmpty());
+    };
+    place(m_fixedTop, top);
+    place(m_fixedLeft, left);
+    place(m_fixedCorner, corner);
 }
 
 }  // namespace platform

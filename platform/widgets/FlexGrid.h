@@ -3,6 +3,11 @@
 // back colour, alignment, hidden rows and columns, fixed (heading) rows and columns, row merging
 // by equal texts and the edit events the pages hook into. Fills run inside an Update batch:
 // signals blocked and one model reset, so tens of thousands of rows fill at once.
+//
+// Fixed rows and columns stay in view while the other cells scroll: three small views over the
+// same model show them (the heading band, the left band and their corner) in the margins the
+// table keeps for its headers, and the grid itself shows the other cells. To every caller row 0
+// is still a row of the grid and of its model.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -76,6 +81,8 @@ public:
     int row() const;
     int col() const;
     void select(int row, int col);
+    // A fixed cell is always in view: a cell of a fixed row or column moves the grid only along it.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 signals:
     // Set *cancel to keep the cell from being edited.
@@ -88,18 +95,35 @@ signals:
     void cellClicked(int row, int col);
     void cellDoubleClicked(int row, int col);
 
+protected:
+    void updateGeometries() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class Update;
     friend class FlexGridDelegate;
     void applyLayout();
     void applyMerges();
     void applyHidden();
+    void applyColHidden(int col);
+    void applyRowHidden(int row);
+    // The heading band, the left band and their corner, in that order.
+    std::vector<QTableView*> fixedParts() const { return {m_fixedTop, m_fixedLeft, m_fixedCorner}; }
+    QTableView* makeFixedPart();
+    // Sizes the bands to the fixed cells and lays the fixed parts over them.
+    void applyFixedBands();
+    void placeFixedParts();
+    // The view that shows that column: the left band for a fixed one, else the grid.
+    const QTableView& viewOfCol(int col) const;
 
     // Hidden rows and columns are the grid's own state: the view forgets them at every model reset.
     std::vector<bool> m_hiddenRows;
     std::vector<bool> m_hiddenCols;
 
     FlexGridModel* m_model;
+    QTableView* m_fixedTop = nullptr;
+    QTableView* m_fixedLeft = nullptr;
+    QTableView* m_fixedCorner = nullptr;
     bool m_mergeCells = false;
     std::vector<bool> m_mergeRows;
     int m_batchDepth = 0;

@@ -151,16 +151,24 @@ void KeyedTree::onSelectionChanged() {
     showPictures(m_byKey.value(m_selectedShown), true);
 }
 
-void KeyedTree::mousePressEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    m_pressedKey = keyOf(itemAt(pos));
-    QTreeWidget::mousePressEvent(event);
-    // After the view's own handling: a handler may rebuild the tree.
-    emit mouseDown(event->button(), m_pressedKey, pos);
+QString KeyedTree::keyOnNode(const QPoint& pos) const {
+    const QTreeWidgetItem* item = itemAt(pos);
+    // The row's indentation, where the expand arrow lies, is not the node.
+    return item && visualItemRect(item).contains(pos) ? keyOf(item) : QString();
 }
 
+void KeyedTree::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const QString key = keyOf(itemAt(pos));
+    m_pressedKey = keyOnNode(pos);
+    QTreeWidget::mousePressEvent(event);
+    // After the view's own handling: a handler may rebuild the tree.
+    emit mouseDown(event->button(), key, pos);
+}
+
+// Opening or closing a node by its arrow is no click on it.
 void KeyedTree::mouseReleaseEvent(QMouseEvent* event) {
-    const QString key = keyOf(itemAt(event->position().toPoint()));
+    const QString key = keyOnNode(event->position().toPoint());
     const bool click = event->button() == Qt::LeftButton && !key.isEmpty() && key == m_pressedKey;
     m_pressedKey.clear();
     QTreeWidget::mouseReleaseEvent(event);

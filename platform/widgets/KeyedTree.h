@@ -2,7 +2,8 @@
 // A tree view whose nodes are found by a text key: key -> node, the 1-based index in the order the
 // nodes were added, a picture and a picture while selected, a drop highlight, and selection set by
 // code without raising the click. The events are those a user causes: a node click (left button,
-// or the keyboard moving to a node) and every mouse press with the node under the pointer.
+// or the keyboard moving to a node) and every mouse press with the node under the pointer. Opening
+// or closing a node (its arrow, the keyboard) is no click.
 //
 // A large tree is added in one pass (addNodes) with updates off. Node texts are the item texts of a
 // standard item view, so the accessibility layer reads them as the nodes' names.
@@ -68,6 +69,8 @@ protected:
 
 private:
     QTreeWidgetItem* makeItem(const Node& node) const;
+    // The key of the node under pos, its picture and text; empty over its expand arrow.
+    QString keyOnNode(const QPoint& pos) const;
     void showPictures(QTreeWidgetItem* item, bool selected) const;
     void onSelectionChanged();
 

@@ -109,6 +109,19 @@ TEST_F(DrillWindowTest, TheSummaryGridShowsTheLogsPropertiesAndSetPoints) {
     EXPECT_TRUE(g.cellAlignment(0, 0) & Qt::AlignHCenter);
 }
 
+// As on the main window: the head row and the number column are grey fixed cells that stay in view.
+TEST_F(DrillWindowTest, TheHeadsAndTheNumberColumnAreFixedGreyCells) {
+    open(mainTrend(), {.graph = false, .summary = false});
+    const platform::FlexGrid& g = browse();
+    EXPECT_EQ(g.fixedRows(), 1);
+    EXPECT_EQ(g.fixedCols(), 1);
+    const QVariant grey = g.model()->index(0, 1).data(Qt::BackgroundRole);
+    ASSERT_TRUE(grey.isValid());
+    for (const int row : {1, 360, 361, 720})
+        EXPECT_EQ(g.model()->index(row, 0).data(Qt::BackgroundRole), grey) << row;
+    EXPECT_NE(g.model()->index(360, 1).data(Qt::BackgroundRole), grey);
+}
+
 TEST_F(DrillWindowTest, TheDataTableShowsEverySampleWithTheAlarmRowRedAndInView) {
     open(mainTrend(), {.graph = false, .summary = false});
     const platform::FlexGrid& g = browse();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/widgets/Twips.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -244,10 +245,10 @@ TEST_F(LogPropertySheetTest, DISABLED_PicturesOfEverySheet) {
         const QString tag = language == platform::UiLanguage::English ? "en" : "ja";
         auto picture = [&](const QString& name) {
             // The layout's shares of the sheet width for its column count.
-            const double w = grid.viewport()->width();
-            grid.setColumnWidth(0, int((grid.cols() == 5 ? 0.25 : 0.3) * w));
+            const double w = platform::pixelsToTwips(grid.width(), platform::screenDpi());
+            grid.setColWidthTwips(0, (grid.cols() == 5 ? 0.25 : 0.3) * w);
             for (int c = 1; c < grid.cols(); ++c)
-                grid.setColumnWidth(c, int(grid.cols() == 5 ? w * 0.7 / 2 : w * 0.7 / (grid.cols() - 1)));
+                grid.setColWidthTwips(c, grid.cols() == 5 ? w * 0.7 / 2 : w * 0.7 / (grid.cols() - 1));
             QApplication::processEvents();
             grid.grab().save(QStringLiteral("/tmp/prop/%1_%2.png").arg(tag, name));
         };

@@ -1,6 +1,7 @@
 // The tree of stored logs over the real import of two instruments' memory images: levels for each
 // choice of grouping boxes, node texts, keys and order, the category nodes of each folder, the
 // rebuild mark, and what clicks and presses on nodes do.
+#include "platform/widgets/Twips.h"
 #include "tests/navigator/DataPageFixture.h"
 
 namespace {
@@ -178,6 +179,37 @@ TEST_F(LogTreeTest, ARightPressOnACategoryListsItAndOpensTheDeleteMenuOnly) {
     EXPECT_EQ(page->vfgLog->textMatrix(1, 0), sheet);
     EXPECT_EQ(selectedDataType, 0);
     EXPECT_EQ(clickedKey, "05/24 M");  // the right button alone leaves it
+}
+
+TEST_F(LogTreeTest, OpeningOrClosingAFolderByItsArrowChangesNothingElse) {
+    setGrouping(false, false, false);
+    rebuild();
+    click(tree(), tree().node("05/24 M"));  // a listing and a sheet to keep
+    tree().node("05/24 M")->setExpanded(false);
+    const QStringList listed = listColumn(0);
+    const QString sheet = page->vfgLog->textMatrix(1, 0);
+    selectedDataType = 1;
+    selectedSeqNo = 5;
+
+    QTreeWidgetItem* folder = tree().node("01/24 M");
+    const QRect item = tree().visualItemRect(folder);
+    const QPoint arrow(item.left() - tree().indentation() / 2, item.center().y());
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opening" : "closing");
+        send(tree(), QEvent::MouseButtonPress, arrow, Qt::LeftButton);
+        send(tree(), QEvent::MouseButtonRelease, arrow, Qt::LeftButton);
+        EXPECT_EQ(folder->isExpanded(), open);
+        EXPECT_EQ(tree().selectedKey(), "05/24 M");
+        EXPECT_EQ(listColumn(0), listed);
+        EXPECT_EQ(page->vfgLog->textMatrix(1, 0), sheet);
+        EXPECT_EQ(selectedDataType, 1);
+        EXPECT_EQ(selectedSeqNo, 5);
+    }
+}
+
+TEST_F(LogTreeTest, LevelsIndentByAHundredTwips) {
+    rebuild();
+    EXPECT_EQ(tree().indentation(), platform::twipsToPixels(100, platform::screenDpi()));
 }
 
 TEST_F(LogTreeTest, APressOnEmptySpaceChangesNothing) {

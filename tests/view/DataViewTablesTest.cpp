@@ -187,6 +187,15 @@ TEST_F(DataViewTablesTest, AnAlarmTrendMarksItsAlarmMomentAndScrollsItToTheMiddl
     EXPECT_GT(browse().rowAt(0), 300);
 }
 
+TEST_F(DataViewTablesTest, AnAlarmTrendSampledAsAnIntervalTrendOpensAtItsFirstRow) {
+    platform::Database::open(modMain::DatabasePath)
+        .execute(QStringLiteral("UPDATE Log_Head SET Sampling = 2 WHERE Types = 2"));
+    open(2);
+    EXPECT_EQ(page->title(), "Data View(Interval Trend)");
+    ASSERT_EQ(browse().rows(), 721);
+    EXPECT_EQ(browse().rowAt(0), 1);
+}
+
 struct KindCase {
     int types;
     const char* title;

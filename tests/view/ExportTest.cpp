@@ -1,7 +1,16 @@
 // The Data View's "Export": the exact text of every log kind, comma- and tab-separated, with and
 // without unit columns, saved through the real command into a real file; the old file kept whole
 // when the write fails; the proposed name and the file types offered.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "tests/view/ExportFiles.h"
 #include "tests/view/SaveDialogs.h"
@@ -132,6 +141,45 @@ TEST_F(ExportTest, NoToTheOverwriteQuestionAndCancelChangeNothing) {
     control->cmdBrowse_Click(2);
     EXPECT_EQ(fileBytes(path), "keep");
     EXPECT_EQ(save.prompts.size(), 1);
+}
+
+// The real save dialog, driven as a user drives it: the name of an existing file typed and saved.
+// Before the file is replaced the program asks its own question, and no other.
+TEST_F(ExportTest, SavingOverAFileInTheRealDialogAsksOnlyTheProgramsQuestion) {
+    open(11);
+    const QString path = target();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    QStringList questions;
+    int strays = 0;
+    QTimer user;
+    // A click runs after the tick: a dialog it opens must not hold the timer inside the tick.
+    const auto click = [](QAbstractButton* button) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    };
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (!questions.contains(box->text())) questions << box->text();
+            click(box->button(QMessageBox::Yes));
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save));
+        } else if (modal && ++strays > 100) {
+            modal->close();  // not a dialog of this road: the test fails below instead of hanging
+        }
+    });
+    user.start(20);
+    platform::setDialogs(nullptr);  // Qt's dialogs, not the fixture's script
+    control->cmdBrowse_Click(2);
+    platform::setDialogs(&dialogs);
+    user.stop();
+    EXPECT_EQ(questions, QStringList{modMain::LoadResText(5307)});
+    EXPECT_TRUE(fileBytes(path).startsWith("ZD-4410 Data Sample (")) << "replaced by the export";
+    EXPECT_EQ(strays, 0);
 }
 
 TEST_F(ExportTest, TheDialogProposesTheLastPathAndOffersTheFileTypesOfTheLogAndView) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "platform/widgets/FlexGrid.h"
 
 using namespace platform;
@@ -95,4 +97,101 @@ TEST(FlexGridHidden, HiddenRowsAndColumnsSurviveEveryBatchAndDieWithTheirCut) {
     EXPECT_FALSE(grid.isRowHidden(7));
     EXPECT_FALSE(grid.colHidden(4));
     EXPECT_FALSE(grid.isColumnHidden(4));
+}
+
+// What the user sees at a point of the grid (grid coordinates): the cell of whichever view shows it.
+QModelIndex cellSeenAt(FlexGrid& grid, const QPoint& at) {
+    for (QWidget* w = grid.childAt(at); w && w != &grid; w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w->parentWidget()); view && view->viewport() == w)
+            return view->indexAt(w->mapFrom(&grid, at));
+    return {};
+}
+
+struct FixedShape {
+    int fixedRows, fixedCols;
+    bool mergeHead;  // equal neighbours of row 0 show as one cell
+};
+
+// A table of 720 samples scrolled anywhere keeps its head row and its fixed column in view; heads
+// stand over their own columns, fixed cells beside their own rows, and every other cell can still
+// be scrolled into view.
+TEST(FlexGridFixed, FixedRowsAndColumnsStayInViewWhileTheOtherCellsScroll) {
+    const FixedShape shapes[] = {{1, 1, false}, {2, 1, true}, {1, 0, false}, {0, 1, false}};
+    struct Target {
+        int row, col;
+    };
+    const Target targets[] = {{3, 1}, {361, 2}, {720, 7}, {361, 6}};
+    for (const FixedShape& shape : shapes) {
+        SCOPED_TRACE(testing::Message() << "fixed " << shape.fixedRows << " x " << shape.fixedCols);
+        FlexGrid grid;
+        {
+            FlexGrid::Update batch(grid);
+            grid.setCols(8);
+            grid.setRows(721);
+            grid.setFixedRows(shape.fixedRows);
+            grid.setFixedCols(shape.fixedCols);
+            for (int r = 0; r < grid.rows(); ++r)
+                for (int c = 0; c < grid.cols(); ++c)
+                    grid.setTextMatrix(
+                        r, c, r == 0 && shape.mergeHead && c >= 2 ? "Gas" : QString("%1,%2").arg(r).arg(c));
+            grid.setColHidden(3, true);
+            grid.setMergeCells(shape.mergeHead);
+            grid.setMergeRow(0, shape.mergeHead);
+        }
+        grid.resize(360, 240);
+        grid.show();
+        QCoreApplication::processEvents();
+        const QRect inner = grid.contentsRect();
+        const int headY = inner.top() + 3, leftX = inner.left() + 3;
+        const int lastFixedRow = shape.fixedRows - 1;  // just above the scrolled cells
+
+        grid.scrollToTop();
+        EXPECT_EQ(grid.rowAt(0), shape.fixedRows) << "the first row below the fixed ones comes first";
+        for (const Target& t : targets) {
+            SCOPED_TRACE(testing::Message() << "scrolled to " << t.row << ", " << t.col);
+            const QModelIndex target = grid.model()->index(t.row, t.col);
+            grid.scrollTo(target, QAbstractItemView::PositionAtCenter);
+            QCoreApplication::processEvents();
+            const QPoint cell = grid.visualRect(target).center() + grid.viewport()->pos();
+            ASSERT_TRUE(inner.contains(cell));
+            EXPECT_EQ(cellSeenAt(grid, cell), target);
+            if (shape.fixedRows > 0) {
+                const QModelIndex head = cellSeenAt(grid, {cell.x(), headY});
+                EXPECT_EQ(head.row(), 0);
+                EXPECT_EQ(head.column(), shape.mergeHead && t.col >= 2 ? 2 : t.col);
+                EXPECT_EQ(cellSeenAt(grid, {cell.x(), grid.viewport()->pos().y() - 3}).row(), lastFixedRow);
+            }
+            if (shape.fixedCols > 0) {
+                EXPECT_EQ(cellSeenAt(grid, {leftX, cell.y()}), grid.model()->index(t.row, 0));
+                if (shape.fixedRows > 0) {
+                    EXPECT_EQ(cellSeenAt(grid, {leftX, headY}), grid.model()->index(0, 0));
+                }
+            }
+        }
+        // To every caller the fixed cells are still cells of the grid.
+        EXPECT_EQ(grid.rows(), 721);
+        EXPECT_EQ(grid.textMatrix(0, 1), "0,1");
+    }
+}
+
+// Callers scroll by any cell of a row or a column, the fixed ones included.
+TEST(FlexGridFixed, ACellOfAFixedColumnOrRowScrollsTheGridAlongItOnly) {
+    FlexGrid grid;
+    {
+        FlexGrid::Update batch(grid);
+        grid.setCols(12);
+        grid.setRows(721);
+    }
+    grid.resize(360, 240);
+    grid.show();
+    QCoreApplication::processEvents();
+    grid.scrollTo(grid.model()->index(1, 9));
+    const int left = grid.columnAt(0);
+    ASSERT_GT(left, 1);
+    grid.scrollTo(grid.model()->index(500, 0), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(grid.rowAt(0), 500);
+    EXPECT_EQ(grid.columnAt(0), left);
+    grid.scrollTo(grid.model()->index(0, 1), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(grid.columnAt(0), 1);
+    EXPECT_EQ(grid.rowAt(0), 500);
 }
