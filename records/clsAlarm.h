@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -56,8 +57,8 @@ public:
     void setError(bool v) { m_error = v; }
     QString Key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
-    qint32 SeqNo() const { return m_seqNo; }
-    void setSeqNo(qint32 seqNo) { m_seqNo = seqNo; }
+    platform::SeqNumber SeqNo() const { return m_seqNo; }
+    void setSeqNo(platform::SeqNumber seqNo) { m_seqNo = seqNo; }
     QString DatabasePath() const { return m_databasePath; }
 
     // ---- Parsing (the collection's scan)
@@ -99,7 +100,7 @@ private:
     void writeRawExport() const;
 
     QString m_key;
-    qint32 m_seqNo = 0;
+    platform::SeqNumber m_seqNo = 0;
     qint16 m_dataCount = 0;
     QString m_databasePath;
     std::shared_ptr<clsInstrument> m_instrument;

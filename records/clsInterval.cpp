@@ -382,9 +382,9 @@ void clsInterval::StoreInto(platform::Database& db) {
     else
         m_header.Dcount = m_eventCount;
 
-    const qint64 head =
+    const platform::SeqNumber head =
         InsertLogHead(db, m_header, logType(), m_instrument->RomNumber(), HeadColumns{true, true});
-    qint64 eventKey = db.nextSeqNo("Interval_Event");
+    platform::SeqNumber eventKey = db.nextSeqNo("Interval_Event");
     std::optional<platform::Statement> ownInsert;
     platform::Statement& insert = PreparedOrOwn(
         db,
@@ -473,7 +473,7 @@ void clsInterval::loadEvents(platform::Database& db) {
     m_eventCount = qMin(rs.rowCount(), kEventRows);
     for (int row = 0; row < m_eventCount; ++row) {
         EventRow& e = m_events[size_t(row)];
-        e.seqNo = qint32(rs.toInt(row, QStringLiteral("SeqNo")));
+        e.seqNo = rs.toInt(row, QStringLiteral("SeqNo"));
         e.date = DateOr(rs, row, QStringLiteral("Datetimes"), platform::now());
         for (int g = 0; g < 5; ++g)
             e.codes[size_t(g)] = SingleOr(rs, row, QStringLiteral("Gas%1Event").arg(g + 1), kNoData);

@@ -163,8 +163,7 @@ void DataViewControl::loadByKind(qint32 kind) {
         m_page.optBrowse[1]->setEnabled(false);
         setChecked(m_page.optBrowse[0], true);
     };
-    // Log objects take the SeqNo as their own 32-bit number.
-    const qint32 seqNo = qint32(SelectedSeqNo());
+    const platform::SeqNumber seqNo = SelectedSeqNo();
     switch (kind) {
         case 1: {
             caption(5624);
@@ -324,8 +323,8 @@ void DataViewControl::chkRawData_Click(bool ticked) {
 
 // ---- drill-down from the data table ------------------------------------------------------------
 
-qint64 DataViewControl::FindNearAlarmTrend(qint64 seqNo, const QString& serialNo,
-                                           platform::OleDate eventTime) const {
+platform::SeqNumber DataViewControl::FindNearAlarmTrend(platform::SeqNumber seqNo, const QString& serialNo,
+                                                        platform::OleDate eventTime) const {
     return DrillDown::FindNearAlarmTrend(modMain::DatabasePath, seqNo, serialNo, eventTime,
                                          modMain::TrendSearchBefore, modMain::TrendSearchAfter);
 }
@@ -351,7 +350,7 @@ void DataViewControl::vfgBrowse_MouseDown(int button, int row, int col) {
 }
 
 void DataViewControl::openTrendAround(QWidget* control, platform::OleDate eventTime) {
-    qint64 found = -1;
+    platform::SeqNumber found = -1;
     {
         if (control) control->setCursor(Qt::WaitCursor);
         try {

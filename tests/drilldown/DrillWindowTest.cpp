@@ -6,6 +6,7 @@
 #include "platform/widgets/RecordingTarget.h"
 #include "platform/widgets/TwipsPlace.h"
 #include "tests/drilldown/DrillFixture.h"
+#include "tests/view/LogNumbers.h"
 
 namespace {
 
@@ -324,6 +325,17 @@ TEST_F(DrillWindowTest, ATrendGoneFromTheDatabaseIsReportedAndNothingOpens) {
         EXPECT_EQ(dialogs.prompts, QStringList{"Trend data not found"});
         EXPECT_EQ(dialogs.titles.last(), "Trend search");
     }
+}
+
+TEST_F(DrillWindowTest, AnAlarmTrendNumberedBeyond32BitsOpens) {
+    const qint64 seq = mainTrend() + lognumbers::k2To40;
+    lognumbers::moveAll(lognumbers::k2To40);
+    open(seq, {.graph = true, .summary = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(summary().textMatrix(1, 1), "al23100040_SN-VIEW");
+    EXPECT_EQ(browse().rows(), 721);
+    EXPECT_EQ(frmIntermittence::WindowFields().AlarmData->SeqNo(), seq);
+    EXPECT_EQ(dialogs.prompts, QStringList{});
 }
 
 TEST_F(DrillWindowTest, ASecondOpeningKeepsNothingOfTheFirst) {
