@@ -31,6 +31,7 @@
 #include "records/clsAlarm.h"
 #include "view/AlarmSummary.h"
 #include "view/AlarmTableRow.h"
+#include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 #include "view/DrillDown.h"
 #include "view/ExportFile.h"
@@ -249,7 +250,10 @@ bool frmIntermittence::LoadTrend() {
     // log's head.
     const QString trendFile = log.TrendFilePath();
     QFile file(trendFile);
-    if (trendFile.isEmpty() || !file.open(QIODevice::ReadOnly)) notFound();
+    if (trendFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        notFound();
+    else if (log.TrendFileDamaged())
+        DataViewControl::TellDamagedTrendFile();
 
     const bool interval = log.Header().Sampling == 2;
     fraMenu->setTitle(text(5151) + QLatin1Char('(') + text(interval ? 5624 : 5625) + QLatin1Char(')'));

@@ -84,9 +84,12 @@ public:
     // True when the database holds this log already (same Dates, identity, kind 2); false without a file.
     bool CheckDuplicate() const;
     // Loads the log SeqNo: header and gas table from its Log_Head row, the samples from its trend file
-    // (at most 720; a missing or short file gives the records it has). Nothing without a database file.
-    // Writes the raw CSV when records::RawExport is on. Throws on database errors.
+    // (at most 720; a missing or short file gives the records it has, a damaged one those before its first
+    // damaged record). Nothing without a database file. Writes the raw CSV when records::RawExport is on.
+    // Throws on database errors.
     void ReLoad();
+    // True when the last load met a damaged record in the trend file; ClearDatas clears it.
+    bool TrendFileDamaged() const { return m_trendFileDamaged; }
 
 private:
     struct Sample {
@@ -106,6 +109,7 @@ private:
     std::shared_ptr<clsInstrument> m_instrument;
     bool m_duplicate = false;
     bool m_error = false;
+    bool m_trendFileDamaged = false;
     std::array<qint16, 6> m_sampleCounter{};
     records::LogHeader m_header;
     std::array<Sample, kSampleSlots> m_samples{};

@@ -49,6 +49,7 @@ void clsInterval::ClearDatas() {
     m_sampleCounter = {};
     m_header.Clear();
     m_trailerValueFound = false;
+    m_trendFileDamaged = false;
     m_databasePath = modMain::DatabasePath;
 }
 
@@ -445,7 +446,8 @@ void clsInterval::loadSamples(const QString& path) {
     ensureSamples();
     m_dataCount = 0;
     // Whole records only: a missing or short file gives the records it has, never a read past its end.
-    const auto records = path.isEmpty() ? std::nullopt : modTrendFile::ReadTrendRecords(path);
+    const auto records =
+        path.isEmpty() ? std::nullopt : modTrendFile::ReadTrendRecords(path, -1, &m_trendFileDamaged);
     if (records) {
         const bool condensed = CondensedView;
         const qsizetype count = qsizetype(records->size());

@@ -118,8 +118,11 @@ public:
     void StoreInto(platform::Database& db);
     bool CheckDuplicate() const;
     // Loads the log SeqNo: head row, samples from the trend file (condensed when records::CondensedView),
-    // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file.
+    // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file. A
+    // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords).
     void ReLoad();
+    // True when the last load met a damaged record in the trend file; ClearDatas clears it.
+    bool TrendFileDamaged() const { return m_trendFileDamaged; }
 
 private:
     struct SampleRow {
@@ -169,6 +172,7 @@ private:
     bool m_duplicate = false;
     bool m_error = false;
     bool m_trailerValueFound = false;
+    bool m_trendFileDamaged = false;
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;

@@ -117,6 +117,9 @@ void DataViewControl::cmdDetail_Click() {
     if (!tableOn() && !graphOn()) setChecked(m_page.optBrowse[0], true);
     records::CondensedView = !modMain::CompletelyView;
     OpenDataView();
+    if (((kind == 1 || kind == 9) && IntervalData().TrendFileDamaged()) ||
+        (kind == 2 && AlarmData().TrendFileDamaged()))
+        TellDamagedTrendFile();
     if (m_host.fraMenu) {
         for (int i = 0; i <= 5; ++i)
             if (QWidget* f = m_host.fraMenu(i)) f->setVisible(i == 3);
@@ -125,6 +128,11 @@ void DataViewControl::cmdDetail_Click() {
     }
     resize();
     if (kind == 2 && m_log.AlarmData && AlarmData().Header().Sampling != 2) scrollAlarmMoment();
+}
+
+void DataViewControl::TellDamagedTrendFile() {
+    platform::dialogs().msgBox(modMain::LoadResText(5165), platform::vbExclamation,
+                               modMain::LoadResText(5151));
 }
 
 void DataViewControl::OpenDataView() {

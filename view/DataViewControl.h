@@ -56,6 +56,10 @@ public:
     clsPowerEvent& PowerEventData();
     clsSnapShot& SnapData();
 
+    // Tells that the trend file of the shown log is damaged: only its samples before the damage are
+    // shown. The alarm-trend window tells it alike.
+    static void TellDamagedTrendFile();
+
     // True when the Table/Graph switch has drawn a view since the last opening.
     bool TableDrawn = false;
 

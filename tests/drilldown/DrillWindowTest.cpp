@@ -2,6 +2,7 @@
 // view state taken over from the Data View, the summary grid, the data table with its alarm row,
 // the graph drawn on a recording surface, and trend files that are missing, short or too long.
 #include <QScrollBar>
+#include <QtEndian>
 
 #include "platform/widgets/RecordingTarget.h"
 #include "platform/widgets/TwipsPlace.h"
@@ -310,6 +311,23 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
         }
         EXPECT_EQ(dialogs.prompts, c.told ? QStringList{"Trend data not found"} : QStringList{});
     }
+}
+
+TEST_F(DrillWindowTest, ATrendFileWithARecordDatedPastTheCalendarShowsTheRecordsBeforeItAndSaysSo) {
+    const qint64 seq = mainTrend();
+    const QString path = trendFileOf(seq);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray stored = f.readAll();
+    qToLittleEndian(1e300, stored.data() + 400 * 28);  // record 401
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(stored), stored.size());
+    f.close();
+    open(seq, {.graph = true, .summary = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(browse().rows(), 401);
+    EXPECT_TRUE(window->optBrowse[1]->isChecked());
+    EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5165)});
 }
 
 TEST_F(DrillWindowTest, ATrendGoneFromTheDatabaseIsReportedAndNothingOpens) {
