@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/LockFile.h"
+#include "platform/SeqNumber.h"
 
 class QPushButton;
 class clsInstrument;
@@ -97,7 +98,7 @@ public:
     QString DumpFilePath;  // the memory-image file "ZD4410.DAT" in the start folder
     QString ClickedKey;
     qint32 SelectedDataType = 0;
-    qint64 SelectedSeqNo = 0;
+    platform::SeqNumber SelectedSeqNo = 0;
     qint32 TickCount = 0;
     LampColor LampGreen, LampGrey, LampRed;
 

@@ -17,7 +17,7 @@ inline DataViewHost MakeDataViewHost(frmMain& w) {
     h.showDataPage = [&w] { w.cmdInst_Click(2); };
     h.currentInstrument = [&w]() -> clsInstrument& { return w.CurrentInstrument(); };
     h.selectedDataType = [&w] { return qint32(w.SelectedDataType); };
-    h.selectedSeqNo = [&w] { return qint64(w.SelectedSeqNo); };
+    h.selectedSeqNo = [&w] { return w.SelectedSeqNo; };
     h.lastExportPath = &w.LastExportPath;
     h.debugSwitch = [] { return StartSwitches::DebugSwitch; };
     h.showProgress = [&w] { w.downloadControl()->Upload().Show(); };

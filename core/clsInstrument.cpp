@@ -304,11 +304,11 @@ void clsInstrument::ClearDatas() {
     ClearChangeFlags();
 }
 
-void clsInstrument::LoadDatabase(qint32 SeqNo) {
+void clsInstrument::LoadDatabase(platform::SeqNumber SeqNo) {
     LoadDatabase(SeqNo, modMain::DatabasePath);
 }
 
-void clsInstrument::LoadDatabase(qint32 SeqNo, const QString& databasePath) {
+void clsInstrument::LoadDatabase(platform::SeqNumber SeqNo, const QString& databasePath) {
     platform::Database db = platform::Database::open(databasePath);
     const platform::RecordSet rs = db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo=?"), {SeqNo});
     if (rs.rowCount() == 0) return;

@@ -12,6 +12,7 @@
 #include <array>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 
 class clsInstrument {
 public:
@@ -266,8 +267,8 @@ public:
     // Fills identity, Intervals and the gas slots' description and peaks from the Log_Head row
     // with that SeqNo, without raising flags; nothing when no such row exists. Throws
     // platform::DatabaseError when the database cannot be read.
-    void LoadDatabase(qint32 SeqNo);
-    void LoadDatabase(qint32 SeqNo, const QString& databasePath);
+    void LoadDatabase(platform::SeqNumber SeqNo);
+    void LoadDatabase(platform::SeqNumber SeqNo, const QString& databasePath);
 
     // Replaces this instrument's cLatestHist row (same StationID, UserID and SerialNo) by a fresh
     // one, in one transaction. Nothing happens when no database file exists at the path; any

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -145,7 +146,9 @@ bool MakeTrendFolders(const QString& folderId) {
     return MakeTrendFolders(modMain::DataFolder, folderId);
 }
 
-std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qint32 maxRecords) {
+std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qint32 maxRecords,
+                                                         bool* damaged) {
+    if (damaged) *damaged = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
@@ -157,6 +160,13 @@ std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qi
         TrendRecord& r = records[static_cast<size_t>(k)];
         r.date = getDouble(at);
         for (int g = 0; g < kGasCount; ++g) r.values[g] = FromStoredValue(getFloat(at + 8 + 4 * g));
+        const bool finite =
+            std::all_of(r.values.begin(), r.values.end(), [](float v) { return std::isfinite(v); });
+        if (!finite || !platform::isCalendarDate(r.date)) {
+            records.resize(static_cast<size_t>(k));
+            if (damaged) *damaged = true;
+            break;
+        }
     }
     return records;
 }

@@ -61,9 +61,12 @@ struct TrendRecord {
     platform::OleDate date = 0.0;
     std::array<float, kGasCount> values{kNoData, kNoData, kNoData, kNoData, kNoData};
 };
-// The records of a trend file (file length / 28, at most maxRecords when that is not negative);
-// nothing when the file cannot be opened.
-std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qint32 maxRecords = -1);
+// The records of a trend file (file length / 28, at most maxRecords when that is not negative) up to
+// the first damaged one: a record whose date is no calendar date (platform::isCalendarDate) or whose
+// value is not a number or infinite, which nothing the program writes holds. *damaged tells whether
+// such a record ended the read. Nothing when the file cannot be opened.
+std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qint32 maxRecords = -1,
+                                                         bool* damaged = nullptr);
 
 // Writes one trend file through a single open file and an in-memory cache of its records, so a
 // parse that writes thousands of values per log makes a few large writes instead of one small

@@ -11,7 +11,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <limits>
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -33,6 +32,7 @@
 #include "records/clsAlarm.h"
 #include "view/AlarmSummary.h"
 #include "view/AlarmTableRow.h"
+#include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 #include "view/DrillDown.h"
 #include "view/ExportFile.h"
@@ -221,18 +221,18 @@ bool frmIntermittence::LoadTrend() {
     chkEvent->setEnabled(false);
 
     auto notFound = [] { platform::dialogs().msgBox(text(5162), platform::vbExclamation, text(5163)); };
-    // The log is addressed by a 32-bit number; a row the search found may be gone since (deleted
-    // on the Data page by another program sharing the data location).
-    const qint64 seqNo = DrillDown::DrillSeqNo;
+    // A row the search found may be gone since (deleted on the Data page by another program sharing
+    // the data location).
+    const platform::SeqNumber seqNo = DrillDown::DrillSeqNo;
     bool headFound = false;
-    if (seqNo > 0 && seqNo <= std::numeric_limits<qint32>::max()) {
+    if (seqNo > 0) {
         try {
             platform::Database db = platform::Database::open(modMain::DatabasePath);
             headFound =
                 db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE SeqNo = ? AND Types = 2"), {seqNo})
                     .rowCount() > 0;
             if (headFound) {
-                log.setSeqNo(qint32(seqNo));
+                log.setSeqNo(seqNo);
                 log.ReLoad();
             }
         } catch (const std::exception&) {
@@ -250,7 +250,10 @@ bool frmIntermittence::LoadTrend() {
     // log's head.
     const QString trendFile = log.TrendFilePath();
     QFile file(trendFile);
-    if (trendFile.isEmpty() || !file.open(QIODevice::ReadOnly)) notFound();
+    if (trendFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        notFound();
+    else if (log.TrendFileDamaged())
+        DataViewControl::TellDamagedTrendFile();
 
     const bool interval = log.Header().Sampling == 2;
     fraMenu->setTitle(text(5151) + QLatin1Char('(') + text(interval ? 5624 : 5625) + QLatin1Char(')'));

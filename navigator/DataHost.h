@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 
+#include "platform/SeqNumber.h"
+
 class QPushButton;
 class QWidget;
 class DataPage;
@@ -19,9 +21,9 @@ struct DataHost {
 
     // Window-level state, owned by the main window.
     bool* logTreeDirty = nullptr;
-    qint32* selectedDataType = nullptr;  // the current log: its kind (0: none)
-    qint64* selectedSeqNo = nullptr;     // and its Log_Head.SeqNo
-    QString* clickedKey = nullptr;       // key of the tree node or list item pressed last
+    qint32* selectedDataType = nullptr;            // the current log: its kind (0: none)
+    platform::SeqNumber* selectedSeqNo = nullptr;  // and its Log_Head.SeqNo
+    QString* clickedKey = nullptr;                 // key of the tree node or list item pressed last
 
     std::function<bool()> modelSwitch;  // the power-events category shows only with it
     std::function<void()> formResize;   // the main window's layout

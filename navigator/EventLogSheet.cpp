@@ -60,7 +60,7 @@ void ShowEventLogSheet(Sheet& sheet) {
     shape(sheet, int(kind.heads.size()), 2);
     setRow(sheet, 0, kind.heads);
 
-    const qint64 relNo = headSeqNo(readHead(sheet));
+    const platform::SeqNumber relNo = headSeqNo(readHead(sheet));
     const Details details = readDetails(sheet, kind.table, relNo, kMaxShown);
     const platform::RecordSet& ev = details.newest;
     const qint64 n = details.count;

@@ -128,11 +128,11 @@ platform::RecordSet readHead(Sheet& sheet) {
     return sheet.db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {sheet.keyBody});
 }
 
-qint64 headSeqNo(const platform::RecordSet& head) {
+platform::SeqNumber headSeqNo(const platform::RecordSet& head) {
     return head.rowCount() > 0 ? head.toInt(0, QStringLiteral("SeqNo")) : 0;
 }
 
-Details readDetails(Sheet& sheet, const char* table, qint64 relNo, int limit) {
+Details readDetails(Sheet& sheet, const char* table, platform::SeqNumber relNo, int limit) {
     const QString t = QLatin1String(table);
     Details d;
     d.count = sheet.db.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE RelNo = ?").arg(t), {relNo})

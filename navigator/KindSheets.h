@@ -21,10 +21,10 @@ namespace kindsheet {
 struct Sheet {
     platform::FlexGrid& grid;
     platform::Database& db;
-    qint64 keyBody = 0;            // the log's Log_Head.SeqNo as the key gives it
-    QString letter;                // the key letter ("G", "a", "b", ...)
-    QString dataFolder;            // root of the trend files
-    std::vector<int>& hiddenCols;  // hidden once the fill is done: the view needs the finished model
+    platform::SeqNumber keyBody = 0;  // the log's Log_Head.SeqNo as the key gives it
+    QString letter;                   // the key letter ("G", "a", "b", ...)
+    QString dataFolder;               // root of the trend files
+    std::vector<int>& hiddenCols;     // hidden once the fill is done: the view needs the finished model
 };
 
 void ShowEventLogSheet(Sheet& sheet);       // V, W, P, Q
@@ -76,7 +76,7 @@ void finishPropertySheet(Sheet& sheet, int captionRow);
 
 // The gases of the head row; seqNo 0 and empty captions when the log is not stored.
 struct HeadGases {
-    qint64 seqNo = 0;
+    platform::SeqNumber seqNo = 0;
     QString caption[6];
     qint16 point[6] = {};
 };
@@ -90,7 +90,7 @@ void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, i
 // The log's head row ("Log_Head" by the key body); empty when the log is not stored.
 platform::RecordSet readHead(Sheet& sheet);
 // The head row's SeqNo, or 0 when there is none.
-qint64 headSeqNo(const platform::RecordSet& head);
+platform::SeqNumber headSeqNo(const platform::RecordSet& head);
 // The detail rows of a head: how many are stored and the newest of them, at most `limit`. Only
 // the rows shown are read, so a log of many thousand events shows at once. The table name is
 // ours, never outside input.
@@ -98,7 +98,7 @@ struct Details {
     qint64 count = 0;
     platform::RecordSet newest;
 };
-Details readDetails(Sheet& sheet, const char* table, qint64 relNo, int limit);
+Details readDetails(Sheet& sheet, const char* table, platform::SeqNumber relNo, int limit);
 
 // A stored single; a missing value (Null) counts as no data, never as a reading of 0.
 float single(const platform::RecordSet& rs, int row, const QString& column);

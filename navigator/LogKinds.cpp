@@ -48,7 +48,7 @@ std::optional<LogRef> parseLogKey(const QString& key) {
     return LogRef{kind->code, body.toLongLong()};
 }
 
-QString logKey(const Kind& kind, qint64 seqNo) {
+QString logKey(const Kind& kind, platform::SeqNumber seqNo) {
     return QString::number(seqNo) + QLatin1Char(' ') + QLatin1Char(kind.log);
 }
 

@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/SeqNumber.h"
+
 namespace LogKinds {
 
 struct Kind {
@@ -52,12 +54,12 @@ QString letterOf(const QString& key);
 // A stored log named by a list key.
 struct LogRef {
     qint32 kind = 0;
-    qint64 seqNo = 0;
+    platform::SeqNumber seqNo = 0;
     friend bool operator==(const LogRef&, const LogRef&) = default;
 };
 // A log key is decimal digits (no sign, blank or leading zero), one blank and a log letter;
 // anything else is no log key.
 std::optional<LogRef> parseLogKey(const QString& key);
-QString logKey(const Kind& kind, qint64 seqNo);
+QString logKey(const Kind& kind, platform::SeqNumber seqNo);
 
 }  // namespace LogKinds

@@ -46,7 +46,7 @@ bool isNodeLetter(const QString& letter) {
 }
 
 // A stored log's key body is its SeqNo in decimal digits; anything else names no log.
-std::optional<qint64> parseKeyBody(const QString& body) {
+std::optional<platform::SeqNumber> parseKeyBody(const QString& body) {
     if (body.isEmpty() || body.size() > 18) return std::nullopt;
     for (const QChar c : body)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
@@ -101,8 +101,8 @@ QString dataFolderOf(const LogPropertySheet::Context& context) {
 
 // One log's sheet on its own connection. A database error ends the sheet where it stands: the
 // grid keeps what was written, and the page goes on.
-void runLogSheet(const LogPropertySheet::Context& context, const LogKinds::Kind& kind, qint64 seqNo,
-                 std::vector<int>& hidden) {
+void runLogSheet(const LogPropertySheet::Context& context, const LogKinds::Kind& kind,
+                 platform::SeqNumber seqNo, std::vector<int>& hidden) {
     try {
         platform::Database db = platform::Database::open(context.databasePath);
         kindsheet::Sheet sheet{*context.vfgLog,       db,    seqNo, QString(QLatin1Char(kind.log)),
@@ -121,7 +121,7 @@ void LogPropertySheet::ShowLogProperties(const Context& context, const QString& 
 
     const QString letter = modMain::LastWord(key);
     const LogKinds::Kind* kind = LogKinds::byLog(letter);
-    std::optional<qint64> seqNo;
+    std::optional<platform::SeqNumber> seqNo;
     if (kind) {
         seqNo = parseKeyBody(modMain::DropLastTwo(key));
         if (seqNo) {

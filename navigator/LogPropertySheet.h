@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "platform/SeqNumber.h"
+
 class QPushButton;
 
 namespace platform {
@@ -23,7 +25,7 @@ public:
         QString databasePath;               // empty: no database open
         QString dataLocation;               // folder holding Data/ with the trend files
         qint32* selectedDataType = nullptr;  // the current log
-        qint64* selectedSeqNo = nullptr;
+        platform::SeqNumber* selectedSeqNo = nullptr;
         std::function<void()> formResize;  // the main window's layout (sets the grid's column widths)
     };
 

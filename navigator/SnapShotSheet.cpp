@@ -33,7 +33,7 @@ void ShowSnapShotSheet(Sheet& sheet) {
     startPropertySheet(sheet, kRows);
 
     bool enabled[6] = {};
-    qint64 seqNo = 0;
+    platform::SeqNumber seqNo = 0;
     {
         const platform::RecordSet head = readHead(sheet);
         if (head.rowCount() > 0) {

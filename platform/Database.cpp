@@ -204,7 +204,7 @@ Transaction Database::transaction() {
     return guarded([&] { return Transaction(*m_db); });
 }
 
-qint64 Database::nextSeqNo(const char* table) {
+SeqNumber Database::nextSeqNo(const char* table) {
     const RecordSet rs =
         query(QStringLiteral("SELECT MAX(SeqNo) AS MaxSeq FROM %1").arg(QLatin1String(table)));
     return rs.isNull(0, QStringLiteral("MaxSeq")) ? 1 : rs.toInt(0, QStringLiteral("MaxSeq")) + 1;

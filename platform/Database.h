@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 
 namespace SQLite {
 class Database;
@@ -125,7 +126,7 @@ public:
 
     // The largest SeqNo of a table plus one, or 1 for an empty table. The table name is ours, never outside
     // input.
-    qint64 nextSeqNo(const char* table);
+    SeqNumber nextSeqNo(const char* table);
     bool tableExists(const QString& name);
 
 private:

@@ -20,6 +20,14 @@ bool isValidDate(int year, int month, int day) {
     return year >= 100 && year <= 9999 && QDate::isValid(year, month, day);
 }
 
+bool isCalendarDate(OleDate date) {
+    // Far outside the calendar (and for NaN, which fails every comparison) the split's whole days would
+    // not fit an integer; near it, the parts decide by isValidDate's rule.
+    if (!(date > double(kFirstCalendarDay - 2) && date < double(kLastCalendarDay + 2))) return false;
+    const DateParts p = splitDate(date);
+    return isValidDate(p.year, p.month, p.day);
+}
+
 bool isValidTime(int hour, int minute, int second) {
     return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
 }

@@ -18,7 +18,15 @@ struct DateParts {
     friend bool operator==(const DateParts&, const DateParts&) = default;
 };
 
+// The calendar the program stores and reads back: 0100-01-01 to 9999-12-31, the years isValidDate
+// takes. Its first and last day as days from 1899-12-30:
+inline constexpr qint64 kFirstCalendarDay = -657434;
+inline constexpr qint64 kLastCalendarDay = 2958465;
+
 bool isValidDate(int year, int month, int day);
+// True for a date of that calendar to the nearest second. Not a number, infinities, 1e300, a day
+// before 0100-01-01 or after 9999-12-31 are no dates but damage; only calendar dates may be split.
+bool isCalendarDate(OleDate date);
 bool isValidTime(int hour, int minute, int second);
 
 // DateSerial + TimeSerial for valid parts; the caller checks validity first.

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "platform/UiLanguage.h"
 
@@ -121,7 +123,12 @@ double roundHalfEven(double value, int decimals) {
 }
 
 int toIntHalfEven(double value) {
-    return static_cast<int>(std::nearbyint(value));
+    const double rounded = std::nearbyint(value);
+    // NaN fails both comparisons: converting it, or a value past the int range, is undefined.
+    if (!(rounded >= double(std::numeric_limits<int>::min()) &&
+          rounded <= double(std::numeric_limits<int>::max())))
+        throw std::overflow_error("no int holds " + std::to_string(value));
+    return static_cast<int>(rounded);
 }
 
 QString trimBlanks(const QString& text) {

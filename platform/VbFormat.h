@@ -18,7 +18,9 @@ QString formatDate(OleDate date, const QString& pattern);
 // a comma asks for thousands separators. Halves round away from zero, as the runtime's Format does.
 QString formatNumber(double value, const QString& pattern);
 
-// Banker's rounding (CInt, CLng, Round): halves go to the even neighbour.
+// Banker's rounding (CInt, CLng, Round): halves go to the even neighbour. toIntHalfEven throws
+// std::overflow_error, as CLng raises Overflow, for a value whose rounding no int holds (not a number,
+// an infinity, beyond 32 bits).
 double roundHalfEven(double value, int decimals = 0);
 int toIntHalfEven(double value);
 

@@ -19,6 +19,7 @@
 #include <array>
 
 #include "graph/TrendPlot.h"
+#include "platform/SeqNumber.h"
 
 class clsAlarm;
 class clsInterval;
@@ -49,8 +50,8 @@ public:
     qint16 PrintType() const { return m_printType; }
     void setPrintType(qint16 type) { m_printType = type; }
     // Log_Head.SeqNo of the log (event lists, calibration history and bump tests).
-    qint64 SeqNo() const { return m_seqNo; }
-    void setSeqNo(qint64 seqNo) { m_seqNo = seqNo; }
+    platform::SeqNumber SeqNo() const { return m_seqNo; }
+    void setSeqNo(platform::SeqNumber seqNo) { m_seqNo = seqNo; }
     // The loaded record of the log: interval trend or bar hole (kinds 1, 9), alarm trend (2),
     // snapshot (11). The form reads them and never keeps them beyond the caller's.
     clsInterval* IntervalData() const { return m_interval; }
@@ -131,7 +132,7 @@ private:
 
     qint32 m_dataType = 0;
     qint16 m_printType = 0;
-    qint64 m_seqNo = 0;
+    platform::SeqNumber m_seqNo = 0;
     clsInterval* m_interval = nullptr;
     clsAlarm* m_alarm = nullptr;
     clsSnapShot* m_snap = nullptr;

@@ -1,9 +1,6 @@
 // Calibration history and bump tests of one instrument: its identity and, newest first, one group
 // of rows per entry for gas channels 0, 1 and 4.
 
-#include <limits>
-#include <stdexcept>
-
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "platform/VbFormat.h"
@@ -38,11 +35,9 @@ QString judgeCell(const clsHistory& history, int channel, float judge) {
 }  // namespace
 
 void frmPrint::PrintCalHistory(platform::DrawTarget& target) {
-    if (m_seqNo < std::numeric_limits<qint32>::min() || m_seqNo > std::numeric_limits<qint32>::max())
-        throw std::out_of_range("the history's sequence number is out of range");
     clsHistory history;
     history.setDatabasePath(DatabasePath());
-    history.setSeqNo(qint32(m_seqNo));
+    history.setSeqNo(m_seqNo);
     history.ReLoad();
     const bool bump = m_dataType == 10;
 

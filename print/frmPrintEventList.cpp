@@ -85,10 +85,10 @@ void frmPrint::PrintEventList(platform::DrawTarget& target) {
 
     platform::Database db = platform::Database::open(DatabasePath());
     const platform::RecordSet head =
-        db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo=?"), {qint64(m_seqNo)});
+        db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo=?"), {m_seqNo});
     // A log deleted since it was chosen has nothing to print: that is told, not printed blank.
     if (head.rowCount() == 0) throw std::runtime_error("the log is no longer stored");
-    const qint64 relNo = head.toInt(0, QStringLiteral("SeqNo"));
+    const platform::SeqNumber relNo = head.toInt(0, QStringLiteral("SeqNo"));
 
     ColAlign[0] = ColAlign[1] = ColAlign[2] = 1;
     PrintRow(target, {LoadResText(5604), QString(), LoadResText(5605)});

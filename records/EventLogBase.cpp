@@ -139,7 +139,7 @@ QString EventLogBase::GasCaptionOf(qint16 gasNo) const {
     return modGasCommon::GasCaptionText(g.Name, g.Unit, g.Full, g.Point);
 }
 
-qint64 EventLogBase::FindEventHead(platform::Database& db, const LogHeader& identity) const {
+platform::SeqNumber EventLogBase::FindEventHead(platform::Database& db, const LogHeader& identity) const {
     const platform::RecordSet rs = QueryPrepared(
         db,
         QStringLiteral("SELECT SeqNo FROM Log_Head WHERE UserID=? AND SerialNo=? AND StationID=? "
@@ -170,7 +170,7 @@ void EventLogBase::SaveEvents(platform::Database& db) {
     head.SerialNo = modMain::DashIfBlank(m_header.SerialNo, 2);
     const OleDate storedAt = platform::now();
 
-    qint64 relNo = FindEventHead(db, head);
+    platform::SeqNumber relNo = FindEventHead(db, head);
     const bool newHead = relNo < 0;
     if (!newHead) {
         ExecutePrepared(
@@ -202,7 +202,7 @@ void EventLogBase::SaveEvents(platform::Database& db) {
             .arg(table),
         ownInsert);
     const bool testDuplicates = !newHead || m_kind->testUnderNewHead;
-    qint64 seqNo = db.nextSeqNo(m_kind->eventTable);
+    platform::SeqNumber seqNo = db.nextSeqNo(m_kind->eventTable);
     for (int i = 0; i < m_dataCount; ++i) {
         const EventRow& e = m_rows[size_t(i)];
         if (testDuplicates &&

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -80,8 +81,8 @@ public:
     void setKey(const QString& key) { m_key = key; }
     bool Error() const { return m_error; }
     void setError(bool value) { m_error = value; }
-    qint32 SeqNo() const { return m_seqNo; }
-    void setSeqNo(qint32 value) { m_seqNo = value; }
+    platform::SeqNumber SeqNo() const { return m_seqNo; }
+    void setSeqNo(platform::SeqNumber value) { m_seqNo = value; }
 
     // Stores the log under its identity's head, adding only the events not stored yet; a log without
     // events stores nothing. Runs in one transaction: on any error nothing of this log is kept, and the
@@ -116,13 +117,13 @@ protected:
 
 private:
     static bool rowIndexOk(int index) { return index >= 0 && index < kIndexedRows; }
-    qint64 FindEventHead(platform::Database& db, const LogHeader& identity) const;
+    platform::SeqNumber FindEventHead(platform::Database& db, const LogHeader& identity) const;
     void SaveToDatabase();
     void SaveEvents(platform::Database& db);
     QString GasCaptionOf(qint16 gasNo) const;
 
     QString m_key;
-    qint32 m_seqNo = 0;
+    platform::SeqNumber m_seqNo = 0;
     std::shared_ptr<clsInstrument> m_instrument;
     bool m_error = false;
     LogHeader m_header;

@@ -3,8 +3,8 @@
 // reachable by key and by 1-based position; the instrument handed to new logs; the selected log.
 // A collection owns its logs through shared pointers, so a log that a caller still holds outlives it.
 //
-// T needs: a default constructor that leaves it cleared, Key()/setKey(QString), setSeqNo(qint32),
-// setInstrument(std::shared_ptr<clsInstrument>).
+// T needs: a default constructor that leaves it cleared, Key()/setKey(QString),
+// setSeqNo(platform::SeqNumber), setInstrument(std::shared_ptr<clsInstrument>).
 
 #include <QHash>
 #include <QString>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/IBinaryLogReader.h"
+#include "platform/SeqNumber.h"
 
 class clsInstrument;
 
@@ -29,7 +30,7 @@ public:
 
     // Creates a log with that key and sequence number, gives it Instruments when that is set, adds it
     // last and returns it. Throws std::invalid_argument for a key already present.
-    Ptr Add(const QString& key, qint32 seqNo) {
+    Ptr Add(const QString& key, platform::SeqNumber seqNo) {
         if (m_index.contains(key))
             throw std::invalid_argument("key already in the collection: " + key.toStdString());
         auto log = std::make_shared<T>();

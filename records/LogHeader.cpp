@@ -392,6 +392,10 @@ constexpr qint64 kSecondsPerDay = 86400;
 }
 
 SecondClock::SecondClock(OleDate base) {
+    // Not a number, infinite or far past the calendar: no count of seconds holds it (the conversion
+    // would overflow). Only a damaged date is so.
+    if (!(base >= double(platform::kFirstCalendarDay - 1) && base <= double(platform::kLastCalendarDay + 1)))
+        throw DamagedLogError("date outside the calendar");
     // A date before the epoch counts its day towards negative and its time of day away from zero.
     const double whole = std::trunc(base);
     qint64 seconds = std::llround(std::fabs(base - whole) * kSecondsPerDay);
@@ -416,9 +420,8 @@ OleDate SecondClock::after(qint64 seconds) const {
 }
 
 bool SecondClock::inCalendar(qint64 seconds) const {
-    // 0100-01-01 and 9999-12-31 as days from 1899-12-30.
-    constexpr qint64 kFirstDay = -657434;
-    constexpr qint64 kLastDay = 2958465;
+    constexpr qint64 kFirstDay = platform::kFirstCalendarDay;
+    constexpr qint64 kLastDay = platform::kLastCalendarDay;
     if (seconds > 0 && m_baseSeconds > std::numeric_limits<qint64>::max() - seconds) return false;
     const qint64 total = m_baseSeconds + seconds;
     return total >= kFirstDay * kSecondsPerDay && total < (kLastDay + 1) * kSecondsPerDay;

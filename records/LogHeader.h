@@ -168,6 +168,7 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
 // platform::addSeconds gives), without the calendar work per call: the parsers time every sample.
 class SecondClock {
 public:
+    // Throws DamagedLogError for a base that is not a number, infinite or days beyond the calendar.
     explicit SecondClock(platform::OleDate base);
     platform::OleDate after(qint64 seconds) const;
     // True when the date that many seconds after the base is one the program stores and reads back:

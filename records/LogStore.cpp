@@ -134,8 +134,9 @@ bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types)
     return rs.rowCount() > 0;
 }
 
-qint64 InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum, HeadColumns columns) {
-    const qint64 seqNo = db.nextSeqNo("Log_Head");
+platform::SeqNumber InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum,
+                                  HeadColumns columns) {
+    const platform::SeqNumber seqNo = db.nextSeqNo("Log_Head");
     SqlParams p;
     p.reserve(110);
     p.emplace_back(seqNo);

@@ -84,8 +84,8 @@ struct HeadColumns {
 // Inserts one Log_Head row with SeqNo = largest + 1 (1 for an empty table) and returns that SeqNo.
 // Empty Names, FolderID, gas names and units are stored as one blank; the identities as their dash
 // placeholders; singles in their shortest decimal form.
-qint64 InsertLogHead(platform::Database& db, const LogHeader& h, int types, qint32 romNum,
-                     HeadColumns columns = {});
+platform::SeqNumber InsertLogHead(platform::Database& db, const LogHeader& h, int types, qint32 romNum,
+                                  HeadColumns columns = {});
 
 // A single in general number form: up to seven significant digits, no trailing zeros (-101, 0.5, 29.1).
 QString GeneralNumber(float value);

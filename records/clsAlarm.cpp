@@ -26,6 +26,7 @@ void clsAlarm::ClearDatas() {
     m_key.clear();
     m_seqNo = 0;
     m_dataCount = 0;
+    m_trendFileDamaged = false;
     m_header.Clear();
     // The date-times and the fifth gas keep what they held, as the rows in use are told by DataCount.
     for (int row = 0; row < kReadableRows; ++row) {
@@ -152,7 +153,9 @@ void clsAlarm::ReLoad() {
 
 bool clsAlarm::loadSamples(const QString& path) {
     // Whole records only, and no more than the log can show: never a read past the file's end.
-    const auto records = path.isEmpty() ? std::nullopt : modTrendFile::ReadTrendRecords(path, kReadableRows);
+    const auto records = path.isEmpty()
+                             ? std::nullopt
+                             : modTrendFile::ReadTrendRecords(path, kReadableRows, &m_trendFileDamaged);
     if (!records) {
         // A missing trend file loads no samples; the header read from the row stays.
         m_dataCount = 0;

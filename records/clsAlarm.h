@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -56,8 +57,8 @@ public:
     void setError(bool v) { m_error = v; }
     QString Key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
-    qint32 SeqNo() const { return m_seqNo; }
-    void setSeqNo(qint32 seqNo) { m_seqNo = seqNo; }
+    platform::SeqNumber SeqNo() const { return m_seqNo; }
+    void setSeqNo(platform::SeqNumber seqNo) { m_seqNo = seqNo; }
     QString DatabasePath() const { return m_databasePath; }
 
     // ---- Parsing (the collection's scan)
@@ -85,9 +86,12 @@ public:
     // True when the database holds this log already (same Dates, identity, kind 2); false without a file.
     bool CheckDuplicate() const;
     // Loads the log SeqNo: header and gas table from its Log_Head row, the samples from its trend file
-    // (at most 720; a missing or short file gives the records it has). Nothing without a database file.
-    // Writes the raw CSV when records::RawExport is on. Throws on database errors.
+    // (at most 720; a missing or short file gives the records it has, a damaged one those before its first
+    // damaged record). Nothing without a database file. Writes the raw CSV when records::RawExport is on.
+    // Throws on database errors.
     void ReLoad();
+    // True when the last load met a damaged record in the trend file; ClearDatas clears it.
+    bool TrendFileDamaged() const { return m_trendFileDamaged; }
 
 private:
     struct Sample {
@@ -101,12 +105,13 @@ private:
     void writeRawExport() const;
 
     QString m_key;
-    qint32 m_seqNo = 0;
+    platform::SeqNumber m_seqNo = 0;
     qint16 m_dataCount = 0;
     QString m_databasePath;
     std::shared_ptr<clsInstrument> m_instrument;
     bool m_duplicate = false;
     bool m_error = false;
+    bool m_trendFileDamaged = false;
     std::array<qint16, 6> m_sampleCounter{};
     records::LogHeader m_header;
     std::array<Sample, kSampleSlots> m_samples{};

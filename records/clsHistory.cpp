@@ -207,7 +207,7 @@ bool clsHistory::SetData(const QByteArray& page, int& pos) {
 
 // ---- Storage
 
-qint64 clsHistory::FindHistoryHead(Database& db) const {
+platform::SeqNumber clsHistory::FindHistoryHead(Database& db) const {
     const RecordSet rs = records::QueryPrepared(
         db,
         QStringLiteral("SELECT SeqNo FROM Log_Head WHERE UserID=? AND StationID=? AND SerialNo=? AND Types=? "
@@ -238,10 +238,10 @@ void clsHistory::HistoryStoreInto(Database& db) {
     const int types = isBump() ? records::kTypeBump : records::kTypeHistory;
 
     // The head carries the newest log but keeps its number: the detail rows of earlier downloads hang on it.
-    qint64 seqNo = FindHistoryHead(db);
+    platform::SeqNumber seqNo = FindHistoryHead(db);
     if (seqNo >= 0)
         records::ExecutePrepared(db, QStringLiteral("DELETE FROM Log_Head WHERE SeqNo=?"), {seqNo});
-    const qint64 inserted =
+    const platform::SeqNumber inserted =
         records::InsertLogHead(db, head, types, m_instrument->RomNumber(), records::HeadColumns{false, true});
     if (seqNo < 0)
         seqNo = inserted;
@@ -252,7 +252,7 @@ void clsHistory::HistoryStoreInto(Database& db) {
     if (m_dcount > 0) insertDetailRows(db, seqNo, storedAt);
 }
 
-void clsHistory::insertDetailRows(Database& db, qint64 relNo, OleDate storedAt) const {
+void clsHistory::insertDetailRows(Database& db, platform::SeqNumber relNo, OleDate storedAt) const {
     const bool bump = isBump();
     std::optional<platform::Statement> ownStored, ownInsert;
     platform::Statement& stored = records::PreparedOrOwn(
@@ -261,7 +261,7 @@ void clsHistory::insertDetailRows(Database& db, qint64 relNo, OleDate storedAt) 
              : QStringLiteral("SELECT 1 FROM cHistory WHERE RelNo=? AND Dates=? LIMIT 1"),
         ownStored);
     platform::Statement& insert = records::PreparedOrOwn(db, detailInsertSql(bump), ownInsert);
-    qint64 seqNo = db.nextSeqNo(bump ? "Bump" : "cHistory");
+    platform::SeqNumber seqNo = db.nextSeqNo(bump ? "Bump" : "cHistory");
     for (int i = 0; i < m_dcount; ++i) {
         const OleDate date = Dates(i);
         if (stored.query({relNo, SqlDate{date}}).rowCount() > 0) continue;

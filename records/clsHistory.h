@@ -15,6 +15,7 @@
 
 #include "core/IGasListInfo.h"
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -44,8 +45,8 @@ public:
 
     QString Key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
-    qint32 SeqNo() const { return m_seqNo; }
-    void setSeqNo(qint32 value) { m_seqNo = value; }
+    platform::SeqNumber SeqNo() const { return m_seqNo; }
+    void setSeqNo(platform::SeqNumber value) { m_seqNo = value; }
     std::shared_ptr<clsInstrument> Instrument() const { return m_instrument; }
     void setInstrument(std::shared_ptr<clsInstrument> instrument) { m_instrument = std::move(instrument); }
     bool Error() const { return m_error; }
@@ -128,11 +129,12 @@ private:
     Row& rowForWrite(int row);
     Cell& cellForWrite(int gas, int row);
 
-    qint64 FindHistoryHead(platform::Database& db) const;
-    void insertDetailRows(platform::Database& db, qint64 relNo, platform::OleDate storedAt) const;
+    platform::SeqNumber FindHistoryHead(platform::Database& db) const;
+    void insertDetailRows(platform::Database& db, platform::SeqNumber relNo,
+                          platform::OleDate storedAt) const;
 
     QString m_key;
-    qint32 m_seqNo = 0;
+    platform::SeqNumber m_seqNo = 0;
     std::shared_ptr<clsInstrument> m_instrument;
     bool m_error = false;
     records::LogHeader m_header;

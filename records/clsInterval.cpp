@@ -49,6 +49,7 @@ void clsInterval::ClearDatas() {
     m_sampleCounter = {};
     m_header.Clear();
     m_trailerValueFound = false;
+    m_trendFileDamaged = false;
     m_databasePath = modMain::DatabasePath;
 }
 
@@ -387,9 +388,9 @@ void clsInterval::StoreInto(platform::Database& db) {
     else
         m_header.Dcount = m_eventCount;
 
-    const qint64 head =
+    const platform::SeqNumber head =
         InsertLogHead(db, m_header, logType(), m_instrument->RomNumber(), HeadColumns{true, true});
-    qint64 eventKey = db.nextSeqNo("Interval_Event");
+    platform::SeqNumber eventKey = db.nextSeqNo("Interval_Event");
     std::optional<platform::Statement> ownInsert;
     platform::Statement& insert = PreparedOrOwn(
         db,
@@ -450,7 +451,8 @@ void clsInterval::loadSamples(const QString& path) {
     ensureSamples();
     m_dataCount = 0;
     // Whole records only: a missing or short file gives the records it has, never a read past its end.
-    const auto records = path.isEmpty() ? std::nullopt : modTrendFile::ReadTrendRecords(path);
+    const auto records =
+        path.isEmpty() ? std::nullopt : modTrendFile::ReadTrendRecords(path, -1, &m_trendFileDamaged);
     if (records) {
         const bool condensed = CondensedView;
         const qsizetype count = qsizetype(records->size());
@@ -478,7 +480,7 @@ void clsInterval::loadEvents(platform::Database& db) {
     m_eventCount = qMin(rs.rowCount(), kEventRows);
     for (int row = 0; row < m_eventCount; ++row) {
         EventRow& e = m_events[size_t(row)];
-        e.seqNo = qint32(rs.toInt(row, QStringLiteral("SeqNo")));
+        e.seqNo = rs.toInt(row, QStringLiteral("SeqNo"));
         e.date = DateOr(rs, row, QStringLiteral("Datetimes"), platform::now());
         for (int g = 0; g < 5; ++g)
             e.codes[size_t(g)] = SingleOr(rs, row, QStringLiteral("Gas%1Event").arg(g + 1), kNoData);

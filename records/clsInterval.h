@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -89,8 +90,8 @@ public:
     void setError(bool v) { m_error = v; }
     QString Key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
-    qint32 SeqNo() const { return m_seqNo; }
-    void setSeqNo(qint32 seqNo) { m_seqNo = seqNo; }
+    platform::SeqNumber SeqNo() const { return m_seqNo; }
+    void setSeqNo(platform::SeqNumber seqNo) { m_seqNo = seqNo; }
     platform::OleDate BaseDate() const { return m_baseDate; }
     void setBaseDate(platform::OleDate date) { m_baseDate = date; }
     QString DatabasePath() const { return m_databasePath; }
@@ -119,8 +120,11 @@ public:
     void StoreInto(platform::Database& db);
     bool CheckDuplicate() const;
     // Loads the log SeqNo: head row, samples from the trend file (condensed when records::CondensedView),
-    // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file.
+    // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file. A
+    // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords).
     void ReLoad();
+    // True when the last load met a damaged record in the trend file; ClearDatas clears it.
+    bool TrendFileDamaged() const { return m_trendFileDamaged; }
 
 private:
     struct SampleRow {
@@ -130,7 +134,7 @@ private:
         platform::OleDate startTime = 0;
     };
     struct EventRow {
-        qint32 seqNo = 0;
+        platform::SeqNumber seqNo = 0;
         platform::OleDate date = 0;
         std::array<float, 6> codes{};
         platform::OleDate baseDate = 0;
@@ -157,7 +161,7 @@ private:
     void writeRawExport() const;
 
     QString m_key;
-    qint32 m_seqNo = 0;
+    platform::SeqNumber m_seqNo = 0;
     platform::OleDate m_baseDate = 0;
     qint32 m_dataCount = 0;
     qint32 m_valueCount = 0;
@@ -170,6 +174,7 @@ private:
     bool m_duplicate = false;
     bool m_error = false;
     bool m_trailerValueFound = false;
+    bool m_trendFileDamaged = false;
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;

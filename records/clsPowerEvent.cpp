@@ -100,7 +100,7 @@ bool clsPowerEvent::SetData(const QByteArray& page) {
 
 // ---- Storage
 
-qint64 clsPowerEvent::FindEventHead(platform::Database& db, const LogHeader& identity) const {
+platform::SeqNumber clsPowerEvent::FindEventHead(platform::Database& db, const LogHeader& identity) const {
     const platform::RecordSet rs = records::QueryPrepared(
         db,
         QStringLiteral("SELECT SeqNo FROM Log_Head WHERE UserID=? AND StationID=? AND SerialNo=? "
@@ -135,7 +135,7 @@ void clsPowerEvent::SaveEvents(platform::Database& db) {
     head.SerialNo = modMain::DashIfBlank(m_instrument->SerialNo(), 2);
     const OleDate storedAt = platform::now();
 
-    qint64 relNo = FindEventHead(db, head);
+    platform::SeqNumber relNo = FindEventHead(db, head);
     if (relNo >= 0) {
         records::ExecutePrepared(
             db,
@@ -161,7 +161,7 @@ void clsPowerEvent::SaveEvents(platform::Database& db) {
     platform::Statement& insert = records::PreparedOrOwn(
         db, QStringLiteral("INSERT INTO Power_Event(SeqNo,RelNo,LogCnt,Dates,Power_Type) VALUES (?,?,?,?,?)"),
         ownInsert);
-    qint64 seqNo = db.nextSeqNo("Power_Event");
+    platform::SeqNumber seqNo = db.nextSeqNo("Power_Event");
     for (int i = 0; i < m_dataCount; ++i) {
         const PowerEventRow& e = m_rows[size_t(i)];
         if (duplicate.query({relNo, SqlDate{e.Dates}}).rowCount() > 0) continue;

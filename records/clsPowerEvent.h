@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -60,8 +61,8 @@ public:
 
     std::shared_ptr<clsInstrument> Instrument() const { return m_instrument; }
     void setInstrument(std::shared_ptr<clsInstrument> instrument) { m_instrument = std::move(instrument); }
-    qint32 SeqNo() const { return m_seqNo; }
-    void setSeqNo(qint32 value) { m_seqNo = value; }
+    platform::SeqNumber SeqNo() const { return m_seqNo; }
+    void setSeqNo(platform::SeqNumber value) { m_seqNo = value; }
 
     // Stores the events under the attached instrument's power-event head, skipping any whose date-time
     // that head already holds; nothing without events. One transaction: on any error nothing of this
@@ -83,12 +84,12 @@ public:
 
 private:
     static bool indexOk(int index) { return index >= 0 && index < kIndexedRows; }
-    qint64 FindEventHead(platform::Database& db, const records::LogHeader& identity) const;
+    platform::SeqNumber FindEventHead(platform::Database& db, const records::LogHeader& identity) const;
     void SaveToDatabase();
     void SaveEvents(platform::Database& db);
 
     QString m_key;
-    qint32 m_seqNo = 0;
+    platform::SeqNumber m_seqNo = 0;
     qint32 m_dataCount = 0;
     std::shared_ptr<clsInstrument> m_instrument;
     bool m_error = false;

@@ -117,7 +117,7 @@ void clsSnapShot::setGasEvent(int gas, int block, float value) {
     m_blocks[size_t(block)].Status[size_t(gas)] = value;
 }
 
-qint32 clsSnapShot::DetailSeqNo(int block) const {
+platform::SeqNumber clsSnapShot::DetailSeqNo(int block) const {
     checkSlot(0, block);
     return m_blocks[size_t(block)].SeqNo;
 }
@@ -171,12 +171,12 @@ void clsSnapShot::StoreInto(Database& db) {
 
     records::LogHeader head = m_header;
     head.Dcount = 1;
-    const qint64 relNo = records::InsertLogHead(db, head, records::kTypeSnapShot, m_instrument->RomNumber(),
-                                                records::HeadColumns{true, true});
+    const platform::SeqNumber relNo = records::InsertLogHead(
+        db, head, records::kTypeSnapShot, m_instrument->RomNumber(), records::HeadColumns{true, true});
     insertDetailRow(db, relNo);
 }
 
-void clsSnapShot::insertDetailRow(Database& db, qint64 relNo) const {
+void clsSnapShot::insertDetailRow(Database& db, platform::SeqNumber relNo) const {
     SqlParams p{db.nextSeqNo("SnapShot"),
                 relNo,
                 modMain::DashIfBlank(m_header.UserID, 0),
@@ -220,7 +220,7 @@ void clsSnapShot::ReLoad() {
         db.query(QStringLiteral("SELECT * FROM SnapShot WHERE RelNo=? ORDER BY SeqNo LIMIT 1"), {m_seqNo});
     if (row.rowCount() == 0) return;
     ReadingBlock& block = m_blocks[0];
-    block.SeqNo = qint32(row.toInt(0, QStringLiteral("SeqNo")));
+    block.SeqNo = row.toInt(0, QStringLiteral("SeqNo"));
     for (int g = 0; g < records::kVisibleGases; ++g) {
         block.Value[size_t(g)] = records::SingleOr(row, 0, gasColumn(g, "val"), records::kNoData);
         block.Status[size_t(g)] = records::SingleOr(row, 0, gasColumn(g, "sts"), records::kNoData);

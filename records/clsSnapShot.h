@@ -12,6 +12,7 @@
 
 #include "core/IGasListInfo.h"
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -49,7 +50,7 @@ public:
     QVariant GasEvent(int gas, int block) const;
     void setGasEvent(int gas, int block, float value);
     // The SnapShot row number the block was loaded from (0 when not loaded).
-    qint32 DetailSeqNo(int block) const;
+    platform::SeqNumber DetailSeqNo(int block) const;
 
     std::shared_ptr<clsInstrument> Instrument() const { return m_instrument; }
     void setInstrument(std::shared_ptr<clsInstrument> instrument) { m_instrument = std::move(instrument); }
@@ -59,8 +60,8 @@ public:
     void setError(bool value) { m_error = value; }
     QString Key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
-    qint32 SeqNo() const { return m_seqNo; }
-    void setSeqNo(qint32 value) { m_seqNo = value; }
+    platform::SeqNumber SeqNo() const { return m_seqNo; }
+    void setSeqNo(platform::SeqNumber value) { m_seqNo = value; }
     platform::OleDate BaseDate() const { return m_baseDate; }
     void setBaseDate(platform::OleDate value) { m_baseDate = value; }
 
@@ -89,7 +90,7 @@ public:
 
 private:
     struct ReadingBlock {
-        qint32 SeqNo = 0;
+        platform::SeqNumber SeqNo = 0;
         std::array<float, kReadingSlots> Value{};
         std::array<float, kReadingSlots> Status{};
     };
@@ -97,10 +98,10 @@ private:
     static void checkSlot(int gas, int block);
     void SaveToDatabase();
     bool CheckDuplicate(platform::Database& db) const;
-    void insertDetailRow(platform::Database& db, qint64 relNo) const;
+    void insertDetailRow(platform::Database& db, platform::SeqNumber relNo) const;
 
     QString m_key;
-    qint32 m_seqNo = 0;
+    platform::SeqNumber m_seqNo = 0;
     std::shared_ptr<clsInstrument> m_instrument;
     bool m_duplicate = false;
     bool m_error = false;

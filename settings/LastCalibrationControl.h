@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/SeqNumber.h"
+
 class QWidget;
 class LastCalibrationPage;
 
@@ -42,7 +44,7 @@ public:
 
 private:
     struct Identity {
-        qint64 seqNo = 0;
+        platform::SeqNumber seqNo = 0;
         QString serialNo, userId, stationId;
     };
     void fillList(bool dueOnly);

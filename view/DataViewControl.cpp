@@ -117,6 +117,9 @@ void DataViewControl::cmdDetail_Click() {
     if (!tableOn() && !graphOn()) setChecked(m_page.optBrowse[0], true);
     records::CondensedView = !modMain::CompletelyView;
     OpenDataView();
+    if (((kind == 1 || kind == 9) && IntervalData().TrendFileDamaged()) ||
+        (kind == 2 && AlarmData().TrendFileDamaged()))
+        TellDamagedTrendFile();
     if (m_host.fraMenu) {
         for (int i = 0; i <= 5; ++i)
             if (QWidget* f = m_host.fraMenu(i)) f->setVisible(i == 3);
@@ -130,6 +133,11 @@ void DataViewControl::cmdDetail_Click() {
         else
             m_page.vfgBrowse->scrollToTop();
     }
+}
+
+void DataViewControl::TellDamagedTrendFile() {
+    platform::dialogs().msgBox(modMain::LoadResText(5165), platform::vbExclamation,
+                               modMain::LoadResText(5151));
 }
 
 void DataViewControl::OpenDataView() {
@@ -168,8 +176,7 @@ void DataViewControl::loadByKind(qint32 kind) {
         m_page.optBrowse[1]->setEnabled(false);
         setChecked(m_page.optBrowse[0], true);
     };
-    // Log objects take the SeqNo as their own 32-bit number.
-    const qint32 seqNo = qint32(SelectedSeqNo());
+    const platform::SeqNumber seqNo = SelectedSeqNo();
     switch (kind) {
         case 1: {
             caption(5624);
@@ -329,8 +336,8 @@ void DataViewControl::chkRawData_Click(bool ticked) {
 
 // ---- drill-down from the data table ------------------------------------------------------------
 
-qint64 DataViewControl::FindNearAlarmTrend(qint64 seqNo, const QString& serialNo,
-                                           platform::OleDate eventTime) const {
+platform::SeqNumber DataViewControl::FindNearAlarmTrend(platform::SeqNumber seqNo, const QString& serialNo,
+                                                        platform::OleDate eventTime) const {
     return DrillDown::FindNearAlarmTrend(modMain::DatabasePath, seqNo, serialNo, eventTime,
                                          modMain::TrendSearchBefore, modMain::TrendSearchAfter);
 }
@@ -356,7 +363,7 @@ void DataViewControl::vfgBrowse_MouseDown(int button, int row, int col) {
 }
 
 void DataViewControl::openTrendAround(QWidget* control, platform::OleDate eventTime) {
-    qint64 found = -1;
+    platform::SeqNumber found = -1;
     {
         if (control) control->setCursor(Qt::WaitCursor);
         try {

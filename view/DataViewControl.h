@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 #include "view/DataViewHost.h"
 #include "view/ExportText.h"
 
@@ -45,7 +46,7 @@ public:
     DataViewPage& page() { return m_page; }
     SelectedLogRec& SelectedLog() { return m_log; }
     qint32 SelectedDataType() const { return m_host.selectedDataType ? m_host.selectedDataType() : 0; }
-    qint64 SelectedSeqNo() const { return m_host.selectedSeqNo ? m_host.selectedSeqNo() : 0; }
+    platform::SeqNumber SelectedSeqNo() const { return m_host.selectedSeqNo ? m_host.selectedSeqNo() : 0; }
     // The log objects, made on first use.
     clsInterval& IntervalData();
     clsAlarm& AlarmData();
@@ -54,6 +55,10 @@ public:
     clsTroubleEvent& TroubleEventData();
     clsPowerEvent& PowerEventData();
     clsSnapShot& SnapData();
+
+    // Tells that the trend file of the shown log is damaged: only its samples before the damage are
+    // shown. The alarm-trend window tells it alike.
+    static void TellDamagedTrendFile();
 
     // True when the Table/Graph switch has drawn a view since the last opening.
     bool TableDrawn = false;
@@ -97,7 +102,8 @@ public:
     // The pointer over an event that opens the alarm trend recorded around it.
     static QCursor alarmPointer();
     // The search of the alarm trend around an event, -1 when there is none.
-    qint64 FindNearAlarmTrend(qint64 seqNo, const QString& serialNo, platform::OleDate eventTime) const;
+    platform::SeqNumber FindNearAlarmTrend(platform::SeqNumber seqNo, const QString& serialNo,
+                                           platform::OleDate eventTime) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

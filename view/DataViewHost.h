@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "platform/SeqNumber.h"
+
 class QWidget;
 class clsInstrument;
 class DataViewControl;
@@ -22,7 +24,7 @@ struct DataViewHost {
 
     // The log selected on the Data page: data kind (0 none) and Log_Head.SeqNo.
     std::function<qint32()> selectedDataType;
-    std::function<qint64()> selectedSeqNo;
+    std::function<platform::SeqNumber()> selectedSeqNo;
 
     // The full path of the last export; in memory only, owned by the main window.
     QString* lastExportPath = nullptr;

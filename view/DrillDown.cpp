@@ -6,8 +6,9 @@
 
 namespace DrillDown {
 
-qint64 FindNearAlarmTrend(const QString& databasePath, qint64 currentSeqNo, const QString& serialNo,
-                          platform::OleDate eventTime, int before, int after) {
+platform::SeqNumber FindNearAlarmTrend(const QString& databasePath, platform::SeqNumber currentSeqNo,
+                                       const QString& serialNo, platform::OleDate eventTime, int before,
+                                       int after) {
     const platform::OleDate lower = platform::addSeconds(eventTime, before);
     const platform::OleDate upper = platform::addSeconds(eventTime, after);
     platform::Database db = platform::Database::open(databasePath);
@@ -15,7 +16,7 @@ qint64 FindNearAlarmTrend(const QString& databasePath, qint64 currentSeqNo, cons
     const platform::RecordSet rs = db.query(
         QStringLiteral("SELECT SeqNo, Dates FROM Log_Head WHERE Types = 2 AND SerialNo = ? AND SeqNo <> ? "
                        "AND Dates >= ? AND Dates <= ? ORDER BY Dates"),
-        {serialNo, qint64(currentSeqNo), platform::SqlDate{lower}, platform::SqlDate{upper}});
+        {serialNo, currentSeqNo, platform::SqlDate{lower}, platform::SqlDate{upper}});
     double best = 600;
     qint64 result = -1;
     for (int row = 0; row < rs.rowCount(); ++row) {

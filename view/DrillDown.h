@@ -5,10 +5,11 @@
 #include <QString>
 
 #include "platform/OleDate.h"
+#include "platform/SeqNumber.h"
 
 namespace DrillDown {
 
-inline qint64 DrillSeqNo = 0;                // Log_Head.SeqNo of the alarm trend found
+inline platform::SeqNumber DrillSeqNo = 0;   // Log_Head.SeqNo of the alarm trend found
 inline qint32 DrillKind = 0;                 // the data kind to show: always 2, an alarm trend
 inline platform::OleDate DrillBaseDate = 0;  // the time of the event that was clicked
 
@@ -16,8 +17,9 @@ inline platform::OleDate DrillBaseDate = 0;  // the time of the event that was c
 // alarm moment lies within [event + before, event + after] seconds and is nearest to the event (the
 // earlier one of two at the same distance), never one 600 s or more away. -1 when there is none.
 // Throws platform::DatabaseError when the database cannot be read.
-qint64 FindNearAlarmTrend(const QString& databasePath, qint64 currentSeqNo, const QString& serialNo,
-                          platform::OleDate eventTime, int before, int after);
+platform::SeqNumber FindNearAlarmTrend(const QString& databasePath, platform::SeqNumber currentSeqNo,
+                                       const QString& serialNo, platform::OleDate eventTime, int before,
+                                       int after);
 
 // An event text that opens an alarm trend: a flag "WARNING", "ALARM" or "OVER" of the graph, or a
 // table cell beginning "WARN", "ALAR" or "OVER" (letter case included).

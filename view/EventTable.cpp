@@ -14,7 +14,7 @@ EventTable EventTable::Of(qint32 kind) {
     }
 }
 
-platform::RecordSet EventTable::rows(platform::Database& db, qint64 relNo) const {
+platform::RecordSet EventTable::rows(platform::Database& db, platform::SeqNumber relNo) const {
     // The relation number is bound; the table name is ours.
     return db.query(QStringLiteral("SELECT * FROM %1 WHERE RelNo = ? ORDER BY Dates DESC").arg(table),
                     {relNo});

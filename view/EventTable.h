@@ -15,7 +15,7 @@ struct EventTable {
     static EventTable Of(qint32 kind);
 
     // The rows of the log whose head row is relNo, the latest first.
-    platform::RecordSet rows(platform::Database& db, qint64 relNo) const;
+    platform::RecordSet rows(platform::Database& db, platform::SeqNumber relNo) const;
     // A column's text, empty for a null.
     static QString field(const platform::RecordSet& rs, int row, const char* column);
 };

@@ -326,9 +326,9 @@ QString eventText(const Source& s, QChar sep) {
     const auto fieldText = &EventTable::field;
     platform::Database db = platform::Database::open(s.databasePath);
     const platform::RecordSet head =
-        db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {qint64(s.seqNo)});
+        db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo = ?"), {s.seqNo});
     if (head.rowCount() == 0) throw platform::DatabaseError("the log's head row is gone");
-    const qint64 relNo = head.toInt(0, "SeqNo");
+    const platform::SeqNumber relNo = head.toInt(0, "SeqNo");
 
     Lines lines(sep);
     lines.line({TitleLine(s.kind)});

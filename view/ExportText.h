@@ -12,6 +12,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/SeqNumber.h"
+
 class QIODevice;
 class clsInterval;
 class clsAlarm;
@@ -48,7 +50,7 @@ private:
 // one of the kind is needed), the database, and the "-DEBUG" switch.
 struct Source {
     qint32 kind = 0;
-    qint64 seqNo = 0;
+    platform::SeqNumber seqNo = 0;
     clsInterval* interval = nullptr;  // kinds 1 and 9; its merge cursor is used
     const clsAlarm* alarm = nullptr;
     const clsHistory* history = nullptr;

@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 #include "core/modTrendFile.h"
 #include "platform/OleDate.h"
@@ -173,6 +174,38 @@ TEST_F(TrendFileTest, ReadTrendRecordsLimitsAndMissingFiles) {
     }
     EXPECT_EQ(tf::ReadTrendRecords(path("odd.Dat"))->size(), 3u);
     EXPECT_EQ(tf::ReadTrendRecords(path("odd.Dat"), 2)->size(), 2u);
+}
+
+TEST_F(TrendFileTest, ADamagedRecordEndsTheRead) {
+    const double d = platform::makeDate(2015, 1, 9, 9, 30, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Write second;  // record 2 of three
+        qint32 maxRecords;
+        size_t read;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"sound", {2, 1, 5.0f, d + 1}, -1, 3, false},
+        {"dated NaN", {2, 1, 5.0f, nan}, -1, 1, true},
+        {"dated 10000-01-01", {2, 1, 5.0f, platform::kLastCalendarDay + 1.0}, -1, 1, true},
+        {"dated 0099-12-31", {2, 1, 5.0f, platform::kFirstCalendarDay - 1.0}, -1, 1, true},
+        {"a value NaN", {2, 4, float(nan), d + 1}, -1, 1, true},
+        {"a value infinite", {2, 5, -std::numeric_limits<float>::infinity(), d + 1}, -1, 1, true},
+        {"damaged past the records read", {2, 1, 5.0f, nan}, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QString::fromLatin1(c.what) + ".Dat");
+        writeEach(file, {{1, 1, 5.0f, d}, c.second, {3, 1, 5.0f, d + 2}});
+        bool damaged = !c.damaged;
+        const auto records = tf::ReadTrendRecords(file, c.maxRecords, &damaged);
+        ASSERT_TRUE(records);
+        EXPECT_EQ(records->size(), c.read);
+        EXPECT_EQ(damaged, c.damaged);
+        EXPECT_EQ(records->front().date, d);
+    }
 }
 
 TEST(TrendFilePath, BuildsTheMonthFolderPath) {

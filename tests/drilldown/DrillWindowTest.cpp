@@ -2,10 +2,12 @@
 // view state taken over from the Data View, the summary grid, the data table with its alarm row,
 // the graph drawn on a recording surface, and trend files that are missing, short or too long.
 #include <QScrollBar>
+#include <QtEndian>
 
 #include "platform/widgets/RecordingTarget.h"
 #include "platform/widgets/TwipsPlace.h"
 #include "tests/drilldown/DrillFixture.h"
+#include "tests/view/LogNumbers.h"
 
 namespace {
 
@@ -324,6 +326,23 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
     }
 }
 
+TEST_F(DrillWindowTest, ATrendFileWithARecordDatedPastTheCalendarShowsTheRecordsBeforeItAndSaysSo) {
+    const qint64 seq = mainTrend();
+    const QString path = trendFileOf(seq);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray stored = f.readAll();
+    qToLittleEndian(1e300, stored.data() + 400 * 28);  // record 401
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(stored), stored.size());
+    f.close();
+    open(seq, {.graph = true, .summary = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(browse().rows(), 401);
+    EXPECT_TRUE(window->optBrowse[1]->isChecked());
+    EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5165)});
+}
+
 TEST_F(DrillWindowTest, ATrendGoneFromTheDatabaseIsReportedAndNothingOpens) {
     const qint64 seq = mainTrend();
     {
@@ -337,6 +356,17 @@ TEST_F(DrillWindowTest, ATrendGoneFromTheDatabaseIsReportedAndNothingOpens) {
         EXPECT_EQ(dialogs.prompts, QStringList{"Trend data not found"});
         EXPECT_EQ(dialogs.titles.last(), "Trend search");
     }
+}
+
+TEST_F(DrillWindowTest, AnAlarmTrendNumberedBeyond32BitsOpens) {
+    const qint64 seq = mainTrend() + lognumbers::k2To40;
+    lognumbers::moveAll(lognumbers::k2To40);
+    open(seq, {.graph = true, .summary = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(summary().textMatrix(1, 1), "al23100040_SN-VIEW");
+    EXPECT_EQ(browse().rows(), 721);
+    EXPECT_EQ(frmIntermittence::WindowFields().AlarmData->SeqNo(), seq);
+    EXPECT_EQ(dialogs.prompts, QStringList{});
 }
 
 TEST_F(DrillWindowTest, ASecondOpeningKeepsNothingOfTheFirst) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "platform/UiLanguage.h"
 #include "platform/VbFormat.h"
 
@@ -59,6 +62,15 @@ TEST(VbFormat, RoundingIsHalfToEven) {
     EXPECT_EQ(toIntHalfEven(3.5), 4);
     EXPECT_EQ(toIntHalfEven(-2.5), -2);
     EXPECT_DOUBLE_EQ(roundHalfEven(0.125, 2), 0.12);
+}
+
+TEST(VbFormat, AWholeNumberNoIntHoldsIsAnOverflow) {
+    EXPECT_EQ(toIntHalfEven(2147483647.4), 2147483647);
+    EXPECT_EQ(toIntHalfEven(-2147483648.5), -2147483648);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (double v :
+         {2147483647.5, -2147483649.0, 1e300, kInf, -kInf, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(toIntHalfEven(v), std::overflow_error) << v;
 }
 
 TEST(VbFormat, IsNumeric) {

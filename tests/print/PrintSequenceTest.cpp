@@ -159,18 +159,6 @@ TEST_F(PrintSequenceTest, AFailureInsideAPageAbortsTheDocumentNamesItAndRestores
     EXPECT_EQ(Printers::CurrentDeviceName(), "Office");
 }
 
-TEST_F(PrintSequenceTest, AHistorySequenceNumberBeyondThirtyTwoBitsFailsInsteadOfPrintingAnotherLog) {
-    RecordingPrinters printers({"Office"});
-    form.setDataType(10);
-    form.setSeqNo((qint64(1) << 32) + 5);  // would be log 5 if cut to 32 bits
-    printtest::choose(0);
-    EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Failed);
-    ASSERT_EQ(printers.documents.size(), 1u);
-    EXPECT_TRUE(printers.documents[0]->aborted);
-    ASSERT_EQ(dialogs.prompts.size(), 1);
-    EXPECT_TRUE(dialogs.prompts[0].contains("out of range"));
-}
-
 // Not run by default: the chooser in English and Japanese as PNG files in /tmp/print.
 TEST_F(PrintSequenceTest, DISABLED_ChooserForTheEye) {
     QDir().mkpath("/tmp/print");

@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include <limits>
+
 #include "TrendTestSupport.h"
 #include "core/modBinaryDump.h"
 #include "records/LogCollection.h"
@@ -238,4 +240,18 @@ TEST_F(LogHeaderTest, KeyedCollection) {
     int walked = 0;
     for (const auto& entry : logs) walked += entry.second == b;
     EXPECT_EQ(walked, 1);
+}
+
+TEST(SecondClock, ADateNoCountOfSecondsHoldsIsDamage) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (double base : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e300, -1e300, 1e13})
+        EXPECT_THROW(SecondClock{base}, DamagedLogError) << base;
+    // The calendar's first and last second count as any other.
+    const SecondClock first(double(platform::kFirstCalendarDay));
+    EXPECT_TRUE(first.inCalendar(0));
+    EXPECT_FALSE(first.inCalendar(-1));
+    const SecondClock last(platform::makeDate(9999, 12, 31, 23, 59, 59));
+    EXPECT_TRUE(last.inCalendar(0));
+    EXPECT_FALSE(last.inCalendar(1));
+    EXPECT_EQ(last.after(0), platform::makeDate(9999, 12, 31, 23, 59, 59));
 }

@@ -319,6 +319,65 @@ TEST_F(DataViewTablesTest, SummaryAndReturnButtons) {
     EXPECT_EQ(printTypes, std::vector<int>({0, -1, 0}));
 }
 
+TEST_F(DataViewTablesTest, TwoLogsWhoseNumbersAgreeInTheirLow32BitsEachShowThemselves) {
+    numberAsTwins();
+    struct Case {
+        int types;
+        qint64 seqNo;
+        QStringList summaryRow;  // row 1 of the summary
+        int rows;                // of the data table
+    };
+    using namespace lognumbers::twins;
+    const Case cases[] = {
+        {1, kInterval, {"Name", "iv23100000_SN-VIEW"}, 10},
+        {1, kSteady, {"Name", "iv25080000_SN-VIEW"}, 5},
+        {2, kShortAlarm, {"Name", "al01120000_SN-VIEW"}, 721},
+        {2, kLongAlarm, {"Name", "al23100040_SN-VIEW"}, 721},
+        {5, kEvents, {"Serial No.", "SN-VIEW"}, 4},
+        {5, kOtherEvents, {"Serial No.", "SN-OTHER"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.types << " log " << c.seqNo);
+        kind = c.types;
+        seqNo = c.seqNo;
+        control->cmdDetail_Click();
+        EXPECT_EQ(rowTexts(summary(), 1, 0, 1), c.summaryRow);
+        EXPECT_EQ(browse().rows(), c.rows);
+    }
+}
+
+TEST_F(DataViewTablesTest, EveryLogOpensAsBeforeWhenEveryNumberLiesBeyond32Bits) {
+    struct Shown {
+        std::vector<QStringList> summary, table;
+        bool operator==(const Shown&) const = default;
+    };
+    auto show = [this](int types, qint64 s) {
+        kind = types;
+        seqNo = s;
+        control->cmdDetail_Click();
+        Shown shown;
+        for (int r = 0; r < summary().rows(); ++r) shown.summary.push_back(rowTexts(summary(), r));
+        for (int r = 0; r < browse().rows(); ++r) shown.table.push_back(rowTexts(browse(), r));
+        return shown;
+    };
+    const platform::RecordSet logs = query("SELECT SeqNo, Types FROM Log_Head ORDER BY SeqNo");
+    ASSERT_EQ(logs.rowCount(), 14);
+    std::vector<Shown> before;
+    for (int i = 0; i < logs.rowCount(); ++i) {
+        before.push_back(show(int(logs.toInt(i, "Types")), logs.toInt(i, "SeqNo")));
+        ASSERT_GT(before.back().summary.size(), 1u);
+        ASSERT_FALSE(before.back().summary[1].last().isEmpty());
+    }
+    lognumbers::moveAll(lognumbers::k2To40);
+    for (int i = 0; i < logs.rowCount(); ++i) {
+        const int types = int(logs.toInt(i, "Types"));
+        SCOPED_TRACE(testing::Message() << "kind " << types << " log " << logs.toInt(i, "SeqNo"));
+        const Shown after = show(types, logs.toInt(i, "SeqNo") + lognumbers::k2To40);
+        EXPECT_EQ(after.summary, before[size_t(i)].summary);
+        EXPECT_EQ(after.table, before[size_t(i)].table);
+    }
+}
+
 TEST(EventCodeRules, ColoursAndTheFatalFailures) {
     const std::tuple<int, long, long> colours[] = {
         {-101, 0, 0},

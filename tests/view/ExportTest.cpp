@@ -75,6 +75,28 @@ TEST_F(ExportTest, EveryKindWritesTheTextOfItsLogThroughTheSaveCommand) {
     EXPECT_TRUE(page->isEnabled());
 }
 
+TEST_F(ExportTest, TheLogSelectedIsExportedThoughAnotherAgreesInTheLow32BitsOfItsNumber) {
+    numberAsTwins();
+    using namespace lognumbers::twins;
+    const struct {
+        int types;
+        qint64 seqNo;
+        const char* file;
+    } cases[] = {
+        {1, kInterval, "interval.csv"}, {2, kShortAlarm, "alarm.csv"}, {5, kEvents, "alarm_events.csv"}};
+    SaveDialogs save;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        kind = c.types;
+        seqNo = c.seqNo;
+        control->cmdDetail_Click();
+        save.path = target();
+        QFile::remove(save.path);
+        control->cmdBrowse_Click(2);
+        EXPECT_EQ(fileBytes(save.path), expected(c.file, false));
+    }
+}
+
 TEST_F(ExportTest, TheTextKeepsItsPointAndDateFormWhateverTheLocale) {
     SaveDialogs save;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

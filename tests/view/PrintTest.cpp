@@ -122,4 +122,32 @@ TEST_F(CutTrendPrintTest, ATableCutAtAFailureHoldsAndPrintsOnlyItsRows) {
         << pages[0].toStdString();
 }
 
+TEST_F(PrintTest, TheLogSelectedIsPrintedWhateverTheWidthOfItsNumber) {
+    const qint64 history = seqOf(3), bump = seqOf(10);
+    numberAsTwins();  // every other log moved up by 2^40
+    // Copies where the low 32 bits of the history's and the bump test's numbers lead.
+    lognumbers::copyAs(history + lognumbers::k2To40, history, "SN-OTHER");
+    lognumbers::copyAs(bump + lognumbers::k2To40, bump, "SN-OTHER");
+    struct Case {
+        int types;
+        qint64 seqNo;
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, lognumbers::twins::kInterval, "interval-table", "4 2024/06/23 10:00:30 ----- ALARM"},
+        {2, lognumbers::twins::kShortAlarm, "alarm-table", "al01120000_SN-VIEW"},
+        {3, history + lognumbers::k2To40, "history", "1 2024/04/01 9:00:00"},
+        {10, bump + lognumbers::k2To40, "bump", "1 2024/04/02 9:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        kind = c.types;
+        seqNo = c.seqNo;
+        const QString text = print(c.file);
+        EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
+        EXPECT_FALSE(text.contains("SN-OTHER")) << text.toStdString();
+    }
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "records/clsTroubleEvents.h"
 #include "tests/support/image/MemoryImageBuilder.h"
 #include "tests/view/LocationFixture.h"
+#include "tests/view/LogNumbers.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 #include "view/DrillDown.h"
@@ -102,6 +103,10 @@ protected:
         const auto rs =
             query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Types = ? ORDER BY SeqNo"), {types});
         return n < rs.rowCount() ? rs.toInt(n, "SeqNo") : -1;
+    }
+    // The logs of the view's test image numbered as lognumbers::twins says.
+    void numberAsTwins() const {
+        lognumbers::numberAsTwins(seqOf(1, 0), seqOf(1, 1), seqOf(2, 2), seqOf(2, 0), seqOf(5));
     }
     // Selects a stored log as the Data page does and presses "View Data".
     void open(int types, int n = 0) {

@@ -1,0 +1,101 @@
+// Trend files with a record dated where no calendar reaches (not a number, infinite, far past 9999 or
+// before 0100, as a file written over by something else holds): the Data View shows the records before
+// that record, as for a short file, and says that the file is damaged.
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
+
+#include "records/clsAlarm.h"
+#include "records/clsInterval.h"
+#include "tests/view/ShownViewFixture.h"
+
+namespace {
+
+class DamagedTrendFileTest : public ShownViewFixture {
+protected:
+    template <class Log>
+    QString trendFileOf(qint64 seq) const {
+        Log log;
+        log.setSeqNo(seq);
+        log.ReLoad();
+        return log.TrendFilePath();
+    }
+    // Dates record n (1-based) of the file so.
+    static void dateRecord(const QString& path, int n, double date) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GE(f.size(), qint64(n) * 28);
+        uchar bytes[8];
+        qToLittleEndian(date, bytes);
+        ASSERT_TRUE(f.seek(qint64(n - 1) * 28));
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(bytes), 8), 8);
+    }
+    QStringList damagedPrompt() const { return {modMain::LoadResText(5165)}; }
+};
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Dates no calendar the program stores holds; the days of 0100-01-01 and 9999-12-31 are the bounds.
+const double kDamagedDates[] = {std::numeric_limits<double>::quiet_NaN(),
+                                kInf,
+                                -kInf,
+                                1e300,
+                                -1e300,
+                                -700000,
+                                -657435,            // 0099-12-31
+                                2958466,            // 10000-01-01
+                                2958465.99999999};  // 9999-12-31 23:59:59.999: the next year to the second
+
+TEST_F(DamagedTrendFileTest, AnIntervalTrendShowsTheRecordsBeforeTheDamagedOneAndSaysSo) {
+    const qint64 seq = seqOf(1, 3);  // five equal samples from 2024-06-27 08:00:10
+    const QString path = trendFileOf<clsInterval>(seq);
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray stored = original.readAll();
+    original.close();
+    ASSERT_EQ(stored.size(), 5 * 28);
+    for (double date : kDamagedDates) {
+        SCOPED_TRACE(testing::Message() << "record 3 dated " << date);
+        dialogs.prompts.clear();
+        dialogs.titles.clear();
+        dateRecord(path, 3, date);
+        open(1, 3);
+        ASSERT_EQ(browse().rows(), 3) << "the heads and the two records before the damaged one";
+        EXPECT_EQ(rowTexts(browse(), 2, 0, 1), QStringList({"2", "2024/06/27 8:00:20"}));
+        EXPECT_EQ(dialogs.prompts, damagedPrompt());
+        EXPECT_EQ(dialogs.titles, QStringList{modMain::LoadResText(5151)});
+    }
+    // The first and the last second of the calendar are dates like any other.
+    for (double date : {-657434.0, 2958465 + 86399 / 86400.0}) {
+        SCOPED_TRACE(testing::Message() << "record 3 dated " << date);
+        dialogs.prompts.clear();
+        dateRecord(path, 3, date);
+        open(1, 3);
+        EXPECT_EQ(browse().rows(), 6);
+        EXPECT_EQ(dialogs.prompts, QStringList{});
+    }
+}
+
+TEST_F(DamagedTrendFileTest, AnAlarmTrendShowsTheRecordsBeforeTheDamagedOneAndSaysSo) {
+    const qint64 seq = seqOf(2, 0);  // 720 samples
+    const QString path = trendFileOf<clsAlarm>(seq);
+    for (double date : kDamagedDates) {
+        SCOPED_TRACE(testing::Message() << "record 401 dated " << date);
+        dialogs.prompts.clear();
+        dateRecord(path, 401, date);
+        open(2, 0);
+        EXPECT_EQ(browse().rows(), 401);
+        EXPECT_TRUE(page->optBrowse[1]->isEnabled()) << "400 samples make a graph";
+        EXPECT_EQ(dialogs.prompts, damagedPrompt());
+    }
+}
+
+TEST_F(DamagedTrendFileTest, ADamagedFirstRecordLeavesNoSampleAndNoGraph) {
+    dateRecord(trendFileOf<clsInterval>(seqOf(1, 0)), 1, std::numeric_limits<double>::quiet_NaN());
+    open(1, 0);
+    EXPECT_FALSE(page->optBrowse[1]->isEnabled());
+    EXPECT_EQ(dialogs.prompts, damagedPrompt());
+}
+
+}  // namespace
