@@ -66,13 +66,15 @@ TEST_F(DamagedTrendFileTest, AnIntervalTrendShowsTheRecordsBeforeTheDamagedOneAn
         EXPECT_EQ(dialogs.prompts, damagedPrompt());
         EXPECT_EQ(dialogs.titles, QStringList{modMain::LoadResText(5151)});
     }
-    // The first and the last second of the calendar are dates like any other.
-    for (double date : {-657434.0, 2958465 + 86399 / 86400.0}) {
+    // The first and the last second of the calendar are dates like any other: no damage. A sample
+    // dated after the log's end ends the table there, as any late sample does.
+    const std::pair<double, int> bounds[] = {{-657434.0, 6}, {2958465 + 86399 / 86400.0, 3}};
+    for (const auto& [date, rows] : bounds) {
         SCOPED_TRACE(testing::Message() << "record 3 dated " << date);
         dialogs.prompts.clear();
         dateRecord(path, 3, date);
         open(1, 3);
-        EXPECT_EQ(browse().rows(), 6);
+        EXPECT_EQ(browse().rows(), rows);
         EXPECT_EQ(dialogs.prompts, QStringList{});
     }
 }

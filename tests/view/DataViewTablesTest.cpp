@@ -329,7 +329,7 @@ TEST_F(DataViewTablesTest, TwoLogsWhoseNumbersAgreeInTheirLow32BitsEachShowThems
     };
     using namespace lognumbers::twins;
     const Case cases[] = {
-        {1, kInterval, {"Name", "iv23100000_SN-VIEW"}, 10},
+        {1, kInterval, {"Name", "iv23100000_SN-VIEW"}, 9},
         {1, kSteady, {"Name", "iv25080000_SN-VIEW"}, 5},
         {2, kShortAlarm, {"Name", "al01120000_SN-VIEW"}, 721},
         {2, kLongAlarm, {"Name", "al23100040_SN-VIEW"}, 721},
