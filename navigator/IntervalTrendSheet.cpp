@@ -47,10 +47,6 @@ Gas readGas(const platform::RecordSet& head, int n) {
     return g;
 }
 
-QString withUnitIfNumber(const QString& text, const QString& unit) {
-    return platform::isNumeric(text) ? text + QLatin1Char(' ') + unit : text;
-}
-
 QString samplingPeriod(const platform::RecordSet& head) {
     QString text = generalDate(head, 0, QStringLiteral("Dates")) + modMain::LoadResText(5676);
     const bool noEnd = head.isNull(0, QStringLiteral("Last")) ||
@@ -88,12 +84,13 @@ void ShowIntervalTrendSheet(Sheet& sheet) {
         (!head.isNull(0, gasColumn(5, "Max")) && g5.max > 0 && g5.enabled) || !g1.enabled;
 
     QStringList caption{modMain::LoadResText(5750), captionGas.caption()};
-    QStringList avg{modMain::LoadResText(5613),
-                    withUnitIfNumber(captionGas.gated(captionGas.bounded(captionGas.avr)), captionGas.unit)};
+    QStringList avg{
+        modMain::LoadResText(5613),
+        modGasCommon::WithUnit(captionGas.gated(captionGas.bounded(captionGas.avr)), captionGas.unit)};
     QStringList max{modMain::LoadResText(5614)};
     QStringList maxTime{modMain::LoadResText(5663)};
     if (maxFromGas5) {
-        max << withUnitIfNumber(g5.bounded(g5.max), g5.unit);
+        max << modGasCommon::WithUnit(g5.bounded(g5.max), g5.unit);
         maxTime << modMain::FormatMaxDate(g5.max, g5.maxDate);
     } else {
         max << g1.gated(g1.bounded(g1.max));
