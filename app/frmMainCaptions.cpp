@@ -65,13 +65,16 @@ const std::vector<Caption>& CaptionTable() {
     return table;
 }
 
-QString PartNumber() {
-    QString language;
+QString LanguageCode() {
     try {
-        language = modMain::LoadResText(101);
+        return modMain::LoadResText(101);
     } catch (...) {
+        return QString();
     }
-    return language == QLatin1String("JP") ? QStringLiteral("47219") : QStringLiteral("47220");
+}
+
+QString PartNumber() {
+    return LanguageCode() == QLatin1String("JP") ? QStringLiteral("47219") : QStringLiteral("47220");
 }
 
 QString WindowTitle() {

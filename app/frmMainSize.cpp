@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/frmMain.h"
+#include "app/frmMainCaptions.h"
 #include "app/frmMainLayout.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -18,18 +19,6 @@
 #include "platform/widgets/TwipsPlace.h"
 #include "settings/SetPage.h"
 #include "view/DataViewPage.h"
-
-namespace {
-
-QString languageCode() {
-    try {
-        return modMain::LoadResText(101);
-    } catch (...) {
-        return QString();
-    }
-}
-
-}  // namespace
 
 void frmMain::applyWindowSettings() {
     for (int i = 0; i < 3; ++i) m_data->chkLog[size_t(i)]->setChecked(modMain::ChkLogValue[size_t(i)] != 0);
@@ -73,7 +62,7 @@ void frmMain::Form_Resize() {
     s.outerHeight = outer.height;
     s.clientWidth = platform::pixelsToTwips(width(), dpi);
     s.clientHeight = platform::pixelsToTwips(height(), dpi);
-    s.language = languageCode();
+    s.language = frmMainCaptions::LanguageCode();
     s.optBrowse0 = m_view->optBrowse[0]->isChecked();
     s.optBrowse1 = m_view->optBrowse[1]->isChecked();
 
