@@ -165,19 +165,19 @@ void frmMain::Form_Load() {
     setCursor(Qt::WaitCursor);
     FirstActivate = true;
     for (int g = 0; g < 4; ++g) modMain::FactAutoCal[size_t(g)] = -101;
-    step([] { modMain::FillGasMasterDefaults(); });
+    step("start-up: filling the gas table's defaults", [] { modMain::FillGasMasterDefaults(); });
     LoadDefaults();
     modMain::TrendSearchBefore = -30;
     modMain::TrendSearchAfter = 45;
     modMain::CommRetry = 3;
     modMain::CommTimeout = 3;
-    step([] { modMain::LoadSettings(); });
-    step([this] { applyWindowSettings(); });
+    step("start-up: reading the settings", [] { modMain::LoadSettings(); });
+    step("start-up: restoring the window's size", [this] { applyWindowSettings(); });
 
     OpenDatabaseFiles();
     if (m_ended) return;
 
-    step([this] {
+    step("start-up: setting the automatic-mode boxes", [this] {
         AutoModeClickGuard = false;
         const bool values[3] = {modMain::AutoLoad, modMain::AutoRemoveData, modMain::AutoTerminate};
         for (int i = 0; i < 3; ++i) m_download->chkAutoLoad[size_t(i)]->setChecked(values[i]);
@@ -185,10 +185,10 @@ void frmMain::Form_Load() {
         m_download->chkAutoLoad[2]->setEnabled(modMain::AutoLoad);
         AutoModeClickGuard = true;
     });
-    step([this] { showOptionDisplay(); });
-    step([this] { applyDisplayFont(); });
-    step([this] { SetMainCaptions(); });
-    step([this] {
+    step("start-up: showing the font and colour buttons", [this] { showOptionDisplay(); });
+    step("start-up: applying the display font", [this] { applyDisplayFont(); });
+    step("start-up: setting the captions", [this] { SetMainCaptions(); });
+    step("start-up: setting the link's retry and timeout", [this] {
         m_device->setRetry(modMain::CommRetry);
         m_device->setTimeout(modMain::CommTimeout);
     });
@@ -197,21 +197,21 @@ void frmMain::Form_Load() {
 
     // The file work comes before the port opens: a connect may start a download at once, and
     // it must find its image path and a serial log that is not rotated away under it.
-    if (modMain::SerialLogFile) step([this] { RotateSerialLogs(); });
-    step([this] { deleteSerialLog(); });
+    if (modMain::SerialLogFile) step("start-up: rotating the serial logs", [this] { RotateSerialLogs(); });
+    step("start-up: deleting the serial log", [this] { deleteSerialLog(); });
     // Read before the serial log was rotated or deleted: logged into this run's log.
-    step([this] {
+    step("start-up: logging the settings lines not taken", [this] {
         for (const QString& line : modMain::SettingsLinesNotTaken) m_device->AddLog(line);
     });
     DumpFilePath = platform::joinPath(modMain::ProgramFolder, QStringLiteral("ZD4410.DAT"));
 
-    step([this] { OpenCommPort(); });
+    step("start-up: opening the port", [this] { OpenCommPort(); });
     unsetCursor();
-    step([this] {
+    step("start-up: sizing the window for the screen", [this] {
         if (modMain::ExecuteCount == 1) sizeForScreen();
     });
-    step([this] { platform::centreOnScreen(this); });
-    step([this] {
+    step("start-up: centring the window", [this] { platform::centreOnScreen(this); });
+    step("start-up: setting the Set page's first state", [this] {
         m_set->lblOption[5]->setProperty("Tag", platform::now());
         m_set->fraOption[1]->show();
         m_set->fraOption[2]->hide();
@@ -251,17 +251,19 @@ void frmMain::changeEvent(QEvent* event) {
 // ---- font and captions ----------------------------------------------------------------------
 
 void frmMain::SetMainCaptions() {
-    step([this] { setWindowTitle(frmMainCaptions::WindowTitle()); });
+    step("captions: setting the window title", [this] { setWindowTitle(frmMainCaptions::WindowTitle()); });
     for (const frmMainCaptions::Caption& c : frmMainCaptions::CaptionTable())
-        step([&] { platform::setCaption(control(c.control), modMain::LoadResText(c.text)); });
-    step([this] {
+        step(QStringLiteral("captions: setting ") + c.control,
+             [&] { platform::setCaption(control(c.control), modMain::LoadResText(c.text)); });
+    step("captions: setting the gas names", [this] {
         clsInstrument& defaults = modMain::SettingsInstrument();
         for (int i = 0; i < 5; ++i) platform::setCaption(m_view->chkBrowse[size_t(i)], defaults.GasName(i));
         for (int i = 1; i <= 3; ++i)
             platform::setCaption(m_set->cmdOptionDisp[size_t(i)],
                                  modMain::LoadResText(5204, defaults.GasName(i - 1)));
     });
-    step([this] { m_set->vfgCal->setFormatString(modMain::LoadResText(5217)); });
+    step("captions: setting the calibration grid's headings",
+         [this] { m_set->vfgCal->setFormatString(modMain::LoadResText(5217)); });
     fitCaptions();
 }
 

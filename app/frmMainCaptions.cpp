@@ -1,5 +1,8 @@
 #include "app/frmMainCaptions.h"
 
+#include <utility>
+
+#include "app/TraceCaught.h"
 #include "core/modMain.h"
 
 namespace frmMainCaptions {
@@ -69,6 +72,9 @@ QString LanguageCode() {
     try {
         return modMain::LoadResText(101);
     } catch (...) {
+        // Read on every resize: a table without it is written to zd.caught once.
+        static bool written = false;
+        if (!std::exchange(written, true)) traceCaught(QStringLiteral("reading the language code"));
         return QString();
     }
 }

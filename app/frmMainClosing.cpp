@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/ProgramEnd.h"
+#include "app/TraceCaught.h"
 #include "app/frmMain.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -39,8 +40,8 @@ void frmMain::Form_Unload() {
     ClosePorts();
     try {
         SaveDisplaySettings();
-    } catch (const std::exception& e) {
-        qWarning("The settings file could not be written: %s", e.what());
+    } catch (const std::exception&) {
+        traceCaught(QStringLiteral("closing: writing the settings"));
     }
     m_lock.removeAndRelease();
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/ProgramEnd.h"
+#include "app/TraceCaught.h"
 #include "app/frmMain.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
@@ -46,6 +47,7 @@ QString frmMain::lockFilePath() const {
 
 void frmMain::OpenDatabaseFiles() {
     auto report = [this](const QString& what) {
+        qCWarning(lcCaught).noquote() << "start-up: opening the data location failed:" << what;
         const QStringList lines = modMain::LoadResText(301, what).split(QStringLiteral("\r\n"));
         for (const QString& line : lines) AddInfo(line, vbRgb(255, 0, 0));
     };
@@ -103,5 +105,6 @@ void frmMain::renameOldTrendFiles() {
     try {
         records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder);
     } catch (const std::exception&) {
+        traceCaught(QStringLiteral("start-up: renaming the old trend files"));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the files of the main window share; not for other callers.
 
+#include "app/TraceCaught.h"
 #include "app/frmMain.h"
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/VbColor.h"
@@ -8,11 +9,13 @@
 namespace frmMainDetail {
 
 // Start-up treats every step as optional: a step that fails keeps its defaults and the next runs.
+// what names the step for zd.caught ("start-up: reading the settings").
 template <typename F>
-void step(F&& f) {
+void step(const QString& what, F&& f) {
     try {
         f();
     } catch (...) {
+        traceCaught(what);
     }
 }
 

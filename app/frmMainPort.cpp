@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/PortReport.h"
+#include "app/TraceCaught.h"
 #include "app/frmMain.h"
 #include "app/frmMainDetail.h"
 #include "core/modMain.h"
@@ -45,10 +46,10 @@ bool waitGoneNoYield(const QString& path) {
 
 // Moves one log to the name of the next; an existing target is deleted first.
 bool moveLog(const QString& from, const QString& to) {
-    if (QFileInfo::exists(to)) {
-        if (!QFile::remove(to) || !waitGoneNoYield(to)) return false;
-    }
-    return QFile::rename(from, to);
+    const bool targetGone = !QFileInfo::exists(to) || (QFile::remove(to) && waitGoneNoYield(to));
+    if (targetGone && QFile::rename(from, to)) return true;
+    qCWarning(lcCaught) << "start-up: moving a serial log failed:" << from << "to" << to;
+    return false;
 }
 
 }  // namespace
@@ -105,5 +106,9 @@ void frmMain::RotateSerialLogs() {
 void frmMain::deleteSerialLog() {
     const QString path = serialLogPath(0);
     if (!QFileInfo::exists(path)) return;
-    if (QFile::remove(path)) platform::waitForFileGone(path);
+    QFile log(path);
+    if (log.remove())
+        platform::waitForFileGone(path);
+    else
+        qCWarning(lcCaught) << "start-up: deleting the serial log failed:" << path << log.errorString();
 }
