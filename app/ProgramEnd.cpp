@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/TraceCaught.h"
+
 namespace ProgramEnd {
 
 namespace {
@@ -23,6 +25,7 @@ void End(int exitCode) {
         try {
             it->second();
         } catch (...) {
+            traceCaught(QStringLiteral("program end: a closer"));
         }
     }
     if (g_handler) {

@@ -1,5 +1,8 @@
 #include "app/frmMainCaptions.h"
 
+#include <utility>
+
+#include "app/TraceCaught.h"
 #include "core/modMain.h"
 
 namespace frmMainCaptions {
@@ -65,13 +68,19 @@ const std::vector<Caption>& CaptionTable() {
     return table;
 }
 
-QString PartNumber() {
-    QString language;
+QString LanguageCode() {
     try {
-        language = modMain::LoadResText(101);
+        return modMain::LoadResText(101);
     } catch (...) {
+        // Read on every resize: a table without it is written to zd.caught once.
+        static bool written = false;
+        if (!std::exchange(written, true)) traceCaught(QStringLiteral("reading the language code"));
+        return QString();
     }
-    return language == QLatin1String("JP") ? QStringLiteral("47219") : QStringLiteral("47220");
+}
+
+QString PartNumber() {
+    return LanguageCode() == QLatin1String("JP") ? QStringLiteral("47219") : QStringLiteral("47220");
 }
 
 QString WindowTitle() {

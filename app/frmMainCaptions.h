@@ -16,6 +16,8 @@ struct Caption {
 // Every control that takes a plain string-table text, in the order they are set.
 const std::vector<Caption>& CaptionTable();
 
+// The string table's language code, text 101 ("EN", "JP"); empty when the table has none.
+QString LanguageCode();
 // " [P.No.47219]" (Japanese table, text 101 "JP") or " [P.No.47220]": the part number.
 QString PartNumber();
 // Text 5001 followed by " [P.No." + part number + "]".

@@ -11,6 +11,7 @@
 #include "app/ProgramEnd.h"
 #include "app/StartSwitches.h"
 #include "app/frmMain.h"
+#include "app/frmMainCaptions.h"
 #include "core/modMain.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
@@ -23,14 +24,6 @@ namespace {
 
 constexpr int kPicturePixels = 180;
 const QColor kDarkRed(192, 0, 0);
-
-QString language() {
-    try {
-        return modMain::LoadResText(101);
-    } catch (...) {
-        return QString();
-    }
-}
 
 QFont arial(double points, bool bold) {
     QFont f(QStringLiteral("Arial"));
@@ -134,7 +127,7 @@ void frmOpen::releaseInstanceLock() {
 }
 
 QString frmOpen::PartNumber() {
-    return language() == QLatin1String("JP") ? QStringLiteral("47219") : QStringLiteral("47220");
+    return frmMainCaptions::PartNumber();
 }
 
 QString frmOpen::PlatformText() {
@@ -152,8 +145,9 @@ bool frmOpen::Form_Load(const QStringList& arguments) {
     }
     modMain::ProgramFolder = QDir::currentPath();
     lblVersion->setText(QStringLiteral("P.No.") + PartNumber());
-    lblCompany->setText(language() == QLatin1String("EN") ? QStringLiteral("Portable Gas Detection Systems")
-                                                          : QStringLiteral("ポータブルガス検知システム"));
+    lblCompany->setText(frmMainCaptions::LanguageCode() == QLatin1String("EN")
+                            ? QStringLiteral("Portable Gas Detection Systems")
+                            : QStringLiteral("ポータブルガス検知システム"));
     LayoutSplash();
     platform::centreOnScreen(this);
     show();

@@ -62,6 +62,23 @@ QString iniValue(const QString& iniPath, const QString& key) {
     return QString();
 }
 
+// The warnings written to zd.caught while it lives.
+class CaughtWarnings {
+public:
+    CaughtWarnings() : m_previous(qInstallMessageHandler(&CaughtWarnings::take)) { lines().clear(); }
+    ~CaughtWarnings() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines() {
+        static QStringList taken;
+        return taken;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && qstrcmp(context.category, "zd.caught") == 0) lines() << text;
+    }
+    QtMessageHandler m_previous;
+};
+
 class ShellTest : public StartFolderFixture {
 protected:
     void SetUp() override {
@@ -426,6 +443,24 @@ TEST_F(ShellTest, RotationWithoutACurrentLogStillShiftsTheOlderOnes) {
     EXPECT_FALSE(QFileInfo::exists(path("SerialLog1.log")));
     EXPECT_EQ(fileBytes(path("SerialLog2.log")), QByteArray("1"));
     EXPECT_EQ(fileBytes(path("SerialLog4.log")), QByteArray("3"));
+}
+
+// A folder in the way of the oldest log stops the rotation where it stands, the other logs keep
+// their names, and zd.caught says once which move failed.
+TEST_F(ShellTest, ASerialLogThatCannotMoveStopsTheRotationAndIsWrittenOnce) {
+    writeFile(path("SerialLog8.log"), "8");
+    ASSERT_TRUE(QDir().mkpath(path("SerialLog9.log/in the way")));
+    modMain::SerialLogFile = true;
+    modMain::SaveSettings();
+    modMain::ClearSettingsValues();
+    CaughtWarnings caught;
+    auto w = start();
+    EXPECT_EQ(fileBytes(path("SerialLog8.log")), QByteArray("8"));
+    ASSERT_EQ(caught.lines().size(), 1) << caught.lines().join('\n').toStdString();
+    const QString line = caught.lines().first();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("start-up: moving a serial log failed:")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(path("SerialLog9.log"))) << line.toStdString();
 }
 
 TEST_F(ShellTest, WithSerialLogFileOffThePreviousLogIsDeleted) {

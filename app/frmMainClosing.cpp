@@ -1,0 +1,84 @@
+// The main window's end: the "End ?" question, the unload that saves the settings and gives up the
+// lock, and the end on a termination signal from the system.
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+#include "app/ProgramEnd.h"
+#include "app/TraceCaught.h"
+#include "app/frmMain.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "device/uclLmif.h"
+#include "download/DownloadControl.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/DisplayFontConvert.h"
+#include "platform/widgets/VbColor.h"
+#include "settings/SetPage.h"
+
+namespace {
+
+long buttonBackColor(const QPushButton* button) {
+    return platform::fromQColor(button->palette().color(QPalette::Button));
+}
+
+}  // namespace
+
+bool frmMain::Form_QueryUnload() {
+    const bool refused = !cmdInst[5]->isEnabled();  // "Power Off" is running
+    const int answer = platform::dialogs().msgBox(
+        modMain::LoadResText(5373), int(platform::vbYesNo) | platform::vbQuestion, QStringLiteral("ZD-4410"));
+    if (answer != platform::vbYes) return false;
+    tmrInter.stop();
+    return !refused;
+}
+
+void frmMain::Form_Unload() {
+    if (m_unloaded) return;
+    m_unloaded = true;
+    m_device->setTimerEnabled(false);
+    ClosePorts();
+    try {
+        SaveDisplaySettings();
+    } catch (const std::exception&) {
+        traceCaught(QStringLiteral("closing: writing the settings"));
+    }
+    m_lock.removeAndRelease();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (m_unloaded || !m_loaded) {
+        event->accept();
+        return;
+    }
+    if (!Form_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::SaveDisplaySettings() {
+    const FontDescription chosen = DisplayFontConvert::fromQFont(m_set->cmdOptionDisp[0]->font());
+    modMain::DisplayFont.Name = chosen.Name;
+    modMain::DisplayFont.Size = chosen.Size;
+    modMain::DisplayFont.Bold = chosen.Bold;
+    modMain::DisplayFont.Weight = chosen.Weight;
+    modMain::DisplayFont.Italic = chosen.Italic;
+    modMain::DisplayFont.Underline = chosen.Underline;
+    for (int i = 1; i <= 4; ++i)
+        modMain::GraphColor[size_t(i - 1)] = qint32(buttonBackColor(m_set->cmdOptionDisp[size_t(i)]));
+    storeWindowSettings();
+    modMain::SaveSettings();
+}
+
+void frmMain::EndOnSignal(int signalNumber) {
+    // Idle: the ordinary end without the question (settings saved, lock file deleted). A running
+    // sequence holds the instrument and the image: the immediate end, the port closed.
+    if (m_loaded && !m_ended && !m_downloadControl->SequenceRunning()) {
+        tmrInter.stop();
+        Form_Unload();
+    }
+    ProgramEnd::End(128 + signalNumber);
+}

@@ -1,0 +1,110 @@
+// The main window's data location: its Data folder and database made where missing, the lock that
+// keeps the location to this program alone, and the old trend-file names put right once it is ours.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "app/ProgramEnd.h"
+#include "app/TraceCaught.h"
+#include "app/frmMain.h"
+#include "core/modMain.h"
+#include "core/modMainDatabase.h"
+#include "platform/SafeName.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/VbColor.h"
+#include "records/OldTrendFileNames.h"
+
+using platform::vbRgb;
+
+namespace {
+
+// The names the lock file carries: the computer and the user, from the Windows variables when
+// they are set, else from the system.
+QString computerName() {
+    const QString env = qEnvironmentVariable("COMPUTERNAME");
+    return env.isEmpty() ? QSysInfo::machineHostName() : env;
+}
+
+QString userName() {
+    for (const char* var : {"USERNAME", "USER", "LOGNAME"}) {
+        const QString env = qEnvironmentVariable(var);
+        if (!env.isEmpty()) return env;
+    }
+    if (const passwd* pw = ::getpwuid(::getuid())) return QString::fromLocal8Bit(pw->pw_name);
+    return QString();
+}
+
+}  // namespace
+
+QString frmMain::lockFilePath() const {
+    const QFileInfo db(modMain::DatabasePath);
+    return platform::joinPath(db.path(), db.completeBaseName() + QStringLiteral(".LCK"));
+}
+
+void frmMain::OpenDatabaseFiles() {
+    auto report = [this](const QString& what) {
+        qCWarning(lcCaught).noquote() << "start-up: opening the data location failed:" << what;
+        const QStringList lines = modMain::LoadResText(301, what).split(QStringLiteral("\r\n"));
+        for (const QString& line : lines) AddInfo(line, vbRgb(255, 0, 0));
+    };
+    modMain::DataFolder.clear();
+    modMain::DatabasePath.clear();
+    const QString location = modMain::DataLocation;
+    // An empty or missing location would let the database land in a temporary file and every
+    // import vanish: nothing is opened, and the user is told.
+    if (location.isEmpty() || !QFileInfo(location).isDir()) {
+        report(location);
+        return;
+    }
+    const QString dataFolder = platform::joinPath(location, QStringLiteral("Data"));
+    if (!QFileInfo(dataFolder).isDir() && !QDir(location).mkdir(QStringLiteral("Data"))) {
+        report(dataFolder);
+        return;
+    }
+    modMain::DataFolder = dataFolder;
+
+    const QString dbPath = platform::joinPath(location, QStringLiteral("ZD4410.db"));
+    if (!QFileInfo::exists(dbPath)) {
+        try {
+            modMain::CreateLogDatabase(dbPath);
+        } catch (const std::exception& e) {
+            report(dbPath + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+            return;
+        }
+    }
+    modMain::DatabasePath = dbPath;
+
+    const QString lockPath = lockFilePath();
+    const QByteArray lines =
+        (computerName() + QStringLiteral("\r\n") + userName() + QStringLiteral("\r\n")).toLocal8Bit();
+    switch (m_lock.take(lockPath, lines)) {
+        case platform::LockFile::Result::Taken:
+            renameOldTrendFiles();
+            return;
+        case platform::LockFile::Result::Failed:
+            report(lockPath + QStringLiteral(": ") + m_lock.errorText());
+            return;
+        case platform::LockFile::Result::HeldByOther:
+            break;
+    }
+    const QStringList holder = platform::LockFile::readLines(lockPath, 2);
+    const QString computer = holder.value(0), user = holder.value(1);
+    platform::dialogs().msgBox(modMain::LoadResText(300, computer, user), platform::vbOKOnly,
+                               QStringLiteral("ZD-4410"));
+    m_ended = true;
+    ProgramEnd::End(0);
+}
+
+// Trend files named before "*", "/" and the like were escaped get their present names, now that the
+// location is ours alone. A failure only leaves those logs without their samples, as before.
+void frmMain::renameOldTrendFiles() {
+    try {
+        records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder);
+    } catch (const std::exception&) {
+        traceCaught(QStringLiteral("start-up: renaming the old trend files"));
+    }
+}
