@@ -29,6 +29,7 @@
 #include "platform/widgets/Screen.h"
 #include "print/frmPrint.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "view/AlarmSummary.h"
 #include "view/AlarmTableRow.h"
@@ -228,9 +229,9 @@ bool frmIntermittence::LoadTrend() {
     if (seqNo > 0) {
         try {
             platform::Database db = platform::Database::open(modMain::DatabasePath);
-            headFound =
-                db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE SeqNo = ? AND Types = 2"), {seqNo})
-                    .rowCount() > 0;
+            headFound = db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE SeqNo = ? AND Types = ?"),
+                                 {seqNo, int(records::kTypeAlarmTrend)})
+                            .rowCount() > 0;
             if (headFound) {
                 log.setSeqNo(seqNo);
                 log.ReLoad();
@@ -450,7 +451,7 @@ void frmIntermittence::closingStep() {
 void frmIntermittence::cmdPrint() {
     frmPrint form(this);  // never shown; it asks for the printer itself
     form.setPrintType(tableOn() ? 0 : -1);
-    form.setDataType(2);
+    form.setDataType(records::kTypeAlarmTrend);
     form.setAlarmData(&AlarmData());
     form.setSeqNo(AlarmData().SeqNo());
     form.setBrowseGrid(vfgBrowse);
@@ -475,7 +476,7 @@ void frmIntermittence::cmdExport() {
 
 bool frmIntermittence::exportText(const QString& path, int filterIndex) {
     ExportText::Source source;
-    source.kind = 2;
+    source.kind = records::kTypeAlarmTrend;
     source.seqNo = AlarmData().SeqNo();
     source.alarm = &AlarmData();
     source.databasePath = modMain::DatabasePath;

@@ -23,6 +23,7 @@
 #include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
 #include "platform/widgets/Twips.h"
+#include "records/LogType.h"
 
 namespace {
 
@@ -89,12 +90,12 @@ void DataControl::setCurrentLog(const QString& key) {
 }
 
 void DataControl::clearCurrentLog() {
-    *m_host.selectedDataType = 0;
+    *m_host.selectedDataType = records::kTypeNone;
     *m_host.selectedSeqNo = 0;
 }
 
 void DataControl::dropCurrentLogIfDeleted() {
-    if (*m_host.selectedDataType == 0) return;
+    if (*m_host.selectedDataType == records::kTypeNone) return;
     try {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         const platform::RecordSet rs =
@@ -369,7 +370,8 @@ void DataControl::lvwLog_DblClick() {
         if (list->itemCount() > 0) ShowLogProperties(list->keyAtRow(0));
         return;
     }
-    if (*m_host.selectedDataType != 0 && *m_host.selectedSeqNo != 0) emit m_host.page->cmdDetail->clicked();
+    if (*m_host.selectedDataType != records::kTypeNone && *m_host.selectedSeqNo != 0)
+        emit m_host.page->cmdDetail->clicked();
 }
 
 // ---- deletion -------------------------------------------------------------------------------

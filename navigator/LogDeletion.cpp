@@ -11,6 +11,7 @@
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
+#include "records/LogType.h"
 
 namespace {
 
@@ -22,31 +23,27 @@ const char* const kDetailTables[] = {"Interval_Data",  "Alarm_Data",  "cHistory"
 // The detail tables of one log, by kind.
 std::vector<const char*> detailTablesOf(qint32 kind) {
     switch (kind) {
-        case 1:
-        case 9:
+        case records::kTypeInterval:
+        case records::kTypeBarHole:
             return {"Interval_Data", "Interval_Event"};
-        case 2:
+        case records::kTypeAlarmTrend:
             return {"Alarm_Data"};
-        case 3:
+        case records::kTypeHistory:
             return {"cHistory"};
-        case 5:
+        case records::kTypeAlarmEvents:
             return {"Alarm_Event"};
-        case 6:
+        case records::kTypeTroubleEvents:
             return {"Trouble_Event"};
-        case 7:
+        case records::kTypePowerEvents:
             return {"Power_Event"};
-        case 8:
+        case records::kTypeSensorHistory:
             return {"SensorHistory"};
-        case 10:
+        case records::kTypeBump:
             return {"Bump"};
-        case 11:
+        case records::kTypeSnapShot:
             return {"SnapShot"};
     }
     return {};
-}
-
-bool hasTrendFile(qint32 kind) {
-    return kind == 1 || kind == 2 || kind == 9;
 }
 
 // Removes a folder and what it holds without following symbolic links: a link is removed as the
@@ -163,7 +160,7 @@ int LogDeletion::DeleteSelected(const LogWhere& where) {
             QStringLiteral("SELECT SeqNo, Types, FolderID, Names FROM Log_head WHERE %1").arg(where.sql),
             where.params);
         for (int r = 0; r < heads.rowCount(); ++r) {
-            if (hasTrendFile(qint32(heads.toInt(r, QStringLiteral("Types")))))
+            if (records::IsTrendKind(int(heads.toInt(r, QStringLiteral("Types")))))
                 stageTrendFile(staging, dataFolder(), heads, r);
         }
         const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
@@ -185,11 +182,12 @@ bool LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         const platform::SqlParams key{log.kind, log.seqNo};
         const platform::RecordSet head =
             db.query(QStringLiteral("SELECT FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"), key);
-        if (hasTrendFile(log.kind) && head.rowCount() > 0) stageTrendFile(staging, dataFolder(), head, 0);
+        if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
+            stageTrendFile(staging, dataFolder(), head, 0);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         for (const char* table : detailTablesOf(log.kind)) {
             // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.
-            if (log.kind == 8 && !db.tableExists(QLatin1String(table))) continue;
+            if (log.kind == records::kTypeSensorHistory && !db.tableExists(QLatin1String(table))) continue;
             db.execute(QStringLiteral("DELETE FROM %1 WHERE RelNo=?").arg(QLatin1String(table)), {log.seqNo});
         }
         tx.commit();

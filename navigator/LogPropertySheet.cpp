@@ -13,6 +13,7 @@
 #include "platform/SafeName.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
+#include "records/LogType.h"
 
 namespace {
 
@@ -20,21 +21,21 @@ namespace {
 using SheetFn = void (*)(kindsheet::Sheet&);
 SheetFn sheetOf(qint32 code) {
     switch (code) {
-        case 1:
-        case 9:
+        case records::kTypeInterval:
+        case records::kTypeBarHole:
             return kindsheet::ShowIntervalTrendSheet;
-        case 10:
+        case records::kTypeBump:
             return kindsheet::ShowBumpTestSheet;
-        case 11:
+        case records::kTypeSnapShot:
             return kindsheet::ShowSnapShotSheet;
-        case 2:
+        case records::kTypeAlarmTrend:
             return kindsheet::ShowAlarmTrendSheet;
-        case 3:
+        case records::kTypeHistory:
             return kindsheet::ShowCalHistorySheet;
-        case 5:
-        case 6:
-        case 7:
-        case 8:
+        case records::kTypeAlarmEvents:
+        case records::kTypeTroubleEvents:
+        case records::kTypePowerEvents:
+        case records::kTypeSensorHistory:
             return kindsheet::ShowEventLogSheet;
     }
     return nullptr;

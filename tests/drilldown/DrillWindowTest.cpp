@@ -6,6 +6,7 @@
 
 #include "platform/widgets/RecordingTarget.h"
 #include "platform/widgets/TwipsPlace.h"
+#include "records/LogType.h"
 #include "tests/drilldown/DrillFixture.h"
 #include "tests/view/LogNumbers.h"
 
@@ -378,7 +379,7 @@ TEST_F(DrillWindowTest, ASecondOpeningKeepsNothingOfTheFirst) {
     EXPECT_EQ(window->vokGraph->valueY(0, 360), -0.01f);
     EXPECT_EQ(window->vokGraph->EventFlag(graph::uclVokGraph::kFlagSeries, 360), "Alarm");
     EXPECT_EQ(frmIntermittence::WindowFields().AlarmData->SeqNo(), shortTrend());
-    EXPECT_EQ(frmIntermittence::WindowFields().Kind, 2);
+    EXPECT_EQ(frmIntermittence::WindowFields().Kind, records::kTypeAlarmTrend);
 }
 
 TEST_F(DrillWindowTest, TheSummaryButtonSharesTheAreaAndTwoPressesRestoreTheLayout) {

@@ -7,6 +7,7 @@
 #include "TrendTestSupport.h"
 #include "core/modBinaryDump.h"
 #include "platform/OleDate.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarms.h"
 
@@ -121,7 +122,7 @@ TEST_F(AlarmTrendTest, StoresOnceAndLoadsBack) {
     const platform::RecordSet head =
         rows("SELECT * FROM Log_Head WHERE Names=?", {QStringLiteral("al07090501_SN001")});
     ASSERT_EQ(head.rowCount(), 1);
-    EXPECT_EQ(head.toInt(0, "Types"), 2);
+    EXPECT_EQ(head.toInt(0, "Types"), records::kTypeAlarmTrend);
     EXPECT_EQ(head.toInt(0, "Dcount"), 720);
     EXPECT_EQ(head.toInt(0, "RomNum"), 4410);
     EXPECT_EQ(head.toInt(0, "LogNo"), 1);
