@@ -222,20 +222,14 @@ bool frmIntermittence::LoadTrend() {
     chkEvent->setEnabled(false);
 
     auto notFound = [] { platform::dialogs().msgBox(text(5162), platform::vbExclamation, text(5163)); };
-    // A row the search found may be gone since (deleted on the Data page by another program sharing
-    // the data location).
+    // A row the search found may be gone since, or its number taken by a log of another kind (deleted
+    // and stored again by another program sharing the data location).
     const platform::SeqNumber seqNo = DrillDown::DrillSeqNo;
     bool headFound = false;
     if (seqNo > 0) {
         try {
-            platform::Database db = platform::Database::open(modMain::DatabasePath);
-            headFound = db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE SeqNo = ? AND Types = ?"),
-                                 {seqNo, int(records::kTypeAlarmTrend)})
-                            .rowCount() > 0;
-            if (headFound) {
-                log.setSeqNo(seqNo);
-                log.ReLoad();
-            }
+            log.setSeqNo(seqNo);
+            headFound = log.ReLoad() == records::kTypeAlarmTrend;
         } catch (const std::exception&) {
             headFound = false;
         }

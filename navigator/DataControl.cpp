@@ -94,18 +94,9 @@ void DataControl::clearCurrentLog() {
     *m_host.selectedSeqNo = 0;
 }
 
-void DataControl::dropCurrentLogIfDeleted() {
+void DataControl::dropCurrentLogIfIn(const LogDeletion::Deleted& deleted) {
     if (*m_host.selectedDataType == records::kTypeNone) return;
-    try {
-        platform::Database db = platform::Database::open(modMain::DatabasePath);
-        const platform::RecordSet rs =
-            db.query(QStringLiteral("SELECT SeqNo FROM Log_head WHERE Types=? AND SeqNo=?"),
-                     {*m_host.selectedDataType, *m_host.selectedSeqNo});
-        if (rs.rowCount() > 0) return;
-    } catch (const std::exception&) {
-        // A database that cannot be read holds no current log either.
-    }
-    clearCurrentLog();
+    if (deleted.contains({*m_host.selectedDataType, *m_host.selectedSeqNo})) clearCurrentLog();
 }
 
 void DataControl::ShowLogProperties(const QString& key) {
@@ -398,12 +389,13 @@ void DataControl::mnuDelete_Click() {
                                           modMain::LoadResText(title)) == platform::vbYes;
     };
     LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+    LogDeletion::Deleted deleted;
     platform::KeyedTree* tree = m_host.page->tvwLog;
     platform::KeyedList* list = m_host.page->lvwLog;
 
     if (letter == QLatin1String("#")) {
         if (!ask(5317, 5318)) return;
-        if (!deleteWithReport([&] { deletion.DeleteAll(); })) return;
+        if (!deleteWithReport([&] { deleted = deletion.DeleteAll(); })) return;
         *m_host.logTreeDirty = true;
         MakeLogTree();
         ShowLogList(kRootKey);
@@ -413,7 +405,7 @@ void DataControl::mnuDelete_Click() {
         const QTreeWidgetItem* node = tree->node(key);
         const int parentIndex =
             node && node->parent() ? tree->indexOf(platform::KeyedTree::keyOf(node->parent())) : 0;
-        if (!deleteWithReport([&] { deletion.DeleteSelected(where); })) return;
+        if (!deleteWithReport([&] { deleted = deletion.DeleteSelected(where); })) return;
         *m_host.logTreeDirty = true;
         MakeLogTree();
         if (parentIndex < 1 || tree->nodeCount() < parentIndex) {
@@ -426,11 +418,11 @@ void DataControl::mnuDelete_Click() {
         }
     } else if (const auto log = LogKinds::parseLogKey(key)) {
         if (!ask(5327, 5328, list->itemText(key))) return;
-        if (!deleteWithReport([&] { deletion.DeleteOne(*log); })) return;
+        if (!deleteWithReport([&] { deleted = deletion.DeleteOne(*log); })) return;
         list->removeItem(key);
         list->viewport()->update();
     } else {
         return;
     }
-    dropCurrentLogIfDeleted();
+    dropCurrentLogIfIn(deleted);
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -121,12 +122,16 @@ LogDeletion::LogDeletion(QString databasePath, QString dataLocation)
       m_databasePath(std::move(databasePath)),
       m_dataLocation(std::move(dataLocation)) {}
 
+bool LogDeletion::Deleted::contains(const LogKinds::LogRef& log) const {
+    return everything || std::find(logs.begin(), logs.end(), log) != logs.end();
+}
+
 QString LogDeletion::dataFolder() const {
     return platform::joinPath(m_dataLocation, QStringLiteral("Data"));
 }
 
-void LogDeletion::DeleteAll() {
-    guarded([&] {
+LogDeletion::Deleted LogDeletion::DeleteAll() {
+    return guarded([&] {
         // The trend-file folder must be a real folder directly below the data location.
         const QString location = QDir::cleanPath(m_dataLocation);
         if (m_dataLocation.trimmed().isEmpty() || location == QStringLiteral("/") || QDir(location).isRoot())
@@ -146,12 +151,12 @@ void LogDeletion::DeleteAll() {
         tx.commit();
         staging.finish();
         QDir().mkpath(folder);
-        return 0;
+        return Deleted{true, {}};
     });
 }
 
-int LogDeletion::DeleteSelected(const LogWhere& where) {
-    if (where.isEmpty()) return 0;
+LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
+    if (where.isEmpty()) return {};
     return guarded([&] {
         platform::Database db = platform::Database::open(m_databasePath);
         Staging staging(moveFile);
@@ -159,9 +164,11 @@ int LogDeletion::DeleteSelected(const LogWhere& where) {
         const platform::RecordSet heads = db.query(
             QStringLiteral("SELECT SeqNo, Types, FolderID, Names FROM Log_head WHERE %1").arg(where.sql),
             where.params);
+        Deleted deleted;
         for (int r = 0; r < heads.rowCount(); ++r) {
-            if (records::IsTrendKind(int(heads.toInt(r, QStringLiteral("Types")))))
-                stageTrendFile(staging, dataFolder(), heads, r);
+            const qint32 kind = qint32(heads.toInt(r, QStringLiteral("Types")));
+            deleted.logs.push_back({kind, heads.toInt(r, QStringLiteral("SeqNo"))});
+            if (records::IsTrendKind(kind)) stageTrendFile(staging, dataFolder(), heads, r);
         }
         const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
         for (const char* table : kDetailTables)
@@ -170,11 +177,11 @@ int LogDeletion::DeleteSelected(const LogWhere& where) {
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE %1").arg(where.sql), where.params);
         tx.commit();
         staging.finish();
-        return heads.rowCount();
+        return deleted;
     });
 }
 
-bool LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
+LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
     return guarded([&] {
         platform::Database db = platform::Database::open(m_databasePath);
         Staging staging(moveFile);
@@ -192,6 +199,6 @@ bool LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         }
         tx.commit();
         staging.finish();
-        return head.rowCount() > 0;
+        return head.rowCount() > 0 ? Deleted{false, {log}} : Deleted{};
     });
 }

@@ -172,6 +172,32 @@ TEST_F(DeleteTest, OneLogOfEachKindTakesItsRowsAndItsOwnFileOnly) {
     EXPECT_EQ(seqNos("SeqNo=?", {sibling}).size(), 1u);
 }
 
+TEST_F(DeleteTest, TheCurrentLogStaysUnlessTheDeletedLogIsIt) {
+    const qint64 current = firstSeqNo(records::kTypeInterval);
+    const LogKinds::Kind& interval = *LogKinds::byCode(records::kTypeInterval);
+    const struct {
+        const char* what;
+        QString key;
+        bool cleared;
+    } cases[] = {
+        {"another log of its kind", LogKinds::logKey(interval, sibling), false},
+        {"its number under another kind", LogKinds::logKey(*LogKinds::byCode(records::kTypeBarHole), current),
+         false},
+        {"the current log itself", LogKinds::logKey(interval, current), true},
+    };
+    const QString category =
+        query("SELECT FolderID FROM Log_head WHERE SeqNo=?", {current}).toText(0, "FolderID") + " I";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        control->ShowLogList(category);
+        selectedDataType = records::kTypeInterval;
+        selectedSeqNo = current;
+        deleteKey(c.key);
+        EXPECT_EQ(selectedDataType, c.cleared ? records::kTypeNone : records::kTypeInterval);
+        EXPECT_EQ(selectedSeqNo, c.cleared ? 0 : current);
+    }
+}
+
 TEST_F(DeleteTest, ACategoryOrAFolderTakesEveryLogBelowItWithAllItsDetailRows) {
     const struct {
         const char* key;
