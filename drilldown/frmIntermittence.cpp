@@ -20,6 +20,7 @@
 #include "graph/TrendPlot.h"
 #include "graph/uclVokGraph.h"
 #include "platform/Database.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
@@ -230,7 +231,8 @@ bool frmIntermittence::LoadTrend() {
         try {
             log.setSeqNo(seqNo);
             headFound = log.ReLoad() == records::kTypeAlarmTrend;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcCaught) << "alarm trend" << seqNo << "not loaded:" << e.what();
             headFound = false;
         }
     }

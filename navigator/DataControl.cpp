@@ -17,6 +17,7 @@
 #include "navigator/SmallIcons.h"
 #include "navigator/frmPassword.h"
 #include "platform/Database.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FlexGrid.h"
@@ -124,7 +125,8 @@ void DataControl::MakeLogTree() {
                 nodes = LogTreeBuilder::Build(LogTreeBuilder::ReadHeadGroups(db), grouping,
                                               m_host.modelSwitch && m_host.modelSwitch(),
                                               modMain::LoadResText(5107));
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCWarning(lcCaught) << "log tree not read:" << e.what();
                 nodes.clear();  // an unreadable database shows the root alone
             }
         }
@@ -266,7 +268,8 @@ void DataControl::showCategoryListing(const QString& key, const LogKinds::Kind& 
                                         "FROM Log_head WHERE %1 ORDER BY SeqNo")
                              .arg(where.sql),
                          where.params);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcCaught) << "log list not read:" << e.what();
             rows = {};  // a database that cannot be read lists nothing
         }
     }

@@ -12,6 +12,7 @@
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
+#include "platform/Trace.h"
 #include "records/LogType.h"
 
 namespace {
@@ -83,13 +84,16 @@ public:
     }
     // After the commit: the moved files go for good.
     void finish() {
-        for (const auto& [_, aside] : m_moved) removeTree(aside);
+        for (const auto& [_, aside] : m_moved)
+            if (!removeTree(aside)) qCWarning(lcCaught) << "a deleted file stays aside:" << aside;
         m_moved.clear();
     }
 
 private:
     void restore() {
-        for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) m_move(it->second, it->first);
+        for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it)
+            if (!m_move(it->second, it->first))
+                qCWarning(lcCaught) << "a file of a failed deletion not moved back:" << it->second;
         m_moved.clear();
     }
 

@@ -1,7 +1,6 @@
 #include "navigator/LogPropertySheet.h"
 
 #include <QPushButton>
-#include <QtDebug>
 
 #include <algorithm>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "navigator/LogKinds.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
+#include "platform/Trace.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
 #include "records/LogType.h"
@@ -110,7 +110,7 @@ void runLogSheet(const LogPropertySheet::Context& context, const LogKinds::Kind&
                                dataFolderOf(context), hidden};
         if (const SheetFn show = sheetOf(kind.code)) show(sheet);
     } catch (const platform::DatabaseError& e) {
-        qWarning("Property sheet of log %lld (%c): %s", seqNo, kind.log, e.what());
+        qCWarning(lcCaught) << "property sheet of log" << seqNo << kind.log << "ended:" << e.what();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "graph/uclVokGraph.h"
+#include "platform/Trace.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FlexGrid.h"
@@ -154,8 +155,9 @@ void DataViewControl::OpenDataView() {
     m_page.optBrowse[0]->setEnabled(true);
     try {
         loadByKind(SelectedDataType());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A log that cannot be read shows what was loaded so far; the page adds no message.
+        qCWarning(lcCaught) << "log of kind" << SelectedDataType() << "not loaded:" << e.what();
     }
     frame->setVisible(shown);
     TableDrawn = false;
@@ -373,7 +375,8 @@ void DataViewControl::openTrendAround(QWidget* control, platform::OleDate eventT
         try {
             found = FindNearAlarmTrend(
                 SelectedSeqNo(), IntervalData().GasBaseInfo(records::kBaseSerialNo).toString(), eventTime);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcCaught) << "alarm trend search failed:" << e.what();
             found = -1;
         }
     }

@@ -12,6 +12,7 @@
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "platform/Database.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
@@ -178,8 +179,9 @@ void DataViewControl::fillTable(qint32 kind) {
                 default:
                     break;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A database that cannot be read leaves the table as far as it was filled.
+            qCWarning(lcCaught) << "data table of kind" << kind << "not filled:" << e.what();
         }
     }
     if (kind == records::kTypeBarHole) browse.clear();
