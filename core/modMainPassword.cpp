@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "core/modMainSettingsDetail.h"
+#include "platform/Trace.h"
 
 namespace modMain {
 
@@ -146,8 +147,8 @@ QString DefaultPassword() {
     QString language = QStringLiteral("EN");
     try {
         if (LoadResText(101) != QLatin1String("EN")) language = QStringLiteral("JP");
-    } catch (const std::exception&) {
-        // No language text: the English default.
+    } catch (const std::exception& e) {
+        qCWarning(lcCaught) << "no language text for the default password, English taken:" << e.what();
     }
     QFile file(QStringLiteral(":/defaults/passwords.tsv"));
     if (!file.open(QIODevice::ReadOnly)) return QString();

@@ -12,6 +12,7 @@
 
 #include "core/modMain.h"
 #include "platform/SafeName.h"
+#include "platform/Trace.h"
 
 namespace modTrendFile {
 
@@ -150,7 +151,10 @@ std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qi
                                                          bool* damaged) {
     if (damaged) *damaged = false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcCaught) << "trend file not read:" << path << file.errorString();
+        return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
     qint64 count = bytes.size() / kRecordSize;
     if (maxRecords >= 0 && count > maxRecords) count = maxRecords;

@@ -9,6 +9,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
 #include "device/uclLmif.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 
 namespace {
@@ -192,7 +193,8 @@ bool uclLmif::ReadBinDump(const QString& FilePath, IBinaryLogReader* obj) {
     if (obj) {
         try {
             obj->ReadBinaryLog(FilePath);  // the collection reports its own failures
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcCaught) << "logs of" << FilePath << "not read:" << e.what();
         }
     }
     AddLog(modMain::LoadResText(5570, nowText(), QString()));

@@ -15,6 +15,7 @@
 #include "core/modMain.h"
 #include "device/uclLmif.h"
 #include "platform/CodePage.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 
 namespace {
@@ -130,8 +131,9 @@ bool uclLmif::ParseReply(QByteArray& frame) {
         for (int i = 0; i < token.TokenCount(); ++i) c.fields.items << token.Tokens(i).toLatin1();
         return dispatch(c);
     } catch (const HandlerAbort&) {
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A conversion the target cannot take (gas record, hexadecimal single, too many fields).
+        qCWarning(lcCaught) << "reply" << c.head << "not taken:" << e.what();
     }
     return c.result;
 }

@@ -15,9 +15,10 @@
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "device/progress/frmUpload.h"
 #include "device/uclLmif.h"
 #include "download/DownloadPage.h"
-#include "device/progress/frmUpload.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Hourglass.h"
@@ -39,6 +40,7 @@ void optional(F&& f) {
     try {
         f();
     } catch (...) {
+        qCWarning(lcCaught) << "a step of the download control failed:" << platform::caughtText();
     }
 }
 

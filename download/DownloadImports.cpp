@@ -14,6 +14,7 @@
 #include "core/modMain.h"
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Hourglass.h"
 #include "records/LogBatch.h"
@@ -37,6 +38,7 @@ public:
         try {
             m_ok = m_usable && m_inner.ReadBinaryLog(fpath);
         } catch (...) {
+            qCWarning(lcCaught) << "memory image" << fpath << "not read:" << platform::caughtText();
             m_ok = false;
         }
         m_called = true;
@@ -129,6 +131,7 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         try {
             stored = store(logs);
         } catch (...) {
+            qCWarning(lcCaught) << "logs read from" << c.path << "not stored:" << platform::caughtText();
             stored = false;
         }
         ok = ok && stored;

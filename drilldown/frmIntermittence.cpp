@@ -20,6 +20,7 @@
 #include "graph/TrendPlot.h"
 #include "graph/uclVokGraph.h"
 #include "platform/Database.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
@@ -29,6 +30,7 @@
 #include "platform/widgets/Screen.h"
 #include "print/frmPrint.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "view/AlarmSummary.h"
 #include "view/AlarmTableRow.h"
@@ -221,21 +223,16 @@ bool frmIntermittence::LoadTrend() {
     chkEvent->setEnabled(false);
 
     auto notFound = [] { platform::dialogs().msgBox(text(5162), platform::vbExclamation, text(5163)); };
-    // A row the search found may be gone since (deleted on the Data page by another program sharing
-    // the data location).
+    // A row the search found may be gone since, or its number taken by a log of another kind (deleted
+    // and stored again by another program sharing the data location).
     const platform::SeqNumber seqNo = DrillDown::DrillSeqNo;
     bool headFound = false;
     if (seqNo > 0) {
         try {
-            platform::Database db = platform::Database::open(modMain::DatabasePath);
-            headFound =
-                db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE SeqNo = ? AND Types = 2"), {seqNo})
-                    .rowCount() > 0;
-            if (headFound) {
-                log.setSeqNo(seqNo);
-                log.ReLoad();
-            }
-        } catch (const std::exception&) {
+            log.setSeqNo(seqNo);
+            headFound = log.ReLoad() == records::kTypeAlarmTrend;
+        } catch (const std::exception& e) {
+            qCWarning(lcCaught) << "alarm trend" << seqNo << "not loaded:" << e.what();
             headFound = false;
         }
     }
@@ -450,7 +447,7 @@ void frmIntermittence::closingStep() {
 void frmIntermittence::cmdPrint() {
     frmPrint form(this);  // never shown; it asks for the printer itself
     form.setPrintType(tableOn() ? 0 : -1);
-    form.setDataType(2);
+    form.setDataType(records::kTypeAlarmTrend);
     form.setAlarmData(&AlarmData());
     form.setSeqNo(AlarmData().SeqNo());
     form.setBrowseGrid(vfgBrowse);
@@ -475,7 +472,7 @@ void frmIntermittence::cmdExport() {
 
 bool frmIntermittence::exportText(const QString& path, int filterIndex) {
     ExportText::Source source;
-    source.kind = 2;
+    source.kind = records::kTypeAlarmTrend;
     source.seqNo = AlarmData().SeqNo();
     source.alarm = &AlarmData();
     source.databasePath = modMain::DatabasePath;

@@ -9,6 +9,7 @@
 #include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "navigator/KindSheets.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
 
@@ -30,7 +31,10 @@ MomentValues loadAlarmMomentValues(const QString& dataFolder, const platform::Re
                                                      head.toText(0, QStringLiteral("Names")));
     if (path.isEmpty()) return values;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return values;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcCaught) << "alarm moment not read:" << path << file.errorString();
+        return values;
+    }
     if (platform::roundHalfEven(double(file.size()) / modTrendFile::kRecordSize) < kMomentRecord)
         return values;
     for (int g = 1; g <= modTrendFile::kGasCount; ++g)

@@ -17,12 +17,14 @@
 #include "navigator/SmallIcons.h"
 #include "navigator/frmPassword.h"
 #include "platform/Database.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
 #include "platform/widgets/Twips.h"
+#include "records/LogType.h"
 
 namespace {
 
@@ -89,22 +91,13 @@ void DataControl::setCurrentLog(const QString& key) {
 }
 
 void DataControl::clearCurrentLog() {
-    *m_host.selectedDataType = 0;
+    *m_host.selectedDataType = records::kTypeNone;
     *m_host.selectedSeqNo = 0;
 }
 
-void DataControl::dropCurrentLogIfDeleted() {
-    if (*m_host.selectedDataType == 0) return;
-    try {
-        platform::Database db = platform::Database::open(modMain::DatabasePath);
-        const platform::RecordSet rs =
-            db.query(QStringLiteral("SELECT SeqNo FROM Log_head WHERE Types=? AND SeqNo=?"),
-                     {*m_host.selectedDataType, *m_host.selectedSeqNo});
-        if (rs.rowCount() > 0) return;
-    } catch (const std::exception&) {
-        // A database that cannot be read holds no current log either.
-    }
-    clearCurrentLog();
+void DataControl::dropCurrentLogIfIn(const LogDeletion::Deleted& deleted) {
+    if (*m_host.selectedDataType == records::kTypeNone) return;
+    if (deleted.contains({*m_host.selectedDataType, *m_host.selectedSeqNo})) clearCurrentLog();
 }
 
 void DataControl::ShowLogProperties(const QString& key) {
@@ -132,7 +125,8 @@ void DataControl::MakeLogTree() {
                 nodes = LogTreeBuilder::Build(LogTreeBuilder::ReadHeadGroups(db), grouping,
                                               m_host.modelSwitch && m_host.modelSwitch(),
                                               modMain::LoadResText(5107));
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCWarning(lcCaught) << "log tree not read:" << e.what();
                 nodes.clear();  // an unreadable database shows the root alone
             }
         }
@@ -274,7 +268,8 @@ void DataControl::showCategoryListing(const QString& key, const LogKinds::Kind& 
                                         "FROM Log_head WHERE %1 ORDER BY SeqNo")
                              .arg(where.sql),
                          where.params);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcCaught) << "log list not read:" << e.what();
             rows = {};  // a database that cannot be read lists nothing
         }
     }
@@ -369,7 +364,8 @@ void DataControl::lvwLog_DblClick() {
         if (list->itemCount() > 0) ShowLogProperties(list->keyAtRow(0));
         return;
     }
-    if (*m_host.selectedDataType != 0 && *m_host.selectedSeqNo != 0) emit m_host.page->cmdDetail->clicked();
+    if (*m_host.selectedDataType != records::kTypeNone && *m_host.selectedSeqNo != 0)
+        emit m_host.page->cmdDetail->clicked();
 }
 
 // ---- deletion -------------------------------------------------------------------------------
@@ -396,12 +392,13 @@ void DataControl::mnuDelete_Click() {
                                           modMain::LoadResText(title)) == platform::vbYes;
     };
     LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+    LogDeletion::Deleted deleted;
     platform::KeyedTree* tree = m_host.page->tvwLog;
     platform::KeyedList* list = m_host.page->lvwLog;
 
     if (letter == QLatin1String("#")) {
         if (!ask(5317, 5318)) return;
-        if (!deleteWithReport([&] { deletion.DeleteAll(); })) return;
+        if (!deleteWithReport([&] { deleted = deletion.DeleteAll(); })) return;
         *m_host.logTreeDirty = true;
         MakeLogTree();
         ShowLogList(kRootKey);
@@ -411,7 +408,7 @@ void DataControl::mnuDelete_Click() {
         const QTreeWidgetItem* node = tree->node(key);
         const int parentIndex =
             node && node->parent() ? tree->indexOf(platform::KeyedTree::keyOf(node->parent())) : 0;
-        if (!deleteWithReport([&] { deletion.DeleteSelected(where); })) return;
+        if (!deleteWithReport([&] { deleted = deletion.DeleteSelected(where); })) return;
         *m_host.logTreeDirty = true;
         MakeLogTree();
         if (parentIndex < 1 || tree->nodeCount() < parentIndex) {
@@ -424,11 +421,11 @@ void DataControl::mnuDelete_Click() {
         }
     } else if (const auto log = LogKinds::parseLogKey(key)) {
         if (!ask(5327, 5328, list->itemText(key))) return;
-        if (!deleteWithReport([&] { deletion.DeleteOne(*log); })) return;
+        if (!deleteWithReport([&] { deleted = deletion.DeleteOne(*log); })) return;
         list->removeItem(key);
         list->viewport()->update();
     } else {
         return;
     }
-    dropCurrentLogIfDeleted();
+    dropCurrentLogIfIn(deleted);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "navigator/DataHost.h"
+#include "navigator/LogDeletion.h"
 #include "navigator/LogKinds.h"
 #include "navigator/LogWhere.h"
 #include "platform/widgets/ImageList.h"
@@ -49,8 +50,8 @@ public:
 private:
     void setCurrentLog(const QString& key);
     void clearCurrentLog();
-    // Clears the current log when its head row is gone.
-    void dropCurrentLogIfDeleted();
+    // Clears the current log when the deletion took it.
+    void dropCurrentLogIfIn(const LogDeletion::Deleted& deleted);
     void popUpDeleteMenu(const QString& key, QWidget* over, const QPoint& pos);
     void showNonLogSheet();
     void showFolderListing(const QString& key);

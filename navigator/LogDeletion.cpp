@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
+#include "platform/Trace.h"
+#include "records/LogType.h"
 
 namespace {
 
@@ -22,31 +25,27 @@ const char* const kDetailTables[] = {"Interval_Data",  "Alarm_Data",  "cHistory"
 // The detail tables of one log, by kind.
 std::vector<const char*> detailTablesOf(qint32 kind) {
     switch (kind) {
-        case 1:
-        case 9:
+        case records::kTypeInterval:
+        case records::kTypeBarHole:
             return {"Interval_Data", "Interval_Event"};
-        case 2:
+        case records::kTypeAlarmTrend:
             return {"Alarm_Data"};
-        case 3:
+        case records::kTypeHistory:
             return {"cHistory"};
-        case 5:
+        case records::kTypeAlarmEvents:
             return {"Alarm_Event"};
-        case 6:
+        case records::kTypeTroubleEvents:
             return {"Trouble_Event"};
-        case 7:
+        case records::kTypePowerEvents:
             return {"Power_Event"};
-        case 8:
+        case records::kTypeSensorHistory:
             return {"SensorHistory"};
-        case 10:
+        case records::kTypeBump:
             return {"Bump"};
-        case 11:
+        case records::kTypeSnapShot:
             return {"SnapShot"};
     }
     return {};
-}
-
-bool hasTrendFile(qint32 kind) {
-    return kind == 1 || kind == 2 || kind == 9;
 }
 
 // Removes a folder and what it holds without following symbolic links: a link is removed as the
@@ -85,13 +84,16 @@ public:
     }
     // After the commit: the moved files go for good.
     void finish() {
-        for (const auto& [_, aside] : m_moved) removeTree(aside);
+        for (const auto& [_, aside] : m_moved)
+            if (!removeTree(aside)) qCWarning(lcCaught) << "a deleted file stays aside:" << aside;
         m_moved.clear();
     }
 
 private:
     void restore() {
-        for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) m_move(it->second, it->first);
+        for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it)
+            if (!m_move(it->second, it->first))
+                qCWarning(lcCaught) << "a file of a failed deletion not moved back:" << it->second;
         m_moved.clear();
     }
 
@@ -124,12 +126,16 @@ LogDeletion::LogDeletion(QString databasePath, QString dataLocation)
       m_databasePath(std::move(databasePath)),
       m_dataLocation(std::move(dataLocation)) {}
 
+bool LogDeletion::Deleted::contains(const LogKinds::LogRef& log) const {
+    return everything || std::find(logs.begin(), logs.end(), log) != logs.end();
+}
+
 QString LogDeletion::dataFolder() const {
     return platform::joinPath(m_dataLocation, QStringLiteral("Data"));
 }
 
-void LogDeletion::DeleteAll() {
-    guarded([&] {
+LogDeletion::Deleted LogDeletion::DeleteAll() {
+    return guarded([&] {
         // The trend-file folder must be a real folder directly below the data location.
         const QString location = QDir::cleanPath(m_dataLocation);
         if (m_dataLocation.trimmed().isEmpty() || location == QStringLiteral("/") || QDir(location).isRoot())
@@ -149,12 +155,12 @@ void LogDeletion::DeleteAll() {
         tx.commit();
         staging.finish();
         QDir().mkpath(folder);
-        return 0;
+        return Deleted{true, {}};
     });
 }
 
-int LogDeletion::DeleteSelected(const LogWhere& where) {
-    if (where.isEmpty()) return 0;
+LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
+    if (where.isEmpty()) return {};
     return guarded([&] {
         platform::Database db = platform::Database::open(m_databasePath);
         Staging staging(moveFile);
@@ -162,9 +168,11 @@ int LogDeletion::DeleteSelected(const LogWhere& where) {
         const platform::RecordSet heads = db.query(
             QStringLiteral("SELECT SeqNo, Types, FolderID, Names FROM Log_head WHERE %1").arg(where.sql),
             where.params);
+        Deleted deleted;
         for (int r = 0; r < heads.rowCount(); ++r) {
-            if (hasTrendFile(qint32(heads.toInt(r, QStringLiteral("Types")))))
-                stageTrendFile(staging, dataFolder(), heads, r);
+            const qint32 kind = qint32(heads.toInt(r, QStringLiteral("Types")));
+            deleted.logs.push_back({kind, heads.toInt(r, QStringLiteral("SeqNo"))});
+            if (records::IsTrendKind(kind)) stageTrendFile(staging, dataFolder(), heads, r);
         }
         const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
         for (const char* table : kDetailTables)
@@ -173,11 +181,11 @@ int LogDeletion::DeleteSelected(const LogWhere& where) {
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE %1").arg(where.sql), where.params);
         tx.commit();
         staging.finish();
-        return heads.rowCount();
+        return deleted;
     });
 }
 
-bool LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
+LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
     return guarded([&] {
         platform::Database db = platform::Database::open(m_databasePath);
         Staging staging(moveFile);
@@ -185,15 +193,16 @@ bool LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         const platform::SqlParams key{log.kind, log.seqNo};
         const platform::RecordSet head =
             db.query(QStringLiteral("SELECT FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"), key);
-        if (hasTrendFile(log.kind) && head.rowCount() > 0) stageTrendFile(staging, dataFolder(), head, 0);
+        if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
+            stageTrendFile(staging, dataFolder(), head, 0);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         for (const char* table : detailTablesOf(log.kind)) {
             // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.
-            if (log.kind == 8 && !db.tableExists(QLatin1String(table))) continue;
+            if (log.kind == records::kTypeSensorHistory && !db.tableExists(QLatin1String(table))) continue;
             db.execute(QStringLiteral("DELETE FROM %1 WHERE RelNo=?").arg(QLatin1String(table)), {log.seqNo});
         }
         tx.commit();
         staging.finish();
-        return head.rowCount() > 0;
+        return head.rowCount() > 0 ? Deleted{false, {log}} : Deleted{};
     });
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "navigator/LogKinds.h"
 #include "navigator/LogWhere.h"
@@ -19,18 +20,26 @@ public:
 
 class LogDeletion {
 public:
+    // The logs a deletion took, so the caller knows whether a log it holds went without reading the
+    // database again.
+    struct Deleted {
+        bool everything = false;             // every stored log
+        std::vector<LogKinds::LogRef> logs;  // otherwise these, by their head rows
+        bool contains(const LogKinds::LogRef& log) const;
+    };
+
     // dataLocation holds the database's trend-file folder "Data".
     LogDeletion(QString databasePath, QString dataLocation);
 
     // Every stored log with its detail rows, and the whole trend-file folder, which is made again
     // empty. SensorHistory and cLatestHist keep their rows.
-    void DeleteAll();
+    Deleted DeleteAll();
     // Every log the condition selects, its detail rows and its trend file. SensorHistory keeps
-    // its rows. Returns the number of logs deleted; an empty condition deletes nothing.
-    int DeleteSelected(const LogWhere& where);
-    // One log: its head row, the detail rows of its kind and its trend file. False when no head
-    // row of that kind and number was found (the detail rows are deleted all the same).
-    bool DeleteOne(const LogKinds::LogRef& log);
+    // its rows. An empty condition deletes nothing.
+    Deleted DeleteSelected(const LogWhere& where);
+    // One log: its head row, the detail rows of its kind and its trend file. Names no log when no
+    // head row of that kind and number was found (the detail rows are deleted all the same).
+    Deleted DeleteOne(const LogKinds::LogRef& log);
 
     // Moves a file or folder; a test may replace it to make one move fail.
     std::function<bool(const QString& from, const QString& to)> moveFile;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/SeqNumber.h"
+#include "records/LogType.h"
 
 namespace LogKinds {
 
@@ -22,19 +23,17 @@ struct Kind {
 
 // In the order of the category nodes below a month folder.
 inline constexpr std::array<Kind, 10> kKinds{{
-    {1, 'I', 'G', 5624, "Interval0"},
-    {9, 'J', 'a', 5677, "Barhole"},
-    {10, 'N', 'b', 5678, "BumpTest"},
-    {11, 'O', 'c', 5679, "SnapShot"},
-    {2, 'A', 'K', 5625, "Alarm0"},
-    {3, 'D', 'H', 5673, "History"},
-    {5, 'E', 'V', 5627, "AEvent"},
-    {6, 'B', 'W', 5628, "TEvent"},
-    {7, 'R', 'P', 5629, "PEvent"},
-    {8, 'X', 'Q', 5630, "Change"},
+    {records::kTypeInterval, 'I', 'G', 5624, "Interval0"},
+    {records::kTypeBarHole, 'J', 'a', 5677, "Barhole"},
+    {records::kTypeBump, 'N', 'b', 5678, "BumpTest"},
+    {records::kTypeSnapShot, 'O', 'c', 5679, "SnapShot"},
+    {records::kTypeAlarmTrend, 'A', 'K', 5625, "Alarm0"},
+    {records::kTypeHistory, 'D', 'H', 5673, "History"},
+    {records::kTypeAlarmEvents, 'E', 'V', 5627, "AEvent"},
+    {records::kTypeTroubleEvents, 'B', 'W', 5628, "TEvent"},
+    {records::kTypePowerEvents, 'R', 'P', 5629, "PEvent"},
+    {records::kTypeSensorHistory, 'X', 'Q', 5630, "Change"},
 }};
-
-inline constexpr qint32 kPowerEvents = 7;  // its category shows only under the model switch
 
 // Letters of the root and the grouping nodes.
 inline constexpr char kRoot = '#';

@@ -1,7 +1,6 @@
 #include "navigator/LogPropertySheet.h"
 
 #include <QPushButton>
-#include <QtDebug>
 
 #include <algorithm>
 #include <optional>
@@ -11,8 +10,10 @@
 #include "navigator/LogKinds.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
+#include "platform/Trace.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
+#include "records/LogType.h"
 
 namespace {
 
@@ -20,21 +21,21 @@ namespace {
 using SheetFn = void (*)(kindsheet::Sheet&);
 SheetFn sheetOf(qint32 code) {
     switch (code) {
-        case 1:
-        case 9:
+        case records::kTypeInterval:
+        case records::kTypeBarHole:
             return kindsheet::ShowIntervalTrendSheet;
-        case 10:
+        case records::kTypeBump:
             return kindsheet::ShowBumpTestSheet;
-        case 11:
+        case records::kTypeSnapShot:
             return kindsheet::ShowSnapShotSheet;
-        case 2:
+        case records::kTypeAlarmTrend:
             return kindsheet::ShowAlarmTrendSheet;
-        case 3:
+        case records::kTypeHistory:
             return kindsheet::ShowCalHistorySheet;
-        case 5:
-        case 6:
-        case 7:
-        case 8:
+        case records::kTypeAlarmEvents:
+        case records::kTypeTroubleEvents:
+        case records::kTypePowerEvents:
+        case records::kTypeSensorHistory:
             return kindsheet::ShowEventLogSheet;
     }
     return nullptr;
@@ -109,7 +110,7 @@ void runLogSheet(const LogPropertySheet::Context& context, const LogKinds::Kind&
                                dataFolderOf(context), hidden};
         if (const SheetFn show = sheetOf(kind.code)) show(sheet);
     } catch (const platform::DatabaseError& e) {
-        qWarning("Property sheet of log %lld (%c): %s", seqNo, kind.log, e.what());
+        qCWarning(lcCaught) << "property sheet of log" << seqNo << kind.log << "ended:" << e.what();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/modMain.h"
 #include "navigator/LogKinds.h"
 #include "platform/Database.h"
+#include "records/LogType.h"
 
 namespace LogTreeBuilder {
 
@@ -99,7 +100,7 @@ void addBranch(const Branch& branch, const QString& parentKey, QStringList path,
     if (branch.letter == LogKinds::kMonth) {
         const QString body = key.left(key.size() - 2);
         for (const LogKinds::Kind& k : LogKinds::kKinds) {
-            if (k.code == LogKinds::kPowerEvents && !modelSwitch) continue;
+            if (k.code == records::kTypePowerEvents && !modelSwitch) continue;
             if (!branch.kinds.count(k.code)) continue;
             out.push_back({key, body + QLatin1Char(' ') + QLatin1Char(k.category),
                            modMain::LoadResText(k.text), kClosed, kOpen});

@@ -16,6 +16,7 @@
 #include "print/PrintFont.h"
 #include "print/Printers.h"
 #include "print/frmSetPrinter.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 
 // Made in the graph's own source file, so this one does not depend on the control's header.
@@ -27,10 +28,6 @@ namespace {
 // "Print" (the message title) and the message of a print that failed.
 constexpr int kPrintTitleText = 5350;
 constexpr int kPrintFailedText = 7203;
-
-bool isTrendKind(qint32 kind) {
-    return kind == 1 || kind == 2 || kind == 9;
-}
 
 }  // namespace
 
@@ -56,7 +53,8 @@ frmPrint::Outcome frmPrint::GoPrinter() {
     Form_Load();
     Outcome outcome = Outcome::Failed;
     try {
-        if (m_dataType >= 1 && m_dataType <= 11 && m_dataType != 8) HidePrintGraph(vokPrint);
+        const bool logKind = m_dataType >= records::kTypeInterval && m_dataType <= records::kTypeSnapShot;
+        if (logKind && m_dataType != records::kTypeSensorHistory) HidePrintGraph(vokPrint);
         if (isGraphPrint()) LoadPrintGraph();
         outcome = cmdPrint_Click();
     } catch (const std::exception& e) {
@@ -77,7 +75,8 @@ frmPrint::Outcome frmPrint::cmdPrint_Click() {
     if (chosen < 0) return Outcome::Cancelled;
     Printers::SetCurrent(chosen);
 
-    const int orientation = m_dataType == 4 ? Printers::kLandscape : Printers::kPortrait;
+    const int orientation =
+        m_dataType == records::kTypeLastCalibration ? Printers::kLandscape : Printers::kPortrait;
     const std::unique_ptr<Printers::PrintDocument> document = Printers::OpenDocument(orientation);
     if (!document) return Outcome::Cancelled;  // the PDF file name was not given
     try {
@@ -92,31 +91,32 @@ frmPrint::Outcome frmPrint::cmdPrint_Click() {
 }
 
 bool frmPrint::isGraphPrint() const {
-    return m_printType != 0 && isTrendKind(m_dataType);
+    return m_printType != 0 && records::IsTrendKind(m_dataType);
 }
 
 void frmPrint::PrintPages(platform::DrawTarget& target) {
     PrintPageTitle(target);
     if (isGraphPrint()) {
-        if (m_dataType == 1 || m_dataType == 2) PrintLogHeader(target);
+        if (m_dataType == records::kTypeInterval || m_dataType == records::kTypeAlarmTrend)
+            PrintLogHeader(target);
         PrintGraph(target);
         return;
     }
     switch (m_dataType) {
-        case 11:
-        case 1:
-        case 2:
+        case records::kTypeSnapShot:
+        case records::kTypeInterval:
+        case records::kTypeAlarmTrend:
             PrintLogHeader(target);
             PrintTrendTable(target);
             break;
-        case 9:
+        case records::kTypeBarHole:
             PrintLogHeader(target);
             break;
-        case 3:
-        case 10:
+        case records::kTypeHistory:
+        case records::kTypeBump:
             PrintCalHistory(target);
             break;
-        case 4:
+        case records::kTypeLastCalibration:
             PrintLastCalibration(target);
             break;
         default:
@@ -157,29 +157,29 @@ void frmPrint::setColumns(const platform::DrawTarget& target, std::initializer_l
 
 QString frmPrint::KindName() const {
     switch (m_dataType) {
-        case 1:
+        case records::kTypeInterval:
             return QStringLiteral("  (Interval Trend)");
-        case 2:
+        case records::kTypeAlarmTrend:
             if (!m_alarm) throw std::runtime_error("no alarm trend was given to print");
             return m_alarm->Header().Sampling == 2 ? QStringLiteral("  (Interval Trend)")
                                                    : QStringLiteral("  (Alarm Trend)");
-        case 3:
+        case records::kTypeHistory:
             return QStringLiteral("  (Calibration History)");
-        case 4:
+        case records::kTypeLastCalibration:
             return QStringLiteral("  (Last Calibration)");
-        case 5:
+        case records::kTypeAlarmEvents:
             return QStringLiteral("  (Alarm Event)");
-        case 6:
+        case records::kTypeTroubleEvents:
             return QStringLiteral("  (Trouble Event)");
-        case 7:
+        case records::kTypePowerEvents:
             return QStringLiteral("  (Power Event)");
-        case 8:
+        case records::kTypeSensorHistory:
             return QStringLiteral("  (Sensor History)");
-        case 9:
+        case records::kTypeBarHole:
             return QStringLiteral("  (Bar Hole)");
-        case 10:
+        case records::kTypeBump:
             return QStringLiteral("  (Bump Test)");
-        case 11:
+        case records::kTypeSnapShot:
             return QStringLiteral("  (Snap Shot)");
         default:
             return QString();

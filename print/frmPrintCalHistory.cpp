@@ -7,6 +7,7 @@
 #include "platform/widgets/DrawTarget.h"
 #include "print/PrintTexts.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 #include "records/clsHistory.h"
 
 namespace {
@@ -39,7 +40,7 @@ void frmPrint::PrintCalHistory(platform::DrawTarget& target) {
     history.setDatabasePath(DatabasePath());
     history.setSeqNo(m_seqNo);
     history.ReLoad();
-    const bool bump = m_dataType == 10;
+    const bool bump = m_dataType == records::kTypeBump;
 
     setColumns(target, {0.02, 0.05, 0.22, 0.28, 0.42, 0.56, 0.70, 0.84, 1});
     setAllAlign(0);

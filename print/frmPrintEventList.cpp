@@ -9,6 +9,7 @@
 #include "platform/widgets/DrawTarget.h"
 #include "print/PrintTexts.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ const EventList* listOf(qint32 kind) {
                                    QStringLiteral("FullScale")},
                                   {1, 0, 0, 0, 1}};
     switch (kind) {
-        case 5:
+        case records::kTypeAlarmEvents:
             return &alarm;
-        case 6:
+        case records::kTypeTroubleEvents:
             return &trouble;
-        case 7:
+        case records::kTypePowerEvents:
             return &power;
-        case 8:
+        case records::kTypeSensorHistory:
             return &sensor;
         default:
             return nullptr;
@@ -54,12 +55,12 @@ QStringList dataCells(qint32 kind, const platform::RecordSet& rows, int r, int n
     QStringList cells = {QString::number(number),
                          PrintTexts::generalDate(rows.toDate(r, QStringLiteral("Dates")))};
     switch (kind) {
-        case 5:
-        case 6:
+        case records::kTypeAlarmEvents:
+        case records::kTypeTroubleEvents:
             cells << rows.toText(r, QStringLiteral("GasName"))
                   << modGasCommon::EventCodeText(qint32(rows.toInt(r, QStringLiteral("Alarm_Type"))));
             break;
-        case 7:
+        case records::kTypePowerEvents:
             cells << (rows.toBool(r, QStringLiteral("Power_Type")) ? QStringLiteral("ON")
                                                                    : QStringLiteral("OFF"));
             break;

@@ -8,6 +8,7 @@
 #include "platform/widgets/DrawTarget.h"
 #include "platform/widgets/TwipsPlace.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 
 graph::uclVokGraph* CreatePrintGraph(QWidget* parent) {
     auto* g = new graph::uclVokGraph(parent);
@@ -21,7 +22,7 @@ void HidePrintGraph(graph::uclVokGraph* g) {
 }
 
 void frmPrint::LoadPrintGraph() {
-    if (m_dataType == 1) {
+    if (m_dataType == records::kTypeInterval) {
         if (!m_interval) throw std::runtime_error("no interval trend was given to print");
         m_graphPlan = graph::TrendPlot::Interval(*m_interval);
     } else {

@@ -8,6 +8,7 @@
 #include "platform/widgets/DrawTarget.h"
 #include "print/PrintTexts.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "records/clsSnapShot.h"
@@ -34,14 +35,14 @@ QString identity(const records::LogHeader& h, int field) {
 
 void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
     const qint32 kind = m_dataType;
-    const bool interval = kind == 1 || kind == 9;
+    const bool interval = kind == records::kTypeInterval || kind == records::kTypeBarHole;
     const records::LogHeader* header = nullptr;
     qint32 dataCount = 0, eventCount = 0;
     if (interval) {
         header = &headerOf(m_interval, "no interval trend was given to print");
         dataCount = m_interval->DataCount();
         eventCount = m_interval->EventCount();
-    } else if (kind == 11) {
+    } else if (kind == records::kTypeSnapShot) {
         header = &headerOf(m_snap, "no snapshot was given to print");
     } else {
         header = &headerOf(m_alarm, "no alarm trend was given to print");
@@ -65,22 +66,22 @@ void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
         if (h.Last != platform::kBadDate) span += generalDate(h.Last);
         PrintRow(target, {LoadResText(5607), span});
     } else {
-        const int caption = kind == 2 && h.Sampling != 2 ? 5616 : 5607;
+        const int caption = kind == records::kTypeAlarmTrend && h.Sampling != 2 ? 5616 : 5607;
         PrintRow(target, {LoadResText(caption), generalDate(h.Dates)});
     }
     PrintRow(target, {LoadResText(5608), identity(h, records::kBaseSerialNo)});
     PrintRow(target, {LoadResText(5609), identity(h, records::kBaseStationID)});
     PrintRow(target, {LoadResText(5610), identity(h, records::kBaseUserID)});
-    if (kind == 9)
+    if (kind == records::kTypeBarHole)
         PrintRow(target, {kDashes, kDashes});
-    else if (kind == 1)
+    else if (kind == records::kTypeInterval)
         PrintRow(target, {LoadResText(5611), QString::number(qint64(dataCount) + eventCount)});
-    else if (kind != 11)
+    else if (kind != records::kTypeSnapShot)
         PrintRow(target, {LoadResText(5611), QString::number(dataCount)});
-    if (kind != 11) PrintRow(target, {LoadResText(5612), QString::number(h.Interval)});
+    if (kind != records::kTypeSnapShot) PrintRow(target, {LoadResText(5612), QString::number(h.Interval)});
     PrintRule(target, 1);
 
-    if (kind == 11) {
+    if (kind == records::kTypeSnapShot) {
         PrintRule(target, 4);
         target.setDrawWidth(1);
         return;

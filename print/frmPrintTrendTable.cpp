@@ -9,6 +9,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "print/PrintTexts.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "records/clsSnapShot.h"
@@ -28,9 +29,9 @@ QStringList firstFourCells(const platform::FlexGrid& grid, int row) {
 
 void frmPrint::PrintTrendTable(platform::DrawTarget& target) {
     const records::LogHeader* header = nullptr;
-    if (m_dataType == 1 && m_interval) header = &m_interval->Header();
-    if (m_dataType == 2 && m_alarm) header = &m_alarm->Header();
-    if (m_dataType == 11 && m_snap) header = &m_snap->Header();
+    if (m_dataType == records::kTypeInterval && m_interval) header = &m_interval->Header();
+    if (m_dataType == records::kTypeAlarmTrend && m_alarm) header = &m_alarm->Header();
+    if (m_dataType == records::kTypeSnapShot && m_snap) header = &m_snap->Header();
     if (!header) throw std::runtime_error("no log was given to print");
     if (!m_browse) throw std::runtime_error("no data table was given to print");
     const platform::FlexGrid& grid = *m_browse;
@@ -48,11 +49,11 @@ void frmPrint::PrintTrendTable(platform::DrawTarget& target) {
         PrintRow(target, heads);
         PrintHeadRule(target);
         // The date of alarm-trend and snapshot rows starts at its column's edge.
-        if (m_dataType != 1) ColAlign[1] = 0;
+        if (m_dataType != records::kTypeInterval) ColAlign[1] = 0;
     };
     printHeads();
 
-    if (m_dataType == 11) {
+    if (m_dataType == records::kTypeSnapShot) {
         // A snapshot's table holds its readings and its states, never more.
         if (grid.rows() < 3) throw std::runtime_error("the snapshot table is not filled");
         PrintRow(target, firstFourCells(grid, 1));
@@ -63,12 +64,12 @@ void frmPrint::PrintTrendTable(platform::DrawTarget& target) {
     const int n = grid.rows() - 1;
     const int alignedCols = std::min(grid.cols(), int(ColAlign.size()));
     for (int r = 1; r <= n; ++r) {
-        if (m_dataType == 1) {
+        if (m_dataType == records::kTypeInterval) {
             // Cells that show an event carry a colour: those start at the column's edge.
             for (int c = 0; c < alignedCols; ++c) ColAlign[size_t(c)] = grid.cellBackColor(r, c) ? 0 : 1;
         }
         PrintRow(target, firstFourCells(grid, r));
-        if (m_dataType == 2 && r == kAlarmRow) {
+        if (m_dataType == records::kTypeAlarmTrend && r == kAlarmRow) {
             const double y = target.currentY();
             target.line(0, y, target.scaleWidth(), y);
             // The next row keeps clear of the line, as rows below every rule do.

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/modBinaryDump.h"
+#include "platform/Trace.h"
 
 namespace records {
 
@@ -28,7 +29,8 @@ bool WalkEventPages(const QString& fpath, qint32 regionStart,
                 offset < region.size() ? region.mid(offset, kEventPageSize) : QByteArray();
             visit(regionStart + qint32(offset), page);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcCaught) << "event pages of" << fpath << "not read:" << e.what();
         return false;
     }
     return true;

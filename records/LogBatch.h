@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/Database.h"
+#include "platform/Trace.h"
 #include "records/LogStore.h"
 
 class clsInstrument;
@@ -54,7 +55,10 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
     for (int i = 1; i <= logs.Count(); ++i) {
         const auto log = logs.Item(i);
         log->setInstrument(instrument);
-        if (StoreInSavepoint(db, prepared, path, *log, store)) ok = false;
+        if (const std::exception_ptr failure = StoreInSavepoint(db, prepared, path, *log, store)) {
+            qCWarning(lcCaught) << "log" << i << "of the import not stored:" << platform::caughtText(failure);
+            ok = false;
+        }
     }
     tx.commit();
     return ok;

@@ -12,6 +12,7 @@
 
 #include "platform/Database.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 
 namespace records {
 
@@ -21,19 +22,6 @@ inline bool RawExport = false;
 // Condensed interval view: keep only the samples where a reading changes. A load of a log with more
 // samples than a record holds sets it.
 inline bool CondensedView = false;
-
-// Log_Head.Types.
-enum LogType {
-    kTypeInterval = 1,
-    kTypeAlarmTrend = 2,
-    kTypeHistory = 3,
-    kTypeAlarmEvents = 5,
-    kTypeTroubleEvents = 6,
-    kTypePowerEvents = 7,
-    kTypeBarHole = 9,
-    kTypeBump = 10,
-    kTypeSnapShot = 11,
-};
 
 // True when Log_Head holds a row of that kind with the same Dates and identity (the identities
 // compared through their dash placeholders). False, without opening anything, when no database file

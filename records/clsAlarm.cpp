@@ -137,18 +137,21 @@ void clsAlarm::StoreInto(platform::Database& db) {
 
 // ---- Loading
 
-void clsAlarm::ReLoad() {
-    if (m_databasePath.isEmpty() || !QFile::exists(m_databasePath)) return;
+std::optional<qint32> clsAlarm::ReLoad() {
+    if (m_databasePath.isEmpty() || !QFile::exists(m_databasePath)) return std::nullopt;
+    std::optional<qint32> kind;
     {
         platform::Database db = platform::Database::open(m_databasePath);
         const platform::RecordSet rs =
             db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo=?"), {platform::SqlParam(m_seqNo)});
         if (rs.rowCount() > 0) {
+            kind = IntOr(rs, 0, QStringLiteral("Types"), kTypeNone);
             ReadCommonHeadColumns(rs, 0, m_header);
             ReadGasColumns(rs, 0, m_header);
         }
     }
     if (loadSamples(TrendFilePath()) && RawExport) writeRawExport();
+    return kind;
 }
 
 bool clsAlarm::loadSamples(const QString& path) {

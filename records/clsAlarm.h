@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
@@ -88,8 +89,10 @@ public:
     // Loads the log SeqNo: header and gas table from its Log_Head row, the samples from its trend file
     // (at most 720; a missing or short file gives the records it has, a damaged one those before its first
     // damaged record). Nothing without a database file. Writes the raw CSV when records::RawExport is on.
-    // Throws on database errors.
-    void ReLoad();
+    // Returns the kind (Log_Head.Types, kTypeNone when Null) of the head row read; none when there was
+    // no row or no database file, the samples then loaded by the header as it was. Throws on database
+    // errors.
+    std::optional<qint32> ReLoad();
     // True when the last load met a damaged record in the trend file; ClearDatas clears it.
     bool TrendFileDamaged() const { return m_trendFileDamaged; }
 

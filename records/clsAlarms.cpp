@@ -5,6 +5,7 @@
 
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
+#include "platform/Trace.h"
 
 namespace bd = modBinaryDump;
 
@@ -30,7 +31,8 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
             } else {
                 try {
                     allWritten = parseLog(image, block, p, sampleBlock) && allWritten;
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    qCWarning(lcCaught) << "alarm trend log at" << p << "not read:" << e.what();
                     return false;
                 }
             }

@@ -9,6 +9,7 @@
 
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
+#include "platform/Trace.h"
 
 namespace bd = modBinaryDump;
 
@@ -132,7 +133,8 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     } catch (const records::DamagedLogError& e) {
         dropDamagedLog(*log, created.value(log->TrendFilePath()) == log.get(), e.what());
         return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcCaught) << "interval trend walk ended:" << e.what();
         // A header cut by its page end cannot name its log truly: that log is never stored.
         if (inHeader && log) log->setError(true);
         return false;

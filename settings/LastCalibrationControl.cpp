@@ -21,6 +21,7 @@
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/VbColor.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 #include "settings/LastCalibrationPage.h"
 
 namespace {
@@ -225,7 +226,7 @@ void LastCalibrationControl::cmdLastCal_Click() {
     platform::FlexGrid& g = *m_host.page->vfgHistory;
     if (g.rows() <= 0) return;
     frmPrint form;
-    form.setDataType(4);
+    form.setDataType(records::kTypeLastCalibration);
     form.setPrintType(0);
     form.setHistoryGrid(&g);
     form.GoPrinter();

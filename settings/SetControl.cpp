@@ -15,9 +15,10 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "core/modSetPointChecks.h"
-#include "device/uclLmif.h"
 #include "device/progress/frmUpload.h"
+#include "device/uclLmif.h"
 #include "platform/OleDate.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
@@ -569,6 +570,7 @@ void SetControl::cmdOptionDisp_Click(int index) {
             openDetailSettings();
     } catch (...) {
         // The display options end quietly on any error.
+        qCWarning(lcCaught) << "display option" << index << "ended:" << platform::caughtText();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "platform/SaveFile.h"
+#include "platform/Trace.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
@@ -464,7 +465,10 @@ void frmFsDialog::cmdStationImport_Click() {
     if (path.isEmpty()) return;
     m_lastFile = path;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcCaught) << "station list not read:" << path << file.errorString();
+        return;
+    }
     const StationListFile::ReadResult read = StationListFile::Parse(file.readAll());
     file.close();
     if (read.badLine > 0) {

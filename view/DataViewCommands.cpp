@@ -13,6 +13,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/Hourglass.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 #include "records/clsInterval.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
@@ -77,7 +78,7 @@ void DataViewControl::cmdPrint() {
     {
         platform::Hourglass hourglass;
         const qint32 kind = SelectedDataType();
-        const int printType = (tableOn() || kind == 9) ? 0 : -1;
+        const int printType = (tableOn() || kind == records::kTypeBarHole) ? 0 : -1;
         if (m_host.print) {
             m_host.print(printType, *this);
         } else {
@@ -86,9 +87,10 @@ void DataViewControl::cmdPrint() {
             form.setPrintType(qint16(printType));
             form.setDataType(kind);
             form.setSeqNo(SelectedSeqNo());
-            if (kind == 1 || kind == 9) form.setIntervalData(&IntervalData());
-            if (kind == 2) form.setAlarmData(&AlarmData());
-            if (kind == 11) form.setSnapData(&SnapData());
+            if (kind == records::kTypeInterval || kind == records::kTypeBarHole)
+                form.setIntervalData(&IntervalData());
+            if (kind == records::kTypeAlarmTrend) form.setAlarmData(&AlarmData());
+            if (kind == records::kTypeSnapShot) form.setSnapData(&SnapData());
             form.setBrowseGrid(m_page.vfgBrowse);
             form.GoPrinter();
         }
@@ -104,18 +106,18 @@ QString DataViewControl::MakeExportText(QChar separator, ExportText::Variant var
     source.databasePath = modMain::DatabasePath;
     source.debug = m_host.debugSwitch && m_host.debugSwitch();
     switch (source.kind) {
-        case 1:
-        case 9:
+        case records::kTypeInterval:
+        case records::kTypeBarHole:
             source.interval = &IntervalData();
             break;
-        case 2:
+        case records::kTypeAlarmTrend:
             source.alarm = &AlarmData();
             break;
-        case 3:
-        case 10:
+        case records::kTypeHistory:
+        case records::kTypeBump:
             source.history = &HistoryData();
             break;
-        case 11:
+        case records::kTypeSnapShot:
             source.snapShot = &SnapData();
             break;
         default:
@@ -126,7 +128,7 @@ QString DataViewControl::MakeExportText(QChar separator, ExportText::Variant var
 
 void DataViewControl::cmdExport() {
     const qint32 kind = SelectedDataType();
-    const bool textExport = tableOn() || kind == 9;
+    const bool textExport = tableOn() || kind == records::kTypeBarHole;
     const QString ext = textExport ? QStringLiteral("csv") : QStringLiteral("bmp");
     QString& lastPath = *m_host.lastExportPath;
     QString proposed;
@@ -141,9 +143,9 @@ void DataViewControl::cmdExport() {
     int filterText = 5701;
     if (!textExport)
         filterText = 5712;
-    else if (kind == 1)
+    else if (kind == records::kTypeInterval)
         filterText = m_page.vfgBrowse->textMatrix(0, 2).contains(QLatin1String("%LEL")) ? 5703 : 5704;
-    else if (kind == 2)
+    else if (kind == records::kTypeAlarmTrend)
         filterText = 5703;
     const QString filter = text(filterText);
 
@@ -185,7 +187,7 @@ bool DataViewControl::exportText(const QString& path, int filterIndex, const QSt
         ExportText::Writer writer(file);
         const qint32 kind = SelectedDataType();
         auto yield = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
-        if (kind == 1 || kind == 9) {
+        if (kind == records::kTypeInterval || kind == records::kTypeBarHole) {
             MakeExportText(separator, variant, &writer, yield);
         } else {
             writer.write(MakeExportText(separator, variant, nullptr) + QStringLiteral("\r\n"));

@@ -13,11 +13,13 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "graph/uclVokGraph.h"
+#include "platform/Trace.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/Hourglass.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarmEvent.h"
 #include "records/clsHistory.h"
@@ -109,7 +111,7 @@ void DataViewControl::resize() {
 
 void DataViewControl::cmdDetail_Click() {
     const qint32 kind = SelectedDataType();
-    if (kind == 0) {
+    if (kind == records::kTypeNone) {
         platform::dialogs().msgBox(modMain::LoadResText(5301), platform::vbInformation,
                                    modMain::LoadResText(5302));
         return;
@@ -117,8 +119,9 @@ void DataViewControl::cmdDetail_Click() {
     if (!tableOn() && !graphOn()) setChecked(m_page.optBrowse[0], true);
     records::CondensedView = !modMain::CompletelyView;
     OpenDataView();
-    if (((kind == 1 || kind == 9) && IntervalData().TrendFileDamaged()) ||
-        (kind == 2 && AlarmData().TrendFileDamaged()))
+    if (((kind == records::kTypeInterval || kind == records::kTypeBarHole) &&
+         IntervalData().TrendFileDamaged()) ||
+        (kind == records::kTypeAlarmTrend && AlarmData().TrendFileDamaged()))
         TellDamagedTrendFile();
     if (m_host.fraMenu) {
         for (int i = 0; i <= 5; ++i)
@@ -127,7 +130,7 @@ void DataViewControl::cmdDetail_Click() {
         m_page.show();
     }
     resize();
-    if (kind == 2 && m_log.AlarmData) {
+    if (kind == records::kTypeAlarmTrend && m_log.AlarmData) {
         if (AlarmData().Header().Sampling != 2)
             scrollAlarmMoment();
         else
@@ -152,8 +155,9 @@ void DataViewControl::OpenDataView() {
     m_page.optBrowse[0]->setEnabled(true);
     try {
         loadByKind(SelectedDataType());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A log that cannot be read shows what was loaded so far; the page adds no message.
+        qCWarning(lcCaught) << "log of kind" << SelectedDataType() << "not loaded:" << e.what();
     }
     frame->setVisible(shown);
     TableDrawn = false;
@@ -178,7 +182,7 @@ void DataViewControl::loadByKind(qint32 kind) {
     };
     const platform::SeqNumber seqNo = SelectedSeqNo();
     switch (kind) {
-        case 1: {
+        case records::kTypeInterval: {
             caption(5624);
             clsInterval& log = IntervalData();
             log.ClearDatas();
@@ -201,7 +205,7 @@ void DataViewControl::loadByKind(qint32 kind) {
             m_page.vfgBrowse->viewport()->update();
             break;
         }
-        case 2: {
+        case records::kTypeAlarmTrend: {
             clsAlarm& log = AlarmData();
             log.ClearDatas();
             log.setSeqNo(seqNo);
@@ -218,9 +222,9 @@ void DataViewControl::loadByKind(qint32 kind) {
             if (graph) ShowTrendGraph();
             break;
         }
-        case 3:
-        case 10: {
-            caption(kind == 3 ? 5673 : 5678);
+        case records::kTypeHistory:
+        case records::kTypeBump: {
+            caption(kind == records::kTypeHistory ? 5673 : 5678);
             clsHistory& log = HistoryData();
             log.ClearDatas();
             commands(true);
@@ -231,16 +235,18 @@ void DataViewControl::loadByKind(qint32 kind) {
             ShowBrowseTable();
             break;
         }
-        case 5:
-        case 6:
-        case 7: {
-            caption(kind == 5 ? 5627 : kind == 6 ? 5628 : 5629);
+        case records::kTypeAlarmEvents:
+        case records::kTypeTroubleEvents:
+        case records::kTypePowerEvents: {
+            caption(kind == records::kTypeAlarmEvents     ? 5627
+                    : kind == records::kTypeTroubleEvents ? 5628
+                                                          : 5629);
             commands(true);
             boxes(false);
-            if (kind == 5) {
+            if (kind == records::kTypeAlarmEvents) {
                 AlarmEventData().setSeqNo(seqNo);
                 AlarmEventData().ReLoad();
-            } else if (kind == 6) {
+            } else if (kind == records::kTypeTroubleEvents) {
                 TroubleEventData().setSeqNo(seqNo);
                 TroubleEventData().ReLoad();
             } else {
@@ -251,14 +257,14 @@ void DataViewControl::loadByKind(qint32 kind) {
             ShowBrowseTable();
             break;
         }
-        case 8:
+        case records::kTypeSensorHistory:
             caption(5630);
             commands(true);
             boxes(false);
             tableOnly();
             ShowBrowseTable();
             break;
-        case 9: {
+        case records::kTypeBarHole: {
             caption(5677);
             clsInterval& log = IntervalData();
             log.ClearDatas();
@@ -273,7 +279,7 @@ void DataViewControl::loadByKind(qint32 kind) {
             ShowBrowseTable();
             break;
         }
-        case 11: {
+        case records::kTypeSnapShot: {
             caption(5679);
             clsSnapShot& log = SnapData();
             log.ClearDatas();
@@ -306,7 +312,7 @@ void DataViewControl::optBrowse_Click(int index) {
         m_page.vokGraph->show();
         m_page.vfgBrowse->hide();
         const qint32 kind = SelectedDataType();
-        if (kind == 1 || kind == 2) {
+        if (kind == records::kTypeInterval || kind == records::kTypeAlarmTrend) {
             if (!TableDrawn) {
                 ShowTrendGraph();
                 TableDrawn = true;
@@ -344,8 +350,8 @@ platform::SeqNumber DataViewControl::FindNearAlarmTrend(platform::SeqNumber seqN
 
 bool DataViewControl::vfgBrowse_MouseMove(int row, int col) {
     platform::FlexGrid& grid = *m_page.vfgBrowse;
-    const bool event = SelectedDataType() == 1 && row > 0 && col > 0 && row < grid.rows() &&
-                       col < grid.cols() && grid.cellBackColor(row, col).has_value() &&
+    const bool event = SelectedDataType() == records::kTypeInterval && row > 0 && col > 0 &&
+                       row < grid.rows() && col < grid.cols() && grid.cellBackColor(row, col).has_value() &&
                        DrillDown::IsDrillCellText(grid.textMatrix(row, col));
     if (event)
         grid.viewport()->setCursor(alarmPointer());
@@ -369,7 +375,8 @@ void DataViewControl::openTrendAround(QWidget* control, platform::OleDate eventT
         try {
             found = FindNearAlarmTrend(
                 SelectedSeqNo(), IntervalData().GasBaseInfo(records::kBaseSerialNo).toString(), eventTime);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcCaught) << "alarm trend search failed:" << e.what();
             found = -1;
         }
     }
@@ -381,7 +388,7 @@ void DataViewControl::openTrendAround(QWidget* control, platform::OleDate eventT
         return;
     }
     DrillDown::DrillSeqNo = found;
-    DrillDown::DrillKind = 2;
+    DrillDown::DrillKind = records::kTypeAlarmTrend;
     DrillDown::DrillBaseDate = eventTime;
     if (m_host.showIntermittence) m_host.showIntermittence();
     if (control) control->unsetCursor();

@@ -11,6 +11,7 @@
 #include "graph/TrendPlot.h"
 #include "graph/uclVokGraph.h"
 #include "platform/widgets/Hourglass.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "view/DataViewControl.h"
@@ -46,12 +47,12 @@ qint32 DataViewControl::CountValidSamples(const clsInterval& log) {
 void DataViewControl::ShowTrendGraph() {
     graph::uclVokGraph& g = *m_page.vokGraph;
     const qint32 kind = SelectedDataType();
-    if (kind != 1 && kind != 2) return;
+    if (kind != records::kTypeInterval && kind != records::kTypeAlarmTrend) return;
     g.Clear();
     g.setCursorVisible(m_page.chkBrowse[6]->isChecked());
     g.setFontBold(true);
-    const graph::TrendPlot plot =
-        kind == 1 ? graph::TrendPlot::Interval(IntervalData()) : graph::TrendPlot::Alarm(AlarmData());
+    const graph::TrendPlot plot = kind == records::kTypeInterval ? graph::TrendPlot::Interval(IntervalData())
+                                                                 : graph::TrendPlot::Alarm(AlarmData());
     const bool events = m_page.chkBrowse[5]->isChecked();
     TrendGraph::Load(g, plot, m_page.chkBrowse, events);
     for (int s = 0; s < 4; ++s) {
@@ -80,10 +81,11 @@ void DataViewControl::ShowTrendGraph() {
 void DataViewControl::restoreGasBoxes() {
     graph::uclVokGraph& g = *m_page.vokGraph;
     const qint32 kind = SelectedDataType();
-    const records::LogHeader& h = kind == 1 ? IntervalData().Header() : AlarmData().Header();
+    const records::LogHeader& h =
+        kind == records::kTypeInterval ? IntervalData().Header() : AlarmData().Header();
     for (int s = 0; s < 4; ++s) {
         int gas = s;
-        if (kind == 1 && s == 0 && !h.Gas[0].Enable && h.Gas[4].Enable) gas = 4;
+        if (kind == records::kTypeInterval && s == 0 && !h.Gas[0].Enable && h.Gas[4].Enable) gas = 4;
         const bool on = h.Gas[size_t(gas)].Enable;
         setChecked(m_page.chkBrowse[size_t(s)], on);
         m_page.chkBrowse[size_t(s)]->setVisible(on);

@@ -12,12 +12,14 @@
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "platform/Database.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/VbColor.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarmEvent.h"
 #include "records/clsHistory.h"
@@ -153,35 +155,36 @@ void DataViewControl::fillTable(qint32 kind) {
         m_rowDates.clear();
         try {
             switch (kind) {
-                case 1:
+                case records::kTypeInterval:
                     fillIntervalTable();
                     break;
-                case 2:
+                case records::kTypeAlarmTrend:
                     fillAlarmTable();
                     break;
-                case 11:
+                case records::kTypeSnapShot:
                     fillSnapShotTable();
                     break;
-                case 3:
+                case records::kTypeHistory:
                     fillHistoryTable(false);
                     break;
-                case 10:
+                case records::kTypeBump:
                     fillHistoryTable(true);
                     break;
-                case 5:
-                case 6:
-                case 7:
-                case 8:
+                case records::kTypeAlarmEvents:
+                case records::kTypeTroubleEvents:
+                case records::kTypePowerEvents:
+                case records::kTypeSensorHistory:
                     fillEventTable(kind);
                     break;
                 default:
                     break;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A database that cannot be read leaves the table as far as it was filled.
+            qCWarning(lcCaught) << "data table of kind" << kind << "not filled:" << e.what();
         }
     }
-    if (kind == 9) browse.clear();
+    if (kind == records::kTypeBarHole) browse.clear();
 }
 
 // ---- Summary -----------------------------------------------------------------------------------
@@ -210,27 +213,27 @@ void DataViewControl::fillSummary(qint32 kind) {
     };
 
     switch (kind) {
-        case 1:
-        case 9:
+        case records::kTypeInterval:
+        case records::kTypeBarHole:
             fillTrendSummary(kind);
             return;
-        case 2:
+        case records::kTypeAlarmTrend:
             FillAlarmSummary(grid, AlarmData());
             return;
-        case 3:
-        case 10:
+        case records::kTypeHistory:
+        case records::kTypeBump:
             eventSummary(HistoryData());
             return;
-        case 5:
+        case records::kTypeAlarmEvents:
             eventSummary(AlarmEventData());
             return;
-        case 6:
+        case records::kTypeTroubleEvents:
             eventSummary(TroubleEventData());
             return;
-        case 7:
+        case records::kTypePowerEvents:
             eventSummary(PowerEventData());
             return;
-        case 11: {
+        case records::kTypeSnapShot: {
             clsSnapShot& log = SnapData();
             reshape(grid, 6, 2);
             headRow();
@@ -240,7 +243,7 @@ void DataViewControl::fillSummary(qint32 kind) {
             plainFinish();
             return;
         }
-        case 8:
+        case records::kTypeSensorHistory:
             return;  // built with its table
         default:
             reshape(grid, 1, 1);
@@ -269,7 +272,7 @@ void DataViewControl::fillTrendSummary(qint32 kind) {
     setSummaryRow(3, {text(5608), base(records::kBaseSerialNo).toString()}, true);
     setSummaryRow(4, {text(5609), base(records::kBaseStationID).toString()}, true);
     setSummaryRow(5, {text(5610), base(records::kBaseUserID).toString()}, true);
-    if (kind == 9)
+    if (kind == records::kTypeBarHole)
         setSummaryRow(6, {kDashes, kDashes}, true);
     else
         setSummaryRow(6, {text(5611), QString::number(qint64(log.DataCount()) + log.EventCount())}, true);
@@ -581,14 +584,14 @@ void DataViewControl::fillHistoryTable(bool bump) {
 
 void DataViewControl::fillEventTable(qint32 kind) {
     FlexGrid& grid = *m_page.vfgBrowse;
-    const int cols = kind == 8 ? 5 : kind == 7 ? 3 : 4;
+    const int cols = kind == records::kTypeSensorHistory ? 5 : kind == records::kTypePowerEvents ? 3 : 4;
     reshape(grid, 1, cols);
     const EventTable events = EventTable::Of(kind);
     setRowTexts(grid, 0, 0, false, QStringList{text(5620), text(5621)} + events.heads);
     auto align = [&] {
         grid.setCellAlignment(0, 0, grid.rows() - 1, cols - 1, kLeft);
         grid.setCellAlignment(0, 0, grid.rows() - 1, 0, kCentre);
-        if (kind == 8) grid.setCellAlignment(0, 4, grid.rows() - 1, 4, kCentre);
+        if (kind == records::kTypeSensorHistory) grid.setCellAlignment(0, 4, grid.rows() - 1, 4, kCentre);
         grid.setCellAlignment(0, 0, 0, cols - 1, kCentre);
     };
     align();
@@ -601,7 +604,7 @@ void DataViewControl::fillEventTable(qint32 kind) {
     auto dateText = [](const platform::RecordSet& rs, int row) {
         return rs.isNull(row, QStringLiteral("Dates")) ? QString() : generalDate(rs.toDate(row, "Dates"));
     };
-    if (kind == 8) {
+    if (kind == records::kTypeSensorHistory) {
         FlexGrid& summary = *m_page.vfgSummary;
         FlexGrid::Update quiet(summary);
         reshape(summary, 4, 2);
@@ -619,12 +622,12 @@ void DataViewControl::fillEventTable(qint32 kind) {
     for (int k = 1; k <= rows.rowCount(); ++k) {
         const int r = k - 1;
         QStringList cells{QString::number(k), dateText(rows, r)};
-        if (kind == 5 || kind == 6) {
+        if (kind == records::kTypeAlarmEvents || kind == records::kTypeTroubleEvents) {
             cells << field(rows, r, "GasName")
                   << (rows.isNull(r, "Alarm_Type")
                           ? QString()
                           : modGasCommon::EventCodeText(qint32(rows.toInt(r, "Alarm_Type"))));
-        } else if (kind == 7) {
+        } else if (kind == records::kTypePowerEvents) {
             cells << (rows.isNull(r, "Power_Type")   ? QString()
                       : rows.toBool(r, "Power_Type") ? QStringLiteral("ON")
                                                      : QStringLiteral("OFF"));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Database.h"
+#include "records/LogType.h"
 
 namespace DrillDown {
 
@@ -14,9 +15,10 @@ platform::SeqNumber FindNearAlarmTrend(const QString& databasePath, platform::Se
     platform::Database db = platform::Database::open(databasePath);
     // Dates are stored as sortable "YYYY-MM-DD HH:MM:SS" texts, so the window is a text range.
     const platform::RecordSet rs = db.query(
-        QStringLiteral("SELECT SeqNo, Dates FROM Log_Head WHERE Types = 2 AND SerialNo = ? AND SeqNo <> ? "
+        QStringLiteral("SELECT SeqNo, Dates FROM Log_Head WHERE Types = ? AND SerialNo = ? AND SeqNo <> ? "
                        "AND Dates >= ? AND Dates <= ? ORDER BY Dates"),
-        {serialNo, currentSeqNo, platform::SqlDate{lower}, platform::SqlDate{upper}});
+        {int(records::kTypeAlarmTrend), serialNo, currentSeqNo, platform::SqlDate{lower},
+         platform::SqlDate{upper}});
     double best = 600;
     qint64 result = -1;
     for (int row = 0; row < rs.rowCount(); ++row) {

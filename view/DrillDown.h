@@ -10,7 +10,7 @@
 namespace DrillDown {
 
 inline platform::SeqNumber DrillSeqNo = 0;   // Log_Head.SeqNo of the alarm trend found
-inline qint32 DrillKind = 0;                 // the data kind to show: always 2, an alarm trend
+inline qint32 DrillKind = 0;                 // the data kind to show: always an alarm trend
 inline platform::OleDate DrillBaseDate = 0;  // the time of the event that was clicked
 
 // The alarm trend (Log_Head.Types 2) of the same serial number, not the log `currentSeqNo`, whose

@@ -1,12 +1,14 @@
 #include "view/EventTable.h"
 
+#include "records/LogType.h"
+
 EventTable EventTable::Of(qint32 kind) {
     switch (kind) {
-        case 5:
+        case records::kTypeAlarmEvents:
             return {QStringLiteral("Alarm_Event"), {QStringLiteral("Gas"), QStringLiteral("Event")}};
-        case 6:
+        case records::kTypeTroubleEvents:
             return {QStringLiteral("Trouble_Event"), {QStringLiteral("Gas/Body"), QStringLiteral("Event")}};
-        case 7:
+        case records::kTypePowerEvents:
             return {QStringLiteral("Power_Event"), {QStringLiteral("Power")}};
         default:
             return {QStringLiteral("SensorHistory"),

@@ -7,6 +7,7 @@
 
 #include "core/modMain.h"
 #include "platform/SaveFile.h"
+#include "platform/Trace.h"
 #include "platform/widgets/Dialogs.h"
 
 namespace ExportFile {
@@ -28,7 +29,8 @@ Outcome Save(const QString& path, const std::function<bool()>& write) {
 bool WriteWhole(const QString& path, const std::function<bool(QIODevice&)>& write) {
     try {
         return platform::writeWholeFile(path, write);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcCaught) << "export to" << path << "not written:" << e.what();
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "core/modMain.h"
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsHistory.h"
 #include "records/clsInterval.h"
@@ -136,7 +137,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
     lines.line({text(5607), dateField(log.GasBaseInfo(records::kBaseDates)) + text(5676) +
                                 (last == platform::kBadDate ? QString() : exportDate(last))});
     instrumentLines(lines, log);
-    if (s.kind == 1)
+    if (s.kind == records::kTypeInterval)
         lines.line({text(5611), QString::number(qint64(log.DataCount()) + log.EventCount())});
     else
         lines.line({kDashes, kDashes});
@@ -146,7 +147,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
     lines.line(intervalGasLine(gas, ch, first, 0));
     lines.line(intervalGasLine(gas, ch, 1, 1));
     lines.empty();
-    if (s.kind == 9) {
+    if (s.kind == records::kTypeBarHole) {
         lines.empty();
         if (!out) return lines.text();
         out->write(lines.text());
@@ -283,7 +284,7 @@ QString alarmText(const Source& s, QChar sep, Variant variant) {
 QString historyText(const Source& s, QChar sep) {
     const clsHistory& log = *s.history;
     const GasSlots gas(log.Header());
-    const bool bump = s.kind == 10;
+    const bool bump = s.kind == records::kTypeBump;
     Lines lines(sep);
     lines.line({TitleLine(s.kind)});
     instrumentLines(lines, log);
@@ -344,12 +345,12 @@ QString eventText(const Source& s, QChar sep) {
     for (int r = 0; r < rows.rowCount(); ++r) {
         QStringList cells{QString::number(r + 1),
                           rows.isNull(r, "Dates") ? QString() : exportDate(rows.toDate(r, "Dates"))};
-        if (s.kind == 5 || s.kind == 6) {
+        if (s.kind == records::kTypeAlarmEvents || s.kind == records::kTypeTroubleEvents) {
             cells << fieldText(rows, r, "GasName")
                   << (rows.isNull(r, "Alarm_Type")
                           ? QString()
                           : modGasCommon::EventCodeText(qint32(rows.toInt(r, "Alarm_Type"))));
-        } else if (s.kind == 7) {
+        } else if (s.kind == records::kTypePowerEvents) {
             cells << (rows.toBool(r, "Power_Type") ? QStringLiteral("ON") : QStringLiteral("OFF"));
         } else {
             cells << fieldText(rows, r, "SensorNo") << fieldText(rows, r, "GasName")
@@ -404,34 +405,34 @@ void Writer::flush() {
 QString TitleLine(qint32 kind) {
     const char* name = nullptr;
     switch (kind) {
-        case 1:
+        case records::kTypeInterval:
             name = "Interval Trend";
             break;
-        case 2:
+        case records::kTypeAlarmTrend:
             name = "Alarm Trend";
             break;
-        case 3:
+        case records::kTypeHistory:
             name = "Cal. History";
             break;
-        case 5:
+        case records::kTypeAlarmEvents:
             name = "Alarm Events";
             break;
-        case 6:
+        case records::kTypeTroubleEvents:
             name = "Trouble Events";
             break;
-        case 7:
+        case records::kTypePowerEvents:
             name = "Power Events";
             break;
-        case 8:
+        case records::kTypeSensorHistory:
             name = "Sensor History";
             break;
-        case 9:
+        case records::kTypeBarHole:
             name = "Bar Hole";
             break;
-        case 10:
+        case records::kTypeBump:
             name = "Bump Test";
             break;
-        case 11:
+        case records::kTypeSnapShot:
             name = "Snap Shot";
             break;
         default:
@@ -443,20 +444,20 @@ QString TitleLine(qint32 kind) {
 QString MakeExportText(const Source& source, QChar separator, Variant variant, Writer* out,
                        const std::function<void()>& yield) {
     switch (source.kind) {
-        case 1:
-        case 9:
+        case records::kTypeInterval:
+        case records::kTypeBarHole:
             return intervalText(source, separator, variant, out, yield);
-        case 2:
+        case records::kTypeAlarmTrend:
             return alarmText(source, separator, variant);
-        case 3:
-        case 10:
+        case records::kTypeHistory:
+        case records::kTypeBump:
             return historyText(source, separator);
-        case 5:
-        case 6:
-        case 7:
-        case 8:
+        case records::kTypeAlarmEvents:
+        case records::kTypeTroubleEvents:
+        case records::kTypePowerEvents:
+        case records::kTypeSensorHistory:
             return eventText(source, separator);
-        case 11:
+        case records::kTypeSnapShot:
             return snapShotText(source, separator);
         default:
             return QString();

@@ -8,8 +8,9 @@
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
-#include "device/uclLmif.h"
 #include "device/progress/BusyAnimation.h"
+#include "device/uclLmif.h"
+#include "platform/Trace.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TwipsPlace.h"
@@ -26,6 +27,7 @@ void optional(F&& f) {
     try {
         f();
     } catch (...) {
+        qCWarning(lcCaught) << "a step of the progress window's set-up failed:" << platform::caughtText();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 
+#include "records/LogType.h"
 #include "tests/download/ProgramRunFixture.h"
 
 namespace {
@@ -117,7 +118,10 @@ TEST_F(DemoRunTest, EveryLogKindIsStoredInTheDemoFolderAndNothingTwice) {
         const platform::RecordSet rs = d.query(QStringLiteral("SELECT DISTINCT Types FROM Log_Head"));
         for (int r = 0; r < rs.rowCount(); ++r) kinds.insert(rs.toInt(r, QStringLiteral("Types")));
     }
-    EXPECT_EQ(kinds, (std::set<qint64>{1, 2, 3, 5, 6, 7, 9, 10, 11}));
+    EXPECT_EQ(kinds, (std::set<qint64>{records::kTypeInterval, records::kTypeAlarmTrend,
+                                       records::kTypeHistory, records::kTypeAlarmEvents,
+                                       records::kTypeTroubleEvents, records::kTypePowerEvents,
+                                       records::kTypeBarHole, records::kTypeBump, records::kTypeSnapShot}));
     const auto stored = databaseContent(db);
     for (const char* t :
          {"interval_event", "cHistory", "bump", "snapshot", "alarm_event", "trouble_event", "power_event"})

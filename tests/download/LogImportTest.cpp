@@ -1,6 +1,7 @@
 // The seven imports from the memory-image file, through "LOCAL BIN.DAT IMPORT": what each kind
 // writes to the information log, that a second import of the same image stores nothing twice, and
 // that an image that cannot be read is reported as failed, kind by kind.
+#include "records/LogType.h"
 #include "tests/download/DownloadFixture.h"
 
 #include <algorithm>
@@ -167,7 +168,7 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
              b.putWord(0x13000 + 2, 12);
              return b.image();
          },
-         2,
+         records::kTypeAlarmTrend,
          2,
          {{5423, G}, {5424, G}, {5473, R}, {5425, G}},
          "Alarm Trend log at 77824 L skipped: block word 12 names no ring block"},
@@ -181,7 +182,7 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
              b.placeIntervalLogs({everykind::intervalLog(0, 60), wild});
              return b.image();
          },
-         1,
+         records::kTypeInterval,
          1,
          {{5418, G}, {5419, G}, {5473, R}, {5421, R}},
          "Interval Trend log iv31230350_SN-E2E damaged, not stored: interval trend sample dated past "

@@ -17,6 +17,7 @@
 #include "core/modMainSettings.h"
 #include "drilldown/frmIntermittence.h"
 #include "graph/uclVokGraph.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarms.h"
 #include "records/clsIntervals.h"
@@ -88,7 +89,7 @@ protected:
         dataView->chkBrowse[5]->setChecked(state.events);
         dataView->chkBrowse[6]->setChecked(state.cursor);
         DrillDown::DrillSeqNo = seqNo;
-        DrillDown::DrillKind = 2;
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
         DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 30);
         window = std::make_unique<frmIntermittence>(nullptr, *dataView);
         window->resize(1200, 800);

@@ -11,6 +11,7 @@
 #include "navigator/DataControl.h"
 #include "navigator/DataPage.h"
 #include "platform/widgets/KeyedList.h"
+#include "records/LogType.h"
 #include "tests/drilldown/DrillFixture.h"
 #include "view/DataViewControl.h"
 
@@ -82,7 +83,7 @@ TEST_F(DrillRoadTest, FromAnAlarmOfTheDataViewToTheExportedAlarmTrend) {
     w.dataControl()->tvwLog_NodeClick("06/24 I");
     ASSERT_GE(w.dataPage()->lvwLog->itemCount(), 1);
     w.dataControl()->lvwLog_ItemClick(w.dataPage()->lvwLog->keyAtRow(0));
-    ASSERT_EQ(w.SelectedDataType, 1);
+    ASSERT_EQ(w.SelectedDataType, records::kTypeInterval);
     w.dataPage()->cmdDetail->click();
     platform::FlexGrid& table = *w.dataViewPage()->vfgBrowse;
     ASSERT_TRUE(table.isVisible());

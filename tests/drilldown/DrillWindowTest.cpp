@@ -6,6 +6,7 @@
 
 #include "platform/widgets/RecordingTarget.h"
 #include "platform/widgets/TwipsPlace.h"
+#include "records/LogType.h"
 #include "tests/drilldown/DrillFixture.h"
 #include "tests/view/LogNumbers.h"
 
@@ -349,7 +350,11 @@ TEST_F(DrillWindowTest, ATrendGoneFromTheDatabaseIsReportedAndNothingOpens) {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         db.execute("DELETE FROM Log_Head WHERE SeqNo = ?", {seq});
     }
-    for (qint64 s : {seq, qint64(1) << 32, qint64(0)}) {
+    // A number now held by a log of another kind names no alarm trend either.
+    const qint64 interval =
+        query("SELECT SeqNo FROM Log_Head WHERE Types = ?", {records::kTypeInterval}).toInt(0, "SeqNo");
+    ASSERT_GT(interval, 0);
+    for (qint64 s : {seq, qint64(1) << 32, qint64(0), interval}) {
         dialogs.prompts.clear();
         open(s, {.graph = true});
         EXPECT_FALSE(window->Loaded()) << s;
@@ -378,7 +383,7 @@ TEST_F(DrillWindowTest, ASecondOpeningKeepsNothingOfTheFirst) {
     EXPECT_EQ(window->vokGraph->valueY(0, 360), -0.01f);
     EXPECT_EQ(window->vokGraph->EventFlag(graph::uclVokGraph::kFlagSeries, 360), "Alarm");
     EXPECT_EQ(frmIntermittence::WindowFields().AlarmData->SeqNo(), shortTrend());
-    EXPECT_EQ(frmIntermittence::WindowFields().Kind, 2);
+    EXPECT_EQ(frmIntermittence::WindowFields().Kind, records::kTypeAlarmTrend);
 }
 
 TEST_F(DrillWindowTest, TheSummaryButtonSharesTheAreaAndTwoPressesRestoreTheLayout) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/widgets/RecordingTarget.h"
+#include "records/LogType.h"
 #include "tests/drilldown/DrillFixture.h"
 #include "tests/print/PrintTestSupport.h"
 #include "view/DataViewControl.h"
@@ -137,12 +138,12 @@ protected:
 TEST_F(TrendPointsAlikeTest, TheSameTrendGivesTheSamePointsOnScreenAndOnPaper) {
     // An interval trend: the Data View's graph and its print.
     const qint64 interval = query("SELECT SeqNo FROM Log_Head WHERE Types = 1").toInt(0, "SeqNo");
-    const SeriesLines intervalScreen = onScreen(showInDataView(1, interval));
+    const SeriesLines intervalScreen = onScreen(showInDataView(records::kTypeInterval, interval));
     ASSERT_EQ(intervalScreen.size(), 4u) << "CH4, O2, H2S and CO";
     expectAlike(intervalScreen, printed(dataView->cmdBrowse[0]), "interval trend, Data View and paper");
 
     // An alarm trend: the Data View's graph, the alarm-trend window's graph and the print of both.
-    const SeriesLines alarmScreen = onScreen(showInDataView(2, mainTrend()));
+    const SeriesLines alarmScreen = onScreen(showInDataView(records::kTypeAlarmTrend, mainTrend()));
     ASSERT_EQ(alarmScreen.size(), 3u) << "CH4, O2 and H2S";
     expectAlike(alarmScreen, printed(dataView->cmdBrowse[0]), "alarm trend, Data View and paper");
     open(mainTrend(), {.graph = true});

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/modTrendFile.h"
+#include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ protected:
         MemoryImageBuilder b;
         b.placeAlarmTrend(0, everykind::alarmLog(0));
         import(b);
-        log_ = seqNoOf(kAlarmTrend);
+        log_ = seqNoOf(records::kTypeAlarmTrend);
         const platform::RecordSet head = headRow(log_);
         trendFile_ = modTrendFile::TrendFilePath(modMain::DataFolder, head.toText(0, "FolderID"),
                                                  head.toText(0, "Names"));

@@ -1,5 +1,6 @@
 // The preview of a bump-test log: the two newest tests in blocks of five gas rows, and the total
 // when more are stored.
+#include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ protected:
         for (int p = 0; p < 5; ++p)
             b.placeHistoryPage(p, everykind::historyPage(p, true));  // April 1st to 5th
         import(b);
-        log_ = seqNoOf(kBumpTest);
+        log_ = seqNoOf(records::kTypeBump);
         ASSERT_EQ(tests(), 5);
     }
     int tests() const { return detailCount("Bump", log_); }

@@ -1,5 +1,6 @@
 // The preview of a calibration history: the three newest calibrations of gases 1, 2 and 5, and
 // the total when more are stored.
+#include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ protected:
         for (int p = 0; p < 5; ++p)
             b.placeHistoryPage(p, everykind::historyPage(p, false));  // April 1st to 5th
         import(b);
-        log_ = seqNoOf(kCalHistory);
+        log_ = seqNoOf(records::kTypeHistory);
         ASSERT_EQ(count(), 5);
     }
     int count() const { return detailCount("cHistory", log_); }

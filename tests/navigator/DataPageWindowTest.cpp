@@ -8,6 +8,7 @@
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
 #include "device/modAddLib.h"
+#include "records/LogType.h"
 #include "tests/navigator/DataPageFixture.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_P(DataPageWindowTest, TheDataButtonBuildsTheTreeAndAClickedLogBecomesTheWin
     ASSERT_GT(list().itemCount(), 1);
     const QString second = list().keyAtRow(1);
     window->dataControl()->lvwLog_ItemClick(second);
-    EXPECT_EQ(window->SelectedDataType, 2);
+    EXPECT_EQ(window->SelectedDataType, records::kTypeAlarmTrend);
     EXPECT_EQ(window->SelectedSeqNo, LogKinds::parseLogKey(second)->seqNo);
     EXPECT_TRUE(page().cmdDetail->isEnabled());
 }
@@ -95,7 +96,7 @@ TEST_P(DataPageWindowTest, TreeListAndGridAreReadableThroughTheAccessibilityLaye
 
 TEST_P(DataPageWindowTest, TheDeleteMenuAsksForThePasswordThenDeletes) {
     modMain::SetPassword("pw");
-    window->SelectedDataType = 2;
+    window->SelectedDataType = records::kTypeAlarmTrend;
     window->SelectedSeqNo = 1;
     const auto before = platform::Database::open(modMain::DatabasePath)
                             .query("SELECT COUNT(*) AS n FROM Log_head WHERE FolderID='06/24'")

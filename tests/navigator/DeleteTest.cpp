@@ -5,6 +5,7 @@
 #include <QDirIterator>
 
 #include "navigator/LogDeletion.h"
+#include "records/LogType.h"
 #include "tests/navigator/DataPageFixture.h"
 
 namespace {
@@ -41,18 +42,18 @@ protected:
         import(navtest::instrumentImage("SN-B", "ST-2", "BEN", 3), "SN-B", "ST-2", "BEN");
 
         // A log whose name begins with another log's name, in the same month folder, with its own file.
-        const qint64 first = firstSeqNo(1);
+        const qint64 first = firstSeqNo(records::kTypeInterval);
         const platform::RecordSet head = query("SELECT Names, FolderID FROM Log_head WHERE SeqNo=?", {first});
         const QString name = head.toText(0, "Names"), folder = head.toText(0, "FolderID");
         ASSERT_TRUE(QFile::exists(trendFile(folder, name)));
-        sibling = addHead(1, name + "0", "SN-A", "ST-1", "ANN", folder);
+        sibling = addHead(records::kTypeInterval, name + "0", "SN-A", "ST-1", "ANN", folder);
         writeFile(trendFile(folder, name + "0"));
         // A bar hole with its file and samples, and a sensor-change head with rows in a table only
         // some databases hold.
-        barHole = addHead(9, "BH-1", "SN-A", "ST-1", "ANN", folder, 1);
+        barHole = addHead(records::kTypeBarHole, "BH-1", "SN-A", "ST-1", "ANN", folder, 1);
         writeFile(trendFile(folder, "BH-1"));
         execute("INSERT INTO Interval_Data (RelNo) VALUES (?)", {barHole});
-        sensor = addHead(8, "change", "SN-A", "ST-1", "ANN", "-----");
+        sensor = addHead(records::kTypeSensorHistory, "change", "SN-A", "ST-1", "ANN", "-----");
         execute(
             "CREATE TABLE SensorHistory (SeqNo INTEGER PRIMARY KEY, RelNo INTEGER, Dates TEXT, SensorNo "
             "INTEGER, "
@@ -101,7 +102,8 @@ protected:
             const platform::RecordSet h =
                 query("SELECT Types, FolderID, Names FROM Log_head WHERE SeqNo=?", {seq});
             const int types = int(h.toInt(0, "Types"));
-            if (types == 1 || types == 2 || types == 9)
+            if (types == records::kTypeInterval || types == records::kTypeAlarmTrend ||
+                types == records::kTypeBarHole)
                 s.files.erase(
                     QDir(modMain::DataFolder)
                         .relativeFilePath(trendFile(h.toText(0, "FolderID"), h.toText(0, "Names"))));
@@ -128,16 +130,16 @@ TEST_F(DeleteTest, OneLogOfEachKindTakesItsRowsAndItsOwnFileOnly) {
     const struct {
         int types;
         std::vector<const char*> tables;
-    } kinds[] = {{1, {"Interval_Data", "Interval_Event"}},
-                 {9, {"Interval_Data", "Interval_Event"}},
-                 {2, {"Alarm_Data"}},
-                 {3, {"cHistory"}},
-                 {5, {"Alarm_Event"}},
-                 {6, {"Trouble_Event"}},
-                 {7, {"Power_Event"}},
-                 {8, {"SensorHistory"}},
-                 {10, {"Bump"}},
-                 {11, {"SnapShot"}}};
+    } kinds[] = {{records::kTypeInterval, {"Interval_Data", "Interval_Event"}},
+                 {records::kTypeBarHole, {"Interval_Data", "Interval_Event"}},
+                 {records::kTypeAlarmTrend, {"Alarm_Data"}},
+                 {records::kTypeHistory, {"cHistory"}},
+                 {records::kTypeAlarmEvents, {"Alarm_Event"}},
+                 {records::kTypeTroubleEvents, {"Trouble_Event"}},
+                 {records::kTypePowerEvents, {"Power_Event"}},
+                 {records::kTypeSensorHistory, {"SensorHistory"}},
+                 {records::kTypeBump, {"Bump"}},
+                 {records::kTypeSnapShot, {"SnapShot"}}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.types);
         const qint64 seq = firstSeqNo(k.types);
@@ -163,11 +165,37 @@ TEST_F(DeleteTest, OneLogOfEachKindTakesItsRowsAndItsOwnFileOnly) {
         EXPECT_EQ(dialogs.titles.value(0), "Delete Sample");
         EXPECT_EQ(list().item(key), nullptr);
         EXPECT_NE(tree().node(category), nullptr);  // stays until the next rebuild
-        EXPECT_EQ(selectedDataType, 0);
+        EXPECT_EQ(selectedDataType, records::kTypeNone);
         EXPECT_EQ(selectedSeqNo, 0);
     }
     // The sibling whose name begins alike kept its file.
     EXPECT_EQ(seqNos("SeqNo=?", {sibling}).size(), 1u);
+}
+
+TEST_F(DeleteTest, TheCurrentLogStaysUnlessTheDeletedLogIsIt) {
+    const qint64 current = firstSeqNo(records::kTypeInterval);
+    const LogKinds::Kind& interval = *LogKinds::byCode(records::kTypeInterval);
+    const struct {
+        const char* what;
+        QString key;
+        bool cleared;
+    } cases[] = {
+        {"another log of its kind", LogKinds::logKey(interval, sibling), false},
+        {"its number under another kind", LogKinds::logKey(*LogKinds::byCode(records::kTypeBarHole), current),
+         false},
+        {"the current log itself", LogKinds::logKey(interval, current), true},
+    };
+    const QString category =
+        query("SELECT FolderID FROM Log_head WHERE SeqNo=?", {current}).toText(0, "FolderID") + " I";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        control->ShowLogList(category);
+        selectedDataType = records::kTypeInterval;
+        selectedSeqNo = current;
+        deleteKey(c.key);
+        EXPECT_EQ(selectedDataType, c.cleared ? records::kTypeNone : records::kTypeInterval);
+        EXPECT_EQ(selectedSeqNo, c.cleared ? 0 : current);
+    }
 }
 
 TEST_F(DeleteTest, ACategoryOrAFolderTakesEveryLogBelowItWithAllItsDetailRows) {
@@ -224,7 +252,8 @@ TEST_F(DeleteTest, APasswordRefusedOrANoDeletesNothing) {
     answerPassword(QString());  // the close box
     chooseDelete(kRoot);
     deleteKey("01/24 M", kPassword, platform::vbNo);
-    deleteKey(LogKinds::logKey(*LogKinds::byCode(1), firstSeqNo(1)), QString("sECRET"), platform::vbNo);
+    deleteKey(LogKinds::logKey(*LogKinds::byCode(records::kTypeInterval), firstSeqNo(records::kTypeInterval)),
+              QString("sECRET"), platform::vbNo);
     EXPECT_EQ(state(), before);
     // Each delete asked again: the accepted password before a No counts for nothing later.
     EXPECT_EQ(dialogs.prompts.size(), 3);

@@ -1,6 +1,7 @@
 // The previews of the event logs: the newest events one per row, at most ten, else the newest
 // eight and the total. Alarm (V), trouble (W) and power (P) events as the import stores them, and
 // sensor changes (Q) from a file that brought that table along.
+#include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -56,8 +57,8 @@ TEST_F(EventLogSheetTest, AlarmAndTroubleEventsByCount) {
         int kind;
         QString gasHead;
     };
-    for (const Kind& k : {Kind{"V", "Alarm_Event", kAlarmEvents, "Gas"},
-                          Kind{"W", "Trouble_Event", kTroubleEvents, "Gas/Body"}}) {
+    for (const Kind& k : {Kind{"V", "Alarm_Event", records::kTypeAlarmEvents, "Gas"},
+                          Kind{"W", "Trouble_Event", records::kTypeTroubleEvents, "Gas/Body"}}) {
         const qint64 log = seqNoOf(k.kind);
         const platform::RecordSet all =
             query(QStringLiteral("SELECT SeqNo, GasName, Alarm_Type FROM %1 ORDER BY SeqNo DESC")
@@ -87,7 +88,7 @@ TEST_F(EventLogSheetTest, AlarmAndTroubleEventsByCount) {
 }
 
 TEST_F(EventLogSheetTest, TheImportStoresTheTextsTheSheetShows) {
-    show(seqNoOf(kTroubleEvents), "W");
+    show(seqNoOf(records::kTypeTroubleEvents), "W");
     // The newest page: the body's warning, gas 2's STEL, gas 1's alarm.
     EXPECT_EQ(grid.textMatrix(1, 1), "Body");
     EXPECT_EQ(grid.textMatrix(1, 2), "WARNING");
@@ -96,13 +97,13 @@ TEST_F(EventLogSheetTest, TheImportStoresTheTextsTheSheetShows) {
 
     // A code without a short text shows an empty cell.
     execute(QStringLiteral("UPDATE Trouble_Event SET Alarm_Type = -999"));
-    show(seqNoOf(kTroubleEvents), "W");
+    show(seqNoOf(records::kTypeTroubleEvents), "W");
     EXPECT_EQ(grid.textMatrix(1, 2), "");
     EXPECT_EQ(grid.textMatrix(1, 0).isEmpty(), false);
 }
 
 TEST_F(EventLogSheetTest, PowerEvents) {
-    const qint64 log = seqNoOf(kPowerEvents);
+    const qint64 log = seqNoOf(records::kTypePowerEvents);
     show(log, "P");
     std::vector<QStringList> expected{{"DateTime", "Power"}};
     // February 12th back to the 5th; the odd pages are the offs.
@@ -123,7 +124,7 @@ TEST_F(EventLogSheetTest, PowerEvents) {
 }
 
 TEST_F(EventLogSheetTest, SensorChangesFromAFileThatHoldsThem) {
-    const qint64 log = seqNoOf(kPowerEvents);
+    const qint64 log = seqNoOf(records::kTypePowerEvents);
     execute(QStringLiteral(
         "CREATE TABLE SensorHistory (RelNo INTEGER, Dates TEXT, SensorNo INTEGER, GasName TEXT, "
         "FullScale REAL)"));
@@ -135,7 +136,7 @@ TEST_F(EventLogSheetTest, SensorChangesFromAFileThatHoldsThem) {
             {log + 1});
 
     show(log, "Q");
-    EXPECT_EQ(selectedDataType, 8);
+    EXPECT_EQ(selectedDataType, records::kTypeSensorHistory);
     EXPECT_EQ(selectedSeqNo, log);
     ASSERT_EQ(grid.rows(), 11);
     EXPECT_EQ(row(0), (QStringList{"DateTime", "SensorNO", "Gas", "FullScale"}));

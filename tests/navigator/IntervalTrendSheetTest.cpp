@@ -2,6 +2,7 @@
 // caption, average, maximum and its time, the minimum of gas 2 and the set points, with gas 5
 // standing in for gas 1 by its two rules.
 #include "platform/OleDate.h"
+#include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -54,7 +55,7 @@ protected:
         log.trailer->last = RawDate::of(2024, 1, 1, 9, 59, 50);
         b.placeIntervalLogs({log});
         import(b);
-        log_ = seqNoOf(kInterval);
+        log_ = seqNoOf(records::kTypeInterval);
     }
 
     // A fresh copy of the imported head row with the changes of one case.
@@ -107,7 +108,7 @@ TEST_F(IntervalTrendSheetTest, ABarHoleDiffersOnlyInTheDataCountRow) {
     barHole.erase(barHole.begin() + 6);
     trend.erase(trend.begin() + 6);
     EXPECT_EQ(barHole, trend);
-    EXPECT_EQ(selectedDataType, kBarHole);
+    EXPECT_EQ(selectedDataType, records::kTypeBarHole);
 }
 
 TEST_F(IntervalTrendSheetTest, GasCellsByCase) {

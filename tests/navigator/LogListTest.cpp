@@ -3,6 +3,7 @@
 // clicks do to the current log.
 #include <QHeaderView>
 
+#include "records/LogType.h"
 #include "tests/navigator/DataPageFixture.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(LogListTest, ACategoryListsItsLogsByNameWithTheirIdentityAndDate) {
     for (int r = 0; r < list().itemCount(); ++r) {
         const auto log = LogKinds::parseLogKey(list().keyAtRow(r));
         ASSERT_TRUE(log);
-        EXPECT_EQ(log->kind, 1);
+        EXPECT_EQ(log->kind, records::kTypeInterval);
         const platform::RecordSet head =
             query("SELECT Names, SerialNo, StationID, UserID FROM Log_head WHERE SeqNo=?", {log->seqNo});
         EXPECT_EQ(list().itemAtRow(r)->text(0), head.toText(0, "Names").trimmed());
@@ -106,7 +107,7 @@ TEST_F(LogListTest, SamplingChoosesTheIntervalIconAndLeavesOutRowsItDoesNotKnow)
 TEST_F(LogListTest, AnEmptyCategoryShowsTheFixedSheetAndKeepsTheCurrentLog) {
     control->ShowLogList("01/24 I");
     list().setDropHighlight(list().keyAtRow(1));
-    selectedDataType = 1;
+    selectedDataType = records::kTypeInterval;
     selectedSeqNo = 77;
     page->cmdDetail->setEnabled(true);
     execute("DELETE FROM Log_head WHERE Types=1");  // the tree still shows the category
@@ -119,14 +120,14 @@ TEST_F(LogListTest, AnEmptyCategoryShowsTheFixedSheetAndKeepsTheCurrentLog) {
     EXPECT_EQ(page->vfgLog->textMatrix(1, 0), "Type");
     EXPECT_EQ(page->vfgLog->textMatrix(1, 1), "Folder");
     EXPECT_FALSE(page->cmdDetail->isEnabled());
-    EXPECT_EQ(selectedDataType, 1);
+    EXPECT_EQ(selectedDataType, records::kTypeInterval);
     EXPECT_EQ(selectedSeqNo, 77);
 }
 
 TEST_F(LogListTest, AlarmTrendsOfSamplingTwoAreLeftOutAndTheCurrentLogIsCleared) {
     execute("UPDATE Log_head SET Sampling=2 WHERE Types=2");
     control->ShowLogList("06/24 A");
-    selectedDataType = 2;
+    selectedDataType = records::kTypeAlarmTrend;
     selectedSeqNo = 3;
     page->cmdDetail->setEnabled(true);
     control->ShowLogList("06/24 A");
@@ -134,7 +135,7 @@ TEST_F(LogListTest, AlarmTrendsOfSamplingTwoAreLeftOutAndTheCurrentLogIsCleared)
     EXPECT_EQ(page->vfgLog->textMatrix(1, 1), "Folder");
     EXPECT_FALSE(page->cmdDetail->isEnabled());
     EXPECT_TRUE(list().dropHighlight().isEmpty());
-    EXPECT_EQ(selectedDataType, 0);
+    EXPECT_EQ(selectedDataType, records::kTypeNone);
     EXPECT_EQ(selectedSeqNo, 0);
 }
 
@@ -155,14 +156,14 @@ TEST_F(LogListTest, HeaderClicksSortByTheItemTextWhicheverColumnIsClicked) {
 TEST_F(LogListTest, ClickingALogMakesItCurrentAndAFolderOnlyShowsItsSheet) {
     control->ShowLogList("----- M");
     click(list(), list().itemAtRow(1));  // Calibration History folder item
-    EXPECT_EQ(selectedDataType, 0);
+    EXPECT_EQ(selectedDataType, records::kTypeNone);
     EXPECT_EQ(page->vfgLog->textMatrix(1, 1), "Folder");
     EXPECT_EQ(clickedKey, "----- D");
 
     control->ShowLogList("----- N");
     const QString bump = list().keyAtRow(0);
     click(list(), list().itemAtRow(0));
-    EXPECT_EQ(selectedDataType, 10);
+    EXPECT_EQ(selectedDataType, records::kTypeBump);
     EXPECT_EQ(selectedSeqNo, LogKinds::parseLogKey(bump)->seqNo);
     EXPECT_TRUE(list().dropHighlight().isEmpty());
     EXPECT_TRUE(page->cmdDetail->isEnabled());
@@ -190,7 +191,7 @@ TEST_F(LogListTest, DoubleClickingALogOpensTheDataViewOnlyWithACurrentLog) {
     control->lvwLog_DblClick();
     EXPECT_EQ(viewDataClicks, 0);
     doubleClick(list(), list().itemAtRow(0));
-    EXPECT_EQ(selectedDataType, 2);
+    EXPECT_EQ(selectedDataType, records::kTypeAlarmTrend);
     EXPECT_EQ(viewDataClicks, 1);
 
     // A double click on empty space acts on the item pressed last.

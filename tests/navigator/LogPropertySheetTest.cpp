@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "platform/widgets/Twips.h"
+#include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -43,11 +44,15 @@ TEST_F(LogPropertySheetTest, EveryLogLetterGetsItsKindsSheetAndBecomesTheCurrent
         QString firstHead;
     };
     const Case cases[] = {
-        {"G", kInterval, 5, {3, 4}, "Property"},   {"a", kBarHole, 5, {3, 4}, "Property"},
-        {"b", kBumpTest, 5, {}, "DateTime"},       {"c", kSnapShot, 5, {3, 4}, "Property"},
-        {"K", kAlarmTrend, 5, {3, 4}, "Property"}, {"H", kCalHistory, 4, {}, "DateTime"},
-        {"V", kAlarmEvents, 3, {}, "DateTime"},    {"W", kTroubleEvents, 3, {}, "DateTime"},
-        {"P", kPowerEvents, 2, {}, "DateTime"},
+        {"G", records::kTypeInterval, 5, {3, 4}, "Property"},
+        {"a", records::kTypeBarHole, 5, {3, 4}, "Property"},
+        {"b", records::kTypeBump, 5, {}, "DateTime"},
+        {"c", records::kTypeSnapShot, 5, {3, 4}, "Property"},
+        {"K", records::kTypeAlarmTrend, 5, {3, 4}, "Property"},
+        {"H", records::kTypeHistory, 4, {}, "DateTime"},
+        {"V", records::kTypeAlarmEvents, 3, {}, "DateTime"},
+        {"W", records::kTypeTroubleEvents, 3, {}, "DateTime"},
+        {"P", records::kTypePowerEvents, 2, {}, "DateTime"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letter);
@@ -68,17 +73,17 @@ TEST_F(LogPropertySheetTest, EveryLogLetterGetsItsKindsSheetAndBecomesTheCurrent
 }
 
 TEST_F(LogPropertySheetTest, RootGroupingAndCategoryKeysGetTheNodeSheetAndLeaveTheCurrentLog) {
-    const qint64 log = seqNoOf(kInterval);
+    const qint64 log = seqNoOf(records::kTypeInterval);
     for (const char* key : {"0 #", "SN-E2E S", "STATION T", "USER U", "02/24 M", "1 I", "1 J", "1 N", "1 O",
                             "1 A", "1 D", "1 E", "1 B", "1 R", "1 X", "SN E2E 7 S"}) {
         SCOPED_TRACE(key);
         show(log, "G");
-        ASSERT_EQ(selectedDataType, kInterval);
+        ASSERT_EQ(selectedDataType, records::kTypeInterval);
         show(QString::fromLatin1(key));
         EXPECT_EQ(rows(), (std::vector<QStringList>{{"Property", "Value"}, {"Type", "Folder"}}));
         EXPECT_FALSE(cmdDetail.isEnabled());
         EXPECT_FALSE(cmdLogInst.isEnabled());
-        EXPECT_EQ(selectedDataType, kInterval);
+        EXPECT_EQ(selectedDataType, records::kTypeInterval);
         EXPECT_EQ(selectedSeqNo, log);
         EXPECT_TRUE(centred(0, 0) && centred(0, 1));
         EXPECT_TRUE(left(1, 0) && left(1, 1));
@@ -86,13 +91,13 @@ TEST_F(LogPropertySheetTest, RootGroupingAndCategoryKeysGetTheNodeSheetAndLeaveT
         EXPECT_EQ(span(0, 0), 1);  // nothing of the log sheet's merged rows is left
     }
     // A log again: "View Data" comes back.
-    show(seqNoOf(kAlarmTrend), "K");
+    show(seqNoOf(records::kTypeAlarmTrend), "K");
     EXPECT_TRUE(cmdDetail.isEnabled());
-    EXPECT_EQ(selectedDataType, kAlarmTrend);
+    EXPECT_EQ(selectedDataType, records::kTypeAlarmTrend);
 }
 
 TEST_F(LogPropertySheetTest, AKeyThatNamesNothingLeavesTheHeadingOverOneEmptyRow) {
-    const qint64 log = seqNoOf(kBumpTest);
+    const qint64 log = seqNoOf(records::kTypeBump);
     // Unknown letters (case counts: "g" is not "G"), keys too short to hold a body, and log letters
     // whose body is no sequence number.
     for (const char* key : {"12 Z", "12 g", "12 GG", "", "G", "12", " G", "1x G", "-1 K", "1 2 H", "+5 V",
@@ -104,7 +109,7 @@ TEST_F(LogPropertySheetTest, AKeyThatNamesNothingLeavesTheHeadingOverOneEmptyRow
         expectPlainHeading();
         EXPECT_TRUE(cmdDetail.isEnabled());
         EXPECT_TRUE(cmdLogInst.isEnabled());
-        EXPECT_EQ(selectedDataType, kBumpTest);
+        EXPECT_EQ(selectedDataType, records::kTypeBump);
         EXPECT_EQ(selectedSeqNo, log);
     }
 }
@@ -119,15 +124,18 @@ TEST_F(LogPropertySheetTest, ALogKeyWithoutItsHeadRowShowsTheSheetsEmptyForm) {
         std::vector<QStringList> firstRows;
     };
     const Case cases[] = {
-        {"G", kInterval, 16, {valueHead, QStringList(5)}},
-        {"a", kBarHole, 16, {valueHead, QStringList(5)}},
-        {"K", kAlarmTrend, 12, {valueHead, QStringList(5)}},
-        {"c", kSnapShot, 10, {valueHead, QStringList(5)}},
-        {"b", kBumpTest, 2, {{"DateTime", "Gas", "Test Result", "Concentration", "Judge"}, QStringList(5)}},
-        {"H", kCalHistory, 2, {{"DateTime", "Gas", "Before", "After"}, QStringList(4)}},
-        {"V", kAlarmEvents, 2, eventHeads},
-        {"W", kTroubleEvents, 2, {{"DateTime", "Gas/Body", "Event"}, {"", "", ""}}},
-        {"P", kPowerEvents, 2, {{"DateTime", "Power"}, {"", ""}}},
+        {"G", records::kTypeInterval, 16, {valueHead, QStringList(5)}},
+        {"a", records::kTypeBarHole, 16, {valueHead, QStringList(5)}},
+        {"K", records::kTypeAlarmTrend, 12, {valueHead, QStringList(5)}},
+        {"c", records::kTypeSnapShot, 10, {valueHead, QStringList(5)}},
+        {"b",
+         records::kTypeBump,
+         2,
+         {{"DateTime", "Gas", "Test Result", "Concentration", "Judge"}, QStringList(5)}},
+        {"H", records::kTypeHistory, 2, {{"DateTime", "Gas", "Before", "After"}, QStringList(4)}},
+        {"V", records::kTypeAlarmEvents, 2, eventHeads},
+        {"W", records::kTypeTroubleEvents, 2, {{"DateTime", "Gas/Body", "Event"}, {"", "", ""}}},
+        {"P", records::kTypePowerEvents, 2, {{"DateTime", "Power"}, {"", ""}}},
     };
     // A sequence number beyond 32 bits is still a sequence number.
     const qint64 missing = 5'000'000'000;
@@ -146,18 +154,18 @@ TEST_F(LogPropertySheetTest, ALogKeyWithoutItsHeadRowShowsTheSheetsEmptyForm) {
 TEST_F(LogPropertySheetTest, ADatabaseErrorKeepsWhatWasWrittenAndThePageGoesOn) {
     // The sensor-change table exists only in files that brought it along: here the query fails
     // after the sheet's heading is written.
-    show(seqNoOf(kPowerEvents), "Q");
-    EXPECT_EQ(selectedDataType, 8);
+    show(seqNoOf(records::kTypePowerEvents), "Q");
+    EXPECT_EQ(selectedDataType, records::kTypeSensorHistory);
     EXPECT_EQ(rows(),
               (std::vector<QStringList>{{"DateTime", "SensorNO", "Gas", "FullScale"}, {"", "", "", ""}}));
     EXPECT_EQ(layouts, 1);
 
     // A database that cannot be opened: the frame's heading stays, the log is still the current log.
-    const qint64 alarm = seqNoOf(kAlarmTrend);
+    const qint64 alarm = seqNoOf(records::kTypeAlarmTrend);
     context.databasePath = root + "/missing.db";
     show(alarm, "K");
     expectPlainHeading();
-    EXPECT_EQ(selectedDataType, kAlarmTrend);
+    EXPECT_EQ(selectedDataType, records::kTypeAlarmTrend);
     EXPECT_EQ(selectedSeqNo, alarm);
     EXPECT_EQ(layouts, 2);
     EXPECT_FALSE(QFileInfo::exists(context.databasePath));  // opening never creates a database
@@ -184,7 +192,7 @@ TEST_F(LogPropertySheetTest, ADatabaseErrorKeepsWhatWasWrittenAndThePageGoesOn) 
 
 TEST_F(LogPropertySheetTest, ASequenceNumberBeyond32Bits) {
     const qint64 big = 5'000'000'001;
-    cloneRow("Log_Head", seqNoOf(kInterval), big);
+    cloneRow("Log_Head", seqNoOf(records::kTypeInterval), big);
     show(big, "G");
     EXPECT_EQ(selectedSeqNo, big);
     EXPECT_EQ(grid.textMatrix(3, 1), "SN-E2E");
@@ -192,12 +200,12 @@ TEST_F(LogPropertySheetTest, ASequenceNumberBeyond32Bits) {
 }
 
 TEST_F(LogPropertySheetTest, NothingOfThePreviousSheetSurvives) {
-    show(seqNoOf(kInterval), "G");
+    show(seqNoOf(records::kTypeInterval), "G");
     ASSERT_TRUE(grid.cellBackColor(8, 1).has_value());
     ASSERT_EQ(span(1, 1), 4);
     ASSERT_EQ(hiddenCols(), (std::vector<int>{3, 4}));
 
-    show(seqNoOf(kBumpTest), "b");  // five columns as well
+    show(seqNoOf(records::kTypeBump), "b");  // five columns as well
     EXPECT_EQ(hiddenCols(), std::vector<int>{});
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.cols(); ++c) {
@@ -205,17 +213,17 @@ TEST_F(LogPropertySheetTest, NothingOfThePreviousSheetSurvives) {
             EXPECT_EQ(span(r, c), 1) << r << "," << c;
         }
 
-    show(seqNoOf(kAlarmTrend), "K");
+    show(seqNoOf(records::kTypeAlarmTrend), "K");
     EXPECT_EQ(hiddenCols(), (std::vector<int>{3, 4}));
 }
 
 TEST_F(LogPropertySheetTest, TheNodeSheetOnItsOwnAfterALogSheet) {
-    show(seqNoOf(kSnapShot), "c");
+    show(seqNoOf(records::kTypeSnapShot), "c");
     LogPropertySheet::ShowNonLogSheet(context);
     EXPECT_EQ(rows(), (std::vector<QStringList>{{"Property", "Value"}, {"Type", "Folder"}}));
     EXPECT_EQ(hiddenCols(), std::vector<int>{});
     EXPECT_FALSE(cmdDetail.isEnabled());
-    EXPECT_EQ(selectedDataType, kSnapShot);
+    EXPECT_EQ(selectedDataType, records::kTypeSnapShot);
     EXPECT_EQ(layouts, 2);
 }
 
@@ -223,7 +231,7 @@ TEST_F(LogPropertySheetTest, JapaneseTextsComeFromTheJapaneseTable) {
     platform::setUiLanguage(platform::UiLanguage::Japanese);
     show(QStringLiteral("0 #"));
     const std::vector<QStringList> node = rows();
-    show(seqNoOf(kBumpTest) + 1000, "Z");
+    show(seqNoOf(records::kTypeBump) + 1000, "Z");
     const QStringList heading = row(0);
     platform::setUiLanguage(platform::UiLanguage::English);
     EXPECT_EQ(node, (std::vector<QStringList>{{"項目", "値"}, {"種類", "フォルダ"}}));
@@ -237,9 +245,11 @@ TEST_F(LogPropertySheetTest, DISABLED_PicturesOfEverySheet) {
     grid.resize(620, 330);
     grid.show();
     const std::pair<int, const char*> logs[] = {
-        {kInterval, "G"},    {kBarHole, "a"},       {kBumpTest, "b"},
-        {kSnapShot, "c"},    {kAlarmTrend, "K"},    {kCalHistory, "H"},
-        {kAlarmEvents, "V"}, {kTroubleEvents, "W"}, {kPowerEvents, "P"}};
+        {records::kTypeInterval, "G"},    {records::kTypeBarHole, "a"},
+        {records::kTypeBump, "b"},        {records::kTypeSnapShot, "c"},
+        {records::kTypeAlarmTrend, "K"},  {records::kTypeHistory, "H"},
+        {records::kTypeAlarmEvents, "V"}, {records::kTypeTroubleEvents, "W"},
+        {records::kTypePowerEvents, "P"}};
     for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
         platform::setUiLanguage(language);
         const QString tag = language == platform::UiLanguage::English ? "en" : "ja";

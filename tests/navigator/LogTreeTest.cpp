@@ -2,6 +2,7 @@
 // choice of grouping boxes, node texts, keys and order, the category nodes of each folder, the
 // rebuild mark, and what clicks and presses on nodes do.
 #include "platform/widgets/Twips.h"
+#include "records/LogType.h"
 #include "tests/navigator/DataPageFixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_F(LogTreeTest, WithoutGroupingTheRootHoldsMonthFoldersAndEachFolderItsKinds
     EXPECT_EQ(childKeys("----- M").last(), "----- R");
 
     // A stored sensor-change head gives its category in its folder.
-    addHead(8, "change", "SN-A", "ST-1", "ANN", "-----");
+    addHead(records::kTypeSensorHistory, "change", "SN-A", "ST-1", "ANN", "-----");
     rebuild();
     EXPECT_EQ(childTexts("----- M").last(), "Sensor Change History");
 }
@@ -97,7 +98,7 @@ TEST_F(LogTreeTest, AfterARebuildOnlyTheRootIsOpenAndNothingIsSelected) {
 TEST_F(LogTreeTest, TheTreeIsRebuiltOnlyWhenMarked) {
     setGrouping(false, false, false);
     rebuild();
-    addHead(1, "late", "SN-C", "ST-3", "CID", "09/24");
+    addHead(records::kTypeInterval, "late", "SN-C", "ST-3", "CID", "09/24");
     control->MakeLogTree();  // not marked: the tree stays
     EXPECT_EQ(tree().node("09/24 M"), nullptr);
     logTreeDirty = true;
@@ -106,8 +107,8 @@ TEST_F(LogTreeTest, TheTreeIsRebuiltOnlyWhenMarked) {
 }
 
 TEST_F(LogTreeTest, IdentitiesGroupAsTheDatabaseComparesThemAndEmptyOnesShowDashes) {
-    addHead(1, "blank", dashes(20), dashes(16), dashes(16), "06/24");
-    addHead(1, "lower", "sn-a", "ST-1", "ANN", "06/24");
+    addHead(records::kTypeInterval, "blank", dashes(20), dashes(16), dashes(16), "06/24");
+    addHead(records::kTypeInterval, "lower", "sn-a", "ST-1", "ANN", "06/24");
     setGrouping(true, false, false);
     rebuild();
     EXPECT_EQ(childTexts(kRoot), QStringList({dashes(20), "SN-A", "SN-B"}));
@@ -115,8 +116,8 @@ TEST_F(LogTreeTest, IdentitiesGroupAsTheDatabaseComparesThemAndEmptyOnesShowDash
 }
 
 TEST_F(LogTreeTest, KeysOfPathsThatRunTogetherStayApart) {
-    addHead(1, "one", "A", "X", "BC", "06/24");
-    addHead(1, "two", "AB", "X", "C", "06/24");
+    addHead(records::kTypeInterval, "one", "A", "X", "BC", "06/24");
+    addHead(records::kTypeInterval, "two", "AB", "X", "C", "06/24");
     setGrouping(true, false, true);
     rebuild();
     const QString a = childKey(childKey(kRoot, "A"), "BC");
@@ -132,7 +133,7 @@ TEST_F(LogTreeTest, KeysOfPathsThatRunTogetherStayApart) {
 TEST_F(LogTreeTest, AClickOnAFolderListsItsChildrenAndLeavesNoLogCurrent) {
     setGrouping(false, false, false);
     rebuild();
-    selectedDataType = 1;
+    selectedDataType = records::kTypeInterval;
     selectedSeqNo = 5;
     click(tree(), tree().node("----- M"));
     EXPECT_EQ(listColumn(0),
@@ -140,7 +141,7 @@ TEST_F(LogTreeTest, AClickOnAFolderListsItsChildrenAndLeavesNoLogCurrent) {
     // The property grid shows the first child's (non-log) sheet.
     EXPECT_EQ(page->vfgLog->textMatrix(0, 0), "Property");
     EXPECT_FALSE(page->cmdDetail->isEnabled());
-    EXPECT_EQ(selectedDataType, 0);
+    EXPECT_EQ(selectedDataType, records::kTypeNone);
     EXPECT_EQ(selectedSeqNo, 0);
     EXPECT_EQ(clickedKey, "----- M");
 }
@@ -153,7 +154,7 @@ TEST_F(LogTreeTest, AClickOnACategoryMakesItsFirstLogCurrent) {
     ASSERT_GT(list().itemCount(), 0);
     const auto first = LogKinds::parseLogKey(list().keyAtRow(0));
     ASSERT_TRUE(first);
-    EXPECT_EQ(selectedDataType, 10);
+    EXPECT_EQ(selectedDataType, records::kTypeBump);
     EXPECT_EQ(selectedSeqNo, first->seqNo);
     EXPECT_TRUE(page->cmdDetail->isEnabled());
 }
@@ -164,7 +165,7 @@ TEST_F(LogTreeTest, ARightPressOnACategoryListsItAndOpensTheDeleteMenuOnly) {
     tree().node("01/24 M")->setExpanded(true);
     click(tree(), tree().node("05/24 M"));  // a sheet to keep
     const QString sheet = page->vfgLog->textMatrix(1, 0);
-    selectedDataType = 0;
+    selectedDataType = records::kTypeNone;
     clickedKey = "05/24 M";
 
     const QPoint at = pointOf(tree(), tree().node("01/24 I"));
@@ -177,7 +178,7 @@ TEST_F(LogTreeTest, ARightPressOnACategoryListsItAndOpensTheDeleteMenuOnly) {
     EXPECT_EQ(tree().selectedKey(), "01/24 I");
     EXPECT_EQ(list().itemCount(), 6);  // both instruments' January trends
     EXPECT_EQ(page->vfgLog->textMatrix(1, 0), sheet);
-    EXPECT_EQ(selectedDataType, 0);
+    EXPECT_EQ(selectedDataType, records::kTypeNone);
     EXPECT_EQ(clickedKey, "05/24 M");  // the right button alone leaves it
 }
 
@@ -188,7 +189,7 @@ TEST_F(LogTreeTest, OpeningOrClosingAFolderByItsArrowChangesNothingElse) {
     tree().node("05/24 M")->setExpanded(false);
     const QStringList listed = listColumn(0);
     const QString sheet = page->vfgLog->textMatrix(1, 0);
-    selectedDataType = 1;
+    selectedDataType = records::kTypeInterval;
     selectedSeqNo = 5;
 
     QTreeWidgetItem* folder = tree().node("01/24 M");
@@ -202,7 +203,7 @@ TEST_F(LogTreeTest, OpeningOrClosingAFolderByItsArrowChangesNothingElse) {
         EXPECT_EQ(tree().selectedKey(), "05/24 M");
         EXPECT_EQ(listColumn(0), listed);
         EXPECT_EQ(page->vfgLog->textMatrix(1, 0), sheet);
-        EXPECT_EQ(selectedDataType, 1);
+        EXPECT_EQ(selectedDataType, records::kTypeInterval);
         EXPECT_EQ(selectedSeqNo, 5);
     }
 }

@@ -1,6 +1,7 @@
 // The selection filter of a tree node: which head rows each kind of node selects, with identities
 // that hold quotes, blanks and the wildcard characters of SQL and of file patterns, and paths whose
 // texts would run together.
+#include "records/LogType.h"
 #include "tests/navigator/DataPageFixture.h"
 
 namespace {
@@ -12,26 +13,27 @@ protected:
     void SetUp() override {
         DataPageFixture::SetUp();
         // Names tell the rows apart in the expectations.
-        add("ab-it", 1, "AB12", "ST1", "JOHN DOE", "06/15");
-        add("ab-it-lower", 1, "ab12", "ST1", "JOHN DOE", "06/15");  // the database ignores case
-        add("ab-bar", 9, "AB12", "ST1", "JOHN DOE", "06/15");
-        add("ab-alarm", 2, "AB12", "ST2", "JOHN DOE", "07/15");
-        add("ab-hist", 3, "AB12", "ST1", "JOHN DOE", "-----");
-        add("ab-bump", 10, "AB12", "ST1", "JOHN DOE", "-----");
-        add("ab-snap", 11, "AB12", "ST1", "JOHN", "06/15");
-        add("ab-aev", 5, "AB12", "ST1", "JOHN DOE", "-----");
-        add("ab-tev", 6, "AB12", "ST1", "JOHN DOE", "-----");
-        add("ab-pev", 7, "AB12", "ST1", "JOHN DOE", "-----");
-        add("ab-sens", 8, "AB12", "ST1", "JOHN DOE", "-----");
+        add("ab-it", records::kTypeInterval, "AB12", "ST1", "JOHN DOE", "06/15");
+        add("ab-it-lower", records::kTypeInterval, "ab12", "ST1", "JOHN DOE",
+            "06/15");  // the database ignores case
+        add("ab-bar", records::kTypeBarHole, "AB12", "ST1", "JOHN DOE", "06/15");
+        add("ab-alarm", records::kTypeAlarmTrend, "AB12", "ST2", "JOHN DOE", "07/15");
+        add("ab-hist", records::kTypeHistory, "AB12", "ST1", "JOHN DOE", "-----");
+        add("ab-bump", records::kTypeBump, "AB12", "ST1", "JOHN DOE", "-----");
+        add("ab-snap", records::kTypeSnapShot, "AB12", "ST1", "JOHN", "06/15");
+        add("ab-aev", records::kTypeAlarmEvents, "AB12", "ST1", "JOHN DOE", "-----");
+        add("ab-tev", records::kTypeTroubleEvents, "AB12", "ST1", "JOHN DOE", "-----");
+        add("ab-pev", records::kTypePowerEvents, "AB12", "ST1", "JOHN DOE", "-----");
+        add("ab-sens", records::kTypeSensorHistory, "AB12", "ST1", "JOHN DOE", "-----");
         // Texts that run together: A + BC and AB + C.
-        add("a-bc", 1, "A", "S", "BC", "06/15");
-        add("ab-c", 1, "AB", "S", "C", "06/15");
+        add("a-bc", records::kTypeInterval, "A", "S", "BC", "06/15");
+        add("ab-c", records::kTypeInterval, "AB", "S", "C", "06/15");
         // Quotes and wildcards, and their look-alikes that a pattern would also match.
-        add("quote", 1, "O'Brien", "50%_*", "x_y", "06/15");
-        add("quote-like", 1, "O_Brien", "50%_*", "x_y", "06/15");
-        add("pct-like", 1, "O'Brien", "500_a", "xAy", "06/15");
-        add("injection", 1, "x' OR '1'='1", "ST1", "U", "06/15");
-        add("no-serial", 1, dashes(20), dashes(16), dashes(16), "06/15");
+        add("quote", records::kTypeInterval, "O'Brien", "50%_*", "x_y", "06/15");
+        add("quote-like", records::kTypeInterval, "O_Brien", "50%_*", "x_y", "06/15");
+        add("pct-like", records::kTypeInterval, "O'Brien", "500_a", "xAy", "06/15");
+        add("injection", records::kTypeInterval, "x' OR '1'='1", "ST1", "U", "06/15");
+        add("no-serial", records::kTypeInterval, dashes(20), dashes(16), dashes(16), "06/15");
     }
     void add(const char* name, int types, const QString& serial, const QString& station, const QString& user,
              const QString& folder) {

@@ -15,22 +15,10 @@
 #include "platform/Database.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/FlexGrid.h"
+#include "records/LogType.h"
 #include "tests/navigator/NavigatorFixture.h"
 
 using navtest::dashes;
-
-// Data kinds as Log_Head.Types holds them.
-enum Kind {
-    kInterval = 1,
-    kAlarmTrend = 2,
-    kCalHistory = 3,
-    kAlarmEvents = 5,
-    kTroubleEvents = 6,
-    kPowerEvents = 7,
-    kBarHole = 9,
-    kBumpTest = 10,
-    kSnapShot = 11
-};
 
 class PropertySheetFixture : public RecordsDbTest {
 protected:

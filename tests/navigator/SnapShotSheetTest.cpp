@@ -1,5 +1,6 @@
 // The sheet of a snapshot: identity rows, then per gas column the caption and the concentration
 // with its unit; gas 5 stands in for gas 1 when gas 1 has no reading.
+#include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
 namespace {
@@ -13,7 +14,7 @@ protected:
         MemoryImageBuilder b;
         b.placeSnapshotPage(0, everykind::snapshotPage(0));
         import(b);
-        log_ = seqNoOf(kSnapShot);
+        log_ = seqNoOf(records::kTypeSnapShot);
         snap_ = query(QStringLiteral("SELECT SeqNo FROM SnapShot WHERE RelNo = ?"), {log_}).toInt(0, "SeqNo");
     }
     void setSnap(const char* column, const platform::SqlParam& value) const {

@@ -85,7 +85,7 @@ TEST_P(TwoInstrumentsTest, EachLogKeepsItsOwnTrendFile) {
         SCOPED_TRACE(types);
         const qint64 first = seqNoOf(types, pair.first), second = seqNoOf(types, pair.second);
         const QString firstFile = trendFile(first), secondFile = trendFile(second);
-        ASSERT_TRUE(deletion.DeleteOne({types, first}));
+        ASSERT_TRUE(deletion.DeleteOne({types, first}).contains({types, first}));
         EXPECT_FALSE(QFile::exists(firstFile));
         EXPECT_TRUE(QFile::exists(secondFile));
         EXPECT_EQ(readings(types, second), std::set<float>{kSecondReading});

@@ -9,6 +9,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "print/frmPrint.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "tests/print/PrintTestSupport.h"
 
@@ -35,7 +36,7 @@ protected:
             alarm.setDateTimes(k, platform::addSeconds(platform::makeDate(2024, 3, 5, 8, 0, 0), 10 * k));
             alarm.setValue(0, k, float(k % 90));
         }
-        form.setDataType(2);
+        form.setDataType(records::kTypeAlarmTrend);
         form.setPrintType(-1);
         form.setAlarmData(&alarm);
     }

@@ -13,6 +13,7 @@
 #include "print/PrintAlign.h"
 #include "print/frmPrint.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "records/clsSnapShot.h"
@@ -167,7 +168,7 @@ TEST(PrintAlignTest, ATextMayTakeItsColumnAndTheEmptyOnesAfterItUpToAGapBeforeTh
 TEST_F(PrintLayoutTest, TheTitleLineAndTheRowPrinter) {
     RecordingTarget page(W, H, true);
     page.setFontName(QStringLiteral("Courier"));
-    form.setDataType(11);
+    form.setDataType(records::kTypeSnapShot);
     form.PrintPageTitle(page);
 
     const DrawCall* title = textCall(page, "ZD-4410 Data Logger");
@@ -210,7 +211,7 @@ TEST_F(PrintLayoutTest, TheTitleLineAndTheRowPrinter) {
 TEST_F(PrintLayoutTest, AnIntervalTableLeftAlignsEventCellsAndContinuesWithTitleAndHeads) {
     fillGrid(grid, 150);
     grid.setCellBackColor(3, 2, QColor(Qt::red));
-    form.setDataType(1);
+    form.setDataType(records::kTypeInterval);
     RecordingTarget page(W, H, true);
     form.PrintPageTitle(page);
     form.PrintTrendTable(page);
@@ -267,7 +268,7 @@ TEST_F(PrintLayoutTest, AnAlarmTableMarksTheAlarmRowOnItsOwnPage) {
     for (int rows : {360, 361, 720}) {
         SCOPED_TRACE(rows);
         fillGrid(grid, rows);
-        form.setDataType(2);
+        form.setDataType(records::kTypeAlarmTrend);
         // A first page that breaks right after row 361 (two empty rows, the heads and the separator
         // above the rows): the line still lies under it, on its page.
         RecordingTarget page(W, (363.5 * kRow + 30) / 0.95, true);
@@ -295,7 +296,7 @@ TEST_F(PrintLayoutTest, AnAlarmTableMarksTheAlarmRowOnItsOwnPage) {
 
 TEST_F(PrintLayoutTest, ATableWithoutDataRowsAndASnapshotTable) {
     fillGrid(grid, 0);
-    form.setDataType(1);
+    form.setDataType(records::kTypeInterval);
     RecordingTarget empty(W, H, true);
     form.PrintTrendTable(empty);
     EXPECT_EQ(empty.texts(), QStringList({"No", "Date/Time", "CH4(100%LEL)", "----(---)"}));
@@ -305,7 +306,7 @@ TEST_F(PrintLayoutTest, ATableWithoutDataRowsAndASnapshotTable) {
     clsSnapShot snap;
     fillGrid(grid, 5);
     form.setSnapData(&snap);
-    form.setDataType(11);
+    form.setDataType(records::kTypeSnapShot);
     RecordingTarget page(W, 3 * kRow, true);  // full at once: a snapshot never continues
     form.PrintTrendTable(page);
     EXPECT_EQ(page.texts().mid(4), QStringList({"1", "v1.1", "v1.2", "v1.3", "2", "v2.1", "v2.2", "v2.3"}));
@@ -332,7 +333,7 @@ TEST_F(PrintLayoutTest, TheWidestTextsOfARowStandApartAndClearOfTheRules) {
         struct Case {
             int kind, rows;
         };
-        for (const int kind : {1, 2}) {
+        for (const int kind : {records::kTypeInterval, records::kTypeAlarmTrend}) {
             SCOPED_TRACE(kind);
             wideRows(1200);
             form.setDataType(kind);
@@ -344,7 +345,7 @@ TEST_F(PrintLayoutTest, TheWidestTextsOfARowStandApartAndClearOfTheRules) {
             // Whole and smaller where they would not fit; the date keeps its size. The centred date
             // of an interval trend leaves a row number room enough.
             ASSERT_TRUE(textCall(page, "1200"));
-            if (kind == 2) {
+            if (kind == records::kTypeAlarmTrend) {
                 EXPECT_LT(textCall(page, "442")->fontSize, 9);
                 EXPECT_LT(textCall(page, "1200")->fontSize, textCall(page, "442")->fontSize);
             } else {
@@ -361,7 +362,7 @@ TEST_F(PrintLayoutTest, TheWidestTextsOfARowStandApartAndClearOfTheRules) {
                 grid.setTextMatrix(r, c,
                                    c == 9 ? QStringLiteral("2024/03/01 10:00:00") : QString(20, QChar(u'W')));
         form.setHistoryGrid(&grid);
-        form.setDataType(4);
+        form.setDataType(records::kTypeLastCalibration);
         for (const bool landscape : {true, false}) {
             RecordingTarget page(landscape ? H : W, landscape ? W : H, true);
             form.PrintPageTitle(page);
@@ -376,7 +377,7 @@ TEST_F(PrintLayoutTest, TheWidestTextsOfARowStandApartAndClearOfTheRules) {
 TEST_F(PrintLayoutTest, TheLatestCalibrationListLeavesOutTheHiddenGasesAndShrinksOnPortrait) {
     fillGrid(grid, 2, 10);
     form.setHistoryGrid(&grid);
-    form.setDataType(4);
+    form.setDataType(records::kTypeLastCalibration);
     RecordingTarget landscape(H, W, true);
     landscape.setFontSize(9);
     form.PrintLastCalibration(landscape);
@@ -411,7 +412,7 @@ TEST_F(PrintLayoutTest, ALongCalibrationListContinuesWithHeadsAndALineUnderThem)
     fillGrid(grid, 60, 10);
     form.setHistoryGrid(&grid);
     RecordingTarget page(H, W, true);
-    form.setDataType(4);
+    form.setDataType(records::kTypeLastCalibration);
     form.PrintPageTitle(page);
     form.PrintLastCalibration(page);
     ASSERT_GE(countOf(page, DrawCall::NewPage), 1);

@@ -9,6 +9,7 @@
 #include "platform/widgets/RecordingTarget.h"
 #include "print/frmPrint.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "records/clsSnapShot.h"
@@ -100,15 +101,16 @@ TEST_F(PrintLogHeaderTest, AnIntervalTrendHeader) {
     interval.setDataCount(7);
     interval.setEventCount(2);
 
-    EXPECT_EQ(print(1), QStringList({"Property|Value", "Name|iv05080000_SN1",
-                                     // No end time: the start, " to " and nothing else.
-                                     "Sampling Date/Time|2024/03/05 8:00:00 to ", "Serial No.|SN1",
-                                     "Station ID|----------------", "User ID|----------------",
-                                     "Data Count|9", "Interval Time (sec)|10",
-                                     "Gas(FullScale)|CH4(100%LEL)|O2(25.0vol%)", "Avg|OVER|20.9 vol%",
-                                     "Max|50 %LEL|21.0 vol%", "Max Date/Time|03/05 09:10:11|03/05 09:10:11",
-                                     "Min|*****|30.0 vol%", "Min Date/Time|*****|*****",
-                                     "Warning|10 %LEL|10.0 vol%", "Alarm|20 %LEL|20.0 vol%"}));
+    EXPECT_EQ(
+        print(records::kTypeInterval),
+        QStringList({"Property|Value", "Name|iv05080000_SN1",
+                     // No end time: the start, " to " and nothing else.
+                     "Sampling Date/Time|2024/03/05 8:00:00 to ", "Serial No.|SN1",
+                     "Station ID|----------------", "User ID|----------------", "Data Count|9",
+                     "Interval Time (sec)|10", "Gas(FullScale)|CH4(100%LEL)|O2(25.0vol%)",
+                     "Avg|OVER|20.9 vol%", "Max|50 %LEL|21.0 vol%",
+                     "Max Date/Time|03/05 09:10:11|03/05 09:10:11", "Min|*****|30.0 vol%",
+                     "Min Date/Time|*****|*****", "Warning|10 %LEL|10.0 vol%", "Alarm|20 %LEL|20.0 vol%"}));
     // It starts at a twentieth of the height; the first separator lies 30 below the heads' row.
     EXPECT_DOUBLE_EQ(page->calls.front().y1, H / 20);
     const auto firstLine = std::find_if(page->calls.begin(), page->calls.end(),
@@ -125,7 +127,7 @@ TEST_F(PrintLogHeaderTest, TheFirstGasColumnFollowsSlotFourWhereItStandsInOrHasA
     vol.Avr = 1.5f;
     vol.Max = 2.25f;
     setUp(interval, {{0, ch4}, {1, gas("O2", 25, 1, "vol%", false)}, {4, vol}});
-    QStringList printed = print(1);
+    QStringList printed = print(records::kTypeInterval);
     EXPECT_TRUE(printed.contains("Gas(FullScale)|CH4v(5.00vol%)|O2(25.0vol%)"));
     EXPECT_TRUE(printed.contains("Avg|1.50 vol%|-----"));
     EXPECT_TRUE(printed.contains("Max|2.25 vol%|-----"));
@@ -138,7 +140,7 @@ TEST_F(PrintLogHeaderTest, TheFirstGasColumnFollowsSlotFourWhereItStandsInOrHasA
     ch4.Avr = 12;
     ch4.Max = 40;
     setUp(interval, {{0, ch4}});
-    printed = print(1);
+    printed = print(records::kTypeInterval);
     EXPECT_TRUE(printed.contains("Gas(FullScale)|CH4(100%LEL)|O2(25.0vol%)"));
     EXPECT_TRUE(printed.contains("Avg|12 %LEL|-----"));
     EXPECT_TRUE(printed.contains("Max|2.25 vol%|-----"));
@@ -146,13 +148,13 @@ TEST_F(PrintLogHeaderTest, TheFirstGasColumnFollowsSlotFourWhereItStandsInOrHasA
     // Slot 4 maximum of 0: everything from slot 0.
     vol.Max = 0;
     setUp(interval, {{4, vol}});
-    printed = print(1);
+    printed = print(records::kTypeInterval);
     EXPECT_TRUE(printed.contains("Max|40 %LEL|-----"));
 }
 
 TEST_F(PrintLogHeaderTest, BarHoleAlarmTrendAndSnapshotHeaders) {
     setUp(interval, {{0, gas("CH4", 100, 0, "%LEL", true)}}, 1);
-    QStringList printed = print(9);
+    QStringList printed = print(records::kTypeBarHole);
     EXPECT_TRUE(printed.contains("-----|-----"));
     EXPECT_FALSE(printed.join(' ').contains("Data Count"));
     EXPECT_TRUE(printed.contains("Min|*****|-----"));
@@ -160,7 +162,7 @@ TEST_F(PrintLogHeaderTest, BarHoleAlarmTrendAndSnapshotHeaders) {
     for (int sampling : {0, 2}) {
         setUp(alarm, {{0, gas("CH4", 100, 0, "%LEL", true)}}, sampling);
         alarm.setDataCount(720);
-        printed = print(2);
+        printed = print(records::kTypeAlarmTrend);
         EXPECT_EQ(printed.mid(2, 1),
                   QStringList(QString(sampling == 2 ? "Sampling Date/Time" : "Alarm Date/Time") +
                               "|2024/03/05 8:00:00"));
@@ -170,7 +172,7 @@ TEST_F(PrintLogHeaderTest, BarHoleAlarmTrendAndSnapshotHeaders) {
     }
 
     setUp(snap, {{0, gas("CO", 500, 0, "ppm", true)}});
-    printed = print(11);
+    printed = print(records::kTypeSnapShot);
     EXPECT_EQ(printed.size(), 6);
     EXPECT_EQ(printed.last(), "User ID|----------------");
     // A thin and a thick line 30 twips apart close it.

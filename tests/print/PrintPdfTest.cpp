@@ -23,6 +23,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
 #include "records/clsHistorys.h"
@@ -236,11 +237,11 @@ bool portrait(const PrintedPdf& pdf) {
 
 TEST_F(PrintPdfTest, AnIntervalTrendPrintsItsHeaderAndTableOverPages) {
     clsInterval log;
-    log.setSeqNo(qint32(seqNoOf(1)));
+    log.setSeqNo(qint32(seqNoOf(records::kTypeInterval)));
     log.ReLoad();
     ASSERT_GT(log.DataCount(), 10);
     fillIntervalTable(log);
-    form.setDataType(1);
+    form.setDataType(records::kTypeInterval);
     form.setPrintType(0);
     form.setIntervalData(&log);
     form.setBrowseGrid(&grid);
@@ -275,12 +276,12 @@ TEST_F(PrintPdfTest, AnIntervalTrendPrintsItsHeaderAndTableOverPages) {
 
 TEST_F(PrintPdfTest, AnAlarmTrendPrintsAsTableAndAsGraph) {
     clsAlarm log;
-    log.setSeqNo(qint32(seqNoOf(2)));
+    log.setSeqNo(qint32(seqNoOf(records::kTypeAlarmTrend)));
     log.ReLoad();
     ASSERT_EQ(log.DataCount(), 720);
     const std::vector<QStringList> rows = alarmRows(log);
     fillTable(rows);
-    form.setDataType(2);
+    form.setDataType(records::kTypeAlarmTrend);
     form.setAlarmData(&log);
     form.setBrowseGrid(&grid);
 
@@ -313,9 +314,9 @@ TEST_F(PrintPdfTest, AnAlarmTrendPrintsAsTableAndAsGraph) {
 
 TEST_F(PrintPdfTest, AnIntervalGraphAndABarHoleHeader) {
     clsInterval log;
-    log.setSeqNo(qint32(seqNoOf(1)));
+    log.setSeqNo(qint32(seqNoOf(records::kTypeInterval)));
     log.ReLoad();
-    form.setDataType(1);
+    form.setDataType(records::kTypeInterval);
     form.setPrintType(-1);
     form.setIntervalData(&log);
     const PrintedPdf graph = print("interval-graph");
@@ -325,10 +326,10 @@ TEST_F(PrintPdfTest, AnIntervalGraphAndABarHoleHeader) {
         squeezed(graph.pages[0]).contains("Data Browse (" + log.Header().Names + ") - Interval Trend"));
 
     clsInterval barHole;
-    barHole.setSeqNo(qint32(seqNoOf(9)));
+    barHole.setSeqNo(qint32(seqNoOf(records::kTypeBarHole)));
     ASSERT_GT(barHole.SeqNo(), 0);
     barHole.ReLoad();
-    form.setDataType(9);
+    form.setDataType(records::kTypeBarHole);
     form.setPrintType(0);
     form.setIntervalData(&barHole);
     const PrintedPdf pdf = print("bar-hole");
@@ -343,11 +344,11 @@ TEST_F(PrintPdfTest, AnIntervalGraphAndABarHoleHeader) {
 
 TEST_F(PrintPdfTest, ASnapshotPrintsItsHeaderAndTwoRows) {
     clsSnapShot snap;
-    snap.setSeqNo(qint32(seqNoOf(11)));
+    snap.setSeqNo(qint32(seqNoOf(records::kTypeSnapShot)));
     snap.ReLoad();
     fillTable({{"1", platform::formatDate(snap.Header().Dates, "General Date"), "5.0", "20.9"},
                {"", "", "WARNING", ""}});
-    form.setDataType(11);
+    form.setDataType(records::kTypeSnapShot);
     form.setPrintType(-1);  // a snapshot always prints its table
     form.setSnapData(&snap);
     form.setBrowseGrid(&grid);
@@ -369,8 +370,9 @@ TEST_F(PrintPdfTest, CalibrationHistoryAndBumpTests) {
         const char* title;
         QStringList labels;
     };
-    const Case cases[] = {{3, "ZD-4410 Data Logger (Calibration History)", {"Before", "After"}},
-                          {10, "ZD-4410 Data Logger (Bump Test)", {"Test Result", "Concentration", "Judge"}}};
+    const Case cases[] = {
+        {records::kTypeHistory, "ZD-4410 Data Logger (Calibration History)", {"Before", "After"}},
+        {records::kTypeBump, "ZD-4410 Data Logger (Bump Test)", {"Test Result", "Concentration", "Judge"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         form.setDataType(c.kind);
@@ -402,9 +404,10 @@ TEST_F(PrintPdfTest, TheEventListsNewestFirst) {
         const char* title;
         const char* heads;
     };
-    const Case cases[] = {{5, "ZD-4410 Data Logger (Alarm Event)", "No Date/Time Gas Event"},
-                          {6, "ZD-4410 Data Logger (Trouble Event)", "No Date/Time Gas/Body Event"},
-                          {7, "ZD-4410 Data Logger (Power Event)", "No Date/Time Power"}};
+    const Case cases[] = {
+        {records::kTypeAlarmEvents, "ZD-4410 Data Logger (Alarm Event)", "No Date/Time Gas Event"},
+        {records::kTypeTroubleEvents, "ZD-4410 Data Logger (Trouble Event)", "No Date/Time Gas/Body Event"},
+        {records::kTypePowerEvents, "ZD-4410 Data Logger (Power Event)", "No Date/Time Power"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         form.setDataType(c.kind);
@@ -420,7 +423,9 @@ TEST_F(PrintPdfTest, TheEventListsNewestFirst) {
 
         // Row 1 is the newest event.
         platform::Database db = platform::Database::open(modMain::DatabasePath);
-        const char* table = c.kind == 5 ? "Alarm_Event" : c.kind == 6 ? "Trouble_Event" : "Power_Event";
+        const char* table = c.kind == records::kTypeAlarmEvents     ? "Alarm_Event"
+                            : c.kind == records::kTypeTroubleEvents ? "Trouble_Event"
+                                                                    : "Power_Event";
         const platform::RecordSet rows = db.query(
             QString("SELECT Dates FROM %1 WHERE RelNo=? ORDER BY Dates DESC").arg(table), {form.SeqNo()});
         ASSERT_GT(rows.rowCount(), 1);
@@ -428,10 +433,10 @@ TEST_F(PrintPdfTest, TheEventListsNewestFirst) {
         EXPECT_TRUE(
             page.contains(QString::number(rows.rowCount()) + " " +
                           platform::formatDate(rows.toDate(rows.rowCount() - 1, "Dates"), "General Date")));
-        if (c.kind == 6) {
+        if (c.kind == records::kTypeTroubleEvents) {
             EXPECT_TRUE(page.contains("Body"));
         }
-        if (c.kind == 7) {
+        if (c.kind == records::kTypePowerEvents) {
             EXPECT_TRUE(page.contains(" ON") && page.contains(" OFF"));
         }
     }
@@ -445,14 +450,17 @@ TEST_F(PrintPdfTest, DatabaseListsContinueOnNewPages) {
         int kind;
         int rowsPerEntry;
     };
-    const Case cases[] = {{5, 1}, {6, 1}, {3, 2}, {10, 3}};
+    const Case cases[] = {{records::kTypeAlarmEvents, 1},
+                          {records::kTypeTroubleEvents, 1},
+                          {records::kTypeHistory, 2},
+                          {records::kTypeBump, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         form.setDataType(c.kind);
         form.setSeqNo(seqNoOf(c.kind));
         const double w = 11520, row = 1.1 * 9 * 24;
         // Room for the title, the identity block, the heads and one or two entries.
-        const bool history = c.kind == 3 || c.kind == 10;
+        const bool history = c.kind == records::kTypeHistory || c.kind == records::kTypeBump;
         platform::RecordingTarget page(w, history ? 3000 : (12 * row + 2 * c.rowsPerEntry * row) / 0.95,
                                        true);
         form.PrintPageTitle(page);
@@ -487,28 +495,30 @@ TEST_F(PrintPdfTest, DatabaseListsContinueOnNewPages) {
 // no row touches a rule.
 TEST_F(PrintPdfTest, NoTwoTextsOfAPrintedRowTouch) {
     clsInterval interval;
-    loadFirst(interval, 1);
+    loadFirst(interval, records::kTypeInterval);
     clsAlarm alarm;
-    loadFirst(alarm, 2);
+    loadFirst(alarm, records::kTypeAlarmTrend);
     form.setIntervalData(&interval);
     form.setAlarmData(&alarm);
     form.setBrowseGrid(&grid);
     for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
         platform::setUiLanguage(language);
-        for (int kind : {1, 2, 3, 10, 5, 6, 7}) {
+        for (int kind :
+             {records::kTypeInterval, records::kTypeAlarmTrend, records::kTypeHistory, records::kTypeBump,
+              records::kTypeAlarmEvents, records::kTypeTroubleEvents, records::kTypePowerEvents}) {
             SCOPED_TRACE(QString("%1 %2").arg(kind).arg(int(language)).toStdString());
             form.setDataType(kind);
             form.setSeqNo(seqNoOf(kind));
             platform::RecordingTarget page(printtest::kPortraitWidth, printtest::kPortraitHeight, true);
             form.PrintPageTitle(page);
-            if (kind == 1 || kind == 2) {
-                if (kind == 1)
+            if (kind == records::kTypeInterval || kind == records::kTypeAlarmTrend) {
+                if (kind == records::kTypeInterval)
                     fillIntervalTable(interval);
                 else
                     fillTable(alarmRows(alarm));
                 form.PrintLogHeader(page);
                 form.PrintTrendTable(page);
-            } else if (kind == 3 || kind == 10) {
+            } else if (kind == records::kTypeHistory || kind == records::kTypeBump) {
                 form.PrintCalHistory(page);
             } else {
                 form.PrintEventList(page);
@@ -520,14 +530,14 @@ TEST_F(PrintPdfTest, NoTwoTextsOfAPrintedRowTouch) {
 }
 
 TEST_F(PrintPdfTest, StoredTextsPrintAsPlainText) {
-    const qint64 head = seqNoOf(5);
+    const qint64 head = seqNoOf(records::kTypeAlarmEvents);
     {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         db.execute(
             "INSERT INTO Alarm_Event (RelNo, GasNo, GasName, Alarm_Type, Dates) VALUES (?, 0, ?, -104, ?)",
             {head, "<b>CO</b>&amp;", platform::SqlDate{platform::makeDate(2030, 1, 1, 0, 0, 0)}});
     }
-    form.setDataType(5);
+    form.setDataType(records::kTypeAlarmEvents);
     form.setSeqNo(head);
     const PrintedPdf pdf = print("plain-text");
     ASSERT_TRUE(pdf.exists);
@@ -538,8 +548,8 @@ TEST_F(PrintPdfTest, StoredTextsPrintAsPlainText) {
 }
 
 TEST_F(PrintPdfTest, SensorHistoryIsListedFromADatabaseThatHoldsIt) {
-    const qint64 head = seqNoOf(7);
-    form.setDataType(8);
+    const qint64 head = seqNoOf(records::kTypePowerEvents);
+    form.setDataType(records::kTypeSensorHistory);
     form.setSeqNo(head);
     // The program never makes this table: without it the print stops and says why.
     print("no-sensor-history", frmPrint::Outcome::Failed);
@@ -574,7 +584,7 @@ TEST_F(PrintPdfTest, TheLatestCalibrationListIsLandscape) {
     for (int c = 0; c < 10; ++c) grid.setTextMatrix(1, c, row1[c]);
     grid.setTextMatrix(2, 0, "2");
     grid.setTextMatrix(2, 1, "SN-B");
-    form.setDataType(4);
+    form.setDataType(records::kTypeLastCalibration);
     form.setHistoryGrid(&grid);
     const PrintedPdf pdf = print("last-calibration");
     ASSERT_TRUE(pdf.exists);
@@ -599,8 +609,8 @@ TEST_F(PrintPdfTest, AFailureLeavesNoFileAndKeepsAnOlderOne) {
     junk.write(QByteArray(4096, 'x'));
     junk.close();
 
-    form.setDataType(5);
-    form.setSeqNo(seqNoOf(5));
+    form.setDataType(records::kTypeAlarmEvents);
+    form.setSeqNo(seqNoOf(records::kTypeAlarmEvents));
     form.setDatabasePath(damaged);
     print("failed", frmPrint::Outcome::Failed);
     QFile kept(file);
@@ -613,8 +623,8 @@ TEST_F(PrintPdfTest, AFailureLeavesNoFileAndKeepsAnOlderOne) {
 }
 
 TEST_F(PrintPdfTest, CancellingTheFileNamePrintsNothing) {
-    form.setDataType(7);
-    form.setSeqNo(seqNoOf(7));
+    form.setDataType(records::kTypePowerEvents);
+    form.setSeqNo(seqNoOf(records::kTypePowerEvents));
     printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
     EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Cancelled);  // the dialog seam answers no file
     EXPECT_TRUE(dialogs.prompts.isEmpty());
@@ -625,9 +635,9 @@ TEST_F(PrintPdfTest, CancellingTheFileNamePrintsNothing) {
 TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
     QDir().mkpath("/tmp/print");
     clsInterval interval;
-    loadFirst(interval, 1);
+    loadFirst(interval, records::kTypeInterval);
     clsAlarm alarm;
-    loadFirst(alarm, 2);
+    loadFirst(alarm, records::kTypeAlarmTrend);
     for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
         platform::setUiLanguage(language);
         const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
@@ -642,14 +652,14 @@ TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
         form.setAlarmData(&alarm);
         form.setBrowseGrid(&grid);
         fillIntervalTable(interval);
-        form.setDataType(1);
+        form.setDataType(records::kTypeInterval);
         form.setPrintType(0);
         print("interval-table");
         keep("interval-table");
         form.setPrintType(-1);
         print("interval-graph");
         keep("interval-graph");
-        form.setDataType(2);
+        form.setDataType(records::kTypeAlarmTrend);
         print("alarm-graph");
         keep("alarm-graph");
         fillTable(alarmRows(alarm));
@@ -675,10 +685,11 @@ TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
             for (int c = 0; c < 10; ++c) list.setTextMatrix(r, c, cells[c]);
         }
         form.setHistoryGrid(&list);
-        form.setDataType(4);
+        form.setDataType(records::kTypeLastCalibration);
         print("kind4");
         keep("kind4");
-        for (int kind : {3, 10, 5, 6, 7}) {
+        for (int kind : {records::kTypeHistory, records::kTypeBump, records::kTypeAlarmEvents,
+                         records::kTypeTroubleEvents, records::kTypePowerEvents}) {
             form.setDataType(kind);
             form.setSeqNo(seqNoOf(kind));
             print(QString("kind%1").arg(kind));

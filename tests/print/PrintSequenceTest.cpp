@@ -11,6 +11,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "print/frmPrint.h"
+#include "records/LogType.h"
 #include "tests/print/PrintTestSupport.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 10; ++c) grid.setTextMatrix(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
         form.setHistoryGrid(&grid);
-        form.setDataType(4);
+        form.setDataType(records::kTypeLastCalibration);
     }
     void TearDown() override { platform::setUiLanguage(platform::UiLanguage::System); }
 
@@ -114,10 +115,10 @@ TEST_F(PrintSequenceTest, TheLatestCalibrationListIsLandscapeAndEveryOtherKindPo
         int orientation;
         QString kindName;
     };
-    // A list of kind 4 after a graph print still prints the list; an unknown kind prints its
+    // A latest-calibration list after a graph print still prints the list; an unknown kind prints its
     // (empty) list page with no kind name.
-    const Case cases[] = {{4, -1, Printers::kLandscape, "  (Last Calibration)"},
-                          {4, 0, Printers::kLandscape, "  (Last Calibration)"},
+    const Case cases[] = {{records::kTypeLastCalibration, -1, Printers::kLandscape, "  (Last Calibration)"},
+                          {records::kTypeLastCalibration, 0, Printers::kLandscape, "  (Last Calibration)"},
                           {12, -1, Printers::kPortrait, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -133,7 +134,7 @@ TEST_F(PrintSequenceTest, TheLatestCalibrationListIsLandscapeAndEveryOtherKindPo
         ASSERT_GE(texts.size(), 2);
         EXPECT_EQ(texts[0], "ZD-4410 Data Logger");
         EXPECT_EQ(texts.contains(c.kindName), !c.kindName.isEmpty());
-        EXPECT_EQ(texts.contains("r1c9"), c.kind == 4);
+        EXPECT_EQ(texts.contains("r1c9"), c.kind == records::kTypeLastCalibration);
         EXPECT_EQ(d.target->calls.back().kind, platform::DrawCall::EndDoc);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/modBinaryDump.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsTroubleEvents.h"
 #include "tests/records/EventTestFixture.h"
@@ -173,11 +174,12 @@ TEST_F(AlarmEventTest, ImportStoresHeadsAndEachNewEventOnceWithCaptionsAndCodes)
     const platform::RecordSet heads = query("SELECT * FROM Log_Head ORDER BY SeqNo");
     ASSERT_EQ(heads.rowCount(), 2);
     const char* names[] = {"Alarm Events", "Trouble Events"};
+    const int kinds[] = {records::kTypeAlarmEvents, records::kTypeTroubleEvents};
     for (int r = 0; r < 2; ++r) {
         SCOPED_TRACE(names[r]);
         EXPECT_EQ(heads.toInt(r, "SeqNo"), r + 1);
         EXPECT_EQ(heads.toText(r, "Names"), names[r]);
-        EXPECT_EQ(heads.toInt(r, "Types"), 5 + r);
+        EXPECT_EQ(heads.toInt(r, "Types"), kinds[r]);
         EXPECT_EQ(heads.toText(r, "FolderID"), "-----");
         EXPECT_DOUBLE_EQ(heads.toDate(r, "Dates"), kFirstImport());
         EXPECT_EQ(heads.toText(r, "UserID"), "USER A");

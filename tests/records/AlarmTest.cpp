@@ -7,6 +7,7 @@
 #include "TrendTestSupport.h"
 #include "core/modBinaryDump.h"
 #include "platform/OleDate.h"
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarms.h"
 
@@ -121,7 +122,7 @@ TEST_F(AlarmTrendTest, StoresOnceAndLoadsBack) {
     const platform::RecordSet head =
         rows("SELECT * FROM Log_Head WHERE Names=?", {QStringLiteral("al07090501_SN001")});
     ASSERT_EQ(head.rowCount(), 1);
-    EXPECT_EQ(head.toInt(0, "Types"), 2);
+    EXPECT_EQ(head.toInt(0, "Types"), records::kTypeAlarmTrend);
     EXPECT_EQ(head.toInt(0, "Dcount"), 720);
     EXPECT_EQ(head.toInt(0, "RomNum"), 4410);
     EXPECT_EQ(head.toInt(0, "LogNo"), 1);
@@ -132,7 +133,7 @@ TEST_F(AlarmTrendTest, StoresOnceAndLoadsBack) {
     clsAlarm loaded;
     loaded.ClearDatas();
     loaded.setSeqNo(qint32(head.toInt(0, "SeqNo")));
-    loaded.ReLoad();
+    EXPECT_EQ(loaded.ReLoad(), records::kTypeAlarmTrend);
     EXPECT_EQ(loaded.DataCount(), 720);
     EXPECT_EQ(loaded.GasBaseInfo(records::kBaseNames).toString(), "al07090501_SN001");
     EXPECT_EQ(records::toOleDate(loaded.GasBaseInfo(records::kBaseDates)), makeDate(2014, 3, 7, 9, 5, 1));
@@ -285,7 +286,7 @@ TEST_F(AlarmTrendTest, ReloadWithoutDatabaseOrTrendFile) {
     QFile::remove(modMain::DatabasePath);
     log.ClearDatas();
     log.setSeqNo(1);
-    log.ReLoad();  // no database file: nothing happens
+    EXPECT_EQ(log.ReLoad(), std::nullopt);  // no database file: nothing happens
     EXPECT_EQ(log.DataCount(), 0);
     EXPECT_EQ(log.GasBaseInfo(records::kBaseUserID).toString(), QString(16, '-'));
     EXPECT_EQ(log.GasBaseInfo(records::kBaseSerialNo).toString(), QString(20, '-'));
@@ -307,9 +308,11 @@ TEST_F(AlarmTrendTest, ReloadWithoutDatabaseOrTrendFile) {
     ASSERT_TRUE(QFile::remove(path));
     log.ClearDatas();
     log.setSeqNo(1);
-    log.ReLoad();
+    EXPECT_EQ(log.ReLoad(), records::kTypeAlarmTrend) << "the head row is there without its file";
     EXPECT_EQ(log.DataCount(), 0);
     EXPECT_EQ(log.GasBaseInfo(records::kBaseNames).toString(), "al07090500_SN001");
+    log.setSeqNo(2);
+    EXPECT_EQ(log.ReLoad(), std::nullopt) << "no head row";
 }
 
 TEST_F(AlarmTrendTest, RawExportWritesTheLoadedSamples) {

@@ -8,6 +8,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modGasCommon.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsHistorys.h"
 #include "tests/records/HistoryRecordsFixture.h"
 
@@ -171,7 +172,8 @@ TEST_F(HistoryTest, StoresOneHeadPerInstrumentAndKindAndNoRowTwice) {
 
         const platform::RecordSet heads = query(QStringLiteral("SELECT * FROM Log_Head ORDER BY SeqNo"));
         ASSERT_EQ(heads.rowCount(), 3);
-        const qint64 seqNos[] = {1, 2, 3}, types[] = {3, 10, 3}, logNos[] = {4, 2, 5};
+        const qint64 seqNos[] = {1, 2, 3}, logNos[] = {4, 2, 5};
+        const int types[] = {records::kTypeHistory, records::kTypeBump, records::kTypeHistory};
         const char* const names[] = {"Calibration Histories", "Bump Test", "Calibration Histories"};
         for (int r = 0; r < 3; ++r) {
             EXPECT_EQ(heads.toInt(r, "SeqNo"), seqNos[r]);

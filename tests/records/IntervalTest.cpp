@@ -8,6 +8,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "platform/OleDate.h"
+#include "records/LogType.h"
 #include "records/clsInterval.h"
 #include "records/clsIntervals.h"
 
@@ -186,7 +187,8 @@ TEST_F(IntervalTrendTest, StoresOnceAndLoadsBack) {
 
     const platform::RecordSet types = rows("SELECT SerialNo, Types, Dcount FROM Log_Head ORDER BY SeqNo");
     const QString serials[] = {"IV1", "BH1", "RUN", "EMPTY"};
-    const int kinds[] = {1, 9, 1, 1};
+    const int kinds[] = {records::kTypeInterval, records::kTypeBarHole, records::kTypeInterval,
+                         records::kTypeInterval};
     const int counts[] = {6, 1, 6, 0};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(types.toText(i, "SerialNo"), serials[i]);

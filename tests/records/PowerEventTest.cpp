@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsPowerEvents.h"
 #include "tests/records/EventTestFixture.h"
 
@@ -86,7 +87,7 @@ TEST_F(PowerEventTest, ImportStoresEachDateTimeOnceUnderTheInstrumentsHead) {
     ASSERT_EQ(heads.rowCount(), 1);
     EXPECT_EQ(heads.toInt(0, "SeqNo"), 1);
     EXPECT_EQ(heads.toText(0, "Names"), "Power Events");
-    EXPECT_EQ(heads.toInt(0, "Types"), 7);
+    EXPECT_EQ(heads.toInt(0, "Types"), records::kTypePowerEvents);
     EXPECT_EQ(heads.toText(0, "FolderID"), "-----");
     EXPECT_DOUBLE_EQ(heads.toDate(0, "Dates"), kFirstImport());
     EXPECT_EQ(heads.toText(0, "UserID"), "INSTR-USER");

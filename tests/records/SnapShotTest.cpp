@@ -8,6 +8,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modGasCommon.h"
 #include "records/LogHeader.h"
+#include "records/LogType.h"
 #include "records/clsSnapShots.h"
 #include "tests/records/HistoryRecordsFixture.h"
 
@@ -133,7 +134,7 @@ TEST_F(SnapShotTest, StoresEachSnapshotOnce) {
         ASSERT_EQ(heads.rowCount(), 3);
         EXPECT_EQ(heads.toInt(1, "SeqNo"), 6);
         EXPECT_EQ(heads.toInt(2, "SeqNo"), 7);
-        EXPECT_EQ(heads.toInt(1, "Types"), 11);
+        EXPECT_EQ(heads.toInt(1, "Types"), records::kTypeSnapShot);
         EXPECT_EQ(heads.toText(1, "Names"), QStringLiteral("ss09093015_A123"));
         EXPECT_EQ(heads.toDate(1, "Dates"), date1());
         EXPECT_EQ(heads.toDate(1, "Last"), firstImport());

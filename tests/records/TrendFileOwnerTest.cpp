@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "core/modTrendFile.h"
+#include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 #include "records/clsAlarms.h"
 #include "records/clsIntervals.h"
@@ -113,22 +114,28 @@ TEST_F(TrendFileOwnerTest, OldNamedFilesTakeTheirLogsPresentNameWhenOnlyThatLogC
     };
     const Case cases[] = {
         // The one log the old name can stand for.
-        {{{1, "iv01_AB*1"}}, "iv01_AB_1.Dat", "iv01_AB%2A1.Dat", true},
-        {{{9, "iv02_A/B"}}, "iv02_A_B.Dat", "iv02_A%2FB.Dat", true},
-        {{{2, "al03_50%"}}, "al03_50%.Dat", "al03_50%25.Dat", true},
+        {{{records::kTypeInterval, "iv01_AB*1"}}, "iv01_AB_1.Dat", "iv01_AB%2A1.Dat", true},
+        {{{records::kTypeBarHole, "iv02_A/B"}}, "iv02_A_B.Dat", "iv02_A%2FB.Dat", true},
+        {{{records::kTypeAlarmTrend, "al03_50%"}}, "al03_50%.Dat", "al03_50%25.Dat", true},
         // The log whose present name it is owns it.
-        {{{1, "iv04_CD*1"}, {1, "iv04_CD_1"}}, "iv04_CD_1.Dat", "iv04_CD%2A1.Dat", false},
+        {{{records::kTypeInterval, "iv04_CD*1"}, {records::kTypeInterval, "iv04_CD_1"}},
+         "iv04_CD_1.Dat",
+         "iv04_CD%2A1.Dat",
+         false},
         // Two logs could claim it: their readings cannot be told apart.
-        {{{1, "iv05_EF*1"}, {2, "iv05_EF/1"}}, "iv05_EF_1.Dat", "iv05_EF%2A1.Dat", false},
+        {{{records::kTypeInterval, "iv05_EF*1"}, {records::kTypeAlarmTrend, "iv05_EF/1"}},
+         "iv05_EF_1.Dat",
+         "iv05_EF%2A1.Dat",
+         false},
         // An event log keeps no trend file.
-        {{{5, "iv06_GH*1"}}, "iv06_GH_1.Dat", "iv06_GH%2A1.Dat", false},
+        {{{records::kTypeAlarmEvents, "iv06_GH*1"}}, "iv06_GH_1.Dat", "iv06_GH%2A1.Dat", false},
     };
     for (const Case& c : cases) {
         for (const auto& [types, names] : c.logs) addHead(types, names);
         write(c.oldName, c.oldName.toUtf8());
     }
     // A log whose present file is there already keeps both files as they are.
-    addHead(1, "iv07_IJ*1");
+    addHead(records::kTypeInterval, "iv07_IJ*1");
     write("iv07_IJ_1.Dat", "old");
     write("iv07_IJ%2A1.Dat", "present");
 

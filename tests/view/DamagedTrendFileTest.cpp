@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "tests/view/ShownViewFixture.h"
@@ -48,7 +49,7 @@ const double kDamagedDates[] = {std::numeric_limits<double>::quiet_NaN(),
                                 2958465.99999999};  // 9999-12-31 23:59:59.999: the next year to the second
 
 TEST_F(DamagedTrendFileTest, AnIntervalTrendShowsTheRecordsBeforeTheDamagedOneAndSaysSo) {
-    const qint64 seq = seqOf(1, 3);  // five equal samples from 2024-06-27 08:00:10
+    const qint64 seq = seqOf(records::kTypeInterval, 3);  // five equal samples from 2024-06-27 08:00:10
     const QString path = trendFileOf<clsInterval>(seq);
     QFile original(path);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
@@ -60,7 +61,7 @@ TEST_F(DamagedTrendFileTest, AnIntervalTrendShowsTheRecordsBeforeTheDamagedOneAn
         dialogs.prompts.clear();
         dialogs.titles.clear();
         dateRecord(path, 3, date);
-        open(1, 3);
+        open(records::kTypeInterval, 3);
         ASSERT_EQ(browse().rows(), 3) << "the heads and the two records before the damaged one";
         EXPECT_EQ(rowTexts(browse(), 2, 0, 1), QStringList({"2", "2024/06/27 8:00:20"}));
         EXPECT_EQ(dialogs.prompts, damagedPrompt());
@@ -73,20 +74,20 @@ TEST_F(DamagedTrendFileTest, AnIntervalTrendShowsTheRecordsBeforeTheDamagedOneAn
         SCOPED_TRACE(testing::Message() << "record 3 dated " << date);
         dialogs.prompts.clear();
         dateRecord(path, 3, date);
-        open(1, 3);
+        open(records::kTypeInterval, 3);
         EXPECT_EQ(browse().rows(), rows);
         EXPECT_EQ(dialogs.prompts, QStringList{});
     }
 }
 
 TEST_F(DamagedTrendFileTest, AnAlarmTrendShowsTheRecordsBeforeTheDamagedOneAndSaysSo) {
-    const qint64 seq = seqOf(2, 0);  // 720 samples
+    const qint64 seq = seqOf(records::kTypeAlarmTrend, 0);  // 720 samples
     const QString path = trendFileOf<clsAlarm>(seq);
     for (double date : kDamagedDates) {
         SCOPED_TRACE(testing::Message() << "record 401 dated " << date);
         dialogs.prompts.clear();
         dateRecord(path, 401, date);
-        open(2, 0);
+        open(records::kTypeAlarmTrend, 0);
         EXPECT_EQ(browse().rows(), 401);
         EXPECT_TRUE(page->optBrowse[1]->isEnabled()) << "400 samples make a graph";
         EXPECT_EQ(dialogs.prompts, damagedPrompt());
@@ -94,8 +95,9 @@ TEST_F(DamagedTrendFileTest, AnAlarmTrendShowsTheRecordsBeforeTheDamagedOneAndSa
 }
 
 TEST_F(DamagedTrendFileTest, ADamagedFirstRecordLeavesNoSampleAndNoGraph) {
-    dateRecord(trendFileOf<clsInterval>(seqOf(1, 0)), 1, std::numeric_limits<double>::quiet_NaN());
-    open(1, 0);
+    dateRecord(trendFileOf<clsInterval>(seqOf(records::kTypeInterval, 0)), 1,
+               std::numeric_limits<double>::quiet_NaN());
+    open(records::kTypeInterval, 0);
     EXPECT_FALSE(page->optBrowse[1]->isEnabled());
     EXPECT_EQ(dialogs.prompts, damagedPrompt());
 }

@@ -9,6 +9,7 @@
 #include "app/frmMain.h"
 #include "drilldown/frmIntermittence.h"
 #include "print/Printers.h"
+#include "records/LogType.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
@@ -44,23 +45,23 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
             shoot(w, lang + "-" + name);
             if (graph) w.dataViewPage()->optBrowse[0]->setChecked(true);
         };
-        view(1, 0, false, "interval-table");
+        view(records::kTypeInterval, 0, false, "interval-table");
         w.dataViewPage()->cmdBrowse[3]->click();
         shoot(w, lang + "-interval-summary");
         w.dataViewPage()->cmdBrowse[3]->click();
-        view(1, 0, true, "interval-graph");
-        view(2, 0, false, "alarm-table");
-        view(2, 0, true, "alarm-graph");
-        view(9, 0, false, "barhole");
+        view(records::kTypeInterval, 0, true, "interval-graph");
+        view(records::kTypeAlarmTrend, 0, false, "alarm-table");
+        view(records::kTypeAlarmTrend, 0, true, "alarm-graph");
+        view(records::kTypeBarHole, 0, false, "barhole");
         w.dataViewPage()->cmdBrowse[3]->click();
-        view(3, 0, false, "history");
-        view(10, 0, false, "bump");
-        view(6, 0, false, "trouble");
-        view(11, 0, false, "snapshot");
+        view(records::kTypeHistory, 0, false, "history");
+        view(records::kTypeBump, 0, false, "bump");
+        view(records::kTypeTroubleEvents, 0, false, "trouble");
+        view(records::kTypeSnapShot, 0, false, "snapshot");
         // The graphs with their four gases in the smallest window the program is used at.
         w.resize(840, 600);
-        view(1, 0, true, "interval-graph-840");
-        view(2, 0, true, "alarm-graph-840");
+        view(records::kTypeInterval, 0, true, "interval-graph-840");
+        view(records::kTypeAlarmTrend, 0, true, "alarm-graph-840");
         // The same graph printed to a PDF file, its page rendered as a picture.
         w.dataViewPage()->optBrowse[1]->setChecked(true);
         Printers::SetInstalledForTesting(QStringList{});
@@ -72,8 +73,8 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
                           {"-r", "100", "-png", "-singlefile", "/tmp/view/" + lang + "-printed-graph.pdf",
                            "/tmp/view/" + lang + "-printed-graph"});
         // The alarm-trend window on the same four-gas trend, as the drill-down opens it.
-        DrillDown::DrillSeqNo = seqOf(2, 0);
-        DrillDown::DrillKind = 2;
+        DrillDown::DrillSeqNo = seqOf(records::kTypeAlarmTrend, 0);
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
         DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 30);
         w.dataViewPage()->optBrowse[1]->setChecked(true);
         {

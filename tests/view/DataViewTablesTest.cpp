@@ -3,6 +3,7 @@
 // their texts, colours, alignments and hidden columns.
 #include <QAccessible>
 
+#include "records/LogType.h"
 #include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
 
@@ -15,7 +16,7 @@ constexpr long kRed = vbRgb(255, 0, 0), kGrey = vbRgb(128, 128, 128), kLight = v
 class DataViewTablesTest : public ShownViewFixture {};
 
 TEST_F(DataViewTablesTest, ViewDataWithoutASelectedLogSaysSoAndOpensNothing) {
-    kind = 0;
+    kind = records::kTypeNone;
     control->cmdDetail_Click();
     EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5301)});
     EXPECT_EQ(dialogs.titles, QStringList{modMain::LoadResText(5302)});
@@ -23,7 +24,7 @@ TEST_F(DataViewTablesTest, ViewDataWithoutASelectedLogSaysSoAndOpensNothing) {
 }
 
 TEST_F(DataViewTablesTest, AnIntervalTrendShowsItsSamplesAndEventsUntilTheFatalFailure) {
-    open(1);
+    open(records::kTypeInterval);
     EXPECT_EQ(page->title(), "Data View(Interval Trend)");
     EXPECT_TRUE(page->optBrowse[0]->isChecked());
     EXPECT_TRUE(page->optBrowse[1]->isEnabled()) << "seven valid samples offer the graph";
@@ -73,7 +74,7 @@ TEST_F(DataViewTablesTest, AnIntervalTrendShowsItsSamplesAndEventsUntilTheFatalF
 
 TEST_F(DataViewTablesTest, WithTheDebugSwitchTheUnitChangesShowAsRowsOfTheirOwn) {
     debug = true;
-    open(1);
+    open(records::kTypeInterval);
     ASSERT_EQ(browse().rows(), 11);  // ten rows up to the failure, which cuts the last sample
     EXPECT_EQ(rowTexts(browse(), 5, 0, 3), QStringList({"5", "2024/06/23 10:00:35", "vol", "-----"}));
     EXPECT_EQ(rowTexts(browse(), 8, 0, 3), QStringList({"8", "2024/06/23 10:00:55", "LEL", "-----"}));
@@ -82,7 +83,7 @@ TEST_F(DataViewTablesTest, WithTheDebugSwitchTheUnitChangesShowAsRowsOfTheirOwn)
 }
 
 TEST_F(DataViewTablesTest, ScreenReadersReadTheCellsThroughTheAccessibilityLayer) {
-    open(1);
+    open(records::kTypeInterval);
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&browse());
     ASSERT_TRUE(grid && grid->tableInterface());
     QAccessibleInterface* cell = grid->tableInterface()->cellAt(4, 3);
@@ -92,7 +93,7 @@ TEST_F(DataViewTablesTest, ScreenReadersReadTheCellsThroughTheAccessibilityLayer
 }
 
 TEST_F(DataViewTablesTest, EventOnlyListsTheEventRowsAndAFailureBeforeAnySampleCutsNothing) {
-    open(1);
+    open(records::kTypeInterval);
     page->chkEvent->setChecked(true);
     EXPECT_FALSE(page->chkOutline->isEnabled());
     ASSERT_EQ(browse().rows(), 3);
@@ -101,13 +102,13 @@ TEST_F(DataViewTablesTest, EventOnlyListsTheEventRowsAndAFailureBeforeAnySampleC
     EXPECT_EQ(rowTexts(summary(), 2, 1, 1), QStringList({"2024/06/23 10:00:00 to 2024/06/23 10:01:10"}));
 
     // Another interval trend: Condensed is offered again while Event Only stays ticked.
-    open(1, 1);
+    open(records::kTypeInterval, 1);
     EXPECT_TRUE(page->chkEvent->isChecked());
     EXPECT_TRUE(page->chkOutline->isEnabled());
 }
 
 TEST_F(DataViewTablesTest, CondensedReloadsTheTrendAndEveryViewDataStartsFromTheSetting) {
-    open(1);
+    open(records::kTypeInterval);
     EXPECT_FALSE(page->chkOutline->isChecked());
     page->chkOutline->setChecked(true);
     EXPECT_TRUE(records::CondensedView);
@@ -122,18 +123,18 @@ TEST_F(DataViewTablesTest, CondensedReloadsTheTrendAndEveryViewDataStartsFromThe
 
 TEST_F(DataViewTablesTest, ExportRawDataWritesTheRawFileOfTrendLogsOnly) {
     control->chkRawData_Click(true);
-    open(5);
+    open(records::kTypeAlarmEvents);
     EXPECT_FALSE(QFile::exists(root + "/iv23100000_SN-VIEW.csv"));
-    open(1);
+    open(records::kTypeInterval);
     EXPECT_TRUE(QFile::exists(root + "/iv23100000_SN-VIEW.csv"));
     control->chkRawData_Click(false);
 }
 
 TEST_F(DataViewTablesTest, ATrendWithoutEnoughSamplesOpensOnItsTableWithoutAGraph) {
-    open(1);
+    open(records::kTypeInterval);
     page->optBrowse[1]->setChecked(true);
     EXPECT_TRUE(page->vokGraph->isVisibleTo(page.get()));
-    open(1, 1);  // four steady samples
+    open(records::kTypeInterval, 1);  // four steady samples
     EXPECT_TRUE(page->optBrowse[0]->isChecked());
     EXPECT_FALSE(page->optBrowse[1]->isEnabled());
     EXPECT_EQ(browse().rows(), 5);
@@ -142,7 +143,7 @@ TEST_F(DataViewTablesTest, ATrendWithoutEnoughSamplesOpensOnItsTableWithoutAGrap
 }
 
 TEST_F(DataViewTablesTest, AnEmptyIntervalTrendShowsTheHeadRowAlone) {
-    open(1, 2);
+    open(records::kTypeInterval, 2);
     EXPECT_EQ(browse().rows(), 1);
     EXPECT_EQ(browse().textMatrix(0, 2), "CH4(100%LEL)");
     EXPECT_EQ(rowTexts(summary(), 6, 0, 1), QStringList({"Data Count", "0"}));
@@ -150,7 +151,7 @@ TEST_F(DataViewTablesTest, AnEmptyIntervalTrendShowsTheHeadRowAlone) {
 }
 
 TEST_F(DataViewTablesTest, ABarHoleShowsOnlyItsSummaryAndTheNextLogOpensOnItsTable) {
-    open(9);
+    open(records::kTypeBarHole);
     EXPECT_EQ(page->title(), "Data View(BarHole)");
     EXPECT_FALSE(page->optBrowse[0]->isChecked() || page->optBrowse[1]->isChecked());
     EXPECT_FALSE(page->optBrowse[0]->isEnabled() || page->optBrowse[1]->isEnabled());
@@ -160,14 +161,14 @@ TEST_F(DataViewTablesTest, ABarHoleShowsOnlyItsSummaryAndTheNextLogOpensOnItsTab
     EXPECT_EQ(rowTexts(summary(), 7, 0, 1), QStringList({"Interval Time (sec)", "10"}));
     for (int r = 0; r < browse().rows(); ++r) EXPECT_EQ(rowTexts(browse(), r).join(""), "");
 
-    open(5);
+    open(records::kTypeAlarmEvents);
     EXPECT_TRUE(page->optBrowse[0]->isChecked());
     EXPECT_TRUE(summary().isVisibleTo(page.get()));
     EXPECT_EQ(browse().rows(), 4);
 }
 
 TEST_F(DataViewTablesTest, AnAlarmTrendMarksItsAlarmMomentAndScrollsItToTheMiddle) {
-    open(2);
+    open(records::kTypeAlarmTrend);
     EXPECT_EQ(page->title(), "Data View(Alarm Trend)");
     EXPECT_FALSE(page->chkEvent->isEnabled() || page->chkOutline->isEnabled());
     EXPECT_TRUE(page->optBrowse[1]->isEnabled());
@@ -190,7 +191,7 @@ TEST_F(DataViewTablesTest, AnAlarmTrendMarksItsAlarmMomentAndScrollsItToTheMiddl
 TEST_F(DataViewTablesTest, AnAlarmTrendSampledAsAnIntervalTrendOpensAtItsFirstRow) {
     platform::Database::open(modMain::DatabasePath)
         .execute(QStringLiteral("UPDATE Log_Head SET Sampling = 2 WHERE Types = 2"));
-    open(2);
+    open(records::kTypeAlarmTrend);
     EXPECT_EQ(page->title(), "Data View(Interval Trend)");
     ASSERT_EQ(browse().rows(), 721);
     EXPECT_EQ(browse().rowAt(0), 1);
@@ -205,39 +206,39 @@ struct KindCase {
 
 TEST_F(DataViewTablesTest, HistoryEventAndSnapshotLogsOpenOnTheirTables) {
     const KindCase cases[] = {
-        {3,
+        {records::kTypeHistory,
          "Data View(Calibration History)",
          {{"No", "Date/Time", "", "CH4(100%LEL)", "O2(25.0vol%)", "----(---)"},
           {"1", "2024/04/01 9:00:00", "Before", "0 %LEL", "20.0 vol%", "-----"},
           {"", "", "After", "50 %LEL", "20.9 vol%", "-----"}},
          {{1, 0, 0}, {1, 1, kLight}, {1, 7, kLight}, {2, 3, 0}}},
-        {10,
+        {records::kTypeBump,
          "Data View(BumpTest)",
          {{"No", "Date/Time", "", "CH4(100%LEL)", "O2(25.0vol%)", "H2S(30.0ppm)", "CO(500ppm)", "----(---)"},
           {"1", "2024/04/02 9:00:00", "Test Result", "48 %LEL", "20.9 vol%", "-----", "-----", "-----"},
           {"", "", "Concentration", "50 %LEL", "18.0 vol%", "-----", "-----", "-----"},
           {"", "", "Judge", "PASS", "FAIL", "-----", "-----", "-----"}},
          {{1, 3, kLight}, {2, 3, kLight}, {3, 3, 0}}},
-        {5,
+        {records::kTypeAlarmEvents,
          "Data View(Alarm Events)",
          {{"No", "Date/Time", "Gas", "Event"},
           {"1", "2024/03/01 10:00:00", "CH4(100%LEL)", ""},
           {"2", "2024/03/01 9:00:00", "O2(25.0vol%)", "-WARNING"},
           {"3", "2024/03/01 8:00:00", "CH4(100%LEL)", "ALARM"}},
          {}},
-        {6,
+        {records::kTypeTroubleEvents,
          "Data View(Trouble Events)",
          {{"No", "Date/Time", "Gas/Body", "Event"},
           {"1", "2024/03/02 9:00:00", "Body", "Fail(Li-ion)"},
           {"2", "2024/03/02 8:00:00", "CH4(100%LEL)", "Fail(Sens.)"}},
          {}},
-        {7,
+        {records::kTypePowerEvents,
          "Data View(Power Events)",
          {{"No", "Date/Time", "Power"},
           {"1", "2024/02/01 17:00:00", "OFF"},
           {"2", "2024/02/01 7:00:00", "ON"}},
          {}},
-        {11,
+        {records::kTypeSnapShot,
          "Data View(SnapShot)",
          {{"No", "Date/Time", "CH4(100%LEL)", "O2(25.0vol%)"},
           {"1", "2024/05/01 10:30:00", "50 %LEL", "20.9 vol%"},
@@ -264,11 +265,11 @@ TEST_F(DataViewTablesTest, HistoryEventAndSnapshotLogsOpenOnTheirTables) {
 }
 
 TEST_F(DataViewTablesTest, TheOtherKindsSummariseWhoAndWhen) {
-    open(5);
+    open(records::kTypeAlarmEvents);
     EXPECT_EQ(summary().rows(), 5);
     EXPECT_EQ(rowTexts(summary(), 1), QStringList({"Serial No.", "SN-VIEW"}));
     EXPECT_EQ(rowTexts(summary(), 4), QStringList({"Last Download", "2024/08/01 12:00:00"}));
-    open(11);
+    open(records::kTypeSnapShot);
     EXPECT_EQ(summary().rows(), 6);
     EXPECT_EQ(rowTexts(summary(), 1), QStringList({"Name", "ss01103000_SN-VIEW"}));
     EXPECT_EQ(rowTexts(summary(), 2), QStringList({"Sampling Date/Time", "2024/05/01 10:30:00"}));
@@ -288,7 +289,7 @@ TEST_F(DataViewTablesTest,
         db.execute("INSERT INTO SensorHistory VALUES (90, '2024-08-01 10:00:00', 'A1', 'CH4', 100)");
         db.execute("INSERT INTO SensorHistory VALUES (90, '2024-08-02 10:00:00', NULL, 'O2', NULL)");
     }
-    open(8);
+    open(records::kTypeSensorHistory);
     EXPECT_EQ(page->title(), "Data View(Sensor Change History)");
     ASSERT_EQ(browse().rows(), 3);
     EXPECT_EQ(rowTexts(browse(), 0), QStringList({"No", "Date/Time", "SensorNO", "Gas", "FullScale"}));
@@ -301,7 +302,7 @@ TEST_F(DataViewTablesTest,
 }
 
 TEST_F(DataViewTablesTest, SummaryAndReturnButtons) {
-    open(3);
+    open(records::kTypeHistory);
     EXPECT_FALSE(summary().isVisibleTo(page.get()));
     page->cmdBrowse[3]->click();
     EXPECT_TRUE(summary().isVisibleTo(page.get()));
@@ -311,10 +312,10 @@ TEST_F(DataViewTablesTest, SummaryAndReturnButtons) {
     EXPECT_EQ(dataPageShown, 1);
     page->optBrowse[0]->setChecked(true);
     page->cmdBrowse[0]->click();
-    open(1);
+    open(records::kTypeInterval);
     page->optBrowse[1]->setChecked(true);
     page->cmdBrowse[0]->click();
-    open(9);
+    open(records::kTypeBarHole);
     page->cmdBrowse[0]->click();
     EXPECT_EQ(printTypes, std::vector<int>({0, -1, 0}));
 }
@@ -329,12 +330,12 @@ TEST_F(DataViewTablesTest, TwoLogsWhoseNumbersAgreeInTheirLow32BitsEachShowThems
     };
     using namespace lognumbers::twins;
     const Case cases[] = {
-        {1, kInterval, {"Name", "iv23100000_SN-VIEW"}, 9},
-        {1, kSteady, {"Name", "iv25080000_SN-VIEW"}, 5},
-        {2, kShortAlarm, {"Name", "al01120000_SN-VIEW"}, 721},
-        {2, kLongAlarm, {"Name", "al23100040_SN-VIEW"}, 721},
-        {5, kEvents, {"Serial No.", "SN-VIEW"}, 4},
-        {5, kOtherEvents, {"Serial No.", "SN-OTHER"}, 4},
+        {records::kTypeInterval, kInterval, {"Name", "iv23100000_SN-VIEW"}, 9},
+        {records::kTypeInterval, kSteady, {"Name", "iv25080000_SN-VIEW"}, 5},
+        {records::kTypeAlarmTrend, kShortAlarm, {"Name", "al01120000_SN-VIEW"}, 721},
+        {records::kTypeAlarmTrend, kLongAlarm, {"Name", "al23100040_SN-VIEW"}, 721},
+        {records::kTypeAlarmEvents, kEvents, {"Serial No.", "SN-VIEW"}, 4},
+        {records::kTypeAlarmEvents, kOtherEvents, {"Serial No.", "SN-OTHER"}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.types << " log " << c.seqNo);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include "records/LogType.h"
 #include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
 
@@ -14,7 +15,7 @@ protected:
     static platform::OleDate at(int h, int m, int s) { return platform::makeDate(2024, 6, 23, h, m, s); }
     // The interval trend's graph on the page with its event marks shown.
     graph::uclVokGraph& graphWithMarks() {
-        open(1);
+        open(records::kTypeInterval);
         page->chkBrowse[5]->setChecked(true);
         page->optBrowse[1]->setChecked(true);
         graph::uclVokGraph& g = *page->vokGraph;
@@ -25,20 +26,20 @@ protected:
 };
 
 TEST_F(DrillDownTest, AnAlarmCellOpensTheNearestAlarmTrendAroundItsEvent) {
-    open(1);
+    open(records::kTypeInterval);
     ASSERT_EQ(browse().textMatrix(4, 3), "ALARM");
     EXPECT_TRUE(control->vfgBrowse_MouseMove(4, 3)) << "the alarm-trend pointer over the event";
     control->vfgBrowse_MouseDown(Qt::LeftButton, 4, 3);
     ASSERT_EQ(opened.size(), 1u);
     // Trends 10 s after (SeqNo 4) and 20 s before (SeqNo 5) the event: the nearer one.
-    EXPECT_EQ(opened[0].seqNo, seqOf(2, 0));
-    EXPECT_EQ(opened[0].kind, 2);
+    EXPECT_EQ(opened[0].seqNo, seqOf(records::kTypeAlarmTrend, 0));
+    EXPECT_EQ(opened[0].kind, records::kTypeAlarmTrend);
     EXPECT_EQ(opened[0].base, at(10, 0, 30));
     EXPECT_TRUE(dialogs.prompts.isEmpty());
 }
 
 TEST_F(DrillDownTest, OnlyWarningAlarmAndOverCellsOfAnIntervalTrendCount) {
-    open(1);
+    open(records::kTypeInterval);
     control->vfgBrowse_MouseDown(Qt::RightButton, 4, 3);  // the right button never searches
     EXPECT_FALSE(control->vfgBrowse_MouseMove(8, 2)) << "Fail(Sen.) is coloured but no alarm";
     control->vfgBrowse_MouseDown(Qt::LeftButton, 8, 2);
@@ -48,7 +49,7 @@ TEST_F(DrillDownTest, OnlyWarningAlarmAndOverCellsOfAnIntervalTrendCount) {
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(dialogs.prompts.isEmpty());
 
-    open(5);  // "ALARM" of an alarm-event log: not an interval trend
+    open(records::kTypeAlarmEvents);  // "ALARM" of an alarm-event log: not an interval trend
     EXPECT_FALSE(control->vfgBrowse_MouseMove(3, 3));
     control->vfgBrowse_MouseDown(Qt::LeftButton, 3, 3);
     EXPECT_TRUE(opened.empty());
@@ -57,7 +58,7 @@ TEST_F(DrillDownTest, OnlyWarningAlarmAndOverCellsOfAnIntervalTrendCount) {
 TEST_F(DrillDownTest, WithoutAnAlarmTrendInTheWindowTheUserIsTold) {
     modMain::TrendSearchBefore = -5;
     modMain::TrendSearchAfter = 5;
-    open(1);
+    open(records::kTypeInterval);
     control->vfgBrowse_MouseDown(Qt::LeftButton, 4, 3);
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5162)});
@@ -72,7 +73,7 @@ TEST_F(DrillDownTest, AClickOnAnAlarmMarkOfTheGraphOpensTheTrendWhileEventsAreSh
     EXPECT_EQ(g.MousePointer(), 99);
     control->vokGraph_MouseDown(x, y);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].seqNo, seqOf(2, 0));
+    EXPECT_EQ(opened[0].seqNo, seqOf(records::kTypeAlarmTrend, 0));
     EXPECT_EQ(g.MousePointer(), 0);
 
     page->chkBrowse[5]->setChecked(false);
@@ -95,7 +96,7 @@ TEST_F(DrillDownTest, ADoubleClickOnAnAlarmMarkOfTheGraphOpensTheTrendOnce) {
         QCoreApplication::sendEvent(&g, &e);
     }
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].seqNo, seqOf(2, 0));
+    EXPECT_EQ(opened[0].seqNo, seqOf(records::kTypeAlarmTrend, 0));
 }
 
 TEST_F(DrillDownTest, TheSearchTakesTheNearestTrendOfTheSameSerialInsideTheWindow) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "records/LogType.h"
 #include "tests/view/ExportFiles.h"
 #include "tests/view/SaveDialogs.h"
 #include "tests/view/ViewFixture.h"
@@ -45,16 +46,26 @@ struct Case {
 
 TEST_F(ExportTest, EveryKindWritesTheTextOfItsLogThroughTheSaveCommand) {
     const Case cases[] = {
-        {1, 0, 1, "interval.csv", false},       {1, 0, 2, "interval.csv", true},
-        {1, 0, 3, "interval.csv", false},       {1, 0, 4, "interval_lel.csv", false},
-        {1, 0, 5, "interval_units.csv", false}, {9, 0, 1, "barhole.csv", false},
-        {9, 0, 2, "barhole.csv", true},         {2, 2, 1, "alarm.csv", false},
-        {2, 2, 2, "alarm.csv", true},           {2, 2, 5, "alarm_units.csv", false},
-        {3, 0, 1, "history.csv", false},        {3, 0, 2, "history.csv", true},
-        {10, 0, 1, "bump.csv", false},          {10, 0, 2, "bump.csv", true},
-        {5, 0, 1, "alarm_events.csv", false},   {5, 0, 2, "alarm_events.csv", true},
-        {6, 0, 1, "trouble_events.csv", false}, {7, 0, 1, "power_events.csv", false},
-        {11, 0, 1, "snapshot.csv", false},      {11, 0, 2, "snapshot.csv", true},
+        {records::kTypeInterval, 0, 1, "interval.csv", false},
+        {records::kTypeInterval, 0, 2, "interval.csv", true},
+        {records::kTypeInterval, 0, 3, "interval.csv", false},
+        {records::kTypeInterval, 0, 4, "interval_lel.csv", false},
+        {records::kTypeInterval, 0, 5, "interval_units.csv", false},
+        {records::kTypeBarHole, 0, 1, "barhole.csv", false},
+        {records::kTypeBarHole, 0, 2, "barhole.csv", true},
+        {records::kTypeAlarmTrend, 2, 1, "alarm.csv", false},
+        {records::kTypeAlarmTrend, 2, 2, "alarm.csv", true},
+        {records::kTypeAlarmTrend, 2, 5, "alarm_units.csv", false},
+        {records::kTypeHistory, 0, 1, "history.csv", false},
+        {records::kTypeHistory, 0, 2, "history.csv", true},
+        {records::kTypeBump, 0, 1, "bump.csv", false},
+        {records::kTypeBump, 0, 2, "bump.csv", true},
+        {records::kTypeAlarmEvents, 0, 1, "alarm_events.csv", false},
+        {records::kTypeAlarmEvents, 0, 2, "alarm_events.csv", true},
+        {records::kTypeTroubleEvents, 0, 1, "trouble_events.csv", false},
+        {records::kTypePowerEvents, 0, 1, "power_events.csv", false},
+        {records::kTypeSnapShot, 0, 1, "snapshot.csv", false},
+        {records::kTypeSnapShot, 0, 2, "snapshot.csv", true},
     };
     SaveDialogs save;
     for (const Case& c : cases) {
@@ -82,8 +93,9 @@ TEST_F(ExportTest, TheLogSelectedIsExportedThoughAnotherAgreesInTheLow32BitsOfIt
         int types;
         qint64 seqNo;
         const char* file;
-    } cases[] = {
-        {1, kInterval, "interval.csv"}, {2, kShortAlarm, "alarm.csv"}, {5, kEvents, "alarm_events.csv"}};
+    } cases[] = {{records::kTypeInterval, kInterval, "interval.csv"},
+                 {records::kTypeAlarmTrend, kShortAlarm, "alarm.csv"},
+                 {records::kTypeAlarmEvents, kEvents, "alarm_events.csv"}};
     SaveDialogs save;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -100,7 +112,7 @@ TEST_F(ExportTest, TheLogSelectedIsExportedThoughAnotherAgreesInTheLow32BitsOfIt
 TEST_F(ExportTest, TheTextKeepsItsPointAndDateFormWhateverTheLocale) {
     SaveDialogs save;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    open(1);
+    open(records::kTypeInterval);
     save.path = target();
     control->cmdBrowse_Click(2);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -109,7 +121,7 @@ TEST_F(ExportTest, TheTextKeepsItsPointAndDateFormWhateverTheLocale) {
 
 TEST_F(ExportTest, AWriteThatFailsHalfwayLeavesTheOldFileAndTheStateAsTheyWere) {
     SaveDialogs save;
-    open(1);
+    open(records::kTypeInterval);
     const QString path = target();
     const QByteArray old = "an earlier export\r\nthat must survive\r\n";
     {
@@ -145,7 +157,7 @@ TEST_F(ExportTest, AWriteThatFailsHalfwayLeavesTheOldFileAndTheStateAsTheyWere) 
 
 TEST_F(ExportTest, NoToTheOverwriteQuestionAndCancelChangeNothing) {
     SaveDialogs save;
-    open(11);
+    open(records::kTypeSnapShot);
     const QString path = target();
     {
         QFile f(path);
@@ -168,7 +180,7 @@ TEST_F(ExportTest, NoToTheOverwriteQuestionAndCancelChangeNothing) {
 // The real save dialog, driven as a user drives it: the name of an existing file typed and saved.
 // Before the file is replaced the program asks its own question, and no other.
 TEST_F(ExportTest, SavingOverAFileInTheRealDialogAsksOnlyTheProgramsQuestion) {
-    open(11);
+    open(records::kTypeSnapShot);
     const QString path = target();
     {
         QFile f(path);
@@ -207,7 +219,7 @@ TEST_F(ExportTest, SavingOverAFileInTheRealDialogAsksOnlyTheProgramsQuestion) {
 TEST_F(ExportTest, TheDialogProposesTheLastPathAndOffersTheFileTypesOfTheLogAndView) {
     SaveDialogs save;
     save.path.clear();
-    open(11);
+    open(records::kTypeSnapShot);
     control->cmdBrowse_Click(2);
     EXPECT_EQ(save.initial, root + "/Sample.csv");
     EXPECT_EQ(save.filter, modMain::LoadResText(5701));
@@ -220,19 +232,19 @@ TEST_F(ExportTest, TheDialogProposesTheLastPathAndOffersTheFileTypesOfTheLogAndV
     control->cmdBrowse_Click(2);
     EXPECT_EQ(save.initial, "/logs/a.csv");
 
-    open(1);  // first gas column headed in %LEL
+    open(records::kTypeInterval);  // first gas column headed in %LEL
     control->cmdBrowse_Click(2);
     EXPECT_EQ(save.filter, modMain::LoadResText(5703));
-    open(2, 2);
+    open(records::kTypeAlarmTrend, 2);
     control->cmdBrowse_Click(2);
     EXPECT_EQ(save.filter, modMain::LoadResText(5703));
-    open(9);
+    open(records::kTypeBarHole);
     control->cmdBrowse_Click(2);
     EXPECT_EQ(save.filter, modMain::LoadResText(5701));
 }
 
 TEST_F(ExportTest, AnAlarmTrendAtFullScaleWritesTheFifthGasAsIndicatedOrConvertedToLel) {
-    open(2, 0);
+    open(records::kTypeAlarmTrend, 0);
     auto row = [&](ExportText::Variant v, int n) {
         const QStringList lines = control->MakeExportText(',', v, nullptr).split("\r\n");
         return lines.value(13 + n);  // the column heads are line 14
@@ -245,7 +257,7 @@ TEST_F(ExportTest, AnAlarmTrendAtFullScaleWritesTheFifthGasAsIndicatedOrConverte
 
 TEST_F(ExportTest, TheGraphViewSavesThePictureAsABitmapAndLeavesTheRunStateAlone) {
     SaveDialogs save;
-    open(1);
+    open(records::kTypeInterval);
     page->optBrowse[1]->setChecked(true);
     save.path = target("graph.bmp");
     control->cmdBrowse_Click(2);

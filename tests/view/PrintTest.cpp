@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include "print/Printers.h"
+#include "records/LogType.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/view/PdfText.h"
 #include "tests/view/ShownViewFixture.h"
@@ -38,8 +39,8 @@ protected:
 };
 
 TEST_F(PrintTest, TheShownTableAndTheGraphReachThePrintedPage) {
-    kind = 1;
-    seqNo = seqOf(1);
+    kind = records::kTypeInterval;
+    seqNo = seqOf(records::kTypeInterval);
     const QString table = print("interval-table");
     EXPECT_TRUE(table.startsWith("ZD-4410 Data Logger (Interval Trend)")) << table.toStdString();
     EXPECT_TRUE(table.contains("4 2024/06/23 10:00:30 ----- ALARM")) << table.toStdString();
@@ -49,8 +50,8 @@ TEST_F(PrintTest, TheShownTableAndTheGraphReachThePrintedPage) {
     EXPECT_TRUE(graph.contains("Interval Trend")) << graph.toStdString();
     EXPECT_FALSE(graph.contains("10:00:30 ----- ALARM")) << "the graph, not the table";
 
-    kind = 5;
-    seqNo = seqOf(5);
+    kind = records::kTypeAlarmEvents;
+    seqNo = seqOf(records::kTypeAlarmEvents);
     const QString events = print("alarm-events");
     EXPECT_TRUE(events.contains("O2(25.0vol%) -WARNING")) << events.toStdString();
 }
@@ -103,7 +104,7 @@ protected:
 // of heads over empty rows.
 TEST_F(CutTrendPrintTest, ATableCutAtAFailureHoldsAndPrintsOnlyItsRows) {
     control = std::make_unique<DataViewControl>(*page, baseHost());
-    open(1);
+    open(records::kTypeInterval);
     EXPECT_EQ(browse().rows(), 5);
     EXPECT_EQ(rowTexts(browse(), 4, 0, 3), QStringList({"4", "2024/06/01 9:00:30", "Fail(Sen.)", "-----"}));
     EXPECT_EQ(rowTexts(summary(), 6, 0, 1), QStringList({"Data Count", "604"}));
@@ -123,7 +124,7 @@ TEST_F(CutTrendPrintTest, ATableCutAtAFailureHoldsAndPrintsOnlyItsRows) {
 }
 
 TEST_F(PrintTest, TheLogSelectedIsPrintedWhateverTheWidthOfItsNumber) {
-    const qint64 history = seqOf(3), bump = seqOf(10);
+    const qint64 history = seqOf(records::kTypeHistory), bump = seqOf(records::kTypeBump);
     numberAsTwins();  // every other log moved up by 2^40
     // Copies where the low 32 bits of the history's and the bump test's numbers lead.
     lognumbers::copyAs(history + lognumbers::k2To40, history, "SN-OTHER");
@@ -135,10 +136,11 @@ TEST_F(PrintTest, TheLogSelectedIsPrintedWhateverTheWidthOfItsNumber) {
         const char* text;
     };
     const Case cases[] = {
-        {1, lognumbers::twins::kInterval, "interval-table", "4 2024/06/23 10:00:30 ----- ALARM"},
-        {2, lognumbers::twins::kShortAlarm, "alarm-table", "al01120000_SN-VIEW"},
-        {3, history + lognumbers::k2To40, "history", "1 2024/04/01 9:00:00"},
-        {10, bump + lognumbers::k2To40, "bump", "1 2024/04/02 9:00:00"},
+        {records::kTypeInterval, lognumbers::twins::kInterval, "interval-table",
+         "4 2024/06/23 10:00:30 ----- ALARM"},
+        {records::kTypeAlarmTrend, lognumbers::twins::kShortAlarm, "alarm-table", "al01120000_SN-VIEW"},
+        {records::kTypeHistory, history + lognumbers::k2To40, "history", "1 2024/04/01 9:00:00"},
+        {records::kTypeBump, bump + lognumbers::k2To40, "bump", "1 2024/04/02 9:00:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -2,6 +2,7 @@
 // values drawn (gaps, full scale, the vol% channel converted to %LEL), the marks, the zoom list, the
 // gas boxes, and the graph control filled from them on the page.
 #include "graph/TrendPlot.h"
+#include "records/LogType.h"
 #include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
 
@@ -14,7 +15,7 @@ protected:
     clsInterval& loadInterval(int n = 0) {
         clsInterval& log = control->IntervalData();
         log.ClearDatas();
-        log.setSeqNo(qint32(seqOf(1, n)));
+        log.setSeqNo(qint32(seqOf(records::kTypeInterval, n)));
         log.ReLoad();
         return log;
     }
@@ -52,7 +53,7 @@ TEST_F(TrendGraphTest, FiveValidSamplesOfferTheGraphAndASteadyTrendDrawsItsTwoEn
     const TrendPlot p = TrendPlot::Interval(steady);
     EXPECT_EQ(p.x.size(), 2u);
     EXPECT_EQ(TrendPlot::ZoomList(int(p.x.size())), QStringList{"1"});
-    open(1, 3);
+    open(records::kTypeInterval, 3);
     EXPECT_TRUE(page->optBrowse[1]->isEnabled());
 }
 
@@ -72,7 +73,7 @@ TEST_F(TrendGraphTest, ACombustibleGasOffShowsTheFifthGasAndARatioOfZeroDrawsAGa
 
 TEST_F(TrendGraphTest, AnAlarmTrendDrawsEverySampleWithItsAlarmMarker) {
     clsAlarm& log = control->AlarmData();
-    log.setSeqNo(qint32(seqOf(2, 0)));
+    log.setSeqNo(qint32(seqOf(records::kTypeAlarmTrend, 0)));
     log.ReLoad();
     const TrendPlot p = TrendPlot::Alarm(log);
     EXPECT_EQ(p.x.size(), 720u);
@@ -87,7 +88,7 @@ TEST_F(TrendGraphTest, AnAlarmTrendDrawsEverySampleWithItsAlarmMarker) {
 
 TEST_F(TrendGraphTest, TheGraphOnThePageFollowsTheBoxesAndTheSwitch) {
     page->chkBrowse[5]->setChecked(true);
-    open(1);
+    open(records::kTypeInterval);
     page->optBrowse[1]->setChecked(true);
     graph::uclVokGraph& g = *page->vokGraph;
     EXPECT_TRUE(g.isVisible());
@@ -112,10 +113,10 @@ TEST_F(TrendGraphTest, TheGraphOnThePageFollowsTheBoxesAndTheSwitch) {
     EXPECT_TRUE(g.SampleVisible(1));
 
     // An event log forces the table; the alarm trend then offers its graph with the "Alarm" marker.
-    open(5);
+    open(records::kTypeAlarmEvents);
     EXPECT_TRUE(page->optBrowse[0]->isChecked());
     page->chkBrowse[5]->setChecked(true);
-    open(2);
+    open(records::kTypeAlarmTrend);
     page->optBrowse[1]->setChecked(true);
     EXPECT_EQ(g.SampleCount(), 720);
     EXPECT_EQ(g.EventFlag(graph::uclVokGraph::kFlagSeries, 360), "Alarm");

@@ -16,6 +16,7 @@
 #include "core/modMainSettings.h"
 #include "graph/uclVokGraph.h"
 #include "platform/widgets/VbColor.h"
+#include "records/LogType.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
 #include "records/clsHistorys.h"
@@ -106,7 +107,9 @@ protected:
     }
     // The logs of the view's test image numbered as lognumbers::twins says.
     void numberAsTwins() const {
-        lognumbers::numberAsTwins(seqOf(1, 0), seqOf(1, 1), seqOf(2, 2), seqOf(2, 0), seqOf(5));
+        lognumbers::numberAsTwins(seqOf(records::kTypeInterval, 0), seqOf(records::kTypeInterval, 1),
+                                  seqOf(records::kTypeAlarmTrend, 2), seqOf(records::kTypeAlarmTrend, 0),
+                                  seqOf(records::kTypeAlarmEvents));
     }
     // Selects a stored log as the Data page does and presses "View Data".
     void open(int types, int n = 0) {

@@ -1,0 +1,75 @@
+// A failure the Data View rides over (an empty or partial table, no message to the user) is written
+// once to the "zd.caught" category, naming what failed, so a developer can learn why.
+#include <QFile>
+
+#include <functional>
+
+#include "records/LogType.h"
+#include "records/clsInterval.h"
+#include "tests/view/ShownViewFixture.h"
+
+namespace {
+
+// The "zd.caught" messages written while it lives.
+class CaughtTraces {
+public:
+    CaughtTraces() : m_previous(qInstallMessageHandler(&CaughtTraces::keep)) { lines().clear(); }
+    ~CaughtTraces() { qInstallMessageHandler(m_previous); }
+    CaughtTraces(const CaughtTraces&) = delete;
+    CaughtTraces& operator=(const CaughtTraces&) = delete;
+
+    static QStringList& lines() {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg && context.category == QLatin1String("zd.caught")) lines() << message;
+    }
+
+    QtMessageHandler m_previous;
+};
+
+class CaughtTraceTest : public ShownViewFixture {};
+
+TEST_F(CaughtTraceTest, AFailureBehindAnEmptyTableIsWrittenOnceWithItsReason) {
+    const qint64 interval = seqOf(records::kTypeInterval), events = seqOf(records::kTypeAlarmEvents);
+    clsInterval log;
+    log.setSeqNo(interval);
+    log.ReLoad();
+    const QString trendFile = log.TrendFilePath();
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        int kind;
+        qint64 seqNo;
+        QString named;  // in the one line written
+    } cases[] = {
+        {"a trend file gone", [&] { ASSERT_TRUE(QFile::remove(trendFile)); }, records::kTypeInterval,
+         interval, trendFile},
+        {"an event table gone",
+         [] { platform::Database::open(modMain::DatabasePath).execute("DROP TABLE Alarm_Event"); },
+         records::kTypeAlarmEvents, events, "Alarm_Event"},
+        {"a database file written over",
+         [] {
+             QFile db(modMain::DatabasePath);
+             ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(db.write(QByteArray(4096, 'x')), 4096);
+         },
+         records::kTypeInterval, interval, "not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        CaughtTraces traces;
+        kind = c.kind;
+        seqNo = c.seqNo;
+        control->cmdDetail_Click();
+        ASSERT_EQ(traces.lines().size(), 1) << traces.lines().join('\n').toStdString();
+        EXPECT_TRUE(traces.lines()[0].contains(c.named)) << traces.lines()[0].toStdString();
+        EXPECT_TRUE(dialogs.prompts.isEmpty());
+    }
+}
+
+}  // namespace
