@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/TraceCaught.h"
+#include "platform/Trace.h"
 
 namespace ProgramEnd {
 
@@ -25,7 +25,7 @@ void End(int exitCode) {
         try {
             it->second();
         } catch (...) {
-            traceCaught(QStringLiteral("program end: a closer"));
+            platform::traceCaught(QStringLiteral("program end: a closer"));
         }
     }
     if (g_handler) {

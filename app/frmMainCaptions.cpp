@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/TraceCaught.h"
 #include "core/modMain.h"
+#include "platform/Trace.h"
 
 namespace frmMainCaptions {
 
@@ -74,7 +74,7 @@ QString LanguageCode() {
     } catch (...) {
         // Read on every resize: a table without it is written to zd.caught once.
         static bool written = false;
-        if (!std::exchange(written, true)) traceCaught(QStringLiteral("reading the language code"));
+        if (!std::exchange(written, true)) platform::traceCaught(QStringLiteral("reading the language code"));
         return QString();
     }
 }

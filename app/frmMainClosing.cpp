@@ -5,12 +5,12 @@
 #include <QPushButton>
 
 #include "app/ProgramEnd.h"
-#include "app/TraceCaught.h"
 #include "app/frmMain.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
+#include "platform/Trace.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/VbColor.h"
@@ -41,7 +41,7 @@ void frmMain::Form_Unload() {
     try {
         SaveDisplaySettings();
     } catch (const std::exception&) {
-        traceCaught(QStringLiteral("closing: writing the settings"));
+        platform::traceCaught(QStringLiteral("closing: writing the settings"));
     }
     m_lock.removeAndRelease();
 }

@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include "app/ProgramEnd.h"
-#include "app/TraceCaught.h"
 #include "app/frmMain.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
 #include "platform/SafeName.h"
+#include "platform/Trace.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/VbColor.h"
 #include "records/OldTrendFileNames.h"
@@ -105,6 +105,6 @@ void frmMain::renameOldTrendFiles() {
     try {
         records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder);
     } catch (const std::exception&) {
-        traceCaught(QStringLiteral("start-up: renaming the old trend files"));
+        platform::traceCaught(QStringLiteral("start-up: renaming the old trend files"));
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the files of the main window share; not for other callers.
 
-#include "app/TraceCaught.h"
 #include "app/frmMain.h"
+#include "platform/Trace.h"
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/VbColor.h"
 
@@ -15,7 +15,7 @@ void step(const QString& what, F&& f) {
     try {
         f();
     } catch (...) {
-        traceCaught(what);
+        platform::traceCaught(what);
     }
 }
 

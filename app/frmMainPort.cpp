@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "app/PortReport.h"
-#include "app/TraceCaught.h"
 #include "app/frmMain.h"
 #include "app/frmMainDetail.h"
 #include "core/modMain.h"
@@ -19,6 +18,7 @@
 #include "platform/FileWait.h"
 #include "platform/SafeName.h"
 #include "platform/SerialCommPort.h"
+#include "platform/Trace.h"
 #include "platform/widgets/VbColor.h"
 
 using frmMainDetail::showLamp;

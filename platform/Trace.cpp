@@ -15,4 +15,8 @@ QString caughtText(std::exception_ptr caught) {
     }
 }
 
+void traceCaught(const QString& what) {
+    qCWarning(lcCaught).noquote() << what << "failed:" << caughtText();
+}
+
 }  // namespace platform

@@ -16,4 +16,7 @@ namespace platform {
 // type. By default the exception being handled, for catch (...) blocks that have no name for it.
 QString caughtText(std::exception_ptr caught = std::current_exception());
 
+// Inside a catch block: writes "<what> failed: <what was caught>" to zd.caught.
+void traceCaught(const QString& what);
+
 }  // namespace platform
