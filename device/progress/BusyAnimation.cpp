@@ -59,24 +59,33 @@ void BusyAnimation::advance() {
     update();
 }
 
+BusyAnimation::Scene BusyAnimation::SceneAt(const QSizeF& size, int frame) {
+    Scene s;
+    const qreal w = size.width(), h = size.height();
+    const qreal folderW = std::min(w * 0.22, h * 1.1), folderH = folderW * 0.7;
+    const qreal baseY = h * 0.85;
+    s.from = QRectF(w * 0.06, baseY - folderH, folderW, folderH);
+    s.to = QRectF(w * 0.94 - folderW, baseY - folderH, folderW, folderH);
+    // The sheet rises out of the first folder, flies over in an arc whose top keeps the whole
+    // sheet in the picture, and drops into the second.
+    const qreal t = qreal(frame) / (kFrames - 1);
+    const qreal x0 = s.from.center().x(), x1 = s.to.center().x();
+    const qreal x = x0 + (x1 - x0) * t;
+    const qreal startY = s.from.top() + folderH * 0.2;
+    // A sheet small enough to stand whole above the folder it starts in.
+    const qreal sheetH = std::min(folderW * 0.45 * 1.3, 2 * (startY - 1)), sheetW = sheetH / 1.3;
+    const qreal highestY = sheetH / 2 + 1;
+    const qreal y = startY - std::sin(t * M_PI) * std::max<qreal>(0, startY - highestY);
+    s.sheet = QRectF(x - sheetW / 2, y - sheetH / 2, sheetW, sheetH);
+    return s;
+}
+
 void BusyAnimation::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = width(), h = height();
-    if (w < 8 || h < 8) return;
-    const qreal folderW = std::min(w * 0.22, h * 1.1), folderH = folderW * 0.7;
-    const qreal baseY = h * 0.85;
-    const QRectF from(w * 0.06, baseY - folderH, folderW, folderH);
-    const QRectF to(w * 0.94 - folderW, baseY - folderH, folderW, folderH);
-    drawFolder(p, from);
-    drawFolder(p, to);
-    if (!isRunning()) return;
-    // The sheet rises out of the first folder, flies over in an arc and drops into the second.
-    const qreal t = qreal(m_frame) / (kFrames - 1);
-    const qreal x0 = from.center().x(), x1 = to.center().x();
-    const qreal x = x0 + (x1 - x0) * t;
-    const qreal lift = std::sin(t * M_PI) * (baseY - folderH - h * 0.05);
-    const qreal sheetW = folderW * 0.45, sheetH = sheetW * 1.3;
-    const qreal y = from.top() + folderH * 0.2 - lift;
-    drawSheet(p, QRectF(x - sheetW / 2, y - sheetH / 2, sheetW, sheetH));
+    if (width() < 8 || height() < 8) return;
+    const Scene s = SceneAt(size(), m_frame);
+    drawFolder(p, s.from);
+    drawFolder(p, s.to);
+    if (isRunning()) drawSheet(p, s.sheet);
 }

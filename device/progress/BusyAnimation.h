@@ -3,6 +3,7 @@
 // folder to the other while a transfer runs. Drawn here, frame by frame, so the window needs no
 // animation file.
 
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +22,12 @@ public:
     int frame() const { return m_frame; }
     // Steps one frame on (the timer's work; tests call it to see the loop turn).
     void advance();
+
+    // Where a frame draws the two folders and the flying sheet in a picture of that size.
+    struct Scene {
+        QRectF from, to, sheet;
+    };
+    static Scene SceneAt(const QSizeF& size, int frame);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

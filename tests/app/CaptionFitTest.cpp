@@ -75,6 +75,7 @@ TEST_P(CaptionFitTest, DISABLED_SavesThePagesForALook) {
     const QString language = GetParam() == platform::UiLanguage::English ? "en" : "ja";
     frmMain w;
     w.Show();
+    w.resize(840, 600);  // the size of a first start on a small screen
     auto shoot = [&](const QString& when) {
         for (const auto& [index, page] : {std::pair{0, "download"}, std::pair{4, "set"}}) {
             w.cmdInst_Click(index);

@@ -132,6 +132,10 @@ TEST_P(DataPageWindowTest, DISABLED_SavesThePageForALook) {
     window->dataControl()->lvwLog_ItemClick(list().keyAtRow(0));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QStringLiteral("%1/data-%2.png").arg(folder, language)));
+    window->resize(840, 600);  // the size of a first start on a small screen
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QStringLiteral("%1/data-840-%2.png").arg(folder, language)));
+    window->resize(1280, 860);
     tree().selectNode(month);
     window->dataControl()->tvwLog_NodeClick(month);
     tree().node(serial)->child(tree().node(serial)->childCount() - 1)->setExpanded(true);

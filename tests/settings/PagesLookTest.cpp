@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "device/progress/BusyAnimation.h"
+#include "device/progress/frmUpload.h"
 #include "platform/CodePage.h"
 #include "settings/LastCalibrationPage.h"
 #include "settings/frmFsDialog.h"
@@ -107,6 +109,41 @@ TEST_P(PagesLookTest, DISABLED_SavesThePagesForALook) {
     d.vfgStation->setTextMatrix(1, 1, QStringLiteral("BAD.NAME"));
     d.vfgStation_AfterEdit(1, 1);
     shoot(d, "detail-settings");
+}
+
+// The same at the size a first start gives on a small screen: the Instrument Information and Last
+// Calibration pages, Detail Settings and the progress window.
+TEST_P(PagesLookTest, DISABLED_SavesTheStartSizeForALook) {
+    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/set"));
+    QDir().mkpath(folder);
+    window->resize(840, 600);
+    window->show();
+    auto shoot = [&](QWidget& w, const QString& what) {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/%2-840-%3.png").arg(folder, what, language());
+        EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+    };
+    window->cmdInst_Click(1);
+    shoot(*window, "instrument-information");
+    window->cmdInst_Click(3);
+    LastCalibrationPage& last = *window->lastCalibrationPage();
+    for (int view : {1, 2}) {
+        last.optHistory[size_t(view)]->setChecked(true);
+        shoot(*window, QStringLiteral("last-calibration-%1").arg(view));
+    }
+    {
+        frmFsDialog d(window.get());
+        d.setInstrument(&ins());
+        d.show();
+        shoot(d, "detail-settings");
+    }
+    modMain::RunState = 5;
+    frmUpload& upload = window->downloadControl()->Upload();
+    upload.Show();
+    for (int i = 0; i < BusyAnimation::kFrames / 2; ++i) upload.amnUpload->advance();  // top of the arc
+    shoot(upload, "progress");
+    upload.Unload();
+    modMain::RunState = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, PagesLookTest,

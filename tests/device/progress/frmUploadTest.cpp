@@ -111,4 +111,19 @@ TEST_F(frmUploadTest, TheAnimationLoops) {
     EXPECT_FALSE(a.isRunning());
 }
 
+// The sheet stays whole in the picture all along its arc, at the window's size and at others.
+TEST_F(frmUploadTest, TheFlyingSheetStaysInsideThePicture) {
+    for (const QSizeF size :
+         {QSizeF(304, 64), QSizeF(200, 40), QSizeF(600, 64), QSizeF(120, 100), QSizeF(40, 12)}) {
+        const QRectF picture(QPointF(0, 0), size);
+        for (int frame = 0; frame < BusyAnimation::kFrames; ++frame) {
+            const BusyAnimation::Scene s = BusyAnimation::SceneAt(size, frame);
+            EXPECT_TRUE(picture.contains(s.sheet))
+                << size.width() << "x" << size.height() << " frame " << frame;
+            EXPECT_TRUE(picture.contains(s.from) && picture.contains(s.to))
+                << size.width() << "x" << size.height();
+        }
+    }
+}
+
 }  // namespace
