@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/ColumnFit.h"
+
 namespace frmMainLayout {
 
 namespace {
@@ -277,11 +279,33 @@ void layoutLastCalibration(MainLayout& s, double PW, double PH) {
     place(s.c(QStringLiteral("cmdLastCal")), grid.right() - 0.142 * grid.width, 240, 0.142 * grid.width,
           opt0.height);
 
+    // Column 0 takes 6 %; the columns that show share the rest equally, the hidden gas columns
+    // of the date views taking none of it.
     const QString name = QStringLiteral("vfgHistory");
-    const int cols = s.g(name).cols;
+    const Grid& history = s.g(name);
     const double W = grid.width;
-    if (cols > 0) setColWidth(s, name, 0, 0.06 * W);
-    for (int col = 1; col < cols; ++col) setColWidth(s, name, col, W * 0.94 / (cols - 1));
+    if (history.cols > 0) setColWidth(s, name, 0, 0.06 * W);
+    std::vector<bool> hidden;
+    for (int col = 1; col < history.cols; ++col) hidden.push_back(!history.shows(col));
+    const std::vector<double> shares = platform::EqualShares(W * 0.94, hidden);
+    for (int col = 1; col < history.cols; ++col)
+        if (history.shows(col)) setColWidth(s, name, col, shares[size_t(col - 1)]);
+}
+
+// Where a grid's texts are known, the widths this pass set among its shown columns make room
+// for the texts that would be cut, out of the columns that have room to spare.
+void fitToTexts(Grid& grid) {
+    if (grid.needs.empty()) return;
+    std::vector<int> cols;
+    std::vector<double> shares, needs;
+    for (const auto& [col, width] : grid.widths)
+        if (grid.shows(col)) {
+            cols.push_back(col);
+            shares.push_back(width);
+            needs.push_back(col < int(grid.needs.size()) ? grid.needs[size_t(col)] : 0.0);
+        }
+    const std::vector<double> widths = platform::FitColumns(shares, needs);
+    for (size_t i = 0; i < cols.size(); ++i) grid.widths[cols[i]] = std::floor(widths[i]);
 }
 
 void layoutSet(MainLayout& s, double PW, double PH) {
@@ -352,6 +376,9 @@ void LayoutMainWindow(MainLayout& s) {
         pages[i](s, frame.width, frame.height);
         break;
     }
+    for (const QString& name : {QStringLiteral("vfgInst"), QStringLiteral("vfgInstSensor"),
+                                QStringLiteral("vfgLog"), QStringLiteral("vfgHistory")})
+        if (auto it = s.grids.find(name); it != s.grids.end()) fitToTexts(it->second);
 
     const int N = arrayCount(s, "cmdInst");
     if (N == 0) return;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <vector>
 
 #include "platform/widgets/Twips.h"
 
@@ -26,8 +27,12 @@ struct Control {
 
 struct Grid {
     int cols = 0;
+    std::vector<bool> hidden;   // per column; a column without an entry shows
+    std::vector<double> needs;  // per column, the twips its texts need; empty when not known
     // Only the columns this pass set, in whole twips.
     std::map<int, double> widths;
+
+    bool shows(int col) const { return col >= int(hidden.size()) || !hidden[size_t(col)]; }
 };
 
 struct MainLayout {
@@ -58,6 +63,8 @@ platform::TwipsRect StartSize(double screenWidth, double screenHeight);
 void LayoutMainWindow(MainLayout& s);
 
 // Every control name the layout reads or places, and the grids whose columns it sets.
+// The widths of the page grids that show names and dates (Instrument Information, the property
+// sheet, Last Calibration) also follow their texts' needs: see platform::FitColumns.
 const QStringList& LayoutControlNames();
 const QStringList& LayoutGridNames();
 

@@ -79,6 +79,8 @@ void frmMain::Form_Resize() {
         if (auto* g = findChild<platform::FlexGrid*>(name)) {
             grids[name] = g;
             s.grids[name].cols = g->cols();
+            s.grids[name].hidden = g->hiddenCols();
+            s.grids[name].needs = g->textWidthsTwips();
         }
 
     frmMainLayout::LayoutMainWindow(s);

@@ -1,12 +1,15 @@
 #include "platform/widgets/FlexGrid.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/widgets/Twips.h"
@@ -415,6 +418,46 @@ void FlexGrid::setColHidden(int col, bool hidden) {
 bool FlexGrid::colHidden(int col) const {
     return col >= 0 && size_t(col) < m_hiddenCols.size() && m_hiddenCols[size_t(col)];
 }
+std::vector<bool> FlexGrid::hiddenCols() const {
+    std::vector<bool> hidden(static_cast<size_t>(cols()));
+    for (int c = 0; c < cols(); ++c) hidden[size_t(c)] = colHidden(c);
+    return hidden;
+}
+
+std::vector<double> FlexGrid::textWidthsTwips(int maxRows) const {
+    std::vector<int> pixels(size_t(cols()), 0);
+    for (int r = 0; r < std::min(rows(), maxRows); ++r) {
+        if (rowHidden(r)) continue;
+        const bool merging = m_mergeCells && size_t(r) < m_mergeRows.size() && m_mergeRows[size_t(r)];
+        for (int c = 0; c < cols(); ++c) {
+            const QString text = textMatrix(r, c);
+            if (text.isEmpty()) continue;
+            if (merging && (textMatrix(r, c - 1) == text || textMatrix(r, c + 1) == text)) continue;
+            pixels[size_t(c)] =
+                std::max(pixels[size_t(c)], viewOfCol(c).fontMetrics().horizontalAdvance(text));
+        }
+    }
+    // The delegate's text margin on both sides, the grid line, and a pixel for a fractional
+    // advance.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    std::vector<double> needs(pixels.size(), 0.0);
+    for (size_t c = 0; c < pixels.size(); ++c)
+        if (pixels[c] > 0) needs[c] = pixelsToTwips(pixels[c] + margin, screenDpi());
+    return needs;
+}
+
+double FlexGrid::allRowsHeightTwips() const {
+    int height = 2 * frameWidth();
+    for (int r = 0; r < rows(); ++r)
+        if (!rowHidden(r)) height += verticalHeader()->defaultSectionSize();
+    int width = 2 * frameWidth();
+    for (int c = 0; c < cols(); ++c)
+        if (!colHidden(c)) width += viewOfCol(c).columnWidth(c);
+    if (width > this->width() && horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += horizontalScrollBar()->sizeHint().height();
+    return pixelsToTwips(height, screenDpi());
+}
+
 void FlexGrid::setRowHidden(int row, bool hidden) {
     if (row < 0 || row >= rows()) return;
     m_hiddenRows.resize(size_t(rows()), false);

@@ -68,6 +68,14 @@ public:
     double colWidthTwips(int col) const;
     void setColHidden(int col, bool hidden);
     bool colHidden(int col) const;
+    // One entry per column, true for a hidden one.
+    std::vector<bool> hiddenCols() const;
+    // The twips each column's texts need to show whole, read from the first maxRows rows; hidden
+    // rows and the cells of a merged run are left out.
+    std::vector<double> textWidthsTwips(int maxRows = 100) const;
+    // The height in twips that shows every row that is not hidden, with the grid's frame and,
+    // when the columns are wider than the grid, its horizontal scroll bar.
+    double allRowsHeightTwips() const;
     void setRowHidden(int row, bool hidden);
     bool rowHidden(int row) const;
 

@@ -3,9 +3,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <cmath>
 
+#include "platform/ColumnFit.h"
 #include "platform/widgets/ImageList.h"
 
 namespace platform {
@@ -62,17 +64,35 @@ void KeyedList::addColumn(const QString& key, const QString& caption, double wid
 }
 
 void KeyedList::setColumnCaption(int index, const QString& caption) {
-    if (index >= 0 && index < columnCount()) headerItem()->setText(index, caption);
+    if (index < 0 || index >= columnCount()) return;
+    headerItem()->setText(index, caption);
+    applyColumnWidths();
 }
 
 QString KeyedList::columnCaption(int index) const {
     return index >= 0 && index < columnCount() ? headerItem()->text(index) : QString();
 }
 
+int KeyedList::headerNeed(int column) const {
+    const QHeaderView& h = *header();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &h);
+    int need = h.fontMetrics().horizontalAdvance(headerItem()->text(column)) + 2 * margin + 2;
+    // Only the sorted column carries the sort mark.
+    if (h.isSortIndicatorShown() && h.sortIndicatorSection() == column)
+        need += h.fontMetrics().height() + margin;
+    return need;
+}
+
 void KeyedList::applyColumnWidths() {
     const int width = viewport()->width();
-    for (int i = 0; i < int(m_columnShares.size()); ++i)
-        setColumnWidth(i, int(std::lround(m_columnShares[size_t(i)] * width)));
+    std::vector<double> shares, needs;
+    for (int i = 0; i < int(m_columnShares.size()); ++i) {
+        shares.push_back(m_columnShares[size_t(i)] * width);
+        needs.push_back(std::max(headerNeed(i), sizeHintForColumn(i)));
+    }
+    // A name cut by its share takes room that the short columns beside it do not use.
+    const std::vector<double> widths = FitColumns(shares, needs);
+    for (int i = 0; i < int(widths.size()); ++i) setColumnWidth(i, int(std::floor(widths[size_t(i)])));
 }
 
 void KeyedList::resizeEvent(QResizeEvent* event) {
@@ -100,6 +120,7 @@ QTreeWidgetItem* KeyedList::addItem(const Item& item) {
     addTopLevelItem(w);
     m_byKey.insert(item.key, w);
     if (m_sorted) applySort();
+    applyColumnWidths();
     return w;
 }
 
@@ -117,6 +138,7 @@ void KeyedList::addItems(const std::vector<Item>& items) {
     setUpdatesEnabled(false);
     addTopLevelItems(made);
     if (m_sorted) applySort();
+    applyColumnWidths();
     setUpdatesEnabled(updates);
 }
 

@@ -88,6 +88,8 @@ private:
     QTreeWidgetItem* makeItem(const Item& item) const;
     void applySort();
     void applyColumnWidths();
+    // The width a column's caption needs in the header.
+    int headerNeed(int column) const;
 
     const ImageList* m_images = nullptr;
     QHash<QString, QTreeWidgetItem*> m_byKey;

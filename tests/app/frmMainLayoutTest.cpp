@@ -7,6 +7,7 @@
 #include "app/frmMainLayout.h"
 
 using frmMainLayout::Control;
+using frmMainLayout::Grid;
 using frmMainLayout::MainLayout;
 
 namespace {
@@ -275,6 +276,40 @@ TEST(frmMainLayout, ColumnWidthTables) {
             EXPECT_EQ(widths.at(int(col)), std::nearbyint(c.shares[col] * W))
                 << c.grid << " " << c.cols << " " << col;
     }
+}
+
+// The date views of Last Calibration hide gases 3 and 4: the shown columns share 94 % equally.
+// Where the texts are known, a cut column borrows room from columns with room to spare, on the
+// page grids only; the total stays.
+TEST(frmMainLayout, ShownColumnsShareTheWidthAndCutTextsBorrowRoom) {
+    MainLayout s = windowShowing(4);
+    Grid& history = s.g(QStringLiteral("vfgHistory"));
+    history.cols = 10;
+    history.hidden = {false, false, false, false, false, false, true, true, false, false};
+    frmMainLayout::LayoutMainWindow(s);
+    const double W = s.c(QStringLiteral("vfgHistory")).width;
+    const double share = std::nearbyint(0.94 * W / 7);
+    EXPECT_EQ(history.widths.at(0), std::nearbyint(0.06 * W));
+    for (int col : {1, 2, 3, 4, 5, 8, 9}) EXPECT_EQ(history.widths.at(col), share) << col;
+    EXPECT_FALSE(history.widths.count(6) || history.widths.count(7));
+
+    // Dates need 1.2 shares, names half a share, the empty fifth gas nothing.
+    history.needs = {0,           0.5 * share, 0.5 * share, 0.5 * share, 1.2 * share,
+                     1.2 * share, 9 * share,   9 * share,   0,           1.2 * share};
+    frmMainLayout::LayoutMainWindow(s);
+    double total = 0;
+    for (int col : {0, 1, 2, 3, 4, 5, 8, 9}) total += history.widths.at(col);
+    EXPECT_NEAR(total, std::nearbyint(0.06 * W) + 7 * share, 8);
+    for (int col : {4, 5, 9}) EXPECT_GE(history.widths.at(col), std::floor(1.2 * share)) << col;
+    for (int col : {1, 2, 3}) EXPECT_LT(history.widths.at(col), share) << col;
+
+    MainLayout view = windowShowing(3);
+    view.optBrowse0 = true;
+    Grid& browse = view.g(QStringLiteral("vfgBrowse"));
+    browse.cols = 3;
+    browse.needs = {0, 9 * W, 0};
+    frmMainLayout::LayoutMainWindow(view);
+    EXPECT_EQ(browse.widths.at(1), std::nearbyint(0.355 * view.c(QStringLiteral("vfgBrowse")).width));
 }
 
 TEST(frmMainLayout, SensorGridLastColumnIsNarrowAndUnknownLanguageKeepsWidths) {

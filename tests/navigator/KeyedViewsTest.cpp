@@ -3,6 +3,8 @@
 // picture follows the selection, and sorting goes by the item text only.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -124,6 +126,28 @@ TEST(KeyedList, ColumnWidthsAreSharesOfTheListWidth) {
     EXPECT_EQ(list.columnCaption(1), "When");
     list.clearColumns();
     EXPECT_EQ(list.columnCount(), 0);
+}
+
+// In a narrow list a long name takes room from short columns beside it instead of being cut.
+TEST(KeyedList, ALongNameBorrowsRoomFromShortColumns) {
+    platform::KeyedList list;
+    list.resize(440, 300);
+    list.show();
+    for (const auto& [key, caption, share] : {std::tuple{"1 C", "Name", 0.25},
+                                              {"2 C", "SerialNo", 0.16},
+                                              {"3 C", "StationID", 0.16},
+                                              {"4 C", "UserID", 0.15},
+                                              {"5 C", "Date/Time", 0.27}})
+        list.addColumn(key, caption, share);
+    const QString name = QStringLiteral("iv01000000_SN-A");
+    list.addItems({{"1 G", name, "", {"SN-A", "ST-1", "ANN", "2024/01/02 1:00:00"}}});
+    const QFontMetrics metrics = list.fontMetrics();
+    EXPECT_GE(list.columnWidth(0), metrics.horizontalAdvance(name));
+    for (int col = 1; col < 5; ++col)
+        EXPECT_GE(list.columnWidth(col), metrics.horizontalAdvance(list.item("1 G")->text(col))) << col;
+    int total = 0;
+    for (int col = 0; col < 5; ++col) total += list.columnWidth(col);
+    EXPECT_LE(total, list.viewport()->width());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 
+#include <QHeaderView>
+
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/Twips.h"
 
 using namespace platform;
 
@@ -46,6 +49,39 @@ TEST(FlexGrid, MergedRowSpansEqualNeighbours) {
     EXPECT_EQ(grid.columnSpan(0, 0), 3);
     EXPECT_EQ(grid.columnSpan(0, 3), 1);
     EXPECT_EQ(grid.columnSpan(1, 0), 1);
+}
+
+// What a column's texts need: its widest text, hidden rows and merged runs left out; and the
+// height that shows every row.
+TEST(FlexGrid, TextWidthsAndTheHeightOfAllRows) {
+    FlexGrid grid;
+    {
+        FlexGrid::Update batch(grid);
+        grid.setRows(4);
+        grid.setCols(3);
+        grid.setTextMatrix(0, 0, "No");
+        grid.setTextMatrix(1, 0, "a much longer text");
+        grid.setTextMatrix(2, 0, "an even much longer, hidden text");
+        grid.setRowHidden(2, true);
+        for (int c = 1; c < 3; ++c) grid.setTextMatrix(3, c, "a merged run over two columns");
+        grid.setTextMatrix(1, 2, "x");
+        grid.setMergeCells(true);
+        grid.setMergeRow(3, true);
+    }
+    const std::vector<double> needs = grid.textWidthsTwips();
+    ASSERT_EQ(needs.size(), 3u);
+    const double dpi = screenDpi();
+    const double longText = pixelsToTwips(grid.fontMetrics().horizontalAdvance("a much longer text"), dpi);
+    EXPECT_GT(needs[0], longText);
+    EXPECT_LT(needs[0], longText + 300);
+    EXPECT_EQ(needs[1], 0);
+    EXPECT_LT(needs[2], longText);
+    grid.setColHidden(1, true);
+    EXPECT_EQ(grid.hiddenCols(), (std::vector<bool>{false, true, false}));
+
+    const double rowHeight = pixelsToTwips(grid.verticalHeader()->defaultSectionSize(), dpi);
+    grid.resize(2000, 100);
+    EXPECT_NEAR(grid.allRowsHeightTwips(), 3 * rowHeight + pixelsToTwips(2 * grid.frameWidth(), dpi), 1);
 }
 
 TEST(FlexGrid, ValidateEditCanVetoAndAfterEditFollowsAcceptedText) {
