@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/CaptionFit.h"
 #include "app/ProgramEnd.h"
 #include "app/frmMainCaptions.h"
 #include "app/frmMainDataHost.h"
@@ -32,6 +31,7 @@
 #include "platform/OleDate.h"
 #include "platform/SafeName.h"
 #include "platform/VbFormat.h"
+#include "platform/widgets/CaptionFit.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
@@ -289,8 +289,7 @@ void frmMain::applyDisplayFont() {
 void frmMain::fitCaptions() {
     platform::autoSizeTwips(m_download->lblTitle0);
     platform::autoSizeTwips(m_view->lblTitle1);
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w != m_download->lblTitle0 && w != m_view->lblTitle1) CaptionFit::Fit(w);
+    platform::CaptionFit::FitAll(this, {m_download->lblTitle0, m_view->lblTitle1});
 }
 
 // ---- navigation -----------------------------------------------------------------------------

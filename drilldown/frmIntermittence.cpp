@@ -22,6 +22,7 @@
 #include "platform/Database.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
+#include "platform/widgets/CaptionFit.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
@@ -175,16 +176,9 @@ void frmIntermittence::setCaptions() {
 }
 
 void frmIntermittence::fitCaptions() {
-    // Boxes and options keep their design widths; a longer translation gets a smaller font.
-    const QFont font = DisplayFontConvert::toQFont(modMain::DisplayFont);
-    auto fit = [&font](QWidget* w) {
-        w->setFont(font);
-        platform::shrinkToFit(w);
-    };
-    fit(optBrowse[0]);
-    fit(optBrowse[1]);
-    fit(chkEvent);
-    for (QCheckBox* box : chkBrowse) fit(box);
+    // Boxes and options keep their design widths; only captions changed since the last fit are
+    // fitted again (the zoom label is sized to its text).
+    platform::CaptionFit::FitAll(fraMenu, {lblTitle1});
 }
 
 void frmIntermittence::Form_Load(QWidget* mainWindow, const DataViewPage& dataView) {

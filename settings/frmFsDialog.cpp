@@ -15,6 +15,7 @@
 #include "core/modMainSettings.h"
 #include "platform/SaveFile.h"
 #include "platform/Trace.h"
+#include "platform/widgets/CaptionFit.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
@@ -137,7 +138,7 @@ frmFsDialog::frmFsDialog(QWidget* parent) : QDialog(parent) {
     platform::setCaption(cmdStationExport, modMain::LoadResText(8039));
     platform::setCaption(cmdStationImport, modMain::LoadResText(8040));
     platform::setCaption(Label3_1, modMain::LoadResText(8038));
-    for (QPushButton* b : {cmdStationExport, cmdStationImport}) platform::shrinkToFit(b);
+    platform::CaptionFit::FitAll(this);
     m_activated = false;
 
     connect(cmdOK, &QPushButton::clicked, this, &frmFsDialog::cmdOK_Click);

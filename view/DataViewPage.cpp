@@ -30,8 +30,10 @@ DataViewPage::DataViewPage(QWidget* parent) : QGroupBox(parent) {
     cmbBrowse = platform::addList(this, QStringLiteral("cmbBrowse"), {960, 5352, 1455, 300});
 
     for (int i = 0; i < 5; ++i)
+        // As wide as the layout makes them in the smallest window, so captions fitted before the
+        // page is first laid out fit that width.
         cmdBrowse[size_t(i)] =
-            platform::addButton(this, arrayName("cmdBrowse", i), {5000.0 + 800 * i, 240, 780, 252});
+            platform::addButton(this, arrayName("cmdBrowse", i), {5000.0 + 1220 * i, 240, 1200, 252});
     cmdBrowse[1]->hide();  // the clipboard is not offered
 }
 

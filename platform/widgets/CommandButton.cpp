@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "platform/widgets/CaptionFit.h"
+
 namespace platform {
 
 void CommandButton::paintEvent(QPaintEvent*) {
@@ -18,7 +20,14 @@ void CommandButton::paintEvent(QPaintEvent*) {
     QString shown = text;
     shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, shown);
+    // Lines break between words only, as CaptionFit measures them.
+    p.drawText(area, Qt::AlignCenter,
+               CaptionFit::BreakLines(shown, fontMetrics(), area.width()).join(QLatin1Char('\n')));
+}
+
+void CommandButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    CaptionFit::Fit(this);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // A command button whose caption wraps onto further lines when it is wider than the button,
-// as the program's buttons show long captions ("Instrument Information") in a narrow column.
+// as the program's buttons show long captions ("Instrument Information") in a narrow column;
+// lines break between words (CaptionFit::BreakLines).
 
 #include <QPushButton>
 
@@ -13,6 +14,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A layout that gives the button its size after its caption was set fits the caption again.
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace platform

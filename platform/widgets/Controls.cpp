@@ -34,18 +34,6 @@ bool setCaption(QWidget* w, const QString& text) {
     return false;
 }
 
-void shrinkToFit(QWidget* w, double minPoints) {
-    const bool captioned =
-        qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
-    if (!captioned || caption(w).isEmpty()) return;
-    QFont font = w->font();
-    constexpr int kSlackPixels = 3;  // a check box's size hint carries a little spare room
-    while (w->sizeHint().width() > w->width() + kSlackPixels && font.pointSizeF() - 0.5 >= minPoints) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        w->setFont(font);
-    }
-}
-
 QLabel* addLabel(QWidget* parent, const QString& name, const TwipsRect& at, const QString& text,
                  Qt::Alignment align) {
     auto* l = addControl<QLabel>(parent, name, at);

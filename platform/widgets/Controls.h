@@ -22,10 +22,6 @@ QString caption(const QWidget* w);
 // Sets it; other widgets are passed over. False when the widget has no caption.
 bool setCaption(QWidget* w, const QString& text);
 
-// A caption wider than its fixed-size label, check box or option button gets a smaller font
-// (down to minPoints), so a longer translation still shows whole.
-void shrinkToFit(QWidget* w, double minPoints = 7);
-
 template <typename T, typename... Args>
 T* addControl(QWidget* parent, const QString& name, const TwipsRect& at, Args&&... args) {
     T* w = new T(std::forward<Args>(args)..., parent);

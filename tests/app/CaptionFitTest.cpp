@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/CaptionFit.h"
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
 #include "core/modMain.h"
@@ -14,6 +13,7 @@
 #include "device/modAddLib.h"
 #include "download/DownloadControl.h"
 #include "platform/UiLanguage.h"
+#include "platform/widgets/CaptionFit.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/StartFolderFixture.h"
@@ -37,11 +37,12 @@ protected:
     platform::ScriptedDialogs dialogs;
 };
 
-// The controls whose caption does not show whole, with the caption and the room it has.
+// The controls whose caption does not show whole, with the caption and the room it has; a
+// control hidden for good (the Data View's clipboard button) shows nothing to cut.
 std::string clippedCaptions(const frmMain& w) {
     std::string out;
     for (const QWidget* c : w.findChildren<QWidget*>())
-        if (!CaptionFit::Fits(c))
+        if (!c->isHidden() && !platform::CaptionFit::Fits(c))
             out += c->objectName().toStdString() + " \"" + platform::caption(c).toStdString() + "\" " +
                    std::to_string(c->sizeHint().width()) + " > " + std::to_string(c->width()) + "\n";
     return out;

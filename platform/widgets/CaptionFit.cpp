@@ -1,0 +1,226 @@
+#include "platform/widgets/CaptionFit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/widgets/CommandButton.h"
+#include "platform/widgets/Controls.h"
+
+namespace platform::CaptionFit {
+
+namespace {
+
+// A check box's size hint carries a little spare room beyond its text.
+constexpr int kSlackPixels = 3;
+
+// What a control remembers of its last fit: the caption, size and font it was fitted for, the
+// font it had before, the font its own fit chose, whether the fit wrapped it, and the font it was
+// left with (its row may have made it smaller still).
+constexpr char kFittedFor[] = "captionFitFor";
+constexpr char kBaseFont[] = "captionFitBase";
+constexpr char kOwnFont[] = "captionFitOwn";
+constexpr char kWrapped[] = "captionFitWrapped";
+constexpr char kShownFont[] = "captionFitShown";  // the font the control was left with
+
+enum class Script { Blank, Latin, Katakana, Hiragana, Kanji, Open, Close, Other };
+
+Script scriptOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (c.isSpace()) return Script::Blank;
+    if (u == u'(' || u == u'[' || u == u'\uFF08' || u == u'\u300C' || u == u'\u3010') return Script::Open;
+    if (u == u')' || u == u']' || u == u'\uFF09' || u == u'\u300D' || u == u'\u3011') return Script::Close;
+    if ((u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFF66 && u <= 0xFF9F)) return Script::Katakana;
+    if (u >= 0x3040 && u <= 0x309F) return Script::Hiragana;
+    if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || u == 0x3005) return Script::Kanji;
+    if (c.isLetterOrNumber()) return Script::Latin;
+    return Script::Other;
+}
+
+// A line may break before c, coming after a character of the script prev: where the script
+// changes, except into kana that belong to the word before (particles, endings), into closing
+// marks and punctuation, inside brackets, and right after an opening one.
+bool breakBefore(Script prev, Script cur, int depth) {
+    if (depth > 0 || prev == Script::Open) return false;
+    if (cur == Script::Hiragana || cur == Script::Close || cur == Script::Other) return false;
+    return cur != prev;
+}
+
+struct Word {
+    QString blanksBefore;
+    QString text;
+};
+
+std::vector<Word> words(const QString& text) {
+    std::vector<Word> out;
+    QString blanks;
+    Script prev = Script::Blank;
+    int depth = 0;
+    for (const QChar c : text) {
+        const Script s = scriptOf(c);
+        if (s == Script::Blank) {
+            blanks += c;
+            prev = Script::Blank;
+            continue;
+        }
+        if (prev == Script::Blank || !blanks.isEmpty() || breakBefore(prev, s, depth) || out.empty())
+            out.push_back({std::exchange(blanks, QString()), QString()});
+        out.back().text += c;
+        if (s == Script::Open) ++depth;
+        if (s == Script::Close && depth > 0) --depth;
+        prev = s;
+    }
+    return out;
+}
+
+bool fitted(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QCheckBox*>(w) ||
+           qobject_cast<const QRadioButton*>(w) || qobject_cast<const CommandButton*>(w);
+}
+
+// The part of a command button its caption is drawn in.
+QRect captionArea(const CommandButton* b) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.features = QStyleOptionButton::None;
+    return b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).adjusted(2, 0, -2, 0);
+}
+
+bool buttonFits(const CommandButton* b) {
+    const QRect area = captionArea(b);
+    const QFontMetrics metrics = b->fontMetrics();
+    const QStringList lines = BreakLines(caption(b), metrics, area.width());
+    for (const QString& line : lines)
+        if (metrics.horizontalAdvance(line) > area.width()) return false;
+    return metrics.height() + (lines.size() - 1) * metrics.lineSpacing() <= area.height();
+}
+
+QString fittedFor(const QWidget* w) {
+    return caption(w) + QLatin1Char('|') + QString::number(w->width()) + QLatin1Char('x') +
+           QString::number(w->height()) + QLatin1Char('|') + w->font().toString();
+}
+
+void shrink(QWidget* w, double minPoints) {
+    QFont font = w->font();
+    while (!Fits(w) && font.pointSizeF() - 0.5 >= minPoints) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        w->setFont(font);
+    }
+}
+
+void fitNow(QWidget* w, double minPoints) {
+    if (Fits(w)) return;
+    auto* label = qobject_cast<QLabel*>(w);
+    if (label && !label->wordWrap()) {
+        // Room for more lines: wrap rather than shrink.
+        label->setWordWrap(true);
+        if (Fits(w)) {
+            label->setProperty(kWrapped, true);
+            return;
+        }
+        label->setWordWrap(false);
+    }
+    shrink(w, minPoints);
+    // Still too long at the smallest size: the control grows to the right rather than cut it.
+    const bool wrapping = qobject_cast<CommandButton*>(w) || (label && label->wordWrap());
+    if (!Fits(w) && !wrapping && !w->sizeHint().isEmpty()) w->resize(w->sizeHint().width(), w->height());
+}
+
+// The font a fit starts from: the one the control had before its last fit, unless a font was
+// set on it since (a new display font), which is then the new start.
+void startAgain(QWidget* w) {
+    const QVariant base = w->property(kBaseFont), own = w->property(kOwnFont);
+    const bool untouched = own.isValid() && w->font() == w->property(kShownFont).value<QFont>();
+    if (base.isValid() && untouched) w->setFont(base.value<QFont>());
+    w->setProperty(kBaseFont, w->font());
+    if (w->property(kWrapped).toBool()) {
+        qobject_cast<QLabel*>(w)->setWordWrap(false);
+        w->setProperty(kWrapped, false);
+    }
+}
+
+void remember(QWidget* w) {
+    w->setProperty(kShownFont, w->font());
+    w->setProperty(kFittedFor, fittedFor(w));
+}
+
+bool fitOnce(QWidget* w, double minPoints) {
+    if (!w || !fitted(w)) return false;
+    if (w->property(kFittedFor).toString() == fittedFor(w)) return false;
+    startAgain(w);
+    if (!caption(w).isEmpty()) fitNow(w, minPoints);
+    w->setProperty(kOwnFont, w->font());
+    remember(w);
+    return true;
+}
+
+// Controls of one kind side by side under one parent.
+bool sameRow(const QWidget* a, const QWidget* b) {
+    if (a->parentWidget() != b->parentWidget()) return false;
+    if ((qobject_cast<const CommandButton*>(a) != nullptr) !=
+        (qobject_cast<const CommandButton*>(b) != nullptr))
+        return false;
+    const QRect ra = a->geometry(), rb = b->geometry();
+    const int overlap = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top());
+    return overlap > std::min(ra.height(), rb.height()) / 2;
+}
+
+}  // namespace
+
+QStringList BreakLines(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    for (const Word& word : words(text)) {
+        const QString longer = line.isEmpty() ? word.text : line + word.blanksBefore + word.text;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+            line = longer;
+        } else {
+            lines << line;
+            line = word.text;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty()) lines << line;
+    return lines;
+}
+
+bool Fits(const QWidget* w) {
+    if (!fitted(w) || caption(w).isEmpty()) return true;
+    if (auto* button = qobject_cast<const CommandButton*>(w)) return buttonFits(button);
+    if (auto* label = qobject_cast<const QLabel*>(w); label && label->wordWrap())
+        return label->heightForWidth(label->width()) <= label->height();
+    const int slack = qobject_cast<const QLabel*>(w) ? 0 : kSlackPixels;
+    return w->sizeHint().width() <= w->width() + slack;
+}
+
+void Fit(QWidget* w, double minPoints) {
+    fitOnce(w, minPoints);
+}
+
+void FitAll(QWidget* root, const QList<const QWidget*>& except, double minPoints) {
+    std::vector<QWidget*> controls;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (fitted(w) && !except.contains(w)) controls.push_back(w);
+    for (QWidget* w : controls) fitOnce(w, minPoints);
+
+    // Each row takes the smallest size that a fit chose in it.
+    for (QWidget* w : controls) {
+        double smallest = w->property(kOwnFont).value<QFont>().pointSizeF();
+        for (QWidget* other : controls)
+            if (other != w && !caption(other).isEmpty() && sameRow(w, other))
+                smallest = std::min(smallest, other->property(kOwnFont).value<QFont>().pointSizeF());
+        QFont font = w->property(kOwnFont).value<QFont>();
+        if (smallest > 0 && smallest < font.pointSizeF()) font.setPointSizeF(smallest);
+        if (font != w->font()) {
+            w->setFont(font);
+            remember(w);
+        }
+    }
+}
+
+}  // namespace platform::CaptionFit
