@@ -1,5 +1,6 @@
 #include "drilldown/IntermittenceLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace IntermittenceLayout {
@@ -20,6 +21,19 @@ double bottom(const platform::TwipsRect& r) {
 
 }  // namespace
 
+double SummaryHeight(double frameHeight, double rowsHeight) {
+    return std::max(0.3 * frameHeight, std::min(rowsHeight, 0.5 * frameHeight));
+}
+
+Opening OpeningSize(double mainWidth, double mainHeight, double availableWidth, double availableHeight) {
+    Opening o;
+    o.minWidth = std::min(kMinWidth, availableWidth);
+    o.minHeight = std::min(kMinHeight, availableHeight);
+    o.width = std::clamp(mainWidth, o.minWidth, std::max(o.minWidth, availableWidth));
+    o.height = std::clamp(mainHeight, o.minHeight, std::max(o.minHeight, availableHeight));
+    return o;
+}
+
 Places Compute(const Input& in) {
     Places p;
     const double sw = in.clientWidth, sh = in.clientHeight;
@@ -36,7 +50,7 @@ Places Compute(const Input& in) {
     // ends 120 above the frame's bottom, the graph 800 above it for the rows of boxes.
     double contentTop = b + 120;
     if (in.summaryShown) {
-        p.vfgSummary = {120, b + 120, fw - 240, 0.3 * fh};
+        p.vfgSummary = {120, b + 120, fw - 240, SummaryHeight(fh, in.summaryRowsHeight)};
         contentTop = bottom(p.vfgSummary) + 120;
     }
     const double above = contentTop - 120;

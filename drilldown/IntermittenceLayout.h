@@ -22,6 +22,8 @@ struct Input {
     double clientWidth = 0, clientHeight = 0;  // SW, SH
     bool summaryShown = false;
     double zoomLabelWidth = 600, zoomLabelHeight = kRowHeight;  // the label sized to its text
+    // The height that shows every row of the summary; 0 when not known.
+    double summaryRowsHeight = 0;
 };
 
 struct Places {
@@ -38,5 +40,16 @@ struct Places {
 };
 
 Places Compute(const Input& in);
+
+// The summary's height: 0.3 of the frame's, or as much more as its rows need up to half the
+// frame, so that its last rows (warning and alarm) show at the window's first size.
+double SummaryHeight(double frameHeight, double rowsHeight);
+
+// The window's outer size at opening and the smallest it keeps: the main window's outer size,
+// at least the minimum size, but never more than the screen's available area holds.
+struct Opening {
+    double width = 0, height = 0, minWidth = 0, minHeight = 0;
+};
+Opening OpeningSize(double mainWidth, double mainHeight, double availableWidth, double availableHeight);
 
 }  // namespace IntermittenceLayout

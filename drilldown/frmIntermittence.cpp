@@ -177,7 +177,9 @@ void frmIntermittence::setCaptions() {
 
 void frmIntermittence::fitCaptions() {
     // Boxes and options keep their design widths; only captions changed since the last fit are
-    // fitted again (the zoom label is sized to its text).
+    // fitted again (the zoom label is sized to its text). Placed first, so that the rows whose
+    // captions share a size are the rows the user sees.
+    Form_Resize();
     platform::CaptionFit::FitAll(fraMenu, {lblTitle1});
 }
 
@@ -187,10 +189,20 @@ void frmIntermittence::Form_Load(QWidget* mainWindow, const DataViewPage& dataVi
         text(101) == QLatin1String("JP") ? QStringLiteral("47219") : QStringLiteral("47220");
     setWindowTitle(text(5001) + QStringLiteral(" [P.No.") + partNo + QLatin1Char(']'));
 
+    // The main window's outer size, within what the screen has room for; the frame is taken to
+    // be as thick as the main window's.
     const double dpi = platform::screenDpi();
-    setMinimumSize(platform::twipsToPixels(IntermittenceLayout::kMinWidth, dpi),
-                   platform::twipsToPixels(IntermittenceLayout::kMinHeight, dpi));
-    if (mainWindow) resize(mainWindow->size());
+    const QSize frame = mainWindow ? mainWindow->frameGeometry().size() - mainWindow->size() : QSize();
+    const platform::TwipsRect screen = platform::screenTwips();
+    const platform::TwipsRect outer =
+        mainWindow ? platform::toTwips(mainWindow->frameGeometry(), dpi) : platform::TwipsRect{};
+    const IntermittenceLayout::Opening open =
+        IntermittenceLayout::OpeningSize(outer.width, outer.height, screen.width, screen.height);
+    setMinimumSize(platform::twipsToPixels(open.minWidth, dpi) - frame.width(),
+                   platform::twipsToPixels(open.minHeight, dpi) - frame.height());
+    if (mainWindow)
+        resize(platform::twipsToPixels(open.width, dpi) - frame.width(),
+               platform::twipsToPixels(open.height, dpi) - frame.height());
     vfgSummary->setVisible(!dataView.vfgSummary->isHidden());
     setCaptions();
 
@@ -307,6 +319,7 @@ void frmIntermittence::Form_Resize() {
     in.clientWidth = platform::pixelsToTwips(width(), dpi);
     in.clientHeight = platform::pixelsToTwips(height(), dpi);
     in.summaryShown = !vfgSummary->isHidden();
+    in.summaryRowsHeight = vfgSummary->allRowsHeightTwips();
     const platform::TwipsRect label = platform::twipsGeometry(lblTitle1);
     in.zoomLabelWidth = label.width;
     in.zoomLabelHeight = label.height;

@@ -28,6 +28,7 @@ constexpr char kBaseFont[] = "captionFitBase";
 constexpr char kOwnFont[] = "captionFitOwn";
 constexpr char kWrapped[] = "captionFitWrapped";
 constexpr char kShownFont[] = "captionFitShown";  // the font the control was left with
+constexpr char kFitting[] = "captionFitRunning";
 
 enum class Script { Blank, Latin, Katakana, Hiragana, Kanji, Open, Close, Other };
 
@@ -98,7 +99,33 @@ bool buttonFits(const CommandButton* b) {
     const QStringList lines = BreakLines(caption(b), metrics, area.width());
     for (const QString& line : lines)
         if (metrics.horizontalAdvance(line) > area.width()) return false;
-    return metrics.height() + (lines.size() - 1) * metrics.lineSpacing() <= area.height();
+    return metrics.boundingRect(area, Qt::AlignCenter, lines.join(QLatin1Char('\n'))).height() <=
+           area.height();
+}
+
+// The width w may take to its right without reaching a visible sibling beside it or its parent's
+// edge.
+int roomToTheRight(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent) return w->width();
+    constexpr int kGap = 4;
+    int right = parent->width() - kGap;
+    const QRect r = w->geometry();
+    for (const QObject* o : parent->children()) {
+        auto* sibling = qobject_cast<const QWidget*>(o);
+        if (!sibling || sibling == w || sibling->isHidden() || sibling->isWindow()) continue;
+        const QRect s = sibling->geometry();
+        if (s.left() >= r.right() && s.top() < r.bottom() && s.bottom() > r.top())
+            right = std::min(right, s.left() - kGap);
+    }
+    return std::max(w->width(), right - r.left());
+}
+
+// A command button that cannot show its caption widens, as far as the room beside it allows,
+// before its caption gets smaller.
+void widenButton(CommandButton* b) {
+    const int room = roomToTheRight(b);
+    while (!Fits(b) && b->width() < room) b->resize(std::min(room, b->width() + 4), b->height());
 }
 
 QString fittedFor(const QWidget* w) {
@@ -126,6 +153,11 @@ void fitNow(QWidget* w, double minPoints) {
         }
         label->setWordWrap(false);
     }
+    if (auto* button = qobject_cast<CommandButton*>(w)) {
+        widenButton(button);
+        shrink(w, minPoints);
+        return;
+    }
     shrink(w, minPoints);
     // Still too long at the smallest size: the control grows to the right rather than cut it.
     const bool wrapping = qobject_cast<CommandButton*>(w) || (label && label->wordWrap());
@@ -151,10 +183,13 @@ void remember(QWidget* w) {
 }
 
 bool fitOnce(QWidget* w, double minPoints) {
-    if (!w || !fitted(w)) return false;
+    if (!w || !fitted(w) || w->property(kFitting).toBool()) return false;
     if (w->property(kFittedFor).toString() == fittedFor(w)) return false;
+    // A control that widens while it is fitted is not fitted again for that.
+    w->setProperty(kFitting, true);
     startAgain(w);
     if (!caption(w).isEmpty()) fitNow(w, minPoints);
+    w->setProperty(kFitting, false);
     w->setProperty(kOwnFont, w->font());
     remember(w);
     return true;
@@ -212,7 +247,7 @@ void FitAll(QWidget* root, const QList<const QWidget*>& except, double minPoints
     for (QWidget* w : controls) {
         double smallest = w->property(kOwnFont).value<QFont>().pointSizeF();
         for (QWidget* other : controls)
-            if (other != w && !caption(other).isEmpty() && sameRow(w, other))
+            if (other != w && !other->isHidden() && !caption(other).isEmpty() && sameRow(w, other))
                 smallest = std::min(smallest, other->property(kOwnFont).value<QFont>().pointSizeF());
         QFont font = w->property(kOwnFont).value<QFont>();
         if (smallest > 0 && smallest < font.pointSizeF()) font.setPointSizeF(smallest);

@@ -60,6 +60,49 @@ TEST(DrillLayoutTest, TheFrameTheTableTheGraphAndTheBoxesShareTheClientArea) {
     EXPECT_EQ(p.summaryColumns, (std::array<double, 5>{2621, 3528, 3528, 3528, 3528}));
 }
 
+// The summary shows all its rows where half the frame holds them, never less than 0.3 of it.
+TEST(DrillLayoutTest, TheSummaryGrowsToShowItsRows) {
+    const struct {
+        double frame, rows, want;
+    } cases[] = {
+        {8820, 0, 0.3 * 8820},     // rows not known
+        {8820, 2000, 0.3 * 8820},  // they fit in 0.3
+        {8820, 3450, 3450},        // eleven rows at the first size
+        {8820, 6000, 0.5 * 8820},  // the table or graph keeps half
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(IntermittenceLayout::SummaryHeight(c.frame, c.rows), c.want) << c.rows;
+    IntermittenceLayout::Input in;
+    in.clientWidth = 12600;
+    in.clientHeight = 9000;
+    in.summaryShown = true;
+    in.summaryRowsHeight = 3450;
+    const auto p = IntermittenceLayout::Compute(in);
+    EXPECT_EQ(p.vfgSummary.height, 3450);
+    EXPECT_DOUBLE_EQ(p.vokGraph.top + p.vokGraph.height, p.fraMenu.height - 800);
+}
+
+// The window opens at the main window's outer size within the screen's free area.
+TEST(DrillLayoutTest, TheWindowOpensWithinTheScreen) {
+    const struct {
+        const char* what;
+        double mainW, mainH, screenW, screenH;
+        IntermittenceLayout::Opening want;
+    } cases[] = {
+        {"as big as the main window", 13000, 9500, 19200, 15360, {13000, 9500, 11640, 8250}},
+        {"never below the minimum", 9000, 6000, 19200, 15360, {11640, 8250, 11640, 8250}},
+        {"a main window larger than the screen", 12900, 9450, 12600, 9000, {12600, 9000, 11640, 8250}},
+        {"a screen below the minimum", 12600, 9000, 9600, 7200, {9600, 7200, 9600, 7200}},
+    };
+    for (const auto& c : cases) {
+        const auto o = IntermittenceLayout::OpeningSize(c.mainW, c.mainH, c.screenW, c.screenH);
+        EXPECT_EQ(o.width, c.want.width) << c.what;
+        EXPECT_EQ(o.height, c.want.height) << c.what;
+        EXPECT_EQ(o.minWidth, c.want.minWidth) << c.what;
+        EXPECT_EQ(o.minHeight, c.want.minHeight) << c.what;
+    }
+}
+
 TEST(DrillLayoutTest, ExportProposesSampleFirstThenTheLastPathWithItsExtensionMade) {
     struct Case {
         const char* last;
