@@ -99,8 +99,10 @@ bool buttonFits(const CommandButton* b) {
     const QStringList lines = BreakLines(caption(b), metrics, area.width());
     for (const QString& line : lines)
         if (metrics.horizontalAdvance(line) > area.width()) return false;
-    return metrics.boundingRect(area, Qt::AlignCenter, lines.join(QLatin1Char('\n'))).height() <=
-           area.height();
+    // One line reads in a button a little lower than the font; more lines need their height.
+    return lines.size() == 1 ||
+           metrics.boundingRect(area, Qt::AlignCenter, lines.join(QLatin1Char('\n'))).height() <=
+               area.height();
 }
 
 // The width w may take to its right without reaching a visible sibling beside it or its parent's
