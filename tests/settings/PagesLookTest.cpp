@@ -40,6 +40,15 @@ protected:
         ASSERT_TRUE(readInstrument());
     }
     QString language() const { return GetParam() == platform::UiLanguage::English ? "en" : "ja"; }
+    // Saves w as <folder>/<what><suffix>-<language>.png; the folder is $ZD4410_SHOTS or /tmp/set.
+    void shoot(QWidget& w, const QString& what, const QString& suffix = QString()) {
+        const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/set"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/%2%3-%4.png").arg(folder, what, suffix, language());
+        EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+    }
+    void shootStart(QWidget& w, const QString& what) { shoot(w, what, QStringLiteral("-840")); }
     static QString accessibleName(QObject* o) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
         return a ? a->text(QAccessible::Name) : QString();
@@ -76,15 +85,8 @@ TEST_P(PagesLookTest, ControlsReachTheAccessibilityLayer) {
 }
 
 TEST_P(PagesLookTest, DISABLED_SavesThePagesForALook) {
-    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/set"));
-    QDir().mkpath(folder);
     window->resize(1200, 850);
     window->show();
-    auto shoot = [&](QWidget& w, const QString& what) {
-        QCoreApplication::processEvents();
-        const QString file = QStringLiteral("%1/%2-%3.png").arg(folder, what, language());
-        EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
-    };
     window->cmdInst_Click(4);
     ins().setWarning(0, 60);  // out of order: red marks
     window->ShowSetPage();
@@ -114,34 +116,27 @@ TEST_P(PagesLookTest, DISABLED_SavesThePagesForALook) {
 // The same at the size a first start gives on a small screen: the Instrument Information and Last
 // Calibration pages, Detail Settings and the progress window.
 TEST_P(PagesLookTest, DISABLED_SavesTheStartSizeForALook) {
-    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/set"));
-    QDir().mkpath(folder);
     window->resize(840, 600);
     window->show();
-    auto shoot = [&](QWidget& w, const QString& what) {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-        const QString file = QStringLiteral("%1/%2-840-%3.png").arg(folder, what, language());
-        EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
-    };
     window->cmdInst_Click(1);
-    shoot(*window, "instrument-information");
+    shootStart(*window, "instrument-information");
     window->cmdInst_Click(3);
     LastCalibrationPage& last = *window->lastCalibrationPage();
     for (int view : {1, 2}) {
         last.optHistory[size_t(view)]->setChecked(true);
-        shoot(*window, QStringLiteral("last-calibration-%1").arg(view));
+        shootStart(*window, QStringLiteral("last-calibration-%1").arg(view));
     }
     {
         frmFsDialog d(window.get());
         d.setInstrument(&ins());
         d.show();
-        shoot(d, "detail-settings");
+        shootStart(d, "detail-settings");
     }
     modMain::RunState = 5;
     frmUpload& upload = window->downloadControl()->Upload();
     upload.Show();
     for (int i = 0; i < BusyAnimation::kFrames / 2; ++i) upload.amnUpload->advance();  // top of the arc
-    shoot(upload, "progress");
+    shootStart(upload, "progress");
     upload.Unload();
     modMain::RunState = 0;
 }
