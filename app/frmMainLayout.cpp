@@ -280,10 +280,11 @@ void layoutLastCalibration(MainLayout& s, double PW, double PH) {
           opt0.height);
 
     // Column 0 takes 6 %; the columns that show share the rest equally, the hidden gas columns
-    // of the date views taking none of it.
+    // of the date views taking none of it. The shares are of the room inside the frame, so
+    // columns that fill it bring no scroll bar.
     const QString name = QStringLiteral("vfgHistory");
     const Grid& history = s.g(name);
-    const double W = grid.width;
+    const double W = grid.width - history.frame;
     if (history.cols > 0) setColWidth(s, name, 0, 0.06 * W);
     std::vector<bool> hidden;
     for (int col = 1; col < history.cols; ++col) hidden.push_back(!history.shows(col));

@@ -29,6 +29,7 @@ struct Grid {
     int cols = 0;
     std::vector<bool> hidden;   // per column; a column without an entry shows
     std::vector<double> needs;  // per column, the twips its texts need; empty when not known
+    double frame = 0;           // twips the grid's frame takes of its width, both sides
     // Only the columns this pass set, in whole twips.
     std::map<int, double> widths;
 

@@ -81,6 +81,7 @@ void frmMain::Form_Resize() {
             s.grids[name].cols = g->cols();
             s.grids[name].hidden = g->hiddenCols();
             s.grids[name].needs = g->textWidthsTwips();
+            s.grids[name].frame = platform::pixelsToTwips(2 * g->frameWidth(), platform::screenDpi());
         }
 
     frmMainLayout::LayoutMainWindow(s);

@@ -278,16 +278,17 @@ TEST(frmMainLayout, ColumnWidthTables) {
     }
 }
 
-// The date views of Last Calibration hide gases 3 and 4: the shown columns share 94 % equally.
-// Where the texts are known, a cut column borrows room from columns with room to spare, on the
-// page grids only; the total stays.
+// The date views of Last Calibration hide gases 3 and 4: the shown columns share 94 % equally
+// of the room inside the frame. Where the texts are known, a cut column borrows room from columns
+// with room to spare, on the page grids only; the total stays.
 TEST(frmMainLayout, ShownColumnsShareTheWidthAndCutTextsBorrowRoom) {
     MainLayout s = windowShowing(4);
     Grid& history = s.g(QStringLiteral("vfgHistory"));
     history.cols = 10;
     history.hidden = {false, false, false, false, false, false, true, true, false, false};
+    history.frame = 30;
     frmMainLayout::LayoutMainWindow(s);
-    const double W = s.c(QStringLiteral("vfgHistory")).width;
+    const double W = s.c(QStringLiteral("vfgHistory")).width - history.frame;
     const double share = std::nearbyint(0.94 * W / 7);
     EXPECT_EQ(history.widths.at(0), std::nearbyint(0.06 * W));
     for (int col : {1, 2, 3, 4, 5, 8, 9}) EXPECT_EQ(history.widths.at(col), share) << col;
