@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 #include "graph/uclVokGraph.h"
 #include "platform/widgets/PrinterTarget.h"
@@ -71,6 +72,25 @@ void placeOnPage(uclVokGraph& g, const platform::DrawTarget& page) {
     g.setSetDrawHeight(float(0.45 * h));
 }
 
+// Prints the alarm trend into a PDF file on A4 with the given line width, as the print form
+// places it; setUp can change the page or the graph before it is drawn. The graph keeps its
+// scale, so a test can ask where it drew.
+void printAlarmTrend(uclVokGraph& g, const QString& file, float lineWidth,
+                     const std::function<void(uclVokGraph&, platform::PrinterTarget&)>& setUp = {}) {
+    QPrinter printer(QPrinter::HighResolution);
+    pdfOnA4(printer, file);
+    g.setTwipsPerPixel(15, 15);
+    fillAlarmTrend(g);
+    platform::PrinterTarget page(&printer);
+    if (setUp) setUp(g, page);
+    placeOnPage(g, page);
+    g.setDrawLineWidth(lineWidth);
+    g.setDrawObj(&page);
+    g.Refresh();
+    page.endDoc();
+    g.setDrawObj(nullptr);  // the page ends here
+}
+
 // The first page of a PDF file as pdftoppm renders it at a resolution.
 QImage rendered(const QString& file, int dpi, const QString& folder) {
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
@@ -83,26 +103,14 @@ QImage rendered(const QString& file, int dpi, const QString& folder) {
 TEST(GraphPrint, TheGraphLandsOnThePageWhereTheTwipsPutIt) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("graph.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    pdfOnA4(printer, file);
-
     uclVokGraph g;
-    g.setTwipsPerPixel(15, 15);
-    fillAlarmTrend(g);
-    float markX = 0, markRow = 0;
-    {
-        platform::PrinterTarget page(&printer);
+    printAlarmTrend(g, file, 3, [](uclVokGraph& graph, platform::PrinterTarget& page) {
         page.setFontName(QStringLiteral("Liberation Sans"));
         page.setFontSize(9);
-        placeOnPage(g, page);
-        g.setDrawLineWidth(3);
-        g.setScaleLineWidth(2);
-        g.setDrawObj(&page);
-        g.Refresh();
-        markX = g.xPos(float(g.Seconds(360)));
-        markRow = g.PointMarkRowY();
-        page.endDoc();
-    }
+        graph.setScaleLineWidth(2);
+    });
+    const float markX = g.xPos(float(g.Seconds(360)));
+    const float markRow = g.PointMarkRowY();
 
     const QString text =
         run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
@@ -135,24 +143,11 @@ TEST(GraphPrint, ALineOfWidthNIsNScreenPixelsThickOnPaper) {
         SCOPED_TRACE(width);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("graph.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        pdfOnA4(printer, file);
-
         uclVokGraph g;
-        g.setTwipsPerPixel(15, 15);
-        fillAlarmTrend(g);
-        double x = 0, y = 0;
-        {
-            platform::PrinterTarget page(&printer);
-            placeOnPage(g, page);
-            g.setDrawLineWidth(float(width));
-            g.setDrawObj(&page);
-            g.Refresh();
-            // The O2 series, flat at 20.9, in the middle of the plot.
-            x = g.PlotLeft() + g.PlotWidth() / 2;
-            y = g.yPos(20.9f, 0);
-            page.endDoc();
-        }
+        printAlarmTrend(g, file, float(width));
+        // The O2 series, flat at 20.9, in the middle of the plot.
+        const double x = g.PlotLeft() + g.PlotWidth() / 2;
+        const double y = g.yPos(20.9f, 0);
         const QImage image = rendered(file, 192, dir.path());
         ASSERT_FALSE(image.isNull());
         const double margin = 10 / 25.4 * 192;
