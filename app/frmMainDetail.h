@@ -1,6 +1,8 @@
 #pragma once
 // What the files of the main window share; not for other callers.
 
+#include <utility>
+
 #include "app/frmMain.h"
 #include "platform/Trace.h"
 #include "platform/widgets/Shape.h"
@@ -12,11 +14,7 @@ namespace frmMainDetail {
 // what names the step for zd.caught ("start-up: reading the settings").
 template <typename F>
 void step(const QString& what, F&& f) {
-    try {
-        f();
-    } catch (...) {
-        platform::traceCaught(what);
-    }
+    platform::tryStep(what, std::forward<F>(f));
 }
 
 inline void showLamp(platform::Shape* lamp, const frmMain::LampColor& colour) {

@@ -34,16 +34,6 @@ constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
 constexpr int kCannotEndText = 5782;  // the program cannot end while a sequence runs
 constexpr int kNotErasedText = 5472;  // the logs stay in the instrument: not all were read and stored
 
-// A step of the reset that fails keeps its defaults; the next step runs.
-template <typename F>
-void optional(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        qCWarning(lcCaught) << "a step of the download control failed:" << platform::caughtText();
-    }
-}
-
 int ask(int text, int title) {
     return platform::dialogs().msgBox(modMain::LoadResText(text),
                                       int(platform::vbYesNo) | platform::vbQuestion,
@@ -312,7 +302,7 @@ bool DownloadControl::DownloadInstrumentInfo() {
         m_instrumentReadOnLink = true;
         RefreshInstrumentPages();
         // The latest calibration is a bonus of the step: its failure fails nothing.
-        optional([&] {
+        platform::tryStep(QStringLiteral("reading the latest calibration"), [&] {
             if (d.GetLatestHistory(&ins)) ins.HistoryUpdate();
         });
         info(5415, kGreen);
@@ -541,22 +531,24 @@ void DownloadControl::ResetAfterPowerOff() {
     Busy busy(*this);
     info(5407, kGreen);
     m_instrumentReadOnLink = false;
-    optional([this] { m_host.currentInstrument().setCommFlags(false); });
-    optional([this] { m_host.saveDisplaySettings(); });
-    optional([this] { m_host.loadDefaults(); });
-    optional([this] {
+    // A step of the reset that fails keeps its defaults; the next step runs.
+    const QString reset = QStringLiteral("a step of the download control's reset");
+    platform::tryStep(reset, [this] { m_host.currentInstrument().setCommFlags(false); });
+    platform::tryStep(reset, [this] { m_host.saveDisplaySettings(); });
+    platform::tryStep(reset, [this] { m_host.loadDefaults(); });
+    platform::tryStep(reset, [this] {
         modMain::LoadSettings();
         for (const QString& line : modMain::SettingsLinesNotTaken) m_host.device->AddLog(line);
     });
-    optional([this] {
+    platform::tryStep(reset, [this] {
         if (m_host.applyDisplaySettings) m_host.applyDisplaySettings();
     });
-    optional([this] { ShowDownloadStatus(); });
+    platform::tryStep(reset, [this] { ShowDownloadStatus(); });
     *m_host.firstActivate = true;
     ReArmAutoModeBoxes();
     // The link is gone with the instrument: nothing is written to it until the next connect.
     if (m_host.updateButton) m_host.updateButton->setEnabled(false);
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
-    optional([this] { m_host.formActivate(); });
-    optional([this] { m_host.openCommPort(); });
+    platform::tryStep(reset, [this] { m_host.formActivate(); });
+    platform::tryStep(reset, [this] { m_host.openCommPort(); });
 }

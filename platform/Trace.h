@@ -19,4 +19,15 @@ QString caughtText(std::exception_ptr caught = std::current_exception());
 // Inside a catch block: writes "<what> failed: <what was caught>" to zd.caught.
 void traceCaught(const QString& what);
 
+// Runs a step that may fail without stopping what follows: a step that throws keeps what it had
+// not changed and is traced under what ("start-up: reading the settings").
+template <typename F>
+void tryStep(const QString& what, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        traceCaught(what);
+    }
+}
+
 }  // namespace platform

@@ -21,15 +21,8 @@ constexpr int kFocusMs = 500;
 constexpr int kBandPixels = 64;  // the animation band
 constexpr double kMargin = 60;   // twips
 constexpr qint64 kRepaintMs = 40;
-
-template <typename F>
-void optional(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        qCWarning(lcCaught) << "a step of the progress window's set-up failed:" << platform::caughtText();
-    }
-}
+// Each set-up step is optional: a failed one leaves the window as it was and the next runs.
+const QString kSetUp = QStringLiteral("a step of the progress window's set-up");
 
 }  // namespace
 
@@ -70,7 +63,7 @@ double frmUpload::labelHeightTwips() const {
 
 void frmUpload::load() {
     m_loaded = true;
-    optional([this] {
+    platform::tryStep(kSetUp, [this] {
         const QFont font = QApplication::font();
         QFont f = font;
         if (!modMain::DisplayFont.Name.isEmpty()) f.setFamily(modMain::DisplayFont.Name);
@@ -78,13 +71,13 @@ void frmUpload::load() {
         for (QWidget* w : {static_cast<QWidget*>(lblUpload), static_cast<QWidget*>(cmdUpload)}) w->setFont(f);
     });
     cmdUpload->setVisible(true);  // the design state, before the run state decides
-    optional([this] {
+    platform::tryStep(kSetUp, [this] {
         const double dpi = platform::screenDpi();
         resize(platform::twipsToPixels(WidthTwips(dpi), dpi),
                platform::twipsToPixels(HeightTwips(dpi, labelHeightTwips(), true), dpi));
     });
-    optional([this] { platform::centreOnScreen(this); });
-    optional([this] {
+    platform::tryStep(kSetUp, [this] { platform::centreOnScreen(this); });
+    platform::tryStep(kSetUp, [this] {
         int text = 6004;
         bool cancel = false;
         switch (modMain::RunState) {
@@ -110,7 +103,7 @@ void frmUpload::load() {
         if (cancel) cmdUpload->setText(modMain::LoadResText(6005));
     });
     m_canceled = false;
-    optional([this] { amnUpload->start(); });
+    platform::tryStep(kSetUp, [this] { amnUpload->start(); });
     tmrInter.start();
     layoutControls();
 }
