@@ -1,7 +1,7 @@
-// An instrument used for months without an erase, its page rings full: the automatic download with
-// data removal stores, through the simulated instrument, exactly the rows a complete read of the
-// same memory stores, and only then erases it; a read that cannot finish a region leaves the logs
-// in the instrument and says so.
+// An instrument used for months without an erase, its page rings full or their pages in use
+// anywhere: the automatic download with data removal stores, through the simulated instrument,
+// exactly the rows a complete read of the same memory stores, and only then erases it; a read that
+// cannot finish a region leaves the logs in the instrument and says so.
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/DownloadFixture.h"
 
@@ -11,34 +11,6 @@ constexpr long R = DownloadControl::kRed;
 
 class FullRingDownload : public DownloadFixture {
 protected:
-    // The main window in a start folder of its own: its own database, trend files and image file.
-    void startIn(const QString& name) {
-        ticker.stop();
-        QObject::disconnect(&ticker, nullptr, nullptr, nullptr);
-        control = nullptr;
-        window.reset();
-        const QString folder = dir.filePath(name);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QDir::setCurrent(folder);
-        modMain::ProgramFolder = folder;
-        modMain::DataLocation.clear();
-        start();
-    }
-
-    // "Complete Download" with "Completely Read": every block of the memory, nothing erased.
-    std::map<QString, QStringList> completeRead(const QString& folder) {
-        sim.clearLog();
-        sim.powerOn();
-        modMain::AutoLoad = modMain::AutoRemoveData = false;
-        startIn(folder);
-        modMain::CompletelyRead = true;
-        EXPECT_TRUE(plugIn());
-        click(0);
-        modMain::CompletelyRead = false;
-        EXPECT_EQ(sim.blockRequests().size(), 1024);
-        return databaseContent(modMain::DatabasePath);
-    }
-
     // The automatic download with data removal, on the fast read, until the instrument is off.
     void automaticRun(const QString& folder) {
         sim.clearLog();
@@ -61,6 +33,9 @@ TEST_F(FullRingDownload, TheFastReadStoresWhatACompleteReadStoresBeforeTheErase)
         {"full, the newest log in the second half", 200, 256},
         {"the newest in the first half, the rest of it erased", 60, 189},
         {"the newest in the second half, the rest of it erased", 200, 201},
+        {"60 in use, the newest at page 20: the arc wraps from page 255 to 0", 20, 60},
+        {"30 in use from page 11: inside the first half after a blank first block", 40, 30},
+        {"50 in use from page 171: in the second half past its first blocks", 220, 50},
     };
     int n = 0;
     for (const Case& c : cases) {
