@@ -146,15 +146,11 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
         AddLog(QStringLiteral("---"));
         return true;
     };
-    // A region of two halves (power events, alarm and trouble events, calibration history with
-    // bump tests): the instrument fills one half, then the other, and a full region holds logs in
-    // both, whichever half its newest log lies in. The first half goes on past its first block
-    // while that block is used throughout (a used and a blank page end it there); the second half
-    // is always read. Each stops at its unused records.
-    auto halves = [&](int first, int secondHalf, int last) {
-        if (!range(first, first, 0)) return false;
-        if (inRecord(first * kBlockBytes, 256, false) == 2) range(first + 1, secondHalf - 1, 256);
-        range(secondHalf, last, 256);
+    // The four event regions (power events, alarm and trouble events, calibration history with
+    // bump tests) are page rings: the pages in use may lie anywhere, wrap from the last page to the
+    // first or follow blank pages, so no blank page tells where they end. Such a region is read whole.
+    auto wholeRegion = [&](int first, int last) {
+        if (!range(first, last, 0)) return false;
         return regionDone();
     };
     // A region read from its last block: full when that block is used throughout.
@@ -177,8 +173,8 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
         return regionDone();
     };
 
-    const bool complete = halves(0, 64, 127) && alarmTrends() && fromLast(384, 511) && fromLast(512, 639) &&
-                          halves(640, 704, 767) && halves(768, 832, 895) && halves(896, 960, 1023);
+    const bool complete = wholeRegion(0, 127) && alarmTrends() && fromLast(384, 511) && fromLast(512, 639) &&
+                          wholeRegion(640, 767) && wholeRegion(768, 895) && wholeRegion(896, 1023);
     if (complete && ok && m_Status == StatusDone) {
         m_LogsAllRead = true;
         AddLog(modMain::LoadResText(

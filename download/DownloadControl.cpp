@@ -358,7 +358,7 @@ bool DownloadControl::DownloadLogData() {
     modMain::RunState = kRunIdle;
     bool imported = true;
     if (ok) imported = ImportAll();
-    m_logsAllStored = ok && d.LogsAllRead() && imported;
+    m_logsAllStored = ok && d.LogsAllRead() && imported && m_passedOverNotices.isEmpty();
     return ok && imported;
 }
 
@@ -424,10 +424,12 @@ void DownloadControl::RunAutomaticDownload() {
     serialLog(modMain::LoadResText(5501, nowText()));
 
     m_logsAllStored = false;
+    m_passedOverNotices.clear();
     bool failed = !DownloadInstrumentInfo() || m_upload->Canceled();
     if (!failed && (!DownloadLogData() || m_upload->Canceled())) failed = true;
     // The logs are erased only once every one of them is in the database: a read that left any
-    // part of the memory unread, or a kind not stored whole, keeps them in the instrument.
+    // part of the memory unread, a kind not stored whole, or a log passed over as damaged keeps
+    // them in the instrument.
     const bool keptUnerased = modMain::AutoRemoveData && (failed || !m_logsAllStored);
     if (keptUnerased) failed = true;
     if (!failed && modMain::AutoRemoveData) {
@@ -448,6 +450,7 @@ void DownloadControl::RunAutomaticDownload() {
     ResetAfterPowerOff();
 
     // After the reset, which empties the information log: the user learns it with the result.
+    for (const QString& notice : m_passedOverNotices) m_host.addInfo(notice, kRed);
     if (keptUnerased) info(kNotErasedText, kRed);
     if (!failed) {
         m_host.addInfo(modMain::LoadResText(5410), kAutoDone);

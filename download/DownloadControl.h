@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -63,7 +64,8 @@ public:
     bool ImportTroubleEvents();
     bool ImportCalHistory();
     bool ImportPowerEvents();
-    // The seven, in the order of the download; true when every one succeeded.
+    // The seven, in the order of the download; true when every one succeeded. A log passed over
+    // as damaged does not make its kind fail, but keeps the instrument's memory from the erase.
     bool ImportAll();
     // "LOCAL BIN.DAT IMPORT": the seven imports on the image file present now.
     void cmdInportDat_Click();
@@ -135,6 +137,10 @@ private:
     // whose logs must not be stored under the one read before.
     bool m_instrumentReadOnLink = false;
     // The last memory step read every part of the memory that may hold logs and stored every kind
-    // whole: the one condition under which the automatic download erases the instrument.
+    // whole, no log passed over: the one condition under which the automatic download erases the
+    // instrument.
     bool m_logsAllStored = false;
+    // The red notices of the logs the last imports passed over, one per kind that passed any over;
+    // shown again after the power-off reset, which empties the information log.
+    QStringList m_passedOverNotices;
 };

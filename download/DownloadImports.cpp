@@ -88,13 +88,15 @@ struct ImportContext {
     std::function<void(const QString&, long)> addInfo;
     QString path;
     std::shared_ptr<clsInstrument> instrument;
+    QStringList& passedOverNotices;  // the notices of logs passed over, as the information log shows them
 };
 
 QString nowText() {
     return platform::formatDate(platform::now(), QStringLiteral("General Date"));
 }
 
-// One import. True when the kind was read whole and every log of it stored.
+// One import. True when the kind was read whole and every log the walk found was stored. The logs
+// it passed over as damaged (its FailLine) leave their notice in the context instead.
 template <class Collection>
 bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool(Collection&)>& store,
                 bool (*emptyIsNoData)(const QString&) = nullptr) {
@@ -143,9 +145,11 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         resultColour = DownloadControl::kRed;
     }
     // A log passed over is missing from the database: the user is told, not only the serial log.
-    if (!passedOver.isEmpty())
-        c.addInfo(modMain::LoadResText(kPassedOverText, QString::number(passedOver.size())),
-                  DownloadControl::kRed);
+    if (!passedOver.isEmpty()) {
+        const QString notice = modMain::LoadResText(kPassedOverText, QString::number(passedOver.size()));
+        c.addInfo(notice, DownloadControl::kRed);
+        c.passedOverNotices << notice;
+    }
     if (result) c.addInfo(text(result), resultColour);
 
     if (!ok && t.serialFailed)
@@ -166,14 +170,15 @@ std::shared_ptr<clsInstrument> borrowed(clsInstrument& ins) {
 
 namespace {
 
-ImportContext contextOf(const DownloadHost& host) {
-    return ImportContext{*host.device, host.addInfo, *host.dumpFilePath, borrowed(host.currentInstrument())};
+ImportContext contextOf(const DownloadHost& host, QStringList& passedOverNotices) {
+    return ImportContext{*host.device, host.addInfo, *host.dumpFilePath, borrowed(host.currentInstrument()),
+                         passedOverNotices};
 }
 
 }  // namespace
 
 bool DownloadControl::ImportIntervalTrends() {
-    ImportContext c = contextOf(m_host);
+    ImportContext c = contextOf(m_host, m_passedOverNotices);
     const bool ok = importKind<clsIntervals>(
         c, {5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false},
         [&](clsIntervals& logs) {
@@ -186,7 +191,7 @@ bool DownloadControl::ImportIntervalTrends() {
 }
 
 bool DownloadControl::ImportSnapShots() {
-    ImportContext c = contextOf(m_host);
+    ImportContext c = contextOf(m_host, m_passedOverNotices);
     const bool ok = importKind<clsSnapShots>(
         c, {5467, 5468, 5469, 5471, 5470, 0, 0, 5565, true}, [&](clsSnapShots& logs) {
             return records::StoreEachLog(logs, c.instrument,
@@ -197,7 +202,7 @@ bool DownloadControl::ImportSnapShots() {
 }
 
 bool DownloadControl::ImportAlarmTrends() {
-    ImportContext c = contextOf(m_host);
+    ImportContext c = contextOf(m_host, m_passedOverNotices);
     const bool ok = importKind<clsAlarms>(
         c, {5423, 5424, 5425, 5444, 5426, 5530, 5531, 5532, false},
         [&](clsAlarms& logs) {
@@ -210,7 +215,7 @@ bool DownloadControl::ImportAlarmTrends() {
 }
 
 bool DownloadControl::ImportAlarmEvents() {
-    ImportContext c = contextOf(m_host);
+    ImportContext c = contextOf(m_host, m_passedOverNotices);
     const bool ok = importKind<clsAlarmEvents>(c, {5447, 5448, 5449, 5451, 5450, 5571, 5573, 5574, false},
                                                [&](clsAlarmEvents& logs) {
                                                    logs.UpdateAll(c.instrument);
@@ -221,7 +226,7 @@ bool DownloadControl::ImportAlarmEvents() {
 }
 
 bool DownloadControl::ImportTroubleEvents() {
-    ImportContext c = contextOf(m_host);
+    ImportContext c = contextOf(m_host, m_passedOverNotices);
     const bool ok = importKind<clsTroubleEvents>(c, {5452, 5453, 5454, 5456, 5455, 5577, 5579, 5580, false},
                                                  [&](clsTroubleEvents& logs) {
                                                      logs.UpdateAll(c.instrument);
@@ -232,7 +237,7 @@ bool DownloadControl::ImportTroubleEvents() {
 }
 
 bool DownloadControl::ImportCalHistory() {
-    ImportContext c = contextOf(m_host);
+    ImportContext c = contextOf(m_host, m_passedOverNotices);
     // Silent when it works; a failure is told like a failed memory read.
     return importKind<clsHistorys>(c, {0, 0, 0, 0, 5466, 0, 0, 5568, false}, [&](clsHistorys& logs) {
         return records::StoreEachLog(logs, c.instrument,
@@ -241,7 +246,7 @@ bool DownloadControl::ImportCalHistory() {
 }
 
 bool DownloadControl::ImportPowerEvents() {
-    ImportContext c = contextOf(m_host);
+    ImportContext c = contextOf(m_host, m_passedOverNotices);
     const bool ok = importKind<clsPowerEvents>(c, {5457, 5458, 5459, 5461, 5460, 5583, 5585, 5586, false},
                                                [&](clsPowerEvents& logs) {
                                                    logs.UpdateAll(c.instrument);
@@ -252,6 +257,7 @@ bool DownloadControl::ImportPowerEvents() {
 }
 
 bool DownloadControl::ImportAll() {
+    m_passedOverNotices.clear();
     // Every kind is imported even after one failed: what could be read is stored.
     bool ok = ImportIntervalTrends();
     ok = ImportSnapShots() && ok;

@@ -37,12 +37,20 @@ protected:
     QString image;
 };
 
-TEST_F(BinDump, ABlankInstrumentIsReadFromTheDocumentedBlocksOnly) {
+// The four page rings (power, alarm and trouble events, calibration history) are read whole; the
+// other regions up to their unused records.
+TEST_F(BinDump, ABlankInstrumentIsReadFromTheseBlocksOnly) {
     ASSERT_TRUE(fast());
-    QList<int> expected = {0, 64, 65, 66};
+    QList<int> expected;
+    auto whole = [&](int first, int last) {
+        for (int b = first; b <= last; ++b) expected << b;
+    };
+    whole(0, 127);
     for (int k = 0; k < 10; ++k) expected << 128 + 24 * k;
-    expected << QList<int>{511, 384, 385, 386, 639, 512, 513, 514, 640, 704,
-                           705, 706, 768, 832, 833, 834, 896, 960, 961, 962};
+    expected << QList<int>{511, 384, 385, 386, 639, 512, 513, 514};
+    whole(640, 767);
+    whole(768, 895);
+    whole(896, 1023);
     EXPECT_EQ(sim.blockRequests(), expected);
     EXPECT_EQ(readFile(image), QByteArray(zdsim::kImageSize, char(0xFF)));
 }
@@ -94,6 +102,40 @@ TEST_F(BinDump, EveryUsedPageOfARegionOfTwoHalvesIsRead) {
     sim.addFault(SimFault{SimFault::NoAnswer, "EP,R,02C1", 0, 1});
     EXPECT_FALSE(fast());
     EXPECT_FALSE(lmif->LogsAllRead());
+}
+
+// The four page rings with their pages in use anywhere, every other page erased (the other regions
+// full): an arc that wraps from page 255 to 0, starts mid-half, lies inside the first half after a
+// blank first block or wholly in the second half past its first blocks. Every page in use is read.
+TEST_F(BinDump, PagesInUseAnywhereInARingAreRead) {
+    struct Case {
+        const char* name;
+        int newest, count;  // the pages in use: count pages ending at page newest, back across 0
+    };
+    const Case cases[] = {
+        {"60 pages, the newest at page 20: wraps from 255 to 0", 20, 60},
+        {"30 pages from page 11: inside the first half after a blank first block", 40, 30},
+        {"50 pages from page 171: wholly in the second half past its first blocks", 220, 50},
+        {"60 pages from page 91: from mid first half into the second", 150, 60},
+        {"the last page of the ring alone", 255, 1},
+        {"every page but the one after the newest", 99, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.fillImageWithPattern(17);
+        QByteArray img = sim.image();
+        img.replace(368 * 512, 16 * 512, QByteArray(16 * 512, char(0xFF)));
+        for (int region : {0, 640, 768, 896})
+            for (int page = 0; page < 256; ++page)
+                if ((c.newest - page + 256) % 256 >= c.count)
+                    img.replace(region * 512 + page * 256, 256, QByteArray(256, char(0xFF)));
+        sim.setImage(img);
+        sim.clearLog();
+        QFile::remove(image);
+        ASSERT_TRUE(fast());
+        EXPECT_TRUE(readFile(image) == sim.image());
+        EXPECT_TRUE(lmif->LogsAllRead());
+    }
 }
 
 TEST_F(BinDump, TheWholeImageBlockByBlock) {

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,10 +29,10 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "device/modAddLib.h"
+#include "device/progress/frmUpload.h"
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
-#include "device/progress/frmUpload.h"
 #include "platform/Database.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/RichLog.h"
@@ -39,6 +40,7 @@
 #include "platform/widgets/VbColor.h"
 #include "settings/SetPage.h"
 #include "tests/app/StartFolderFixture.h"
+#include "tests/download/DatabaseContent.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/support/simulator/InstrumentSimulator.h"
 #include "tests/support/simulator/SimulatedCommPort.h"
@@ -97,6 +99,35 @@ public:
         });
         QObject::connect(&control->Upload(), &frmUpload::labelChanged,
                          [this](const QString& t) { uploadLabels << t; });
+    }
+
+    // The main window in a start folder of its own: its own database, trend files and image file.
+    void startIn(const QString& name) {
+        ticker.stop();
+        QObject::disconnect(&ticker, nullptr, nullptr, nullptr);
+        control = nullptr;
+        window.reset();
+        const QString folder = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QDir::setCurrent(folder);
+        modMain::ProgramFolder = folder;
+        modMain::DataLocation.clear();
+        start();
+    }
+
+    // "Complete Download" with "Completely Read" in a start folder of its own: every block of the
+    // instrument's memory read, nothing erased. What the database then holds.
+    std::map<QString, QStringList> completeRead(const QString& folder) {
+        sim.clearLog();
+        sim.powerOn();
+        modMain::AutoLoad = modMain::AutoRemoveData = false;
+        startIn(folder);
+        modMain::CompletelyRead = true;
+        EXPECT_TRUE(plugIn());
+        click(0);
+        modMain::CompletelyRead = false;
+        EXPECT_EQ(sim.blockRequests().size(), 1024);
+        return databaseContent(modMain::DatabasePath);
     }
 
     uclLmif& device() { return window->uclLM7726(); }

@@ -1,7 +1,9 @@
-// An instrument used for months without an erase, its page rings full: the automatic download with
-// data removal stores, through the simulated instrument, exactly the rows a complete read of the
-// same memory stores, and only then erases it; a read that cannot finish a region leaves the logs
-// in the instrument and says so.
+// An instrument used for months without an erase, its page rings full or their pages in use
+// anywhere: the automatic download with data removal stores, through the simulated instrument,
+// exactly the rows a complete read of the same memory stores, and only then erases it; a read that
+// cannot finish a region, or a log passed over as damaged, leaves the logs in the instrument and
+// says so.
+#include "records/LogType.h"
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/DownloadFixture.h"
 
@@ -11,39 +13,13 @@ constexpr long R = DownloadControl::kRed;
 
 class FullRingDownload : public DownloadFixture {
 protected:
-    // The main window in a start folder of its own: its own database, trend files and image file.
-    void startIn(const QString& name) {
-        ticker.stop();
-        QObject::disconnect(&ticker, nullptr, nullptr, nullptr);
-        control = nullptr;
-        window.reset();
-        const QString folder = dir.filePath(name);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QDir::setCurrent(folder);
-        modMain::ProgramFolder = folder;
-        modMain::DataLocation.clear();
-        start();
-    }
-
-    // "Complete Download" with "Completely Read": every block of the memory, nothing erased.
-    std::map<QString, QStringList> completeRead(const QString& folder) {
+    // The automatic download (with data removal unless told), on the fast read, until the
+    // instrument is off.
+    void automaticRun(const QString& folder, bool remove = true) {
         sim.clearLog();
         sim.powerOn();
-        modMain::AutoLoad = modMain::AutoRemoveData = false;
-        startIn(folder);
-        modMain::CompletelyRead = true;
-        EXPECT_TRUE(plugIn());
-        click(0);
-        modMain::CompletelyRead = false;
-        EXPECT_EQ(sim.blockRequests().size(), 1024);
-        return databaseContent(modMain::DatabasePath);
-    }
-
-    // The automatic download with data removal, on the fast read, until the instrument is off.
-    void automaticRun(const QString& folder) {
-        sim.clearLog();
-        sim.powerOn();
-        modMain::AutoLoad = modMain::AutoRemoveData = true;
+        modMain::AutoLoad = true;
+        modMain::AutoRemoveData = remove;
         startIn(folder);
         modMain::CompletelyRead = false;
         port->setCableConnected(true);
@@ -61,6 +37,9 @@ TEST_F(FullRingDownload, TheFastReadStoresWhatACompleteReadStoresBeforeTheErase)
         {"full, the newest log in the second half", 200, 256},
         {"the newest in the first half, the rest of it erased", 60, 189},
         {"the newest in the second half, the rest of it erased", 200, 201},
+        {"60 in use, the newest at page 20: the arc wraps from page 255 to 0", 20, 60},
+        {"30 in use from page 11: inside the first half after a blank first block", 40, 30},
+        {"50 in use from page 171: in the second half past its first blocks", 220, 50},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -96,6 +75,52 @@ TEST_F(FullRingDownload, AReadThatCannotFinishARegionLeavesTheLogsInTheInstrumen
         EXPECT_EQ(stepLines(), (std::vector<InfoLine>{{modMain::LoadResText(5472).trimmed(), R},
                                                       {modMain::LoadResText(5411).trimmed(), R}}));
         EXPECT_EQ(ends, 0);
+    }
+}
+
+// An alarm trend whose block word names no ring block (one bad byte on the line is enough) is
+// passed over; the other logs of every kind are stored, but the instrument keeps its memory. The
+// notice of the skipped log outlives the reset after the power-off, with the reason for no erase.
+TEST_F(FullRingDownload, ALogPassedOverAsDamagedLeavesTheLogsInTheInstrument) {
+    testimage::MemoryImageBuilder b;
+    b.image() = everykind::image();
+    b.putWord(0x13000 + 2, 12);  // the second ring block's header
+    const QByteArray image = b.image();
+    int n = 0;
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        for (bool remove : {true, false}) {
+            SCOPED_TRACE(remove ? "with data removal" : "without data removal");
+            sim.setImage(image);
+            const int erased = sim.eraseCount();
+            automaticRun(QStringLiteral("automatic%1").arg(n++), remove);
+            EXPECT_EQ(sim.eraseCount(), erased);
+            EXPECT_TRUE(sim.image() == image);
+            const InfoLine skipped{modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R};
+            const std::vector<InfoLine> wanted =
+                remove ? std::vector<InfoLine>{skipped,
+                                               {modMain::LoadResText(5472).trimmed(), R},
+                                               {modMain::LoadResText(5411).trimmed(), R}}
+                       : std::vector<InfoLine>{
+                             skipped, {modMain::LoadResText(5410).trimmed(), DownloadControl::kAutoDone}};
+            EXPECT_EQ(stepLines(), wanted);
+            QFile log(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(log.readAll())
+                          .count(QLatin1String(
+                              "Alarm Trend log at 77824 L skipped: block word 12 names no ring block")),
+                      1);
+            // The kind's other log and every other kind are stored.
+            platform::Database db = platform::Database::open(modMain::DatabasePath);
+            auto logsOf = [&db](int types) {
+                return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types=?"), {types})
+                    .toInt(0, "n");
+            };
+            EXPECT_EQ(logsOf(records::kTypeAlarmTrend), 1);
+            EXPECT_EQ(logsOf(records::kTypeInterval), 3);
+            EXPECT_GT(rows("Alarm_Event"), 0);
+            EXPECT_GT(rows("Power_Event"), 0);
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 // the command line, the program connects, downloads, imports every kind, erases, powers off and
 // ends. Its database then holds what the same image gives in process; a second run with the same
 // image adds nothing; a run with faults on the line ends complete and correct, or failed with no
-// erase.
+// erase; pages in use anywhere in the event rings are all stored before the erase.
 #include <QDirIterator>
 
 #include "tests/download/ProgramRunFixture.h"
@@ -84,6 +84,46 @@ TEST_F(ProgramDownloadTest, FaultsOnTheLineEndCompleteAndCorrectOrFailedWithoutE
             EXPECT_FALSE(r.ended);  // a failed run does not end the program
             EXPECT_FALSE(r.erased) << faults.join(' ').toStdString();
         }
+    }
+}
+
+// The four page rings (power, alarm and trouble events, calibration history with bump tests) with
+// their pages in use anywhere, the rest of each ring erased: the automatic run stores what a
+// "Completely Read" of the same memory stores, and erases the instrument once, after the read.
+TEST_F(ProgramDownloadTest, PagesInUseAnywhereInTheRingsAreStoredBeforeTheErase) {
+    struct Case {
+        const char* name;
+        int newest, count;  // MemoryImageBuilder::ringPages
+    };
+    const Case cases[] = {
+        {"50 in use from page 151: starts mid-half", 200, 50},
+        {"60 in use, the newest at page 20: wraps from page 255 to 0", 20, 60},
+        {"30 in use from page 11: inside the first half after a blank first block", 40, 30},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image = everykind::fullRingImage(c.newest, c.count);
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(image), image.size());
+        }
+        sim.setImage(image);
+        const auto reference = completeRead(QStringLiteral("complete%1").arg(n));
+        for (const char* t : {"alarm_event", "trouble_event", "power_event", "chistory", "bump"})
+            ASSERT_FALSE(reference.at(QString::fromLatin1(t)).isEmpty()) << t;
+
+        const QString folder = newFolder(QStringLiteral("automatic%1").arg(n++));
+        const RunResult r = run(folder);
+        EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
+        EXPECT_EQ(r.exitCode, 0);
+        const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+        EXPECT_TRUE(stored == reference) << difference(reference, stored);
+        const QString eraseLine = QStringLiteral("--- Data Remove Start Sequence---");
+        EXPECT_EQ(r.serialLog.count(eraseLine), 1);
+        EXPECT_GT(r.serialLog.indexOf(eraseLine),
+                  r.serialLog.lastIndexOf(QLatin1String("--- Dump List Download Finished. ---(")));
     }
 }
 
