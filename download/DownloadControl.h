@@ -121,6 +121,8 @@ private:
     void setLamps(long fill0, long border0, long fill1, long border1);
     void waitMainTicks(int ticks);
     void info(int text, long colour);
+    // Tells the user in red that a step was cancelled, and keeps the text for the end of the run.
+    void tellCancelled(int text);
     void serialLog(const QString& text);
     QString nowText() const;
     void sequenceEnded();
@@ -137,4 +139,7 @@ private:
     // The last memory step read every part of the memory that may hold logs and stored every kind
     // whole: the one condition under which the automatic download erases the instrument.
     bool m_logsAllStored = false;
+    // The text that told of a cancelled step, 0 when none: the automatic download tells it again
+    // after the reset that empties the information log.
+    int m_cancelledText = 0;
 };
