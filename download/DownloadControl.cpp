@@ -34,6 +34,9 @@ constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
 constexpr int kCannotEndText = 5782;  // the program cannot end while a sequence runs
 constexpr int kNotErasedText = 5472;  // the logs stay in the instrument: not all were read and stored
 
+// The memory read was cancelled: no log was stored.
+constexpr int kReadCancelledText = 5800;
+
 int ask(int text, int title) {
     return platform::dialogs().msgBox(modMain::LoadResText(text),
                                       int(platform::vbYesNo) | platform::vbQuestion,
@@ -100,6 +103,11 @@ void DownloadControl::sequenceEnded() {
 
 void DownloadControl::info(int text, long colour) {
     m_host.addInfo(modMain::LoadResText(text), colour);
+}
+
+void DownloadControl::tellCancelled(int text) {
+    info(text, kRed);
+    m_cancelledText = text;
 }
 
 void DownloadControl::serialLog(const QString& text) {
@@ -310,7 +318,7 @@ bool DownloadControl::DownloadInstrumentInfo() {
         return true;
     }
     if (d.Cancel()) {
-        info(5462, kRed);
+        tellCancelled(5462);
         serialLog(modMain::LoadResText(5589, nowText()));
         return false;
     }
@@ -347,7 +355,11 @@ bool DownloadControl::DownloadLogData() {
     for (bool repeat = false;; repeat = true) {
         ok = modMain::CompletelyRead ? d.GetBinDump(path, 0, 1023) : d.GetFastBinDump(path);
         if (ok) break;
-        if (!d.BinaryRetry() && d.Cancel()) break;  // the user cancelled: no line
+        if (!d.BinaryRetry() && d.Cancel()) {
+            // Cancelled before any import: nothing of this read was stored.
+            tellCancelled(kReadCancelledText);
+            break;
+        }
         if (!d.BinaryRetry() || repeat) {
             info(5466, kRed);
             break;
@@ -425,6 +437,7 @@ void DownloadControl::RunAutomaticDownload() {
 
     m_logsAllStored = false;
     m_passedOverNotices.clear();
+    m_cancelledText = 0;
     bool failed = !DownloadInstrumentInfo() || m_upload->Canceled();
     if (!failed && (!DownloadLogData() || m_upload->Canceled())) failed = true;
     // The logs are erased only once every one of them is in the database: a read that left any
@@ -451,6 +464,7 @@ void DownloadControl::RunAutomaticDownload() {
 
     // After the reset, which empties the information log: the user learns it with the result.
     for (const QString& notice : m_passedOverNotices) m_host.addInfo(notice, kRed);
+    if (m_cancelledText != 0) info(m_cancelledText, kRed);
     if (keptUnerased) info(kNotErasedText, kRed);
     if (!failed) {
         m_host.addInfo(modMain::LoadResText(5410), kAutoDone);

@@ -123,6 +123,8 @@ private:
     void setLamps(long fill0, long border0, long fill1, long border1);
     void waitMainTicks(int ticks);
     void info(int text, long colour);
+    // Tells the user in red that a step was cancelled, and keeps the text for the end of the run.
+    void tellCancelled(int text);
     void serialLog(const QString& text);
     QString nowText() const;
     void sequenceEnded();
@@ -143,4 +145,7 @@ private:
     // The red notices of the logs the last imports passed over, one per kind that passed any over;
     // shown again after the power-off reset, which empties the information log.
     QStringList m_passedOverNotices;
+    // The text that told of a cancelled step, 0 when none: the automatic download tells it again
+    // after the reset that empties the information log.
+    int m_cancelledText = 0;
 };

@@ -1,6 +1,7 @@
 #include "navigator/LogPropertySheet.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <optional>
@@ -93,6 +94,10 @@ void finish(const LogPropertySheet::Context& context, const std::vector<int>& hi
     applyHiddenCols(*context.vfgLog, hidden);
     context.vfgLog->viewport()->update();
     if (context.formResize) context.formResize();
+    // Another sheet starts at its first row and column, not where the one before was scrolled to.
+    context.vfgLog->scrollToTop();
+    QScrollBar* across = context.vfgLog->horizontalScrollBar();
+    across->setValue(across->minimum());
 }
 
 QString dataFolderOf(const LogPropertySheet::Context& context) {

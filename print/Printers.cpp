@@ -23,6 +23,11 @@ namespace {
 constexpr int kPdfTargetText = 7201;
 constexpr int kPdfFilterText = 7202;
 
+// A PDF page keeps the margins of a usual office printer, a sixth of an inch on every side: a
+// report laid out on it fits any printer the file is printed on later, and its rules, which run
+// across the printable area, stand as far from the left edge of the sheet as from the right.
+constexpr double kPdfMarginPoints = 12;
+
 std::optional<QStringList>& installedOverride() {
     static std::optional<QStringList> names;
     return names;
@@ -73,6 +78,9 @@ public:
             m_printer.setOutputFormat(QPrinter::PdfFormat);
             m_printer.setOutputFileName(m_partFile);
             m_printer.setDocName(QFileInfo(pdfFile).completeBaseName());
+            m_printer.setPageMargins(
+                QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints),
+                QPageLayout::Point);
         }
         // A printer that cannot take the orientation prints in its own.
         m_printer.setPageOrientation(toQt(orientation));

@@ -12,6 +12,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/DrawTarget.h"
+#include "platform/widgets/Twips.h"
 #include "print/PrintAlign.h"
 #include "print/PrintFont.h"
 #include "print/Printers.h"
@@ -237,8 +238,14 @@ void frmPrint::PrintRow(platform::DrawTarget& target, const QStringList& cells) 
 void frmPrint::PrintRule(platform::DrawTarget& target, double width) {
     target.setDrawWidth(width);
     target.setCurrentX(0);
-    const double y = target.currentY() + 30;
-    target.line(0, y, target.scaleWidth(), y, 0);
+    LineAcross(target, target.currentY() + 30, 0);
+}
+
+void frmPrint::LineAcross(platform::DrawTarget& target, double y, long color) {
+    // The pen's square ends reach half its width past the end points: these stand that far inside,
+    // so a thick rule too ends at the edges of the printable area, not past them.
+    const double reach = target.drawWidth() * platform::kTwipsPerInch / platform::kScreenPixelsPerInch / 2;
+    target.line(reach, y, target.scaleWidth() - reach, y, color);
 }
 
 void frmPrint::PrintHeadRule(platform::DrawTarget& target) {

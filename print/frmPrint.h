@@ -92,6 +92,8 @@ public:
     void PrintRow(platform::DrawTarget& target, const QStringList& cells);
     // A rule across the page 30 twips below the position, which moves down to it.
     static void PrintRule(platform::DrawTarget& target, double width);
+    // A line across the printable width at y in the present pen, ends and all inside the area.
+    static void LineAcross(platform::DrawTarget& target, double y, long color);
     // The rule under a row of column heads: a thin rule, and the next row starts kRuleClearance
     // below it, as clear of it as the heads are above it.
     static void PrintHeadRule(platform::DrawTarget& target);

@@ -71,7 +71,7 @@ void frmPrint::PrintTrendTable(platform::DrawTarget& target) {
         PrintRow(target, firstFourCells(grid, r));
         if (m_dataType == records::kTypeAlarmTrend && r == kAlarmRow) {
             const double y = target.currentY();
-            target.line(0, y, target.scaleWidth(), y);
+            LineAcross(target, y, target.foreColor());
             // The next row keeps clear of the line, as rows below every rule do.
             target.setCurrentY(y + kRuleClearance);
         }

@@ -71,6 +71,7 @@ void cancelWhen(DownloadFixture& f, std::function<bool()> when) {
 }
 
 const QString kUserCancel = QStringLiteral("= User Cancel =");
+constexpr int kReadCancelled = 5800;  // the memory read was cancelled: no log was stored
 
 std::vector<SequenceCase> cases() {
     return {
@@ -96,7 +97,7 @@ std::vector<SequenceCase> cases() {
         {"CancelDuringMemoryRead",
          [](DownloadFixture& f) { cancelWhen(f, [&f] { return f.sim.blockRequests().size() >= 3; }); },
          0,
-         {{5414, G}, {5415, G}, {5465, G}},
+         {{5414, G}, {5415, G}, {5465, G}, {kReadCancelled, R}},
          {section(5554), section(5523), kUserCancel, section(5555)},
          1,
          "1 1 0 0 1 0 | set 1",
@@ -151,6 +152,34 @@ std::vector<SequenceCase> cases() {
          -1,
          {{5472, R}, {5411, R}},
          {section(5501), section(5523), section(5506), section(5507), section(5541), section(5511)},
+         0,
+         "",
+         false,
+         0,
+         0},
+        // The reset after the power-off empties the log: the cancel is told after it, with the
+        // result.
+        {"AutomaticCancelDuringMemoryRead",
+         [](DownloadFixture& f) {
+             modMain::AutoLoad = modMain::AutoRemoveData = modMain::AutoTerminate = true;
+             cancelWhen(f, [&f] { return f.sim.blockRequests().size() >= 3; });
+         },
+         -1,
+         {{kReadCancelled, R}, {5472, R}, {5411, R}},
+         {section(5501), section(5523), kUserCancel, section(5506), section(5511)},
+         0,
+         "",
+         false,
+         0,
+         0},
+        {"AutomaticCancelDuringInstrumentRead",
+         [](DownloadFixture& f) {
+             modMain::AutoLoad = true;
+             cancelWhen(f, [&f] { return f.sim.requestBodies().contains("HC,R,"); });
+         },
+         -1,
+         {{5462, R}, {5411, R}},
+         {section(5501), section(5517), kUserCancel, section(5589), section(5506), section(5511)},
          0,
          "",
          false,

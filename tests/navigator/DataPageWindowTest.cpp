@@ -4,6 +4,7 @@
 // the page and the password window in both languages for a look by eye.
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QScrollBar>
 
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
@@ -113,6 +114,36 @@ TEST_P(DataPageWindowTest, TheDeleteMenuAsksForThePasswordThenDeletes) {
     EXPECT_EQ(dialogs.prompts.size(), 1);  // the question only
 }
 
+TEST_P(DataPageWindowTest, InTheSmallestWindowAnotherLogsSheetStartsAtItsNameAndDate) {
+    window->resize(840, 600);
+    QCoreApplication::processEvents();
+    // A month's interval trends: theirs is the longest sheet.
+    const QString month = platform::Database::open(modMain::DatabasePath)
+                              .query(
+                                  "SELECT FolderID FROM Log_Head WHERE Types = ? GROUP BY FolderID "
+                                  "HAVING COUNT(*) > 1",
+                                  {records::kTypeInterval})
+                              .toText(0, "FolderID");
+    window->dataControl()->tvwLog_NodeClick(month + " I");
+    ASSERT_GT(list().itemCount(), 1);
+    window->dataControl()->lvwLog_ItemClick(list().keyAtRow(0));
+    QCoreApplication::processEvents();
+    platform::FlexGrid& sheet = *page().vfgLog;
+    QScrollBar& down = *sheet.verticalScrollBar();
+    ASSERT_GT(down.maximum(), 0);  // the sheet is taller than its grid
+    down.setValue(down.maximum());
+    QCoreApplication::processEvents();
+
+    window->dataControl()->lvwLog_ItemClick(list().keyAtRow(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(down.value(), 0);
+    for (int row : {1, 2}) {  // Name and Date
+        const QRect cell = sheet.visualRect(sheet.model()->index(row, 1));
+        EXPECT_GE(cell.top(), 0) << row;
+        EXPECT_LE(cell.bottom(), sheet.viewport()->height()) << row;
+    }
+}
+
 // For a look by eye (run under a display with --gtest_also_run_disabled_tests): the Data page with
 // a category listed and a log's sheet, and the password window, saved as PNG files in
 // $ZD4410_SHOTS (default /tmp/nav).
@@ -135,6 +166,11 @@ TEST_P(DataPageWindowTest, DISABLED_SavesThePageForALook) {
     window->resize(840, 600);  // the size of a first start on a small screen
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QStringLiteral("%1/data-840-%2.png").arg(folder, language)));
+    // The sheet scrolled to its end, then the next log of the list: its sheet from the top.
+    page().vfgLog->verticalScrollBar()->setValue(page().vfgLog->verticalScrollBar()->maximum());
+    if (list().itemCount() > 1) window->dataControl()->lvwLog_ItemClick(list().keyAtRow(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QStringLiteral("%1/data-840-next-%2.png").arg(folder, language)));
     window->resize(1280, 860);
     tree().selectNode(month);
     window->dataControl()->tvwLog_NodeClick(month);

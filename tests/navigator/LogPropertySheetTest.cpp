@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 
+#include "navigator/LogKinds.h"
 #include "platform/widgets/Twips.h"
 #include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
@@ -225,6 +227,38 @@ TEST_F(LogPropertySheetTest, TheNodeSheetOnItsOwnAfterALogSheet) {
     EXPECT_FALSE(cmdDetail.isEnabled());
     EXPECT_EQ(selectedDataType, records::kTypeSnapShot);
     EXPECT_EQ(layouts, 2);
+}
+
+// The sheet in a grid a few rows high, as the smallest window shows it: a log picked after another
+// log's sheet was scrolled down and across shows its own first rows (Name, Date) and first value
+// column, whatever the sheet before it.
+TEST_F(LogPropertySheetTest, ANewlyPickedLogsSheetStartsAtItsFirstRow) {
+    grid.resize(240, 110);
+    grid.show();
+    auto settle = [] { QApplication::processEvents(); };
+    auto inView = [&](int r, int c) {
+        const QRect cell = grid.visualRect(grid.model()->index(r, c));
+        return cell.top() >= 0 && cell.bottom() < grid.viewport()->height() && cell.left() >= 0;
+    };
+    const std::pair<const char*, const char*> picks[] = {{"G", "a"}, {"a", "G"}, {"K", "c"},
+                                                         {"G", "K"}, {"K", "K"}, {"c", "b"}};
+    for (const auto& [from, to] : picks) {
+        SCOPED_TRACE(std::string(from) + " then " + to);
+        show(seqNoOf(LogKinds::byLog(QLatin1String(from))->code), from);
+        settle();
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        settle();
+        ASSERT_GT(grid.verticalScrollBar()->value(), 0);  // the sheet before was scrolled down
+        ASSERT_FALSE(inView(1, 1));
+
+        show(seqNoOf(LogKinds::byLog(QLatin1String(to))->code), to);
+        settle();
+        EXPECT_EQ(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->minimum());
+        EXPECT_EQ(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->minimum());
+        EXPECT_TRUE(inView(1, 1));
+        EXPECT_TRUE(inView(2, 1));
+    }
 }
 
 TEST_F(LogPropertySheetTest, JapaneseTextsComeFromTheJapaneseTable) {

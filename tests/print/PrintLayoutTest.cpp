@@ -281,7 +281,7 @@ TEST_F(PrintLayoutTest, AnAlarmTableMarksTheAlarmRowOnItsOwnPage) {
             ++lines;
             if (c.y1 != c.y2 || page.calls[i - 1].text != "v361.3") continue;
             EXPECT_DOUBLE_EQ(c.y1, page.calls[i - 1].y1 + kRow);
-            EXPECT_DOUBLE_EQ(c.x2, W);
+            EXPECT_DOUBLE_EQ(c.x2, W - c.width * 15 / 2);  // its square end reaches the edge
             if (rows > 361)
                 EXPECT_EQ(page.calls.at(i + 1).kind, DrawCall::NewPage);
             else

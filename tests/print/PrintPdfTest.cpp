@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -108,6 +110,54 @@ PrintedPdf readPdf(const QString& file) {
 // Blanks in a row of pdftotext's layout vary with the column positions: compare with them squeezed.
 QString squeezed(const QString& text) {
     return text.simplified();
+}
+
+// Millimetres between a page's marks and each edge of the sheet.
+struct Margins {
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+
+constexpr double kMmPerPoint = 25.4 / 72;
+
+// The marks of one page (rules, texts, the graph) as they come out on paper: the page rendered at
+// 200 dpi, and the margins around every pixel that is not white.
+Margins inkMargins(const QString& pdf, int page) {
+    constexpr int dpi = 200;
+    const QString picture = pdf + QStringLiteral("-ink");
+    run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", QString::number(page),
+                     "-l", QString::number(page), pdf, picture});
+    const QImage image = QImage(picture + ".png").convertToFormat(QImage::Format_Grayscale8);
+    QFile::remove(picture + ".png");
+    if (image.isNull()) return {};
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] > 224) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    const double mm = 25.4 / dpi;
+    return {left * mm, (image.width() - 1 - right) * mm, top * mm, (image.height() - 1 - bottom) * mm};
+}
+
+// The margins around the boxes of the words of one page, as pdftotext finds them.
+Margins wordMargins(const QString& pdf, int page, double width, double height) {
+    const QString html =
+        run("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
+    double left = width, right = 0, top = height, bottom = 0;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        left = std::min(left, m.captured(1).toDouble());
+        top = std::min(top, m.captured(2).toDouble());
+        right = std::max(right, m.captured(3).toDouble());
+        bottom = std::max(bottom, m.captured(4).toDouble());
+    }
+    return {left * kMmPerPoint, (width - right) * kMmPerPoint, top * kMmPerPoint,
+            (height - bottom) * kMmPerPoint};
 }
 
 class PrintPdfTest : public ::testing::Test {
@@ -215,6 +265,26 @@ protected:
                             modGasCommon::GasValueText(log.value(0, k), 0),
                             modGasCommon::GasValueText(log.value(1, k), 1)});
         return rows;
+    }
+    // A list of the latest calibrations as the Last Calibration page shows it: ten columns.
+    static void fillCalibrationList(platform::FlexGrid& list) {
+        list.setCols(10);
+        list.setRows(4);
+        const QStringList heads = modMain::LoadResText(5661, "CH4", "O2", "H2S", "CO", "-").split('|');
+        for (int c = 0; c < 10; ++c) list.setTextMatrix(0, c, heads[c]);
+        for (int r = 1; r < 4; ++r) {
+            const QStringList cells = {QString::number(r),
+                                       "SN-" + QString::number(r),
+                                       "USER",
+                                       "STATION",
+                                       "2024/01/02",
+                                       "-----",
+                                       "x",
+                                       "x",
+                                       "2024/01/05",
+                                       "2024/03/01 10:00:00"};
+            for (int c = 0; c < 10; ++c) list.setTextMatrix(r, c, cells[c]);
+        }
     }
     void fillTable(const std::vector<QStringList>& rows) {
         grid.setCols(4);
@@ -597,6 +667,54 @@ TEST_F(PrintPdfTest, TheLatestCalibrationListIsLandscape) {
     EXPECT_FALSE(page.contains("HIDDEN"));
 }
 
+// A PDF file comes out as a usual office printer prints: nothing within a sixth of an inch of the
+// sheet's edges, where such a printer puts no ink, and the rules across the page as far from the
+// left edge as from the right. Wide reports in both languages: an alarm trend's table over pages
+// and its graph, and the landscape list of the latest calibrations.
+TEST_F(PrintPdfTest, EveryMarkLiesInsideAPrintersPrintableAreaWithEqualSideMargins) {
+    constexpr double kPrinterMargin = 25.4 / 6, kTolerance = 0.3;  // millimetres
+    clsAlarm alarm;
+    loadFirst(alarm, records::kTypeAlarmTrend);
+    const std::vector<QStringList> alarmTable = alarmRows(alarm);
+    platform::FlexGrid list;
+    fillCalibrationList(list);
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
+        std::vector<std::pair<QString, PrintedPdf>> printed;
+        form.setDataType(records::kTypeAlarmTrend);
+        form.setAlarmData(&alarm);
+        fillTable(alarmTable);
+        form.setBrowseGrid(&grid);
+        form.setPrintType(0);
+        printed.emplace_back("margins-table-" + lang, print("margins-table-" + lang));
+        form.setPrintType(-1);
+        printed.emplace_back("margins-graph-" + lang, print("margins-graph-" + lang));
+        form.setDataType(records::kTypeLastCalibration);
+        form.setHistoryGrid(&list);
+        printed.emplace_back("margins-list-" + lang, print("margins-list-" + lang));
+
+        for (const auto& [name, pdf] : printed) {
+            ASSERT_TRUE(pdf.exists) << name.toStdString();
+            const QString file = s_dir->filePath(name + ".pdf");
+            for (int page = 1; page <= std::min<int>(2, int(pdf.pages.size())); ++page) {
+                SCOPED_TRACE(name.toStdString() + " page " + std::to_string(page));
+                const Margins ink = inkMargins(file, page);
+                // The rules run across the printable area, from one side of it to the other.
+                EXPECT_NEAR(ink.left, kPrinterMargin, kTolerance);
+                EXPECT_NEAR(ink.right, kPrinterMargin, kTolerance);
+                EXPECT_GE(ink.top, kPrinterMargin - kTolerance);
+                EXPECT_GE(ink.bottom, kPrinterMargin - kTolerance);
+                const Margins words = wordMargins(file, page, pdf.width, pdf.height);
+                EXPECT_GE(words.left, kPrinterMargin);
+                EXPECT_GE(words.right, kPrinterMargin);
+                EXPECT_GE(words.top, kPrinterMargin);
+                EXPECT_GE(words.bottom, kPrinterMargin);
+            }
+        }
+    }
+}
+
 TEST_F(PrintPdfTest, AFailureLeavesNoFileAndKeepsAnOlderOne) {
     const QString file = s_dir->filePath("failed.pdf");
     QFile older(file);
@@ -667,23 +785,7 @@ TEST_F(PrintPdfTest, DISABLED_PagesForTheEye) {
         print("alarm-table");
         keep("alarm-table");
         platform::FlexGrid list;
-        list.setCols(10);
-        list.setRows(4);
-        const QStringList heads = modMain::LoadResText(5661, "CH4", "O2", "H2S", "CO", "-").split('|');
-        for (int c = 0; c < 10; ++c) list.setTextMatrix(0, c, heads[c]);
-        for (int r = 1; r < 4; ++r) {
-            const QStringList cells = {QString::number(r),
-                                       "SN-" + QString::number(r),
-                                       "USER",
-                                       "STATION",
-                                       "2024/01/02",
-                                       "-----",
-                                       "x",
-                                       "x",
-                                       "2024/01/05",
-                                       "2024/03/01 10:00:00"};
-            for (int c = 0; c < 10; ++c) list.setTextMatrix(r, c, cells[c]);
-        }
+        fillCalibrationList(list);
         form.setHistoryGrid(&list);
         form.setDataType(records::kTypeLastCalibration);
         print("kind4");

@@ -146,7 +146,7 @@ inline QString textsOnRules(const platform::RecordingTarget& t) {
     size_t page = 0;
     for (const platform::DrawCall& c : t.calls) {
         if (c.kind == platform::DrawCall::NewPage) ++page;
-        if (c.kind != platform::DrawCall::Line || c.y1 != c.y2 || c.x1 != 0 || c.x2 != t.scaleWidth())
+        if (c.kind != platform::DrawCall::Line || c.y1 != c.y2 || c.x2 - c.x1 < 0.9 * t.scaleWidth())
             continue;
         for (const TextBox& b : pages[page])
             if (b.top <= c.y1 && c.y1 <= b.bottom) out << b.text + QLatin1Char('@') + QString::number(c.y1);
