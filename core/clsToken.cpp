@@ -2,6 +2,30 @@
 
 #include <stdexcept>
 
+namespace {
+
+// The codes #13 and #10 from `from` on, directly followed by the quote that reopens the text: the
+// position of that quote, the characters appended to text; -1, text untouched, for no such run.
+qsizetype reopenAfterLineBreaks(const QString& source, qsizetype from, const QString& quote, QString& text) {
+    qsizetype pos = from;
+    QString breaks;
+    for (;;) {
+        const QString code = source.mid(pos, 3);
+        if (code == QLatin1String("#13"))
+            breaks += QLatin1Char('\r');
+        else if (code == QLatin1String("#10"))
+            breaks += QLatin1Char('\n');
+        else
+            break;
+        pos += 3;
+    }
+    if (breaks.isEmpty() || source.mid(pos, 1) != quote) return -1;
+    text += breaks;
+    return pos;
+}
+
+}  // namespace
+
 void clsToken::CharSet::add(const QString& text) {
     if (count >= kSetSize) return;
     entries[count++] = text;
@@ -139,6 +163,13 @@ void clsToken::Tokenize() {
                     current += ch;
                     ++i;
                     break;
+                }
+                if (inQuote && m_codedLineBreaks) {
+                    const qsizetype reopen = reopenAfterLineBreaks(m_source, i + 1, ch, current);
+                    if (reopen >= 0) {
+                        i = reopen;  // the text goes on after the reopening quote
+                        break;
+                    }
                 }
                 if (inQuote) {
                     storeAt(current);

@@ -21,6 +21,10 @@ public:
     // Off by default. On: inside a quoted text, a quote doubled stands for one quote of the text
     // (the settings file writes "O'Brien" as 'O''Brien'); an empty text '' still reads empty.
     void setDoubledQuotes(bool on) { m_doubledQuotes = on; }
+    // Off by default. On: a quoted text that closes and at once reopens after the codes #13 (CR)
+    // and #10 (LF) goes on with those characters ('one'#13#10'two' is one text of two lines), so a
+    // line break inside a value is carried on one line of the file.
+    void setCodedLineBreaks(bool on) { m_codedLineBreaks = on; }
 
     // Set entries: reading outside the set's count gives an empty text; writing replaces entry
     // 0 to 9 without changing the count and ignores any other index.
@@ -72,4 +76,5 @@ private:
     std::array<QString, kSlotCount> m_tokens;
     qint16 m_tokenCount = 0;
     bool m_doubledQuotes = false;
+    bool m_codedLineBreaks = false;
 };

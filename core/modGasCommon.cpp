@@ -265,7 +265,7 @@ void ParseGasInfo(const QString& record, clsInstrument& instrument, int gas) {
         return;
     }
     const QString fullScale = record.mid(11, 5);
-    instrument.setGasName(gas, platform::trimBlanks(record.mid(0, 10)));
+    instrument.setGasName(gas, platform::trimBlanks(record.mid(0, kGasRecordNameWidth)));
     instrument.setGasEnabled(gas, true);
     instrument.setGasFullScale(gas, recordNumber(fullScale, "full scale"));
     instrument.setGasDesit(gas, recordNumber(record.mid(16, 5), "display step"));

@@ -87,6 +87,11 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// The instrument's gas record: 25 bytes of its code page, the name in the first 11, then the full
+// scale and the display step (5 each) and the unit (4). The name is read and written at this one
+// width, so a name written whole reads back whole.
+inline constexpr int kGasRecordNameWidth = 11;
+
 // Fills gas slot `gas` of the instrument from a 25-character gas record (25 "*": no gas).
 // Throws GasRecordError when the full scale or the display step is no number; what was
 // written before that stays.

@@ -373,7 +373,8 @@ void LoadSettings() {
     tokens.AddComments(QStringLiteral(";"));
     tokens.AddDelimiters(QStringLiteral("\t"));
     tokens.AddStrings(QStringLiteral("'"));
-    tokens.setDoubledQuotes(true);  // the writer doubles a quote inside a quoted text
+    tokens.setDoubledQuotes(true);    // the writer doubles a quote inside a quoted text
+    tokens.setCodedLineBreaks(true);  // and writes a line break inside it as #13 and #10
 
     QFile file(SettingsFilePath());
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;

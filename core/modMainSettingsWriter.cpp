@@ -49,18 +49,38 @@ QString trueFalse(bool value) {
 QString upperTrueFalse(bool value) {
     return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
-// Between quotes, a quote of the text itself is doubled ("O'Brien" as 'O''Brien'); a text
-// without one is written as it always was.
-QString quoted(QString value) {
-    value.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + value + QLatin1Char('\'');
+bool isLineBreak(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
-// Texts without quotes read back whole unless they hold a delimiter, a comment character or a
-// quote; those are quoted.
+
+// Between quotes, a quote of the text itself is doubled ("O'Brien" as 'O''Brien'). A line break
+// would end the line of the file: the text closes before it, the break follows as the codes #13
+// and #10, and the text reopens ("a" CR LF "b" as 'a'#13#10'b'). A text without either is written
+// as it always was.
+QString quoted(const QString& value) {
+    QString out = QStringLiteral("'");
+    bool open = true;
+    for (const QChar c : value) {
+        if (isLineBreak(c)) {
+            if (open) out += QLatin1Char('\'');
+            out += c == QLatin1Char('\r') ? QLatin1String("#13") : QLatin1String("#10");
+            open = false;
+            continue;
+        }
+        if (!open) out += QLatin1Char('\'');
+        open = true;
+        if (c == QLatin1Char('\'')) out += QLatin1Char('\'');
+        out += c;
+    }
+    if (!open) out += QLatin1Char('\'');
+    return out + QLatin1Char('\'');
+}
+// Texts without quotes read back whole unless they hold a delimiter, a comment character, a quote
+// or a line break; those are quoted.
 QString bareText(const QString& value) {
-    if (value.contains(QLatin1Char('\t')) || value.contains(QLatin1Char(';')) ||
-        value.contains(QLatin1Char('\'')))
-        return quoted(value);
+    for (const QChar c : value)
+        if (c == QLatin1Char('\t') || c == QLatin1Char(';') || c == QLatin1Char('\'') || isLineBreak(c))
+            return quoted(value);
     return value;
 }
 

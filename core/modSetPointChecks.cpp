@@ -60,11 +60,20 @@ void takeSign(const QString& t, qsizetype& pos, const QLocale& locale, std::stri
     }
 }
 
+// The number of digits in a row from pos.
+qsizetype digitsFrom(const QString& t, qsizetype pos) {
+    qsizetype end = pos;
+    while (end < t.size() && t[end] >= QLatin1Char('0') && t[end] <= QLatin1Char('9')) ++end;
+    return end - pos;
+}
+
 }  // namespace
 
 std::optional<float> ReadSetPoint(const QString& text, const QLocale& locale) {
     const QString t = text.trimmed();
     const QString decimal = locale.decimalPoint();
+    // Where the point groups thousands, "1.500" may mean fifteen hundred: neither reading is safe.
+    const bool pointMayGroup = locale.groupSeparator() == QLatin1String(".");
     std::string plain;
     qsizetype pos = 0;
     takeSign(t, pos, locale, plain);
@@ -78,6 +87,7 @@ std::optional<float> ReadSetPoint(const QString& text, const QLocale& locale) {
             ++digits;
             ++pos;
         } else if (!separator && c == '.') {
+            if (pointMayGroup && digitsFrom(t, pos + 1) == 3) return std::nullopt;
             plain += '.';
             separator = true;
             ++pos;

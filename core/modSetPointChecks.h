@@ -19,7 +19,8 @@ enum SetPointColumn { kWarning = 1, kAlarm = 2, kStel = 3, kTwa = 4, kAutoCal = 
 // A set point as typed: blanks around it, an optional sign, digits with at most one decimal
 // separator, which may be the locale's own or a point. Anything else is no number: a group
 // separator ("1,500" in English is refused rather than read as 1500), a blank inside, an exponent,
-// a second separator, or a value beyond single precision.
+// a second separator, or a value beyond single precision. Where the point is the locale's group
+// separator, a point followed by exactly three digits ("1.500" in German) is refused as ambiguous.
 std::optional<float> ReadSetPoint(const QString& text, const QLocale& locale = QLocale());
 
 // The value is acceptable for the slot (0 combustible, 1 oxygen, 2 H2S, 3 CO) and column 1 to 4.

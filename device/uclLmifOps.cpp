@@ -182,7 +182,8 @@ bool uclLmif::SetInstrument(clsInstrument* iObj) {
                 body += QByteArray(25, '*');
                 continue;
             }
-            body += TextField(ins.GasName(i), 11) + gasValue("GJ", i, ins.GasFullScale(i), ins.GasPoint(i)) +
+            body += TextField(ins.GasName(i), modGasCommon::kGasRecordNameWidth) +
+                    gasValue("GJ", i, ins.GasFullScale(i), ins.GasPoint(i)) +
                     gasValue("GJ", i, ins.GasDesit(i), ins.GasPoint(i)) + TextField(ins.GasUnit(i), 4);
         }
         step(true, body, [&] {

@@ -370,13 +370,14 @@ bool uclLmif::onGasSet(ParseContext& c) {
 
 namespace {
 
-// A gas record of 25 bytes as 25 characters: its name (bytes 1-10) and unit (bytes 22-25) are
+// A gas record of 25 bytes as 25 characters: its name (bytes 1-11) and unit (bytes 22-25) are
 // texts of the code page, where a character may take two bytes.
 QString gasRecord(const QByteArray& bytes) {
     auto text = [](const QByteArray& part) {
         return replyText(part).leftJustified(int(part.size()), QLatin1Char(' '), true);
     };
-    return text(bytes.left(10)) + QString::fromLatin1(bytes.mid(10, 11)) + text(bytes.mid(21, 4));
+    constexpr int name = modGasCommon::kGasRecordNameWidth;
+    return text(bytes.left(name)) + QString::fromLatin1(bytes.mid(name, 21 - name)) + text(bytes.mid(21, 4));
 }
 
 }  // namespace

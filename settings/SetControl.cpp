@@ -362,7 +362,11 @@ void SetControl::vfgOption_ValidateEdit(int row, int col, QString* text, bool* c
     clsInstrument& ins = m_host.currentInstrument();
     const int gas = row - 2;
     const QString typed = text->trimmed();
-    const std::optional<float> read = modSetPointChecks::ReadSetPoint(typed);
+    // The cell shows the value as the program writes it, with a point: confirmed unchanged it
+    // reads so in any locale ("1.500" of three decimals is 1.5, never refused as a group).
+    const bool unchanged = typed == m_host.page->vfgOption->textMatrix(row, col).trimmed();
+    const std::optional<float> read =
+        modSetPointChecks::ReadSetPoint(typed, unchanged ? QLocale::c() : QLocale());
     if (typed.isEmpty()) {
         *cancel = true;
         *text = kDashes;
@@ -421,7 +425,9 @@ void SetControl::CheckOptionRangeCells() {
         const int row = s + 2;
         const bool orderOk = modSetPointChecks::IsAlarmOrderValid(ins, s);
         for (int col = 1; col <= (s >= 2 ? 4 : 2); ++col) {
-            const std::optional<float> v = modSetPointChecks::ReadSetPoint(g.textMatrix(row, col));
+            // The program's own text, written with a point whatever the user's locale.
+            const std::optional<float> v =
+                modSetPointChecks::ReadSetPoint(g.textMatrix(row, col), QLocale::c());
             if (!v) continue;
             if (!modSetPointChecks::IsSettingInRange(ins, s, *v, col))
                 setMark(row, col, true);

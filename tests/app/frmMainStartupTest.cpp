@@ -230,6 +230,29 @@ TEST_F(ShellTest, StartFolderWithAQuoteKeepsItsDatabaseOverARestart) {
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("ZD4410.LCK"))));
 }
 
+// A line break in the start folder's name must survive the settings file too: read up to the
+// break, the name is that of another, existing folder, and the database, its lock and the Data
+// folder would be made there.
+TEST_F(ShellTest, StartFolderWithALineBreakKeepsItsDatabaseOverARestart) {
+    const QString other = path(QStringLiteral("shared"));
+    const QString folder = other + QStringLiteral("\nstation 2");
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QDir::setCurrent(folder);
+    const QString db = QDir(folder).filePath(QStringLiteral("ZD4410.db"));
+    for (int run = 0; run < 3; ++run) {
+        modMain::ClearSettingsValues();  // a new process
+        modMain::ProgramFolder = folder;
+        auto w = start();
+        EXPECT_EQ(modMain::DataLocation, folder) << run;
+        EXPECT_EQ(modMain::DatabasePath, db) << run;
+        EXPECT_TRUE(w->databaseLock().held()) << run;
+        EXPECT_TRUE(closeWith(*w, platform::vbYes));
+    }
+    EXPECT_TRUE(QFileInfo::exists(db));
+    EXPECT_TRUE(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
 // A hand-edited font size the font cannot take, before the data location: the program still
 // opens the stored database, says which line it passed over in this run's serial log, and
 // writes the data location back at exit.

@@ -86,6 +86,37 @@ TEST(clsToken, DoubledQuotesReadAsOneOnlyWhenAsked) {
     }
 }
 
+// The settings file carries a line break inside a text as #13 and #10 between a closing quote and
+// the quote that reopens the text; without the rule, or where no quote reopens it, the codes are
+// the token they always were.
+TEST(clsToken, CodedLineBreaksGoOnWithTheTextOnlyWhenAsked) {
+    struct Case {
+        QString line;
+        QStringList plain;
+        QStringList coded;
+    } const cases[] = {
+        {"'a'#13#10'b'\tx", {"a", "b", "x"}, {"a\r\nb", "x"}},
+        {"'a'#10'b'#13'c'", {"a", "b", "c"}, {"a\nb\rc"}},
+        {"''#10''", {"", ""}, {"\n"}},
+        {"'a'''#10'''b'", {"a'", "'b"}, {"a'\n'b"}},          // quotes of the text on both sides
+        {"'a'#10\tb", {"a", "#10", "b"}, {"a", "#10", "b"}},  // no reopening quote: as before
+        {"'a'#10", {"a", "#10"}, {"a", "#10"}},
+        {"'a'#100'b'", {"a", "b"}, {"a", "b"}},  // #100 is no code
+        {"'a'#9'b'", {"a", "b"}, {"a", "b"}},
+        {"a#10'b'", {"b"}, {"b"}},  // outside a text nothing changes
+        {"'#10'", {"#10"}, {"#10"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool on : {false, true}) {
+            clsToken t = make(kSettings);
+            t.setDoubledQuotes(true);
+            t.setCodedLineBreaks(on);
+            t.setSource(c.line);
+            EXPECT_EQ(tokensOf(t), on ? c.coded : c.plain) << c.line.toStdString() << " coded " << on;
+        }
+    }
+}
+
 TEST(clsToken, CommentKeepsTheRestOfTheLineInTheNextSlotUncounted) {
     clsToken t = make(kSettings);
     t.setSource(";a note\there");

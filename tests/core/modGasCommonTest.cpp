@@ -201,9 +201,9 @@ TEST(HexToSingle, BitPatterns) {
     EXPECT_THROW(modHexSingle::HexToSingle("4120G000"), modHexSingle::HexFieldError);
 }
 
-// name 1-10, separator 11, full scale 12-16, display step 17-21, unit 22-25
+// name 1-11, full scale 12-16, display step 17-21, unit 22-25
 QString gasRecord(const char* name, const char* full, const char* step, const char* unit) {
-    const QString r = QString(name).leftJustified(10) + "," + QString(full).rightJustified(5) +
+    const QString r = QString(name).leftJustified(11) + QString(full).rightJustified(5) +
                       QString(step).rightJustified(5) + QString(unit).leftJustified(4);
     EXPECT_EQ(r.size(), 25);
     return r;
@@ -227,6 +227,11 @@ TEST(ParseGasInfo, RecordIntoInstrument) {
     EXPECT_EQ(inst.GasPoint(1), 1);
     EXPECT_EQ(inst.GasUnit(1), "vol%");
     EXPECT_EQ(GasCaption(inst, 1), "O2(25.0vol%)");
+
+    // The name takes all of its 11 characters, the last one included.
+    ParseGasInfo(gasRecord("NH3 SENSOR1", "100", "1", "ppm"), inst, 2);
+    EXPECT_EQ(inst.GasName(2), "NH3 SENSOR1");
+    EXPECT_EQ(inst.GasFullScale(2), 100);
 
     ParseGasInfo(QString(25, '*'), inst, 3);
     EXPECT_EQ(inst.GasName(3), "");

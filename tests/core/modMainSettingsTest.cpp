@@ -286,6 +286,69 @@ TEST_F(SettingsFile, EveryTextReadsBackAsWritten) {
               QStringLiteral("Factory Record Suffix\t'it''s'"));
 }
 
+// A line break would end the value's line: inside a text it is written as #13 and #10 between
+// the text's quotes, so every text reads back whole, and the lines after it are read as before.
+TEST_F(SettingsFile, LineBreaksInATextReadBackWhole) {
+    const QString texts[] = {
+        QStringLiteral("a\nb"),     QStringLiteral("a\r\nb"),     QStringLiteral("\r"),
+        QStringLiteral("\n\n\r"),   QStringLiteral("end\n"),      QStringLiteral("\nstart"),
+        QStringLiteral("a'\n'b"),   QStringLiteral("x\t\r\ny;z"), QStringLiteral("'#10'"),
+        QStringLiteral("ガス\n名"),
+    };
+    startUpDefaults();
+    SaveSettings();
+    const qsizetype ordinaryLines = writtenLines().size();
+    for (const QString& t : texts) {
+        SCOPED_TRACE(QString(t).replace('\r', "<CR>").replace('\n', "<LF>").toStdString());
+        startUpDefaults();
+        clsInstrument& inst = SettingsInstrument();
+        DataLocation = QStringLiteral("/srv/") + t;
+        FactoryRecordSuffix = t;
+        DisplayFont.Name = t;
+        inst.setGasName(0, t);
+        inst.setGasName(1, QStringLiteral("O2"));
+        inst.setGasUnit(3, t);
+        GasMasterTable[4][7].Name = t;
+        GasMasterTable[4][7].Unit = t;
+        SaveSettings();
+        EXPECT_EQ(writtenLines().size(), ordinaryLines);
+
+        startUpDefaults();
+        CommRetry = 0;
+        LoadSettings();
+        EXPECT_TRUE(SettingsLinesNotTaken.isEmpty());
+        EXPECT_EQ(CommRetry, 3);
+        EXPECT_EQ(DataLocation, QStringLiteral("/srv/") + t);
+        EXPECT_EQ(FactoryRecordSuffix, t);
+        EXPECT_EQ(DisplayFont.Name, t);
+        EXPECT_EQ(inst.GasName(0), t);
+        EXPECT_EQ(inst.GasUnit(3), t);
+        EXPECT_EQ(GasMasterTable[4][7].Name, t);
+        EXPECT_EQ(GasMasterTable[4][7].Unit, t);
+        EXPECT_EQ(inst.GasName(1), QStringLiteral("O2"));  // the quoted texts after it are whole
+    }
+    startUpDefaults();
+    DataLocation = QStringLiteral("/srv/a\r\nb'c");
+    SaveSettings();
+    EXPECT_EQ(writtenLine(QStringLiteral("DataLocation")),
+              QStringLiteral("DataLocation\t'/srv/a'#13#10'b''c'"));
+}
+
+// A start folder whose name holds a line break is the data location by default: the next start
+// reads the whole name, never the existing folder named by the part before the break.
+TEST_F(SettingsFile, ADataLocationWithALineBreakNeverNamesTheFolderBeforeIt) {
+    const QString before = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(before));
+    const QString location = before + QStringLiteral("\nstation 2");
+    ASSERT_TRUE(QDir().mkpath(location));
+    DataLocation = location;
+    SaveSettings();
+    startUpDefaults();
+    DataLocation = QStringLiteral("/elsewhere");
+    LoadSettings();
+    EXPECT_EQ(DataLocation, location);
+}
+
 TEST_F(SettingsFile, FirstStartWithoutFileWritesTheDefaults) {
     LoadSettings();  // no file: nothing changes
     EXPECT_EQ(CommTimeout, 3);

@@ -115,12 +115,14 @@ TEST_F(SetPointChecksTest, AutoCalibrationFloorsAndCeilings) {
 
 // What reads as one set point in the locales users have: the locale's decimal separator and the
 // point are both decimal points; group separators, blanks inside and exponents are no number.
+// Where the point groups thousands, a point before exactly three digits is ambiguous and refused.
 TEST(ReadSetPoint, DecimalSeparatorsOfTheLocaleAndThePoint) {
     const QLocale c = QLocale::c();
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
     const QLocale french(QLocale::French, QLocale::France);    // groups with a narrow no-break space
     const QLocale swedish(QLocale::Swedish, QLocale::Sweden);  // its minus is U+2212
+    const QLocale italian(QLocale::Italian, QLocale::Italy);   // groups with a point, as German
     struct Case {
         const QLocale& locale;
         QString typed;
@@ -143,7 +145,18 @@ TEST(ReadSetPoint, DecimalSeparatorsOfTheLocaleAndThePoint) {
         {c, "1" + QString(39, QLatin1Char('0')), std::nullopt},  // beyond single precision
         {german, "2,5", 2.5f},
         {german, "1,500", 1.5f},
-        {german, "1.500", 1.5f},
+        {german, "1.500", std::nullopt},  // fifteen hundred or one and a half: refused
+        {german, "-1.500", std::nullopt},
+        {german, ".500", std::nullopt},
+        {german, "12.345", std::nullopt},
+        {german, "1.5", 1.5f},
+        {german, "1.50", 1.5f},
+        {german, "1.5000", 1.5f},
+        {german, "1.", 1.0f},
+        {italian, "2.500", std::nullopt},
+        {c, "1.500", 1.5f},  // where the point is the decimal separator it is never a group
+        {japanese, "1.500", 1.5f},
+        {french, "1.500", 1.5f},
         {german, "1.500,5", std::nullopt},
         {german, "-0,25", -0.25f},
         {japanese, "19.5", 19.5f},

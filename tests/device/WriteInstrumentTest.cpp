@@ -184,4 +184,51 @@ TEST_F(WriteInstrument, JapaneseStationNamesFillTheirSixteenBytes) {
     EXPECT_TRUE(bodies.contains("XS,W,0006," + platform::encode(nine.left(8), platform::CodePage::Cp932)));
 }
 
+// The Japanese interface while it lives: the instrument's texts in CP932.
+struct JapaneseInterface {
+    JapaneseInterface() { platform::setUiLanguage(platform::UiLanguage::Japanese); }
+    ~JapaneseInterface() { platform::setUiLanguage(platform::UiLanguage::System); }
+};
+
+// A gas name is 11 bytes of the instrument's code page, written and read at that one width: what
+// is written reads back equal, and a last character that would straddle the width is left out
+// whole, never cut in half. A second gas-table write then sends the same bytes again.
+TEST_F(WriteInstrument, JapaneseGasNamesReadBackAsWritten) {
+    const JapaneseInterface japanese;
+    // 11 bytes whose last two are one character; メ that would take bytes 11 and 12; 11 letters;
+    // seven two-byte characters; half-width kana of one byte each, then a two-byte character.
+    struct Case {
+        QString name, readBack;
+    } const cases[] = {
+        {QStringLiteral("ABCDEFGHIメ"), QStringLiteral("ABCDEFGHIメ")},
+        {QStringLiteral("ABCDEFGHIJメ"), QStringLiteral("ABCDEFGHIJ")},
+        {QStringLiteral("ABCDEFGHIJK"), QStringLiteral("ABCDEFGHIJK")},
+        {QStringLiteral("ガス検知器五号"), QStringLiteral("ガス検知器")},
+        {QStringLiteral("ﾒﾀﾝ ｶﾞｽ 12号"), QStringLiteral("ﾒﾀﾝ ｶﾞｽ 12")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ins.setGasName(0, c.name);
+        ins.setChange_GasEnable(0, true);
+        ASSERT_TRUE(set());
+        const QByteArray written = sim.value("GJ");
+        const QByteArray field = platform::encode(c.readBack, platform::CodePage::Cp932);
+        EXPECT_EQ(written.left(11), field + QByteArray(11 - field.size(), ' '));
+        EXPECT_EQ(written.size(), 5 * 25 + 4);
+
+        clsInstrument back;
+        bool read = false;
+        tickDuring([&] { read = lmif->GetInstrument(&back); });
+        ASSERT_TRUE(read);
+        EXPECT_EQ(back.GasName(0), c.readBack);
+        EXPECT_EQ(back.GasName(1), ins.GasName(1));
+
+        back.setChange_GasEnable(4, true);  // any gas-table write sends the name as read
+        bool again = false;
+        tickDuring([&] { again = lmif->SetInstrument(&back); });
+        ASSERT_TRUE(again);
+        EXPECT_EQ(sim.value("GJ"), written);
+    }
+}
+
 }  // namespace

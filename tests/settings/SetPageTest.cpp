@@ -20,6 +20,12 @@
 
 namespace {
 
+// The user's locale German while it lives, back to the tests' English after.
+struct GermanLocale {
+    GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~GermanLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
 class SetPageTest : public SetFixture {
 protected:
     QStringList row(int r) {
@@ -214,9 +220,9 @@ TEST_F(SetPageTest, TypedSetPointsReadWithTheUsersDecimalSeparator) {
         bool takenUnderC, takenUnderGerman;
         float stored;
     } cases[] = {
-        {"2,5", false, true, 2.5f},  {"1,500", false, true, 1.5f}, {"1.5", true, true, 1.5f},
-        {"1.500", true, true, 1.5f}, {"1 500", false, false, 0},   {"1.2,5", false, false, 0},
-        {"1,2.5", false, false, 0},  {" 7,5 ", false, true, 7.5f}, {"-0,5", false, true, 0},
+        {"2,5", false, true, 2.5f},   {"1,500", false, true, 1.5f}, {"1.5", true, true, 1.5f},
+        {"1.500", true, false, 1.5f}, {"1 500", false, false, 0},   {"1.2,5", false, false, 0},
+        {"1,2.5", false, false, 0},   {" 7,5 ", false, true, 7.5f}, {"-0,5", false, true, 0},
     };
     const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
     for (const QLocale& locale : locales) {
@@ -232,6 +238,65 @@ TEST_F(SetPageTest, TypedSetPointsReadWithTheUsersDecimalSeparator) {
         }
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+// Under German the point groups thousands: "1.500" may be fifteen hundred, so the cell refuses it
+// and its editor stays open holding what was typed; the instrument keeps its value.
+TEST_F(SetPageTest, AnAmbiguousPointUnderGermanStaysInTheEditor) {
+    ASSERT_TRUE(readInstrument());
+    plainGases(0);
+    ins().setGasDesit(0, 0.1f);
+    ins().setGasPoint(0, 1);
+    const GermanLocale german;
+    window->ShowSetPage();
+    ins().ClearChangeFlags();
+    platform::FlexGrid& g = grid();
+    const QModelIndex cell = g.model()->index(2, 1);
+    g.setCurrentIndex(cell);
+    g.edit(cell);
+    QPointer<QLineEdit> editor = g.viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setText(QStringLiteral("1.500"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("1.500"));
+    EXPECT_EQ(g.textMatrix(2, 1), QStringLiteral("10.0"));
+    EXPECT_EQ(ins().Warning(0), 10.0f);
+    EXPECT_FALSE(ins().Change_Warn(0));
+    // Corrected in the same editor, it is taken.
+    editor->setText(QStringLiteral("1,5"));
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.isNull() || !editor->isVisible());
+    EXPECT_EQ(g.textMatrix(2, 1), QStringLiteral("1.5"));
+    EXPECT_EQ(ins().Warning(0), 1.5f);
+    EXPECT_TRUE(ins().Change_Warn(0));
+}
+
+// A gas of three decimals shows "1.500" for 1.5: that text is the program's own, so under German
+// it is confirmed unchanged and checked as 1.5, while the same text typed anew is refused.
+TEST_F(SetPageTest, ThreeDecimalTextsOfTheGridReadAsWrittenUnderGerman) {
+    ASSERT_TRUE(readInstrument());
+    plainGases(0);
+    ins().setGasDesit(0, 0.001f);
+    ins().setGasPoint(0, 3);
+    ins().setWarning(0, 1.5f);
+    ins().setAlarm(0, 70.5f);  // above 0.6 of the full scale, in order
+    const GermanLocale german;
+    window->ShowSetPage();
+    ASSERT_EQ(grid().textMatrix(2, 1), QStringLiteral("1.500"));
+    ASSERT_EQ(grid().textMatrix(2, 2), QStringLiteral("70.500"));
+    EXPECT_TRUE(typeIntoCell(2, 1, "1.500"));  // the shown text, confirmed
+    EXPECT_FLOAT_EQ(ins().Warning(0), 1.5f);
+    EXPECT_TRUE(red(2, 2));  // the out-of-range alarm is found in the grid's own text
+    EXPECT_FALSE(typeIntoCell(2, 1, "2.500"));
+    EXPECT_FLOAT_EQ(ins().Warning(0), 1.5f);
+    EXPECT_TRUE(typeIntoCell(2, 1, "2,5"));
+    EXPECT_FLOAT_EQ(ins().Warning(0), 2.5f);
+    EXPECT_EQ(grid().textMatrix(2, 1), QStringLiteral("2.500"));
 }
 
 TEST_F(SetPageTest, RedMarksFollowTheValuesAndLeaveWhenCorrected) {
