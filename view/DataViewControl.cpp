@@ -123,6 +123,10 @@ void DataViewControl::cmdDetail_Click() {
          IntervalData().TrendFileDamaged()) ||
         (kind == records::kTypeAlarmTrend && AlarmData().TrendFileDamaged()))
         TellDamagedTrendFile();
+    if ((kind == records::kTypeInterval && IntervalData().EventCodesDamaged()) ||
+        (kind == records::kTypeSnapShot && SnapData().StatesDamaged()))
+        platform::dialogs().msgBox(modMain::LoadResText(5795), platform::vbExclamation,
+                                   modMain::LoadResText(5151));
     if (m_host.fraMenu) {
         for (int i = 0; i <= 5; ++i)
             if (QWidget* f = m_host.fraMenu(i)) f->setVisible(i == 3);

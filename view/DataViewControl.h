@@ -64,7 +64,8 @@ public:
     bool TableDrawn = false;
 
     // ---- opening and the page's handlers
-    // "View Data" (and a double click on a log of the Data page).
+    // "View Data" (and a double click on a log of the Data page). Says when the log's trend file, or
+    // an event code or gas state stored for it, is damaged.
     void cmdDetail_Click();
     void OpenDataView();
     void optBrowse_Click(int index);
