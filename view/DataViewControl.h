@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,8 +113,12 @@ private:
     void wire();
     // Sets a check box or option as code does; its handler runs when the state changes.
     void setChecked(class QAbstractButton* box, bool on);
+    // Runs a handler of the page's controls: what it throws is traced and never leaves the slot.
+    static void handle(const char* what, const std::function<void()>& handler);
     void clearOptions();
     void loadByKind(qint32 kind);
+    // The page after a log failed to load: on its table, with nothing the log before left offered.
+    void showUnreadLog();
     bool tableOn() const;
     bool graphOn() const;
     void resize();
