@@ -254,6 +254,21 @@ qint16 AlarmBitsToCode(qint16 stateByte) {
     return qint16(kNoData);
 }
 
+std::optional<qint16> StoredCode(double stored) {
+    // NaN fails both comparisons; converting it, or a value no qint16 holds, is undefined.
+    if (!(stored > -32769.0 && stored < 32768.0)) return std::nullopt;
+    return qint16(stored);
+}
+
+qint16 ShownEventCode(double stored) {
+    return StoredCode(stored).value_or(qint16(kWordDDDD));
+}
+
+qint16 ShownStateCode(double stored) {
+    const std::optional<qint16> state = StoredCode(stored);
+    return state ? AlarmBitsToCode(*state) : qint16(kWordDDDD);
+}
+
 void ParseGasInfo(const QString& record, clsInstrument& instrument, int gas) {
     if (record == QString(25, QLatin1Char('*'))) {
         instrument.setGasName(gas, QString());

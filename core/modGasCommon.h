@@ -81,6 +81,15 @@ qint16 StatusCodeToValue(const QString& statusText);
 // Code of a snapshot's gas state byte.
 qint16 AlarmBitsToCode(qint16 stateByte);
 
+// The 16-bit code a stored event code or state holds (its whole part); nothing when no 16-bit integer
+// holds it (not a number, infinite, beyond -32768..32767). Only damage stores such a value.
+std::optional<qint16> StoredCode(double stored);
+// A stored event code as tables, exports and graphs show it: damage is the damaged-data code -121
+// ("*****"), which has no colour and ends no table.
+qint16 ShownEventCode(double stored);
+// The code of a snapshot's stored gas state byte (AlarmBitsToCode); damage gives -121 as above.
+qint16 ShownStateCode(double stored);
+
 // A gas record that does not read as numbers where it must.
 class GasRecordError : public std::invalid_argument {
 public:

@@ -113,7 +113,7 @@ TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
     log.setOrder(0);
     for (qint32 entry = log.getOrder(); entry != 0; entry = log.getOrder()) {
         if (entry < 0) {
-            const float code = log.GasEvent(0, -entry - 1).toFloat();
+            const qint16 code = modGasCommon::ShownEventCode(log.GasEvent(0, -entry - 1).toDouble());
             if (modGasCommon::IsRangeCode(code)) range = code;
             continue;
         }
@@ -133,7 +133,7 @@ TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
     for (int s = 0; s < 4; ++s) {
         auto& marks = p.marks[size_t(s)];
         for (qint32 e = 0; e < log.EventCount() && int(marks.size()) < maxMarks; ++e) {
-            const float code = log.GasEvent(s, e).toFloat();
+            const qint16 code = modGasCommon::ShownEventCode(log.GasEvent(s, e).toDouble());
             if (code < kNoData && code != modGasCommon::kRangeLel && code != modGasCommon::kRangeVol)
                 marks.push_back(
                     {log.EventDateTimes(e), modGasCommon::GasValueText(code, h.Gas[size_t(s)].Point)});

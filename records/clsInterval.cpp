@@ -50,6 +50,7 @@ void clsInterval::ClearDatas() {
     m_header.Clear();
     m_trailerValueFound = false;
     m_trendFileDamaged = false;
+    m_eventCodesDamaged = false;
     m_databasePath = modMain::DatabasePath;
 }
 
@@ -482,8 +483,10 @@ void clsInterval::loadEvents(platform::Database& db) {
         EventRow& e = m_events[size_t(row)];
         e.seqNo = rs.toInt(row, QStringLiteral("SeqNo"));
         e.date = DateOr(rs, row, QStringLiteral("Datetimes"), platform::now());
-        for (int g = 0; g < 5; ++g)
+        for (int g = 0; g < 5; ++g) {
             e.codes[size_t(g)] = SingleOr(rs, row, QStringLiteral("Gas%1Event").arg(g + 1), kNoData);
+            if (!modGasCommon::StoredCode(e.codes[size_t(g)])) m_eventCodesDamaged = true;
+        }
     }
 }
 

@@ -125,6 +125,9 @@ public:
     void ReLoad();
     // True when the last load met a damaged record in the trend file; ClearDatas clears it.
     bool TrendFileDamaged() const { return m_trendFileDamaged; }
+    // True when the last load met a stored event code that no 16-bit code holds (modGasCommon::StoredCode);
+    // the row keeps it, and it shows as damaged. ClearDatas clears it.
+    bool EventCodesDamaged() const { return m_eventCodesDamaged; }
 
 private:
     struct SampleRow {
@@ -175,6 +178,7 @@ private:
     bool m_error = false;
     bool m_trailerValueFound = false;
     bool m_trendFileDamaged = false;
+    bool m_eventCodesDamaged = false;
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;

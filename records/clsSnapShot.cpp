@@ -7,6 +7,7 @@
 
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
+#include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
@@ -59,6 +60,7 @@ void clsSnapShot::ClearDatas() {
     m_seqNo = 0;
     m_duplicate = false;
     m_error = false;
+    m_statesDamaged = false;
     m_header.Clear();
     // A reused object must not show the readings of the snapshot loaded before when the next one has
     // no SnapShot row: the used slots read as no data.
@@ -224,5 +226,6 @@ void clsSnapShot::ReLoad() {
     for (int g = 0; g < records::kVisibleGases; ++g) {
         block.Value[size_t(g)] = records::SingleOr(row, 0, gasColumn(g, "val"), records::kNoData);
         block.Status[size_t(g)] = records::SingleOr(row, 0, gasColumn(g, "sts"), records::kNoData);
+        if (!modGasCommon::StoredCode(block.Status[size_t(g)])) m_statesDamaged = true;
     }
 }

@@ -77,6 +77,9 @@ public:
     // from its SnapShot row. Nothing happens without a database file; a missing row leaves its fields
     // as they were. Database errors reach the caller.
     void ReLoad();
+    // True when the last load met a stored gas state that no 16-bit code holds (modGasCommon::StoredCode);
+    // the reading keeps it, and it shows as damaged. ClearDatas clears it.
+    bool StatesDamaged() const { return m_statesDamaged; }
 
     // Reads the page's header at pos and leaves pos just past it. Throws modBinaryDump::DumpRangeError
     // when the header does not fit in the page.
@@ -105,6 +108,7 @@ private:
     std::shared_ptr<clsInstrument> m_instrument;
     bool m_duplicate = false;
     bool m_error = false;
+    bool m_statesDamaged = false;
     platform::OleDate m_baseDate = 0.0;
     records::LogHeader m_header;
     std::array<ReadingBlock, kBlocks> m_blocks{};

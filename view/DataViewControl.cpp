@@ -65,23 +65,34 @@ clsSnapShot& DataViewControl::SnapData() {
     return made(m_log.SnapData);
 }
 
+void DataViewControl::handle(const char* what, const std::function<void()>& handler) {
+    platform::tryStep(QStringLiteral("Data View: ") + QLatin1String(what), handler);
+}
+
 void DataViewControl::wire() {
     DataViewPage& p = m_page;
     for (int i = 0; i < 2; ++i)
         connect(p.optBrowse[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on) optBrowse_Click(i);
+            if (on) handle("the Table/Graph switch", [&] { optBrowse_Click(i); });
         });
     for (int i = 0; i < 7; ++i)
-        connect(p.chkBrowse[size_t(i)], &QCheckBox::toggled, this, [this, i] { chkBrowse_Click(i); });
-    connect(p.chkEvent, &QCheckBox::toggled, this, [this] { chkEvent_Click(); });
-    connect(p.chkOutline, &QCheckBox::toggled, this, [this] { chkOutline_Click(); });
-    connect(p.cmbBrowse, &QComboBox::currentIndexChanged, this, [this] { cmbBrowse_Click(); });
+        connect(p.chkBrowse[size_t(i)], &QCheckBox::toggled, this,
+                [this, i] { handle("a graph box", [&] { chkBrowse_Click(i); }); });
+    connect(p.chkEvent, &QCheckBox::toggled, this,
+            [this] { handle("Event Only", [&] { chkEvent_Click(); }); });
+    connect(p.chkOutline, &QCheckBox::toggled, this,
+            [this] { handle("Condensed", [&] { chkOutline_Click(); }); });
+    connect(p.cmbBrowse, &QComboBox::currentIndexChanged, this,
+            [this] { handle("the zoom list", [&] { cmbBrowse_Click(); }); });
     for (int i = 0; i < 5; ++i)
-        connect(p.cmdBrowse[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdBrowse_Click(i); });
-    connect(p.vokGraph, &graph::uclVokGraph::MouseDown, this,
-            [this](graph::MouseArgs& a) { vokGraph_MouseDown(a.X, a.Y); });
-    connect(p.vokGraph, &graph::uclVokGraph::MouseMove, this,
-            [this](graph::MouseArgs& a) { vokGraph_MouseMove(a.X, a.Y); });
+        connect(p.cmdBrowse[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { handle("a command button", [&] { cmdBrowse_Click(i); }); });
+    connect(p.vokGraph, &graph::uclVokGraph::MouseDown, this, [this](graph::MouseArgs& a) {
+        handle("a click on the graph", [&] { vokGraph_MouseDown(a.X, a.Y); });
+    });
+    connect(p.vokGraph, &graph::uclVokGraph::MouseMove, this, [this](graph::MouseArgs& a) {
+        handle("the pointer over the graph", [&] { vokGraph_MouseMove(a.X, a.Y); });
+    });
     p.vfgBrowse->viewport()->setMouseTracking(true);
     p.vfgBrowse->viewport()->installEventFilter(this);
 }
@@ -123,6 +134,10 @@ void DataViewControl::cmdDetail_Click() {
          IntervalData().TrendFileDamaged()) ||
         (kind == records::kTypeAlarmTrend && AlarmData().TrendFileDamaged()))
         TellDamagedTrendFile();
+    if ((kind == records::kTypeInterval && IntervalData().EventCodesDamaged()) ||
+        (kind == records::kTypeSnapShot && SnapData().StatesDamaged()))
+        platform::dialogs().msgBox(modMain::LoadResText(5795), platform::vbExclamation,
+                                   modMain::LoadResText(5151));
     if (m_host.fraMenu) {
         for (int i = 0; i <= 5; ++i)
             if (QWidget* f = m_host.fraMenu(i)) f->setVisible(i == 3);
@@ -155,12 +170,29 @@ void DataViewControl::OpenDataView() {
     m_page.optBrowse[0]->setEnabled(true);
     try {
         loadByKind(SelectedDataType());
-    } catch (const std::exception& e) {
+    } catch (...) {
         // A log that cannot be read shows what was loaded so far; the page adds no message.
-        qCWarning(lcCaught) << "log of kind" << SelectedDataType() << "not loaded:" << e.what();
+        platform::traceCaught(
+            QStringLiteral("Data View: loading the log of kind %1").arg(SelectedDataType()));
+        showUnreadLog();
     }
     frame->setVisible(shown);
     TableDrawn = false;
+}
+
+void DataViewControl::showUnreadLog() {
+    // Nothing of the log opened before stays offered: not its graph, nor print or export of a log
+    // that was not read whole. Its table shows what was read.
+    m_page.optBrowse[0]->setEnabled(true);
+    m_page.optBrowse[1]->setEnabled(false);
+    m_page.chkEvent->setEnabled(false);
+    m_page.chkOutline->setEnabled(false);
+    m_page.cmdBrowse[0]->setEnabled(false);
+    m_page.cmdBrowse[2]->setEnabled(false);
+    m_page.cmdBrowse[3]->setEnabled(true);
+    setChecked(m_page.optBrowse[0], true);
+    platform::tryStep(QStringLiteral("Data View: showing what was read of the log"),
+                      [this] { ShowBrowseTable(); });
 }
 
 void DataViewControl::loadByKind(qint32 kind) {
@@ -206,11 +238,12 @@ void DataViewControl::loadByKind(qint32 kind) {
             break;
         }
         case records::kTypeAlarmTrend: {
+            caption(5625);  // a log that cannot be read keeps its kind's caption
             clsAlarm& log = AlarmData();
             log.ClearDatas();
             log.setSeqNo(seqNo);
             log.ReLoad();
-            caption(log.Header().Sampling == 2 ? 5624 : 5625);
+            if (log.Header().Sampling == 2) caption(5624);
             commands(true);
             boxes(false);
             const bool graph = log.DataCount() >= 5;
@@ -401,9 +434,10 @@ bool DataViewControl::eventFilter(QObject* watched, QEvent* event) {
             const QModelIndex at = m_page.vfgBrowse->indexAt(me->position().toPoint());
             const int row = at.isValid() ? at.row() : -1, col = at.isValid() ? at.column() : -1;
             if (event->type() == QEvent::MouseMove)
-                vfgBrowse_MouseMove(row, col);
+                handle("the pointer over the data table", [&] { vfgBrowse_MouseMove(row, col); });
             else
-                vfgBrowse_MouseDown(int(me->button()), row, col);
+                handle("a click on the data table",
+                       [&] { vfgBrowse_MouseDown(int(me->button()), row, col); });
         }
     }
     return QObject::eventFilter(watched, event);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,7 +65,8 @@ public:
     bool TableDrawn = false;
 
     // ---- opening and the page's handlers
-    // "View Data" (and a double click on a log of the Data page).
+    // "View Data" (and a double click on a log of the Data page). Says when the log's trend file, or
+    // an event code or gas state stored for it, is damaged.
     void cmdDetail_Click();
     void OpenDataView();
     void optBrowse_Click(int index);
@@ -111,8 +113,12 @@ private:
     void wire();
     // Sets a check box or option as code does; its handler runs when the state changes.
     void setChecked(class QAbstractButton* box, bool on);
+    // Runs a handler of the page's controls: what it throws is traced and never leaves the slot.
+    static void handle(const char* what, const std::function<void()>& handler);
     void clearOptions();
     void loadByKind(qint32 kind);
+    // The page after a log failed to load: on its table, with nothing the log before left offered.
+    void showUnreadLog();
     bool tableOn() const;
     bool graphOn() const;
     void resize();

@@ -384,8 +384,8 @@ void DataViewControl::fillIntervalTable() {
     float unit = modGasCommon::kRangeLel;
     bool cut = false;
     std::vector<std::pair<int, int>> coloured;
-    auto colour = [&](int row, int col, float code) {
-        const long c = GetEventCodeColor(qint32(code), colorOf(grid, row, col));
+    auto colour = [&](int row, int col, qint16 code) {
+        const long c = GetEventCodeColor(code, colorOf(grid, row, col));
         setColor(grid, row, col, c);
         if (c != 0) coloured.emplace_back(row, col);
     };
@@ -416,10 +416,10 @@ void DataViewControl::fillIntervalTable() {
                 cut = true;
                 break;
             }
-            std::array<float, 5> codes{};
+            std::array<qint16, 5> codes{};
             bool unitChange = false, isEvent = false;
             for (int g = 0; g < 5; ++g) {
-                codes[size_t(g)] = log.GasEvent(g, e).toFloat();
+                codes[size_t(g)] = modGasCommon::ShownEventCode(log.GasEvent(g, e).toDouble());
                 if (modGasCommon::IsRangeCode(codes[size_t(g)])) {
                     unit = codes[size_t(g)];
                     if (!debug) unitChange = true;
@@ -435,7 +435,7 @@ void DataViewControl::fillIntervalTable() {
             grid.setTextMatrix(row, 0, QString::number(row));
             grid.setTextMatrix(row, 1, dates.general(when));
             for (int g = 0; g < 5; ++g) {
-                const float c = codes[size_t(g)];
+                const qint16 c = codes[size_t(g)];
                 if (g < 4) {
                     const int col = g + 2;
                     if (modGasCommon::IsRangeCode(c) && !debug) {
@@ -460,7 +460,7 @@ void DataViewControl::fillIntervalTable() {
                         grid.setTextMatrix(row, 2, col2 + QLatin1Char('/') + tagged);
                     }
                 }
-                if (!fix001(qint16(c), s)) {
+                if (!fix001(c, s)) {
                     cutOff = wholeSeconds(when);
                     cutOffDate = when;
                 }
@@ -520,7 +520,7 @@ void DataViewControl::fillSnapShotTable() {
     setRowTexts(grid, 0, 0, false, head);
     setRowTexts(grid, 1, 0, false, values);
     for (int i = 0; i < 4; ++i) {
-        const qint16 code = modGasCommon::AlarmBitsToCode(qint16(log.GasEvent(columnSlots[i], 0).toFloat()));
+        const qint16 code = modGasCommon::ShownStateCode(log.GasEvent(columnSlots[i], 0).toDouble());
         grid.setTextMatrix(2, i + 2, gas.valueText(columnSlots[i], code));
         setColor(grid, 2, i + 2, GetEventCodeColor(code, 0));
     }

@@ -197,10 +197,10 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             valueCell(cells, gas.gasText(1, v1), gas.unitText(1, unit, v1), unitColumns);
         } else {
             const qint32 e = -entry - 1;
-            std::array<float, 5> codes{};
+            std::array<qint16, 5> codes{};
             bool unitChange = false, realEvent = false;
             for (int c = 0; c < 5; ++c) {
-                codes[size_t(c)] = log.GasEvent(c, e).toFloat();
+                codes[size_t(c)] = modGasCommon::ShownEventCode(log.GasEvent(c, e).toDouble());
                 if (modGasCommon::IsRangeCode(codes[size_t(c)])) {
                     unit = codes[size_t(c)];
                     if (!s.debug) unitChange = true;
@@ -211,7 +211,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             if (unitChange && !realEvent) continue;
             cells << QString::number(++counter) << dates.full(log.EventDateTimes(e));
             for (int c = 0; c < 2; ++c) {
-                const float code = codes[size_t(c)];
+                const qint16 code = codes[size_t(c)];
                 QString t = (modGasCommon::IsRangeCode(code) && !s.debug) ? kDashes : gas.valueText(c, code);
                 if (c == 0 && codes[4] < records::kNoData) {
                     const QString s4 = gas.valueText(4, codes[4]);
@@ -379,7 +379,7 @@ QString snapShotText(const Source& s, QChar sep) {
     lines.line({QStringLiteral("1"), when, gas.gasText(a, log.GasValue(a).toFloat()),
                 gas.gasText(1, log.GasValue(1).toFloat())});
     auto state = [&](int g) {
-        return gas.valueText(g, modGasCommon::AlarmBitsToCode(qint16(log.GasEvent(g, 0).toFloat())));
+        return gas.valueText(g, modGasCommon::ShownStateCode(log.GasEvent(g, 0).toDouble()));
     };
     lines.line({QString(), QString(), state(a), state(1)});
     return lines.text();

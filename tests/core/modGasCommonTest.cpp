@@ -167,6 +167,43 @@ TEST(AlarmBits, FirstRuleThatApplies) {
     for (const Case& c : cases) EXPECT_EQ(AlarmBitsToCode(c.bits), c.code) << c.bits;
 }
 
+TEST(StoredCodes, OnlyWhatA16BitCodeHoldsIsACodeTheRestIsDamage) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        double stored;
+        std::optional<qint16> code;
+    } const cases[] = {
+        {-104, -104},
+        {-101, -101},
+        {0, 0},
+        {255, 255},
+        {-121, -121},
+        {32767, 32767},
+        {32767.9, 32767},
+        {-32768, -32768},
+        {-32768.9, -32768},
+        {-104.5, -104},
+        {32768, std::nullopt},
+        {-32769, std::nullopt},
+        {40000, std::nullopt},
+        {65535, std::nullopt},
+        {1e300, std::nullopt},
+        {-1e300, std::nullopt},
+        {inf, std::nullopt},
+        {-inf, std::nullopt},
+        {nan, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StoredCode(c.stored), c.code) << c.stored;
+        EXPECT_EQ(ShownEventCode(c.stored), c.code.value_or(-121)) << c.stored;
+    }
+    // A state byte is read through its alarm bits; damage is no state at all.
+    EXPECT_EQ(ShownStateCode(9), -105);
+    EXPECT_EQ(ShownStateCode(255), -101);
+    for (double damaged : {nan, inf, 1e300, 40000.0, -32769.0})
+        EXPECT_EQ(ShownStateCode(damaged), -121) << damaged;
+}
+
 TEST(DecodeRawCount, JumpsAtTheThreshold) {
     EXPECT_EQ(DecodeRawCount(0), 0);
     EXPECT_EQ(DecodeRawCount(53248), 53248);

@@ -3,6 +3,7 @@
 // Saves PNGs to /tmp/view/. The cells also reach the accessibility layer through the item model.
 #include <QAccessible>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 
@@ -90,6 +91,52 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
         ASSERT_TRUE(table);
         EXPECT_TRUE(table->tableInterface());
         EXPECT_GT(table->childCount(), 0);
+        w.Form_Unload();
+    }
+}
+
+TEST_F(DataViewLookTest, DISABLED_DamagedLogsInEnglishAndJapanese) {
+    image.image() = viewimage::image();
+    import();
+    {
+        // The CH4 event of the ALARM row and the CH4 state of the snapshot hold what no code holds;
+        // the steady trend's head cannot be read.
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Interval_Event SET Gas1Event = 'nan' WHERE RelNo = ? AND Gas2Event = -104",
+                   {seqOf(records::kTypeInterval, 0)});
+        db.execute("UPDATE SnapShot SET Gas1sts = 1e300 WHERE RelNo = ?", {seqOf(records::kTypeSnapShot)});
+        db.execute("UPDATE Log_Head SET Interval = 'nan' WHERE SeqNo = ?",
+                   {seqOf(records::kTypeInterval, 3)});
+    }
+    for (bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        const QString lang = japanese ? "ja" : "en";
+        frmMain w;
+        w.Show();
+        modMain::DatabasePath = root + "/ZD4410.db";
+        w.resize(840, 600);
+        w.dataViewPage()->chkBrowse[5]->setChecked(true);
+        auto view = [&](int types, int n, const QString& name) {
+            w.SelectedDataType = types;
+            w.SelectedSeqNo = seqOf(types, n);
+            w.dataViewControl()->cmdDetail_Click();
+            if (!name.isEmpty()) shoot(w, lang + "-" + name);
+        };
+        view(records::kTypeInterval, 0, "damaged-interval-table");
+        w.dataViewPage()->optBrowse[1]->setChecked(true);
+        shoot(w, lang + "-damaged-interval-graph");
+        view(records::kTypeSnapShot, 0, "damaged-snapshot");
+        // The unread trend opened after a trend on its graph.
+        view(records::kTypeInterval, 0, "");
+        w.dataViewPage()->optBrowse[1]->setChecked(true);
+        view(records::kTypeInterval, 3, "unread-interval");
+        w.dataViewPage()->cmdBrowse[3]->click();
+        shoot(w, lang + "-unread-interval-summary");
+        w.dataViewPage()->cmdBrowse[3]->click();
+        QMessageBox said(QMessageBox::Warning, modMain::LoadResText(5151), modMain::LoadResText(5795),
+                         QMessageBox::Ok, &w);
+        said.show();
+        shoot(said, lang + "-damaged-message");
         w.Form_Unload();
     }
 }
