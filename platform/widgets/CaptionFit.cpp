@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/widgets/CaptionLabel.h"
 #include "platform/widgets/CommandButton.h"
 #include "platform/widgets/Controls.h"
 
@@ -32,11 +33,22 @@ constexpr char kFitting[] = "captionFitRunning";
 
 enum class Script { Blank, Latin, Katakana, Hiragana, Kanji, Open, Close, Other };
 
+constexpr char16_t kOpening[] =
+    u"([{\uFF08\uFF3B\uFF5B\uFF62\u300C\u300E\u3010\u3014\u3008\u300A\u3016\u3018";
+constexpr char16_t kClosing[] =
+    u")]}\uFF09\uFF3D\uFF5D\uFF63\u300D\u300F\u3011\u3015\u3009\u300B\u3017\u3019";
+
+bool isIn(const char16_t* set, char16_t u) {
+    for (; *set; ++set)
+        if (*set == u) return true;
+    return false;
+}
+
 Script scriptOf(QChar c) {
     const char16_t u = c.unicode();
     if (c.isSpace()) return Script::Blank;
-    if (u == u'(' || u == u'[' || u == u'\uFF08' || u == u'\u300C' || u == u'\u3010') return Script::Open;
-    if (u == u')' || u == u']' || u == u'\uFF09' || u == u'\u300D' || u == u'\u3011') return Script::Close;
+    if (isIn(kOpening, u)) return Script::Open;
+    if (isIn(kClosing, u)) return Script::Close;
     if ((u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFF66 && u <= 0xFF9F)) return Script::Katakana;
     if (u >= 0x3040 && u <= 0x309F) return Script::Hiragana;
     if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || u == 0x3005) return Script::Kanji;
@@ -44,11 +56,28 @@ Script scriptOf(QChar c) {
     return Script::Other;
 }
 
+// For each character, whether it lies inside a bracket group, after its opening bracket up to and
+// with its closing one: no line breaks before such a character, not even at a blank. A bracket
+// never closed makes no group.
+std::vector<bool> insideBrackets(const QString& text) {
+    std::vector<bool> inside(size_t(text.size()), false);
+    std::vector<qsizetype> open;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Script s = scriptOf(text[i]);
+        if (s == Script::Open) open.push_back(i);
+        if (s == Script::Close && !open.empty()) {
+            std::fill(inside.begin() + open.back() + 1, inside.begin() + i + 1, true);
+            open.pop_back();
+        }
+    }
+    return inside;
+}
+
 // A line may break before c, coming after a character of the script prev: where the script
 // changes, except into kana that belong to the word before (particles, endings), into closing
-// marks and punctuation, inside brackets, and right after an opening one.
-bool breakBefore(Script prev, Script cur, int depth) {
-    if (depth > 0 || prev == Script::Open) return false;
+// marks and punctuation, and right after an opening bracket.
+bool breakBefore(Script prev, Script cur) {
+    if (prev == Script::Open) return false;
     if (cur == Script::Hiragana || cur == Script::Close || cur == Script::Other) return false;
     return cur != prev;
 }
@@ -59,24 +88,66 @@ struct Word {
 };
 
 std::vector<Word> words(const QString& text) {
+    const std::vector<bool> inside = insideBrackets(text);
     std::vector<Word> out;
     QString blanks;
     Script prev = Script::Blank;
-    int depth = 0;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const Script s = scriptOf(c);
-        if (s == Script::Blank) {
-            blanks += c;
-            prev = Script::Blank;
-            continue;
+        if (!inside[size_t(i)]) {
+            if (s == Script::Blank) {
+                blanks += c;
+                prev = Script::Blank;
+                continue;
+            }
+            if (out.empty() || !blanks.isEmpty() || prev == Script::Blank || breakBefore(prev, s))
+                out.push_back({std::exchange(blanks, QString()), QString()});
         }
-        if (prev == Script::Blank || !blanks.isEmpty() || breakBefore(prev, s, depth) || out.empty())
-            out.push_back({std::exchange(blanks, QString()), QString()});
         out.back().text += c;
-        if (s == Script::Open) ++depth;
-        if (s == Script::Close && depth > 0) --depth;
         prev = s;
     }
+    return out;
+}
+
+// A line of words as it shows: the blanks before its first word dropped.
+QString joined(const std::vector<Word>& line) {
+    QString out;
+    for (const Word& w : line) out += (out.isEmpty() ? QString() : w.blanksBefore) + w.text;
+    return out;
+}
+
+// A short note in brackets (a unit such as "(秒)") left alone on a line of its own looks
+// forgotten there: it takes the word before it along, when that word is not alone on its line
+// and the two fit. Short is less than a third of the line.
+void keepShortNotesWithTheirWord(std::vector<std::vector<Word>>& lines, const QFontMetrics& metrics,
+                                 int width) {
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<Word>& line = lines[i];
+        std::vector<Word>& before = lines[i - 1];
+        if (line.size() != 1 || before.size() < 2 || scriptOf(line[0].text[0]) != Script::Open) continue;
+        if (3 * metrics.horizontalAdvance(line[0].text) >= width) continue;
+        std::vector<Word> longer{before.back(), line[0]};
+        if (metrics.horizontalAdvance(joined(longer)) > width) continue;
+        before.pop_back();
+        line = std::move(longer);
+    }
+}
+
+// One paragraph broken into lines: as many words on a line as fit.
+QStringList breakParagraph(const QString& text, const QFontMetrics& metrics, int width) {
+    std::vector<std::vector<Word>> lines(1);
+    for (const Word& word : words(text)) {
+        std::vector<Word> longer = lines.back();
+        longer.push_back(word);
+        if (!lines.back().empty() && metrics.horizontalAdvance(joined(longer)) > width)
+            lines.push_back({word});
+        else
+            lines.back() = std::move(longer);
+    }
+    keepShortNotesWithTheirWord(lines, metrics, width);
+    QStringList out;
+    for (const std::vector<Word>& line : lines) out << joined(line);
     return out;
 }
 
@@ -93,13 +164,12 @@ QRect captionArea(const CommandButton* b) {
     return b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).adjusted(2, 0, -2, 0);
 }
 
-bool buttonFits(const CommandButton* b) {
-    const QRect area = captionArea(b);
-    const QFontMetrics metrics = b->fontMetrics();
-    const QStringList lines = BreakLines(caption(b), metrics, area.width());
+// A caption broken into lines for area shows whole in it: no line wider than the area; one line
+// reads in a control a little lower than the font, more lines need their height.
+bool linesFit(const QString& text, const QFontMetrics& metrics, const QRect& area) {
+    const QStringList lines = BreakLines(text, metrics, area.width());
     for (const QString& line : lines)
         if (metrics.horizontalAdvance(line) > area.width()) return false;
-    // One line reads in a button a little lower than the font; more lines need their height.
     return lines.size() == 1 ||
            metrics.boundingRect(area, Qt::AlignCenter, lines.join(QLatin1Char('\n'))).height() <=
                area.height();
@@ -212,23 +282,17 @@ bool sameRow(const QWidget* a, const QWidget* b) {
 
 QStringList BreakLines(const QString& text, const QFontMetrics& metrics, int width) {
     QStringList lines;
-    QString line;
-    for (const Word& word : words(text)) {
-        const QString longer = line.isEmpty() ? word.text : line + word.blanksBefore + word.text;
-        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
-            line = longer;
-        } else {
-            lines << line;
-            line = word.text;
-        }
-    }
-    if (!line.isEmpty() || lines.isEmpty()) lines << line;
+    for (const QString& paragraph : text.split(QLatin1Char('\n')))
+        lines << breakParagraph(paragraph, metrics, width);
     return lines;
 }
 
 bool Fits(const QWidget* w) {
     if (!fitted(w) || caption(w).isEmpty()) return true;
-    if (auto* button = qobject_cast<const CommandButton*>(w)) return buttonFits(button);
+    if (auto* button = qobject_cast<const CommandButton*>(w))
+        return linesFit(caption(w), w->fontMetrics(), captionArea(button));
+    if (auto* label = qobject_cast<const CaptionLabel*>(w); label && label->breaksLines())
+        return linesFit(caption(w), w->fontMetrics(), label->textArea());
     if (auto* label = qobject_cast<const QLabel*>(w); label && label->wordWrap())
         return label->heightForWidth(label->width()) <= label->height();
     const int slack = qobject_cast<const QLabel*>(w) ? 0 : kSlackPixels;

@@ -1,11 +1,14 @@
 #pragma once
 // Captions that must show whole, whatever the language. A caption too long for its control
 // wraps where the control is high enough for its lines; otherwise it gets a smaller font, down to
-// a floor; still too long at the floor, its control widens (a wrapped label excepted). Command
-// buttons wrap by themselves, at places where a line may break: blanks and changes of script
-// (Latin, katakana, kanji), never inside a word or between a word and the kana that follow it.
-// Captions side by side in one row then share the smallest size among them, so a shrunk caption
-// never stands beside full-size ones.
+// a floor; still too long at the floor, its control widens (a wrapped label excepted). Captions
+// side by side in one row then share the smallest size among them, so a shrunk caption never
+// stands beside full-size ones.
+//
+// Wrapped captions (command buttons, labels) break at places where a line may break: blanks and
+// changes of script (Latin, katakana, kanji), never inside a word, between a word and the kana
+// that follow it, or inside a bracket group; a short note in brackets is not left alone on a
+// line.
 //
 // A control is fitted once for its caption, font and size: fitting it again with none of these
 // changed does nothing, and a new caption starts again from the font the control had before.
@@ -19,8 +22,8 @@ namespace platform::CaptionFit {
 
 inline constexpr double kMinPoints = 7;
 
-// The caption broken into lines no wider than width where it can be; a word wider than width
-// stands alone on its line.
+// The caption broken into lines no wider than width where it can be, a line for each line of
+// the text at least; a word wider than width stands alone on its line.
 QStringList BreakLines(const QString& text, const QFontMetrics& metrics, int width);
 
 // True when w's caption shows whole at its present font and size; controls without a caption

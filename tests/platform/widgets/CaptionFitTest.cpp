@@ -1,15 +1,17 @@
-// Fitting captions: where lines break, and what each kind of control does with a caption too long
-// for it: wrap where it has the height, else a smaller font down to the floor, else a wider
-// control; a row shares one size; a control is fitted once per caption, font and size.
+// Fitting captions: where lines break (never inside a bracket group), and what each kind of control does with
+// a caption too long for it: wrap where it has the height, else a smaller font down to the floor, else a
+// wider control; a row shares one size; a control is fitted once per caption, font and size.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
 
 #include "platform/widgets/CaptionFit.h"
+#include "platform/widgets/CaptionLabel.h"
 #include "platform/widgets/Controls.h"
 
 using namespace platform;
@@ -36,8 +38,24 @@ TEST(CaptionFit, LinesBreakBetweenWordsOnly) {
         {"CSVファイルへ出力", "CSVファイ", {"CSV", "ファイルへ", "出力"}},
         {"CSVファイルから入力", "CSVファイルから", {"CSVファイルから", "入力"}},
         {"シリアル番号(20文字)", "シリアル番号(2", {"シリアル番号", "(20文字)"}},
-        {"インターバルトレンド時間(秒)", "インターバルトレンド時間", {"インターバルトレンド時間", "(秒)"}},
         {"", "x", {""}},
+        // A line starts before a bracket group or after it, never inside it, not even at a blank.
+        {"Serial No.(20 Characters)", "Serial No.", {"Serial No.", "(20 Characters)"}},
+        {"Station ID (16 Characters)", "Station ID (16", {"Station ID", "(16 Characters)"}},
+        {"設定を「CSV 出力」で保存", "「CSV 出力」で保存", {"設定を", "「CSV 出力」で保存"}},
+        {"ガス［フル スケール］の値", "［フル スケール］の値", {"ガス", "［フル スケール］の値"}},
+        {"Unit (mg [dry] per m3)", "Unit (mg", {"Unit", "(mg [dry] per m3)"}},
+        {"Time (Sec", "Time", {"Time", "(Sec"}},  // a bracket never closed makes no group
+        // A short note in brackets takes the word before it onto its line rather than stand alone.
+        {"インターバルトレンド時間(秒)", "インターバルトレンド時間", {"インターバルトレンド", "時間(秒)"}},
+        {"インターバルトレンド時間（秒）",
+         "インターバルトレンド時間",
+         {"インターバルトレンド", "時間（秒）"}},
+        {"Interval Trend Time (Sec)", "Interval Trend Time", {"Interval Trend", "Time (Sec)"}},
+        // ... unless that word stands alone on its line.
+        {"インターバルトレンド(秒)", "インターバルトレンド", {"インターバルトレンド", "(秒)"}},
+        // A line break in the text stays.
+        {"Serial No.\n(20 Characters)", "Serial No.(20 Characters)", {"Serial No.", "(20 Characters)"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CaptionFit::BreakLines(c.text, m, m.horizontalAdvance(c.widthOf)), c.lines)
@@ -154,6 +172,33 @@ TEST(CaptionFit, CaptionsOfOneRowShareTheSmallestSize) {
     EXPECT_EQ(nextRow->font().pointSizeF(), 9);
     EXPECT_EQ(excepted->font().pointSizeF(), 9);
     EXPECT_TRUE(CaptionFit::Fits(longOne));
+}
+
+// A wrapped label draws the lines the caption fitting breaks: the short note in brackets goes
+// onto the second line with the word before it, where Qt's own breaking leaves it alone there.
+TEST(CaptionFit, AWrappedLabelDrawsTheLinesOfTheOneBreakRule) {
+    Window window;
+    const QString text = QStringLiteral("インターバルトレンド時間(秒)");
+    const QFontMetrics m(nineNine());
+    QLabel* label = addLabel(&window.parent, "l", {0, 0, 2220, 600}, text, Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    ASSERT_NE(qobject_cast<CaptionLabel*>(label), nullptr);
+    ASSERT_GT(label->width(), m.horizontalAdvance(QStringLiteral("インターバルトレンド時間")));
+    ASSERT_LT(label->width(), m.horizontalAdvance(text));
+    EXPECT_TRUE(CaptionFit::Fits(label));
+    const int twoLines = label->heightForWidth(label->width());
+    EXPECT_GT(twoLines, label->heightForWidth(1000));
+
+    // The ink of the second line reaches as far as "時間(秒)" does, well past a lone "(秒)".
+    label->setAttribute(Qt::WA_DontShowOnScreen);
+    window.parent.show();
+    const QImage image = label->grab().toImage();
+    int right = -1;
+    for (int y = twoLines / 2; y < twoLines; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) right = std::max(right, x);
+    EXPECT_GT(right, m.horizontalAdvance(QStringLiteral("時(秒)")));
+    EXPECT_LE(right, m.horizontalAdvance(QStringLiteral("時間(秒)")) + 2);
 }
 
 }  // namespace
