@@ -6,7 +6,6 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -21,14 +20,15 @@ namespace {
 // A check box's size hint carries a little spare room beyond its text.
 constexpr int kSlackPixels = 3;
 
-// What a control remembers of its last fit: the caption, size and font it was fitted for, the
-// font it had before, the font its own fit chose, whether the fit wrapped it, and the font it was
-// left with (its row may have made it smaller still).
+// What a control remembers of its last fit: the caption, place, font and room it was fitted for,
+// the font and width it had before, the font and width the fit left it with, and whether the fit
+// wrapped it.
 constexpr char kFittedFor[] = "captionFitFor";
 constexpr char kBaseFont[] = "captionFitBase";
 constexpr char kOwnFont[] = "captionFitOwn";
+constexpr char kBaseWidth[] = "captionFitBaseWidth";
+constexpr char kOwnWidth[] = "captionFitOwnWidth";
 constexpr char kWrapped[] = "captionFitWrapped";
-constexpr char kShownFont[] = "captionFitShown";  // the font the control was left with
 constexpr char kFitting[] = "captionFitRunning";
 
 enum class Script { Blank, Latin, Katakana, Hiragana, Kanji, Open, Close, Other };
@@ -175,11 +175,11 @@ bool linesFit(const QString& text, const QFontMetrics& metrics, const QRect& are
                area.height();
 }
 
-// The width w may take to its right without reaching a visible sibling beside it or its parent's
-// edge.
-int roomToTheRight(const QWidget* w) {
+// How far w's right edge may go without reaching a visible sibling that starts to the right of
+// its left edge, at its height, or its parent's edge, in its parent's coordinates.
+int rightLimit(const QWidget* w) {
     const QWidget* parent = w->parentWidget();
-    if (!parent) return w->width();
+    if (!parent) return w->geometry().right();
     constexpr int kGap = 4;
     int right = parent->width() - kGap;
     const QRect r = w->geometry();
@@ -187,22 +187,32 @@ int roomToTheRight(const QWidget* w) {
         auto* sibling = qobject_cast<const QWidget*>(o);
         if (!sibling || sibling == w || sibling->isHidden() || sibling->isWindow()) continue;
         const QRect s = sibling->geometry();
-        if (s.left() >= r.right() && s.top() < r.bottom() && s.bottom() > r.top())
+        if (s.left() > r.left() && s.top() < r.bottom() && s.bottom() > r.top())
             right = std::min(right, s.left() - kGap);
     }
-    return std::max(w->width(), right - r.left());
+    return right;
 }
 
-// A command button that cannot show its caption widens, as far as the room beside it allows,
-// before its caption gets smaller.
-void widenButton(CommandButton* b) {
-    const int room = roomToTheRight(b);
-    while (!Fits(b) && b->width() < room) b->resize(std::min(room, b->width() + 4), b->height());
+// The width w may take without leaving the room to its right.
+int roomToTheRight(const QWidget* w) {
+    return std::max(w->width(), rightLimit(w) - w->x());
 }
 
+// A control that cannot show its caption widens, as far as the room beside it allows, before its
+// caption gets smaller.
+void widen(QWidget* w) {
+    const int room = roomToTheRight(w);
+    while (!Fits(w) && w->width() < room) w->resize(std::min(room, w->width() + 4), w->height());
+}
+
+// What a fit depends on: the caption, the control's place and font, and whether it keeps within
+// the room beside it. Room that grows fits nothing again: a layout that places the next control
+// after this one would otherwise give it more room at every pass.
 QString fittedFor(const QWidget* w) {
-    return caption(w) + QLatin1Char('|') + QString::number(w->width()) + QLatin1Char('x') +
-           QString::number(w->height()) + QLatin1Char('|') + w->font().toString();
+    const QRect r = w->geometry();
+    const bool inItsRoom = r.right() <= rightLimit(w);
+    return caption(w) + QStringLiteral("|%1,%2 %3x%4|").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()) +
+           w->font().toString() + (inItsRoom ? QStringLiteral("|in") : QStringLiteral("|out"));
 }
 
 void shrink(QWidget* w, double minPoints) {
@@ -225,33 +235,26 @@ void fitNow(QWidget* w, double minPoints) {
         }
         label->setWordWrap(false);
     }
-    if (auto* button = qobject_cast<CommandButton*>(w)) {
-        widenButton(button);
-        shrink(w, minPoints);
-        return;
-    }
+    widen(w);
     shrink(w, minPoints);
     // Still too long at the smallest size: the control grows to the right rather than cut it.
     const bool wrapping = qobject_cast<CommandButton*>(w) || (label && label->wordWrap());
     if (!Fits(w) && !wrapping && !w->sizeHint().isEmpty()) w->resize(w->sizeHint().width(), w->height());
 }
 
-// The font a fit starts from: the one the control had before its last fit, unless a font was
-// set on it since (a new display font), which is then the new start.
+// The font and width a fit starts from: the ones the control had before its last fit, unless a
+// font or width was set on it since (a new display font, a layout), which is then the new start.
 void startAgain(QWidget* w) {
-    const QVariant base = w->property(kBaseFont), own = w->property(kOwnFont);
-    const bool untouched = own.isValid() && w->font() == w->property(kShownFont).value<QFont>();
-    if (base.isValid() && untouched) w->setFont(base.value<QFont>());
+    const QVariant baseFont = w->property(kBaseFont), ownFont = w->property(kOwnFont);
+    if (baseFont.isValid() && w->font() == ownFont.value<QFont>()) w->setFont(baseFont.value<QFont>());
     w->setProperty(kBaseFont, w->font());
+    const QVariant baseWidth = w->property(kBaseWidth), ownWidth = w->property(kOwnWidth);
+    if (baseWidth.isValid() && w->width() == ownWidth.toInt()) w->resize(baseWidth.toInt(), w->height());
+    w->setProperty(kBaseWidth, w->width());
     if (w->property(kWrapped).toBool()) {
         qobject_cast<QLabel*>(w)->setWordWrap(false);
         w->setProperty(kWrapped, false);
     }
-}
-
-void remember(QWidget* w) {
-    w->setProperty(kShownFont, w->font());
-    w->setProperty(kFittedFor, fittedFor(w));
 }
 
 bool fitOnce(QWidget* w, double minPoints) {
@@ -263,19 +266,9 @@ bool fitOnce(QWidget* w, double minPoints) {
     if (!caption(w).isEmpty()) fitNow(w, minPoints);
     w->setProperty(kFitting, false);
     w->setProperty(kOwnFont, w->font());
-    remember(w);
+    w->setProperty(kOwnWidth, w->width());
+    w->setProperty(kFittedFor, fittedFor(w));
     return true;
-}
-
-// Controls of one kind side by side under one parent.
-bool sameRow(const QWidget* a, const QWidget* b) {
-    if (a->parentWidget() != b->parentWidget()) return false;
-    if ((qobject_cast<const CommandButton*>(a) != nullptr) !=
-        (qobject_cast<const CommandButton*>(b) != nullptr))
-        return false;
-    const QRect ra = a->geometry(), rb = b->geometry();
-    const int overlap = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top());
-    return overlap > std::min(ra.height(), rb.height()) / 2;
 }
 
 }  // namespace
@@ -304,24 +297,8 @@ void Fit(QWidget* w, double minPoints) {
 }
 
 void FitAll(QWidget* root, const QList<const QWidget*>& except, double minPoints) {
-    std::vector<QWidget*> controls;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if (fitted(w) && !except.contains(w)) controls.push_back(w);
-    for (QWidget* w : controls) fitOnce(w, minPoints);
-
-    // Each row takes the smallest size that a fit chose in it.
-    for (QWidget* w : controls) {
-        double smallest = w->property(kOwnFont).value<QFont>().pointSizeF();
-        for (QWidget* other : controls)
-            if (other != w && !other->isHidden() && !caption(other).isEmpty() && sameRow(w, other))
-                smallest = std::min(smallest, other->property(kOwnFont).value<QFont>().pointSizeF());
-        QFont font = w->property(kOwnFont).value<QFont>();
-        if (smallest > 0 && smallest < font.pointSizeF()) font.setPointSizeF(smallest);
-        if (font != w->font()) {
-            w->setFont(font);
-            remember(w);
-        }
-    }
+        if (!except.contains(w)) fitOnce(w, minPoints);
 }
 
 }  // namespace platform::CaptionFit

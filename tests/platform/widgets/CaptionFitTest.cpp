@@ -1,6 +1,7 @@
-// Fitting captions: where lines break (never inside a bracket group), and what each kind of control does with
-// a caption too long for it: wrap where it has the height, else a smaller font down to the floor, else a
-// wider control; a row shares one size; a control is fitted once per caption, font and size.
+// Fitting captions: where lines break, and what each kind of control does with a caption too long
+// for it: wrap where it has the height, else widen into the free room beside it, else a smaller
+// font down to the floor, else a wider control; each caption of a row takes the size it needs; a
+// control is fitted once per caption, place, font and room.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -68,45 +69,58 @@ struct Window {
         parent.setFont(nineNine());
         parent.resize(800, 400);
     }
+    // A control just to the right of w, taking the room beside it.
+    QWidget* neighbourOf(const QWidget* w) {
+        auto* n = new QWidget(&parent);
+        n->setGeometry(w->geometry().right() + 4, w->y(), 60, w->height());
+        return n;
+    }
 };
 
-// Each kind of control with a caption too long for it.
+// Each kind of control with a caption too long for it, with a neighbour right beside it or with
+// free room to its right.
 TEST(CaptionFit, EachKindFitsItsOwnWay) {
     const QString longCaption = QStringLiteral("Calibration Time Limit (days)");
+    using Make = QWidget* (*)(QWidget*, const QString&);
+    const Make label2 = [](QWidget* p, const QString& t) -> QWidget* {
+        return addLabel(p, "l", {0, 0, 1500, 600}, t);
+    };
+    const Make label1 = [](QWidget* p, const QString& t) -> QWidget* {
+        return addLabel(p, "l", {0, 0, 2200, 252}, t);
+    };
+    const Make check = [](QWidget* p, const QString& t) -> QWidget* {
+        return addCheck(p, "c", {0, 0, 2600, 252}, t);
+    };
+    const Make option = [](QWidget* p, const QString& t) -> QWidget* {
+        return addOption(p, "o", {0, 0, 2600, 252}, t);
+    };
+    const Make button2 = [](QWidget* p, const QString& t) -> QWidget* {
+        return addButton(p, "b", {0, 0, 2000, 600}, t);
+    };
+    const Make button1 = [](QWidget* p, const QString& t) -> QWidget* {
+        return addButton(p, "b", {0, 0, 2600, 300}, t);
+    };
     const struct {
         const char* what;
-        QWidget* (*make)(QWidget*, const QString&);
-        bool wraps, shrinks;
+        Make make;
+        bool neighbour, wraps, widens, shrinks;
     } cases[] = {
-        {"label with room for two lines",
-         [](QWidget* p, const QString& t) -> QWidget* {
-             return addLabel(p, "l", {0, 0, 1500, 600}, t);
-         },
-         true, false},
-        {"label one line high",
-         [](QWidget* p, const QString& t) -> QWidget* {
-             return addLabel(p, "l", {0, 0, 1500, 252}, t);
-         },
-         false, true},
-        {"check box",
-         [](QWidget* p, const QString& t) -> QWidget* {
-             return addCheck(p, "c", {0, 0, 1500, 252}, t);
-         },
-         false, true},
-        {"option button",
-         [](QWidget* p, const QString& t) -> QWidget* {
-             return addOption(p, "o", {0, 0, 1500, 252}, t);
-         },
-         false, true},
-        {"command button with room for two lines",
-         [](QWidget* p, const QString& t) -> QWidget* {
-             return addButton(p, "b", {0, 0, 2000, 600}, t);
-         },
-         false, false},
+        {"label with room for two lines", label2, true, true, false, false},
+        {"label one line high beside a neighbour", label1, true, false, false, true},
+        {"label one line high with free room", label1, false, false, true, false},
+        {"check box beside a neighbour", check, true, false, false, true},
+        {"check box with free room", check, false, false, true, false},
+        {"option button beside a neighbour", option, true, false, false, true},
+        {"option button with free room", option, false, false, true, false},
+        {"command button with room for two lines", button2, true, false, false, false},
+        {"command button one line high beside a neighbour", button1, true, false, false, true},
+        {"command button one line high with free room", button1, false, false, true, false},
     };
     for (const auto& c : cases) {
         Window window;
         QWidget* w = c.make(&window.parent, longCaption);
+        const QRect made = w->geometry();
+        QWidget* neighbour = c.neighbour ? window.neighbourOf(w) : nullptr;
         // A command button breaks its caption by itself; the others do not show it whole as made.
         if (!qobject_cast<QPushButton*>(w)) {
             ASSERT_FALSE(CaptionFit::Fits(w)) << c.what;
@@ -116,7 +130,11 @@ TEST(CaptionFit, EachKindFitsItsOwnWay) {
         if (auto* label = qobject_cast<QLabel*>(w)) {
             EXPECT_EQ(label->wordWrap(), c.wraps) << c.what;
         }
+        EXPECT_EQ(w->width() > made.width(), c.widens) << c.what;
         EXPECT_EQ(w->font().pointSizeF() < 9, c.shrinks) << c.what;
+        if (neighbour) {
+            EXPECT_LT(w->geometry().right(), neighbour->x()) << c.what;
+        }
         EXPECT_EQ(caption(w), longCaption) << c.what;
     }
     Window window;
@@ -128,12 +146,14 @@ TEST(CaptionFit, TooLongAtTheFloorWidensAndAShorterCaptionRegainsTheFont) {
     Window window;
     QCheckBox* box =
         addCheck(&window.parent, "c", {0, 0, 600, 252}, "A caption far too long for so narrow a box");
+    window.neighbourOf(box);
     CaptionFit::Fit(box);
     EXPECT_EQ(box->font().pointSizeF(), CaptionFit::kMinPoints);
     EXPECT_TRUE(CaptionFit::Fits(box));
     EXPECT_GT(box->width(), 40);
 
     QLabel* label = addLabel(&window.parent, "l", {0, 300, 900, 252}, "A longer label caption");
+    window.neighbourOf(label);
     CaptionFit::Fit(label);
     EXPECT_LT(label->font().pointSizeF(), 9);
     label->setText("Short");
@@ -150,28 +170,61 @@ TEST(CaptionFit, TooLongAtTheFloorWidensAndAShorterCaptionRegainsTheFont) {
 TEST(CaptionFit, NothingChangedFitsNothingAgain) {
     Window window;
     QLabel* label = addLabel(&window.parent, "l", {0, 0, 900, 252}, "A longer label caption");
+    window.neighbourOf(label);
     CaptionFit::Fit(label);
     const double fitted = label->font().pointSizeF();
     // Were the label fitted again from its present font, a smaller width would shrink it further;
-    // unchanged caption, font and size leave it alone.
+    // unchanged caption, font, place and room leave it alone.
     QFont kept = label->font();
     CaptionFit::Fit(label);
     EXPECT_EQ(label->font(), kept);
     EXPECT_EQ(label->font().pointSizeF(), fitted);
 }
 
-TEST(CaptionFit, CaptionsOfOneRowShareTheSmallestSize) {
+// As on the Download page's lamps: a long caption that has to shrink leaves the short one beside
+// it, and the row below, at their size.
+TEST(CaptionFit, EachCaptionOfARowTakesTheSizeItNeeds) {
     Window window;
     QLabel* longOne = addLabel(&window.parent, "a", {0, 0, 900, 252}, "シリアルポート");
     QLabel* shortOne = addLabel(&window.parent, "b", {1500, 0, 900, 252}, "接続");
     QLabel* nextRow = addLabel(&window.parent, "c", {0, 600, 900, 252}, "接続");
-    QLabel* excepted = addLabel(&window.parent, "d", {3000, 0, 900, 252}, "接続");
+    QLabel* excepted = addLabel(&window.parent, "d", {3000, 0, 900, 252}, "シリアルポート");
+    for (QLabel* l : {longOne, shortOne, excepted}) window.neighbourOf(l);
     CaptionFit::FitAll(&window.parent, {excepted});
     EXPECT_LT(longOne->font().pointSizeF(), 9);
-    EXPECT_EQ(shortOne->font().pointSizeF(), longOne->font().pointSizeF());
+    EXPECT_TRUE(CaptionFit::Fits(longOne));
+    EXPECT_EQ(shortOne->font().pointSizeF(), 9);
     EXPECT_EQ(nextRow->font().pointSizeF(), 9);
     EXPECT_EQ(excepted->font().pointSizeF(), 9);
-    EXPECT_TRUE(CaptionFit::Fits(longOne));
+}
+
+// A control widened into free room gives it back when the room shrinks (a smaller window moves
+// its neighbour closer), and is fitted again from the width it had before. Room that grows fits
+// nothing again: with a layout that places the neighbour right after the control, the row would
+// otherwise creep to the right at every pass.
+TEST(CaptionFit, RoomThatShrinksFitsAgainRoomThatGrowsDoesNot) {
+    Window window;
+    QCheckBox* box = addCheck(&window.parent, "c", {0, 0, 1800, 252}, "Automatic Download");
+    QWidget* neighbour = window.neighbourOf(box);
+    const int madeWidth = box->width();
+    neighbour->move(box->width() + 80, 0);  // a wider window: room beside the box
+    CaptionFit::FitAll(&window.parent);
+    EXPECT_GT(box->width(), madeWidth);
+    EXPECT_EQ(box->font().pointSizeF(), 9);
+
+    neighbour->move(madeWidth + 6, 0);  // the smallest window
+    CaptionFit::FitAll(&window.parent);
+    EXPECT_LT(box->geometry().right(), neighbour->x());
+    EXPECT_LT(box->font().pointSizeF(), 9);
+    EXPECT_TRUE(CaptionFit::Fits(box));
+
+    // The neighbour placed after the box, as a layout that chains a row does, again and again.
+    for (int pass = 0; pass < 5; ++pass) {
+        neighbour->move(box->geometry().right() + 6, 0);
+        CaptionFit::FitAll(&window.parent);
+    }
+    EXPECT_LE(box->width(), madeWidth + 4);
+    EXPECT_LT(box->geometry().right(), neighbour->x());
 }
 
 // A wrapped label draws the lines the caption fitting breaks: the short note in brackets goes
