@@ -289,6 +289,12 @@ void frmMain::applyDisplayFont() {
 void frmMain::fitCaptions() {
     platform::autoSizeTwips(m_download->lblTitle0);
     platform::autoSizeTwips(m_view->lblTitle1);
+    // The layout places controls after the headings and gives the other captions their room;
+    // it fits them to it.
+    Form_Resize();
+}
+
+void frmMain::fitCaptionsToTheirRoom() {
     platform::CaptionFit::FitAll(this, {m_download->lblTitle0, m_view->lblTitle1});
 }
 

@@ -150,7 +150,7 @@ protected:
     void showOptionDisplay();
     // DisplayFont onto every control, the page frames in bold; then the captions fitted.
     void applyDisplayFont();
-    // Headings sized to their text; every other caption shrunk until it shows whole.
+    // Headings sized to their text; then the window laid out, which fits every other caption.
     void fitCaptions();
 
 private:
@@ -162,6 +162,8 @@ private:
     void showPortState();
     QString lockFilePath() const;
     void renameOldTrendFiles();
+    // Every caption but the headings fitted to the places and room the last layout gave it.
+    void fitCaptionsToTheirRoom();
 
     std::unique_ptr<uclLmif> m_device;
     std::unique_ptr<clsInstrument> m_currentInstrument;

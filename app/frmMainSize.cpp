@@ -95,6 +95,7 @@ void frmMain::Form_Resize() {
     for (const auto& [name, g] : grids)
         for (const auto& [col, width] : s.grids[name].widths) g->setColWidthTwips(col, width);
     if (s.repaintOption) m_set->vfgOption->viewport()->update();
+    fitCaptionsToTheirRoom();
 
     if (s.resized && !m_inResize) {
         // The window was below its minimum: enlarge it and lay it out again at the new size.

@@ -176,11 +176,9 @@ void frmIntermittence::setCaptions() {
 }
 
 void frmIntermittence::fitCaptions() {
-    // Boxes and options keep their design widths; only captions changed since the last fit are
-    // fitted again (the zoom label is sized to its text). Placed first, so that the rows whose
-    // captions share a size are the rows the user sees.
+    // Every layout fits the captions to the places and room it gives (the zoom label is sized to
+    // its text); only captions whose text, place or font changed, or that lost room, fit again.
     Form_Resize();
-    platform::CaptionFit::FitAll(fraMenu, {lblTitle1});
 }
 
 void frmIntermittence::Form_Load(QWidget* mainWindow, const DataViewPage& dataView) {
@@ -346,6 +344,7 @@ void frmIntermittence::Form_Resize() {
     if (in.summaryShown)
         for (int c = 0; c < vfgSummary->cols(); ++c)
             vfgSummary->setColWidthTwips(c, p.summaryColumns[size_t(std::min(c, 4))]);
+    platform::CaptionFit::FitAll(fraMenu, {lblTitle1});
 }
 
 // ---- summary grid and data table ---------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/widgets/Controls.h"
 
+#include "platform/widgets/CaptionLabel.h"
 #include "platform/widgets/CommandButton.h"
 
 namespace platform {
@@ -36,7 +37,8 @@ bool setCaption(QWidget* w, const QString& text) {
 
 QLabel* addLabel(QWidget* parent, const QString& name, const TwipsRect& at, const QString& text,
                  Qt::Alignment align) {
-    auto* l = addControl<QLabel>(parent, name, at);
+    // Its caption wraps, where it has to, as the other captions do.
+    auto* l = addControl<CaptionLabel>(parent, name, at);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align);
     l->setText(text);
