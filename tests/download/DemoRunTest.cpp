@@ -48,17 +48,24 @@ protected:
 
     QString demoFolder() const { return current.filePath(QStringLiteral("zd4410-demo")); }
 
-    // The automatic download and termination ticked, no data removal.
-    void tickAutomaticMode() const {
+    // The automatic download ticked; by default with termination and no data removal.
+    void tickAutomaticMode(bool removal = false, bool termination = true) const {
         QDir().mkpath(demoFolder());
         QFile ini(QDir(demoFolder()).filePath(QStringLiteral("ZD4410.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("Auto Load Mode\tTrue\tFalse\tTrue\r\nDelay\t1\r\n");
+        ini.write(QStringLiteral("Auto Load Mode\tTrue\t%1\t%2\r\nDelay\t1\r\n")
+                      .arg(removal ? "True" : "False", termination ? "True" : "False")
+                      .toLatin1());
+    }
+    QString serialLog() const {
+        return testsupport::fileText(QDir(demoFolder()).filePath(QStringLiteral("SerialLog.log")));
     }
 
     // One demo run from the current folder; once the launcher has named its two processes, `act`
-    // may end one of them. A launcher still running after limitMs is killed.
-    DemoRun run(const std::function<void(QProcess&, const DemoRun&)>& act = {}, int limitMs = 90000) {
+    // may end one of them. Once `enough` holds, the launcher is interrupted as the user does; a
+    // launcher still running after limitMs is killed.
+    DemoRun run(const std::function<void(QProcess&, const DemoRun&)>& act = {}, int limitMs = 90000,
+                std::function<bool()> enough = {}) {
         DemoRun r;
         QProcess launcher;
         launcher.setProcessEnvironment(testsupport::programEnvironment(runtime.path()));
@@ -80,6 +87,10 @@ protected:
                     r.program = m.captured(2).toLongLong();
                     if (act) act(launcher, r);
                 }
+            }
+            if (enough && enough()) {
+                ::kill(pid_t(launcher.processId()), SIGINT);
+                enough = nullptr;
             }
         }
         r.ended = launcher.state() == QProcess::NotRunning;
@@ -104,10 +115,8 @@ TEST_F(DemoRunTest, EveryLogKindIsStoredInTheDemoFolderAndNothingTwice) {
     ASSERT_NE(first.simulator, 0) << first.output.toStdString();
     EXPECT_TRUE(ended(first.simulator, 0)) << "the simulator ended with the program";
     EXPECT_TRUE(ended(first.program, 0));
-    const QString serialLog =
-        testsupport::fileText(QDir(demoFolder()).filePath(QStringLiteral("SerialLog.log")));
-    EXPECT_TRUE(serialLog.contains(QLatin1String("---Automatic Mode Camplate Finished---")))
-        << serialLog.right(2500).toStdString();
+    EXPECT_TRUE(serialLog().contains(QLatin1String("---Automatic Mode Camplate Finished---")))
+        << serialLog().right(2500).toStdString();
 
     // Interval trend, alarm trend, calibration history, alarm, trouble and power events, bar hole,
     // bump test, snapshot.
@@ -130,7 +139,7 @@ TEST_F(DemoRunTest, EveryLogKindIsStoredInTheDemoFolderAndNothingTwice) {
                        QDir::Files, QDirIterator::Subdirectories);
     int trendFiles = 0;
     for (; files.hasNext(); files.next()) ++trendFiles;
-    EXPECT_EQ(trendFiles, 3 + 1 + 2) << "three interval trends, a bar hole, two alarm trends";
+    EXPECT_EQ(trendFiles, 5 + 1 + 2) << "five interval trends, a bar hole, two alarm trends";
     // The folder the demo was started from holds the demo folder alone.
     EXPECT_EQ(QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("zd4410-demo")});
@@ -162,6 +171,45 @@ TEST_F(DemoRunTest, TheSimulatorEndsHoweverTheProgramEnds) {
         EXPECT_TRUE(ended(r.program));
         EXPECT_TRUE(ended(r.simulator));
     }
+}
+
+// The demo instrument's logs lead up to the day of the first run in the demo folder, kept there: a
+// run on a later day meets the same logs, so a download stores none of them twice.
+TEST_F(DemoRunTest, TheLogsLeadUpToTheDayOfTheFirstRunOnEveryRun) {
+    tickAutomaticMode();
+    const QDate firstRun = QDate::currentDate().addDays(-10);
+    {
+        QFile day(QDir(demoFolder()).filePath(QStringLiteral("DemoInstrument.day")));
+        ASSERT_TRUE(day.open(QIODevice::WriteOnly));
+        day.write(firstRun.toString(Qt::ISODate).toLatin1() + "\n");
+    }
+    const DemoRun r = run();
+    ASSERT_TRUE(r.ended && r.exitCode == 0) << r.output.toStdString();
+    platform::Database d = platform::Database::open(QDir(demoFolder()).filePath(QStringLiteral("ZD4410.db")));
+    const platform::RecordSet newest =
+        d.query(QStringLiteral("SELECT MAX(Dates) AS Newest FROM Log_Head WHERE Types IN (1, 2, 9, 11)"));
+    EXPECT_EQ(platform::toQDateTime(newest.toDate(0, QStringLiteral("Newest"))).date(), firstRun.addDays(-1));
+    EXPECT_EQ(
+        testsupport::fileText(QDir(demoFolder()).filePath(QStringLiteral("DemoInstrument.day"))).trimmed(),
+        firstRun.toString(Qt::ISODate));
+}
+
+// With the automatic download ticked and the termination not, the instrument switched off at the
+// end of an automatic download is switched on again a few seconds later, as a user would: the
+// program connects again and downloads again, the memory as the first run's erase left it.
+TEST_F(DemoRunTest, TheAutomaticModeRunsAgainWhenTheInstrumentIsSwitchedOnAgain) {
+    tickAutomaticMode(/*removal=*/true, /*termination=*/false);
+    const QString done = QStringLiteral("---Automatic Mode Camplate Finished---");
+    const DemoRun r = run({}, 120000, [&] { return serialLog().count(done) >= 2; });
+    EXPECT_TRUE(r.ended) << r.output.toStdString();
+    const QString log = serialLog();
+    ASSERT_GE(log.count(done), 2) << log.right(3000).toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("---Automatic Mode Failed Finished---")));
+    // The first run stored everything and erased it; the second found nothing more to store.
+    EXPECT_EQ(log.count(QLatin1String("--- Data Remove Start Sequence---")), log.count(done));
+    const QString db = QDir(demoFolder()).filePath(QStringLiteral("ZD4410.db"));
+    EXPECT_GT(databaseContent(db).at(QStringLiteral("interval_event")).size(), 0u);
+    EXPECT_TRUE(ended(r.simulator));
 }
 
 }  // namespace

@@ -64,6 +64,23 @@ InstrumentSimulator::InstrumentSimulator() : m_image(kImageSize, char(0xFF)) {
     m_clock = QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30));
 }
 
+QDateTime InstrumentSimulator::clock() const {
+    if (!m_clockRunning) return m_clock;
+    const auto ran = std::chrono::steady_clock::now() - m_clockSetAt;
+    return m_clock.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(ran).count());
+}
+
+void InstrumentSimulator::setClock(const QDateTime& clock) {
+    m_clock = clock;
+    m_clockSetAt = std::chrono::steady_clock::now();
+}
+
+void InstrumentSimulator::powerOn() {
+    m_poweredOff = false;
+    m_pendingFrames.clear();
+    m_currentFrame.clear();
+}
+
 void InstrumentSimulator::setStation(int n, const QByteArray& text16) {
     m_stations[n] = text16;
 }
@@ -145,6 +162,9 @@ std::vector<SimOutput> InstrumentSimulator::receive(const QByteArray& bytes) {
 
 std::vector<SimOutput> InstrumentSimulator::handleFrame(const QByteArray& f) {
     m_frameLog << f;
+    if (m_poweredOff && m_powerOnAfterMs >= 0 &&
+        std::chrono::steady_clock::now() - m_poweredOffAt >= std::chrono::milliseconds(m_powerOnAfterMs))
+        powerOn();
     const qsizetype n = f.size();
     if (n < 9 || f.mid(1, 4) != "0001" || f[n - 4] != ETX || checksum(f.left(n - 3)) != f.mid(n - 3, 2)) {
         ++m_badFrames;
@@ -215,7 +235,7 @@ void InstrumentSimulator::applyWrite(const QByteArray& body) {
         const QDateTime t =
             QDateTime::fromString(QString::fromLatin1("20" + data), QStringLiteral("yyyyMMddHHmmss"));
         if (t.isValid()) {
-            m_clock = t;
+            setClock(t);
             m_clockField.clear();
         }
     } else if (cmd == "XB") {
@@ -280,7 +300,7 @@ QByteArray InstrumentSimulator::replyData(const QByteArray& body, bool* raw, boo
     }
     if (cmd == "HC") {
         const QByteArray field = m_clockField.isEmpty()
-                                     ? m_clock.toString(QStringLiteral("yyMMddHHmmss")).toLatin1()
+                                     ? clock().toString(QStringLiteral("yyMMddHHmmss")).toLatin1()
                                      : m_clockField;
         return body.left(5) + ACK + field;
     }
@@ -314,7 +334,10 @@ std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body
     bool raw = false, known = true;
     QByteArray data = replyData(body, &raw, &known);
     if (!known) return {};
-    if (body == "RO,W,") m_poweredOff = true;
+    if (body == "RO,W,") {
+        m_poweredOff = true;
+        m_poweredOffAt = std::chrono::steady_clock::now();
+    }
     if (raw) return deliver(data, fault);
 
     if (fault && fault->kind == SimFault::WrongEcho && isWrite(body))

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 
+#include <chrono>
 #include <vector>
 
 namespace zdsim {
@@ -74,8 +75,12 @@ public:
     void setStationId(const QByteArray& text16) { m_stationId = text16; }
     QByteArray station(int n) const { return m_stations.value(n); }
     void setStation(int n, const QByteArray& text16);
-    QDateTime clock() const { return m_clock; }
-    void setClock(const QDateTime& clock) { m_clock = clock; }
+    // The clock as set; a running clock has gone on since then (by HC,W or setClock).
+    QDateTime clock() const;
+    void setClock(const QDateTime& clock);
+    // A clock that runs on from the time it was set, as the instrument's own does; off by default,
+    // so that a test reads back exactly the time it set.
+    void setClockRunning(bool running) { m_clockRunning = running; }
     // The raw clock field of HC,R; empty to use clock().
     void setClockField(const QByteArray& field) { m_clockField = field; }
 
@@ -102,7 +107,11 @@ public:
     static QByteArray noiseLine();
     void clearFaults() { m_faults.clear(); }
     bool poweredOff() const { return m_poweredOff; }
-    void powerOn() { m_poweredOff = false; }
+    // Switched on again: it answers from the next request on, its memory and settings as they were.
+    void powerOn();
+    // After a power-off the instrument is switched on again this many milliseconds later, as a
+    // user switches it on; below 0 (the default) it stays off until powerOn().
+    void setPowerOnAfter(int ms) { m_powerOnAfterMs = ms; }
 
     // ---- what the host sent
     QList<QByteArray> requestBodies() const { return m_bodies; }  // request frames (EOT), in order
@@ -132,6 +141,8 @@ private:
     QByteArray m_stationId;
     QMap<int, QByteArray> m_stations;
     QDateTime m_clock;
+    std::chrono::steady_clock::time_point m_clockSetAt = std::chrono::steady_clock::now();
+    bool m_clockRunning = false;
     QByteArray m_clockField;
     QByteArray m_image;
     QMap<QByteArray, int> m_frames;
@@ -151,6 +162,8 @@ private:
     bool m_erasing = false;
     int m_erases = 0;
     bool m_poweredOff = false;
+    std::chrono::steady_clock::time_point m_poweredOffAt;
+    int m_powerOnAfterMs = -1;
 
     QList<QByteArray> m_bodies, m_continuations, m_frameLog;
     QList<int> m_blockRequests;

@@ -1,14 +1,18 @@
 // Tries the program without an instrument at hand ("scripts/run --demo"): starts the instrument
-// simulator on a pseudo-terminal with a memory image that holds every log kind, then the program in a
-// start folder of its own, zd4410-demo/ under the current folder (kept between runs, so a second
-// download finds nothing new), with ZD4410_PORTS naming the simulator's terminal. However the program
-// ends, the simulator ends with it; this launcher ends with the program's exit code.
+// simulator on a pseudo-terminal as the demo instrument, with every log kind in its memory, then the
+// program in a start folder of its own, zd4410-demo/ under the current folder, with ZD4410_PORTS
+// naming the simulator's terminal. The folder is kept between runs, and with it the day of the first
+// run, which the demo instrument's logs lead up to: a later run meets the same logs and a second
+// download finds nothing new. However the program ends, the simulator ends with it; this launcher
+// ends with the program's exit code.
 //
 //   zd4410_demo [--fast] [the program's switches: -DEBUG, -4410]
 //   --fast: the simulator answers at once instead of at the pace of the instrument's serial line.
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
 
@@ -58,6 +62,19 @@ void endSimulator(QProcess& sim) {
     sim.waitForFinished(5000);
 }
 
+// The day of the first demo run in this folder, kept in a file of its own.
+QString firstDay(const QString& folder) {
+    QFile file(QDir(folder).filePath(QStringLiteral("DemoInstrument.day")));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QDate kept = QDate::fromString(QString::fromLatin1(file.readAll().trimmed()), Qt::ISODate);
+        if (kept.isValid()) return kept.toString(Qt::ISODate);
+        file.close();
+    }
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(today.toLatin1() + '\n');
+    return today;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +100,7 @@ int main(int argc, char** argv) {
     QProcess sim;
     sim.setChildProcessModifier(endWithLauncher);
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList simArgs{QStringLiteral("--demo")};
+    QStringList simArgs{QStringLiteral("--demo-day"), firstDay(folder), QStringLiteral("--demo")};
     if (fast) simArgs << QStringLiteral("--baud") << QStringLiteral("0");
     sim.start(QStringLiteral(ZD_INSTRUMENT_SIM), simArgs);
     // The first line the simulator writes is its terminal's path.

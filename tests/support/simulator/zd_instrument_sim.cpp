@@ -2,7 +2,8 @@
 // the first line of its output; serves until its standard input closes or it is terminated.
 //
 //   zd_instrument_sim [--baud N] [--full | --pattern | --demo] [--image FILE] [--erase-checks N]
-//                     [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]
+//                     [--demo-day YYYY-MM-DD] [--power-on-after MS] [--frames CMD:N]
+//                     [--line-chunks SIZE[:PAUSE_MS]]
 //                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
 //                     [--text KEY:HEX]...
 //   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss, badchecksum, flipbit,
@@ -11,8 +12,11 @@
 //   --text sets a text the instrument holds to the bytes HEX (so that any code page passes):
 //         KEY "****" is the station ID, four hexadecimal digits a station name, a two-letter
 //         command the data of its read reply (XZ the user ID, IN the serial number).
-//   --demo: a memory image with every log kind under the instrument's own identity, and the clock
-//   at the computer's time.
+//   --demo: the demo instrument (DemoInstrument.h): settings, a memory of six weeks of use and a
+//         running clock from the computer's time; switched on again a few seconds after a power-off.
+//   --demo-day YYYY-MM-DD: the demo's logs lead up to the day before this one (by default today).
+//   --power-on-after MS: switched on again MS milliseconds after a power-off (by default it stays
+//         off, or as --demo has it).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,7 +29,7 @@
 
 #include <unistd.h>
 
-#include "tests/support/simulator/DemoImage.h"
+#include "tests/support/simulator/DemoInstrument.h"
 #include "tests/support/simulator/PtySimulator.h"
 
 namespace {
@@ -73,7 +77,8 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: zd_instrument_sim [--baud N] [--full|--pattern|--demo] [--image FILE] [--erase-checks N]\n"
-        "       [--frames CMD:N] [--line-chunks SIZE[:PAUSE_MS]]\n"
+        "       [--demo-day YYYY-MM-DD] [--power-on-after MS] [--frames CMD:N] [--line-chunks "
+        "SIZE[:PAUSE_MS]]\n"
         "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n");
     return 2;
 }
@@ -84,8 +89,11 @@ int main(int argc, char** argv) {
     int baud = 921600;
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    for (int i = 0; i < args.size(); ++i)
-        if (args[i] == QLatin1String("--baud") && i + 1 < args.size()) baud = args[i + 1].toInt();
+    QDate demoDay;
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--baud")) baud = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--demo-day")) demoDay = QDate::fromString(args[i + 1], Qt::ISODate);
+    }
 
     zdsim::PtySimulator pty(baud);
     bool ok = true;
@@ -93,16 +101,17 @@ int main(int argc, char** argv) {
         for (int i = 0; i < args.size() && ok; ++i) {
             const QString& a = args[i];
             const QString next = args.value(i + 1);
-            if (a == QLatin1String("--baud")) {
+            if (a == QLatin1String("--baud") || a == QLatin1String("--demo-day")) {
                 ++i;
             } else if (a == QLatin1String("--full")) {
                 sim.fillFullInstrument();
             } else if (a == QLatin1String("--pattern")) {
                 sim.fillImageWithPattern();
             } else if (a == QLatin1String("--demo")) {
-                sim.setImage(demoimage::image(sim.value("IN").trimmed(), sim.stationId().trimmed(),
-                                              sim.value("XZ").trimmed()));
-                sim.setClock(QDateTime::currentDateTime());
+                demoinstrument::setUp(sim, QDateTime::currentDateTime(), demoDay);
+            } else if (a == QLatin1String("--power-on-after")) {
+                sim.setPowerOnAfter(next.toInt(&ok));
+                ++i;
             } else if (a == QLatin1String("--image")) {
                 QFile f(next);
                 ok = f.open(QIODevice::ReadOnly);

@@ -1,0 +1,281 @@
+// The demo instrument of "scripts/run --demo" against the real main window on the real serial
+// port: the simulated instrument, set up as the demo sets it up, at the other end of a
+// pseudo-terminal. A newcomer takes the main roads with it as it comes: Update on the Set page
+// writes a changed user ID without any other edit, a warning of an interval trend opens the alarm
+// trend recorded around it, every log agrees with its own samples and with the other logs, and
+// after a power-off the instrument answers again, its memory as the erase left it.
+#include <QLineEdit>
+
+#include <cmath>
+
+#include "core/modCalDue.h"
+#include "core/modGasCommon.h"
+#include "download/InstrumentInfoPage.h"
+#include "records/LogType.h"
+#include "records/clsInterval.h"
+#include "settings/SetControl.h"
+#include "settings/SetPage.h"
+#include "tests/download/DemoInstrumentFixture.h"
+#include "view/DrillDown.h"
+
+namespace {
+
+using platform::OleDate;
+
+class DemoInstrumentTest : public DemoInstrumentFixture {};
+
+QByteArray field16(const QByteArray& bytes) {
+    return bytes.leftJustified(16, ' ', true);
+}
+
+TEST_F(DemoInstrumentTest, UpdateOnTheSetPageWritesAChangedUserIdWithoutAnyOtherEdit) {
+    ASSERT_TRUE(connectAndRead());
+    window->cmdInst_Click(4);
+    const platform::FlexGrid& grid = *window->setPage()->vfgOption;
+    for (int row = 2; row < grid.rows(); ++row)
+        for (int col = 1; col < grid.cols(); ++col)
+            EXPECT_NE(grid.cellBackColor(row, col), QColor(255, 0, 0))
+                << grid.textMatrix(row, 0).toStdString() << ", column " << col << ": "
+                << grid.textMatrix(row, col).toStdString();
+
+    writesReceived();
+    dialogs.prompts.clear();
+    QLineEdit& user = *window->setPage()->txtOption[2];
+    user.setText(QStringLiteral("DEMO02"));
+    emit user.editingFinished();
+    EXPECT_TRUE(window->setControl()->UpdateInstrument()) << dialogs.prompts.join(" | ").toStdString();
+    EXPECT_EQ(dialogs.prompts, (QStringList{modMain::LoadResText(5309), modMain::LoadResText(5311)}));
+    EXPECT_EQ(writesReceived(), (QList<QByteArray>{"XZ,W," + field16("DEMO02"), "DW,W,"}));
+    EXPECT_EQ(pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.value("XZ"); }),
+              field16("DEMO02"));
+}
+
+TEST_F(DemoInstrumentTest, AWarningOfAnIntervalTrendOpensTheAlarmTrendRecordedAroundIt) {
+    ASSERT_TRUE(connectAndDownload());
+    const platform::RecordSet trends = query(
+        QStringLiteral("SELECT SeqNo, Dates FROM Log_Head WHERE Types = ?"), {records::kTypeAlarmTrend});
+    ASSERT_GT(trends.rowCount(), 0);
+    int warnings = 0, alarms = 0;
+    for (const qint64 seqNo : logsOf({records::kTypeInterval})) {
+        view(records::kTypeInterval, seqNo);
+        const platform::FlexGrid& grid = *window->dataViewPage()->vfgBrowse;
+        for (int row = 1; row < grid.rows(); ++row) {
+            for (int col = 2; col < grid.cols(); ++col) {
+                if (grid.colHidden(col)) continue;  // the table shows two gases
+                const QString text = grid.textMatrix(row, col);
+                if (text != QLatin1String("WARNING") && text != QLatin1String("ALARM")) continue;
+                SCOPED_TRACE((grid.textMatrix(row, 1) + " " + text).toStdString());
+                (text == QLatin1String("WARNING") ? warnings : alarms)++;
+                dialogs.prompts.clear();
+                const Drill d = clickCell(row, col);
+                EXPECT_TRUE(d.opened) << dialogs.prompts.join(" | ").toStdString();
+                // The trend opened is one recorded within the search window around the event.
+                bool near = false;
+                for (int t = 0; t < trends.rowCount(); ++t) {
+                    if (trends.toInt(t, QStringLiteral("SeqNo")) != d.seqNo) continue;
+                    const double s =
+                        (trends.toDate(t, QStringLiteral("Dates")) - DrillDown::DrillBaseDate) / kSecond;
+                    near = s >= -30.5 && s <= 45.5;
+                }
+                EXPECT_TRUE(near) << "alarm trend " << d.seqNo;
+            }
+        }
+    }
+    EXPECT_GE(warnings, 2) << "a leaking valve and a sewer";
+    EXPECT_GE(alarms, 1) << "the sewer";
+}
+
+// Max, Min, their times and the average of a gas over a loaded log's samples.
+struct Summary {
+    float max = -1, min = -1;
+    OleDate maxAt = 0, minAt = 0;
+    double sum = 0;
+    int count = 0;
+};
+
+Summary summaryOfSamples(const clsInterval& log, int gas) {
+    Summary s;
+    for (qint32 r = 0; r < log.DataCount(); ++r) {
+        const float v = log.GasValue(gas, r).toFloat();
+        if (s.count == 0 || v > s.max) {
+            s.max = v;
+            s.maxAt = log.DateTimes(r);
+        }
+        if (s.count == 0 || v < s.min) {
+            s.min = v;
+            s.minAt = log.DateTimes(r);
+        }
+        s.sum += v;
+        ++s.count;
+    }
+    return s;
+}
+
+TEST_F(DemoInstrumentTest, EveryTrendsSummaryAgreesWithItsSamplesWithinTheFullScale) {
+    ASSERT_TRUE(connectAndDownload());
+    const std::vector<qint64> logs = logsOf({records::kTypeInterval, records::kTypeBarHole});
+    ASSERT_GE(logs.size(), 2u);
+    for (const qint64 seqNo : logs) {
+        clsInterval log;
+        log.setSeqNo(seqNo);
+        log.ReLoad();
+        const std::string name = log.GasBaseInfo(records::kBaseNames).toString().toStdString();
+        SCOPED_TRACE(name);
+        ASSERT_GT(log.DataCount(), 0);
+        const OleDate start = records::toOleDate(log.GasBaseInfo(records::kBaseDates));
+        const OleDate last = records::toOleDate(log.GasBaseInfo(records::kBaseLast));
+        EXPECT_LT(start, last) << "the sampling period ends after it starts";
+        EXPECT_NEAR(last, log.DateTimes(log.DataCount() - 1), kSecond / 2) << "it ends with the last sample";
+        for (int g = 0; g < 4; ++g) {
+            SCOPED_TRACE(log.GasListInfo(g, records::kGasName).toString().toStdString());
+            const Summary s = summaryOfSamples(log, g);
+            const float full = log.GasListInfo(g, records::kGasFull).toFloat();
+            EXPECT_GE(s.min, 0);
+            EXPECT_LE(s.max, full) << "within the full scale";
+            EXPECT_FLOAT_EQ(log.GasListInfo(g, records::kGasMax).toFloat(), s.max);
+            EXPECT_FLOAT_EQ(log.GasListInfo(g, records::kGasMin).toFloat(), s.min);
+            EXPECT_NEAR(records::toOleDate(log.GasListInfo(g, records::kGasMaxDate)), s.maxAt, kSecond / 2);
+            EXPECT_NEAR(records::toOleDate(log.GasListInfo(g, records::kGasMinDate)), s.minAt, kSecond / 2);
+            EXPECT_NEAR(log.GasListInfo(g, records::kGasAvr).toDouble(), s.sum / s.count,
+                        log.GasListInfo(g, records::kGasDesit).toDouble());
+        }
+
+        // As the Data View shows it: the combustible gas's maximum, and no reading over the scale.
+        view(log.GasBaseInfo(records::kBaseSampling).toInt() == 1 ? records::kTypeBarHole
+                                                                  : records::kTypeInterval,
+             seqNo);
+        const platform::FlexGrid& summary = *window->dataViewPage()->vfgSummary;
+        const float max0 = log.GasListInfo(0, records::kGasMax).toFloat();
+        EXPECT_EQ(summary.textMatrix(10, 1),
+                  modGasCommon::GasValueText(max0, qint16(log.GasListInfo(0, records::kGasPoint).toInt())) +
+                      " " + log.GasListInfo(0, records::kGasUnit).toString());
+        const platform::FlexGrid& table = *window->dataViewPage()->vfgBrowse;
+        for (int row = 1; row < table.rows(); ++row)
+            for (int col = 2; col < table.cols(); ++col)
+                ASSERT_NE(table.textMatrix(row, col), QLatin1String("OVER")) << "row " << row;
+    }
+}
+
+TEST_F(DemoInstrumentTest, TheLogsAgreeWithOneAnother) {
+    ASSERT_TRUE(connectAndDownload());
+
+    // Every warning and alarm of an interval trend is an alarm event of the same gas at the same
+    // second, with an alarm trend recorded within the search window around it, and the readings
+    // after it are at the level it names.
+    const platform::RecordSet events = query(QStringLiteral(
+        "SELECT e.*, h.Gas1Warning, h.Gas2Warning, h.Gas3Warning, h.Gas4Warning, h.Gas1Alarm, h.Gas2Alarm, "
+        "h.Gas3Alarm, h.Gas4Alarm FROM Interval_Event e JOIN Log_Head h ON h.SeqNo = e.RelNo"));
+    int levels = 0;
+    for (int r = 0; r < events.rowCount(); ++r) {
+        for (int g = 1; g <= 4; ++g) {
+            const qint64 code = events.toInt(r, QStringLiteral("Gas%1Event").arg(g));
+            if (code != -103 && code != -104) continue;
+            ++levels;
+            const OleDate at = events.toDate(r, QStringLiteral("Datetimes"));
+            SCOPED_TRACE(platform::toSqlText(at).toStdString());
+            EXPECT_EQ(query(QStringLiteral("SELECT * FROM Alarm_Event WHERE GasNo = ? AND Alarm_Type = ? AND "
+                                           "Dates = ?"),
+                            {g - 1, code, platform::SqlDate{at}})
+                          .rowCount(),
+                      1);
+            EXPECT_EQ(
+                query(QStringLiteral("SELECT * FROM Log_Head WHERE Types = 2 AND Dates >= ? AND Dates <= ?"),
+                      {platform::SqlDate{platform::addSeconds(at, -30)},
+                       platform::SqlDate{platform::addSeconds(at, 45)}})
+                    .rowCount(),
+                1);
+            clsInterval log;
+            log.setSeqNo(events.toInt(r, QStringLiteral("RelNo")));
+            log.ReLoad();
+            const double level =
+                events.toDouble(r, QStringLiteral("Gas%1%2").arg(g).arg(code == -103 ? "Warning" : "Alarm"));
+            for (qint32 s = 0; s < log.DataCount(); ++s) {
+                if (log.DateTimes(s) < at) continue;
+                EXPECT_GE(log.GasValue(g - 1, s).toDouble(), level) << "the sample after the event";
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(levels, rows("Alarm_Event")) << "and no alarm event without its interval-trend event";
+
+    // A bump test passes when its reading is within a fifth of the test gas, and fails otherwise.
+    const platform::RecordSet bumps = query(QStringLiteral("SELECT * FROM Bump"));
+    ASSERT_GT(bumps.rowCount(), 0);
+    int failed = 0;
+    for (int r = 0; r < bumps.rowCount(); ++r) {
+        for (int g = 1; g <= 4; ++g) {
+            const double reading = bumps.toDouble(r, QStringLiteral("Gas%1Before").arg(g));
+            const double gas = bumps.toDouble(r, QStringLiteral("Gas%1After").arg(g));
+            const bool pass = std::fabs(reading - gas) <= gas / 5 + 1e-6;
+            EXPECT_EQ(bumps.toInt(r, QStringLiteral("Gas%1Judge").arg(g)), pass ? 2 : 1)
+                << "gas " << g << ": " << reading << " of " << gas;
+            failed += pass ? 0 : 1;
+        }
+    }
+    EXPECT_GE(failed, 1) << "one failed test to show";
+
+    // Trouble events hold trouble codes.
+    const platform::RecordSet troubles = query(QStringLiteral("SELECT Alarm_Type FROM Trouble_Event"));
+    ASSERT_GT(troubles.rowCount(), 0);
+    for (int r = 0; r < troubles.rowCount(); ++r) {
+        const qint64 code = troubles.toInt(r, QStringLiteral("Alarm_Type"));
+        EXPECT_TRUE(code <= -130 && code >= -157) << code;
+    }
+
+    // Dates over the weeks before now, as an instrument in use has them.
+    const OleDate now = platform::fromQDateTime(m_started);
+    const platform::RecordSet dated =
+        query(QStringLiteral("SELECT Dates FROM Log_Head WHERE Types IN (1, 2, 9, 11) UNION ALL SELECT Dates "
+                             "FROM Alarm_Event UNION ALL "
+                             "SELECT Dates FROM Trouble_Event UNION ALL SELECT Dates FROM Power_Event UNION "
+                             "ALL SELECT Dates FROM Bump "
+                             "UNION ALL SELECT Dates FROM cHistory"));
+    OleDate oldest = now;
+    for (int r = 0; r < dated.rowCount(); ++r) {
+        const OleDate d = dated.toDate(r, QStringLiteral("Dates"));
+        EXPECT_LT(d, now);
+        EXPECT_GT(d, now - 60);
+        oldest = std::min(oldest, d);
+    }
+    EXPECT_LT(oldest, now - 21) << "spread over weeks";
+
+    // The newest calibration of the history is the latest one on the Instrument Information page.
+    const platform::RecordSet newest =
+        query(QStringLiteral("SELECT * FROM cHistory ORDER BY Dates DESC LIMIT 1"));
+    ASSERT_EQ(newest.rowCount(), 1);
+    window->cmdInst_Click(1);
+    const clsInstrument& ins = window->CurrentInstrument();
+    const platform::FlexGrid& cal = *window->instrumentInfoPage()->vfgInst;
+    for (int g = 0; g < 4; ++g) {
+        SCOPED_TRACE(ins.GasName(g).toStdString());
+        const qint16 point = ins.GasPoint(g);
+        EXPECT_EQ(cal.textMatrix(g + 2, 1),
+                  modCalDue::FormatCalDate(newest.toDate(0, QStringLiteral("Dates"))));
+        EXPECT_EQ(cal.textMatrix(g + 2, 2),
+                  modGasCommon::GasValueText(
+                      float(newest.toDouble(0, QStringLiteral("Gas%1Before").arg(g + 1))), point));
+        EXPECT_EQ(cal.textMatrix(g + 2, 3),
+                  modGasCommon::GasValueText(
+                      float(newest.toDouble(0, QStringLiteral("Gas%1After").arg(g + 1))), point));
+    }
+}
+
+TEST_F(DemoInstrumentTest, AfterAPowerOffTheInstrumentAnswersAgainAsTheEraseLeftIt) {
+    ASSERT_TRUE(connectAndRead());
+    dialogs.msgBoxAnswers = {platform::vbYes};
+    window->downloadControl()->cmdDown_Click(3);  // Clear Logger Data
+    const QByteArray erased(zdsim::kImageSize, char(0xFF));
+    ASSERT_TRUE(pty.withSimulator([&](zdsim::InstrumentSimulator& s) { return s.image() == erased; }));
+
+    dialogs.msgBoxAnswers = {platform::vbYes};
+    window->downloadControl()->cmdDown_Click(4);  // Power Off
+    EXPECT_FALSE(window->uclLM7726().Connected());
+    ASSERT_TRUE(waitFor([this] { return window->uclLM7726().Connected(); }))
+        << "switched on again, the instrument answers the program's connect";
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(pty.withSimulator([&](zdsim::InstrumentSimulator& s) { return s.image() == erased; }));
+    // Its clock ran on while it was off.
+    EXPECT_LT(std::fabs(window->CurrentInstrument().SysDateOffset()), 3 * kSecond);
+}
+
+}  // namespace

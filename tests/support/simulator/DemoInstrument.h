@@ -1,0 +1,36 @@
+#pragma once
+// The instrument of "scripts/run --demo": the simulated instrument set up as one in use, so that a
+// newcomer meets what a real one holds.
+//
+// - Its settings pass the program's own checks (Update writes a changed user ID and nothing else).
+// - Its memory holds what it logged over the six weeks before a given day: calibrations and bump tests
+//   (one failed, then a calibration), working days of interval trends, a bar-hole measurement,
+//   snapshots, alarm, trouble and power events. Every reading comes from one course of gas per
+//   working day, so each log agrees with itself (summaries with samples, events with readings) and
+//   with the others (an alarm trend and the alarm events at each interval-trend alarm, the newest
+//   calibration as the instrument reports its latest one).
+// - Its clock runs from `now`, and a few seconds after a power-off it is switched on again, its
+//   memory as the erase left it.
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+
+#include "tests/support/simulator/InstrumentSimulator.h"
+
+namespace demoinstrument {
+
+// How long the instrument stays off after a power-off: the program closes its port for five
+// seconds after the power-off and tries to connect for three more once it has opened it again.
+inline constexpr int kPowerOnAfterMs = 3000;
+
+// Sets the simulator up as the demo instrument, its clock at `now` and its logs dated back from
+// the day before `logsUntil` (today when invalid or later than `now`).
+void setUp(zdsim::InstrumentSimulator& sim, const QDateTime& now, const QDate& logsUntil = {});
+
+// The demo instrument's memory image under the identity given, its logs dated back from the day
+// before `logsUntil`.
+QByteArray image(const QByteArray& serial, const QByteArray& station, const QByteArray& user,
+                 const QDate& logsUntil);
+
+}  // namespace demoinstrument
