@@ -182,7 +182,39 @@ protected:
         return QString();
     }
 
+    // Sets every text key of the file to t, writes the file and reads it back: each reads back as
+    // written, and the lines after it are read on.
+    void expectEveryTextKeyReadsBack(const QString& t) {
+        startUpDefaults();
+        clsInstrument& inst = SettingsInstrument();
+        DataLocation = QStringLiteral("/srv/") + t;
+        FactoryRecordSuffix = t;
+        DisplayFont.Name = t;
+        inst.setGasName(0, t);
+        inst.setGasName(1, QStringLiteral("O2"));
+        inst.setGasUnit(3, t);
+        GasMasterTable[4][7].Name = t;
+        GasMasterTable[4][7].Unit = t;
+        SaveSettings();
+        written = writtenLines();
+
+        startUpDefaults();
+        CommRetry = 0;
+        LoadSettings();
+        EXPECT_TRUE(SettingsLinesNotTaken.isEmpty());
+        EXPECT_EQ(CommRetry, 3);  // read on past the texts
+        EXPECT_EQ(DataLocation, QStringLiteral("/srv/") + t);
+        EXPECT_EQ(FactoryRecordSuffix, t);
+        EXPECT_EQ(DisplayFont.Name, t);
+        EXPECT_EQ(inst.GasName(0), t);
+        EXPECT_EQ(inst.GasUnit(3), t);
+        EXPECT_EQ(GasMasterTable[4][7].Name, t);
+        EXPECT_EQ(GasMasterTable[4][7].Unit, t);
+        EXPECT_EQ(inst.GasName(1), QStringLiteral("O2"));  // the quoted texts after it are whole
+    }
+
     QTemporaryDir dir;
+    QStringList written;  // the lines of the last file expectEveryTextKeyReadsBack wrote
 };
 
 // Compares the written file with a golden file line for line; the password line holds a
@@ -251,30 +283,7 @@ TEST_F(SettingsFile, EveryTextReadsBackAsWritten) {
     };
     for (const QString& t : texts) {
         SCOPED_TRACE(t.toStdString());
-        startUpDefaults();
-        clsInstrument& inst = SettingsInstrument();
-        DataLocation = QStringLiteral("/srv/") + t;
-        FactoryRecordSuffix = t;
-        DisplayFont.Name = t;
-        inst.setGasName(0, t);
-        inst.setGasName(1, QStringLiteral("O2"));
-        inst.setGasUnit(3, t);
-        GasMasterTable[4][7].Name = t;
-        GasMasterTable[4][7].Unit = t;
-        SaveSettings();
-
-        startUpDefaults();
-        CommRetry = 0;
-        LoadSettings();
-        EXPECT_EQ(CommRetry, 3);  // read on past the texts
-        EXPECT_EQ(DataLocation, QStringLiteral("/srv/") + t);
-        EXPECT_EQ(FactoryRecordSuffix, t);
-        EXPECT_EQ(DisplayFont.Name, t);
-        EXPECT_EQ(inst.GasName(0), t);
-        EXPECT_EQ(inst.GasUnit(3), t);
-        EXPECT_EQ(GasMasterTable[4][7].Name, t);
-        EXPECT_EQ(GasMasterTable[4][7].Unit, t);
-        EXPECT_EQ(inst.GasName(1), QStringLiteral("O2"));  // the quoted texts after it are whole
+        expectEveryTextKeyReadsBack(t);
     }
     startUpDefaults();
     DataLocation = QStringLiteral("/home/kim/O'Brien data");
@@ -300,32 +309,8 @@ TEST_F(SettingsFile, LineBreaksInATextReadBackWhole) {
     const qsizetype ordinaryLines = writtenLines().size();
     for (const QString& t : texts) {
         SCOPED_TRACE(QString(t).replace('\r', "<CR>").replace('\n', "<LF>").toStdString());
-        startUpDefaults();
-        clsInstrument& inst = SettingsInstrument();
-        DataLocation = QStringLiteral("/srv/") + t;
-        FactoryRecordSuffix = t;
-        DisplayFont.Name = t;
-        inst.setGasName(0, t);
-        inst.setGasName(1, QStringLiteral("O2"));
-        inst.setGasUnit(3, t);
-        GasMasterTable[4][7].Name = t;
-        GasMasterTable[4][7].Unit = t;
-        SaveSettings();
-        EXPECT_EQ(writtenLines().size(), ordinaryLines);
-
-        startUpDefaults();
-        CommRetry = 0;
-        LoadSettings();
-        EXPECT_TRUE(SettingsLinesNotTaken.isEmpty());
-        EXPECT_EQ(CommRetry, 3);
-        EXPECT_EQ(DataLocation, QStringLiteral("/srv/") + t);
-        EXPECT_EQ(FactoryRecordSuffix, t);
-        EXPECT_EQ(DisplayFont.Name, t);
-        EXPECT_EQ(inst.GasName(0), t);
-        EXPECT_EQ(inst.GasUnit(3), t);
-        EXPECT_EQ(GasMasterTable[4][7].Name, t);
-        EXPECT_EQ(GasMasterTable[4][7].Unit, t);
-        EXPECT_EQ(inst.GasName(1), QStringLiteral("O2"));  // the quoted texts after it are whole
+        expectEveryTextKeyReadsBack(t);
+        EXPECT_EQ(written.size(), ordinaryLines);
     }
     startUpDefaults();
     DataLocation = QStringLiteral("/srv/a\r\nb'c");
