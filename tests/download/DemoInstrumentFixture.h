@@ -1,7 +1,7 @@
 #pragma once
 // The demo instrument of "scripts/run --demo" against the real main window on the real serial port:
 // the simulated instrument, set up as the demo sets it up, at the other end of a pseudo-terminal, and
-// the main window of DownloadFixture made with the real ports.
+// the main window on the real ports.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,12 +13,10 @@
 #include <vector>
 
 #include "drilldown/frmIntermittence.h"
-#include "platform/PortDiscovery.h"
 #include "platform/widgets/FlexGrid.h"
 #include "records/clsAlarm.h"
-#include "tests/download/DownloadFixture.h"
+#include "tests/download/PtyWindowFixture.h"
 #include "tests/support/simulator/DemoInstrument.h"
-#include "tests/support/simulator/PtySimulator.h"
 #include "view/DataViewControl.h"
 #include "view/DataViewPage.h"
 
@@ -30,51 +28,19 @@ struct Drill {
     qint64 seqNo = -1;
 };
 
-class DemoInstrumentFixture : public DownloadFixture {
+class DemoInstrumentFixture : public PtyWindowFixture {
 protected:
     void SetUp() override {
-        DownloadFixture::SetUp();
-        modAddLib::SetPortLister({});
-        m_oldPorts = qgetenv(platform::kPortsEnvironment);
+        PtyWindowFixture::SetUp();
         pty.withSimulator([this](zdsim::InstrumentSimulator& s) { demoinstrument::setUp(s, m_started); });
     }
-    void TearDown() override {
-        window.reset();
-        pty.stop();
-        if (m_oldPorts.isNull())
-            qunsetenv(platform::kPortsEnvironment);
-        else
-            qputenv(platform::kPortsEnvironment, m_oldPorts);
-        DownloadFixture::TearDown();
-    }
 
-    // The program up on the terminal and connected, the instrument read as "Instrument Information"
-    // reads it.
-    bool connectAndRead() {
-        if (!pty.start()) return false;
-        qputenv(platform::kPortsEnvironment, pty.slavePath().toLocal8Bit());
-        window = std::make_unique<frmMain>();
-        window->Show();
-        return waitFor([this] { return window->uclLM7726().Connected(); }) && read();
-    }
-    bool read() {
-        window->downloadControl()->cmdDown_Click(1);
-        return window->CurrentInstrument().CommFlags();
-    }
     // "Complete Download": every log of the instrument stored.
     bool connectAndDownload() {
         if (!connectAndRead()) return false;
         window->downloadControl()->cmdDown_Click(0);
         return rows("Log_Head") > 0;
     }
-    static bool waitFor(const std::function<bool()>& cond, int ms = 20000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!cond() && clock.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return cond();
-    }
-
     platform::RecordSet query(const QString& sql, const platform::SqlParams& params = {}) const {
         return platform::Database::open(modMain::DatabasePath).query(sql, params);
     }
@@ -86,17 +52,6 @@ protected:
             for (int r = 0; r < rs.rowCount(); ++r) out.push_back(rs.toInt(r, QStringLiteral("SeqNo")));
         }
         return out;
-    }
-
-    // The write frames the instrument received since the last call.
-    QList<QByteArray> writesReceived() {
-        return pty.withSimulator([](zdsim::InstrumentSimulator& s) {
-            QList<QByteArray> out;
-            for (const QByteArray& b : s.requestBodies())
-                if (b.mid(2, 3) == ",W,") out << b;
-            s.clearLog();
-            return out;
-        });
     }
 
     // Opens a stored log on the Data View page, as "View Data" opens the one chosen on the Data page.
@@ -136,8 +91,4 @@ protected:
     }
 
     const QDateTime m_started = QDateTime::currentDateTime();
-    zdsim::PtySimulator pty;
-
-private:
-    QByteArray m_oldPorts;
 };

@@ -21,7 +21,7 @@
 #include "settings/SetControl.h"
 #include "settings/SetPage.h"
 #include "settings/frmFsDialog.h"
-#include "tests/download/DownloadFixture.h"
+#include "tests/download/PtyWindowFixture.h"
 #include "tests/support/simulator/PtySimulator.h"
 
 namespace {
@@ -33,50 +33,15 @@ QByteArray cp932(const QString& text) {
     return platform::encode(text, platform::CodePage::Cp932);
 }
 
-// The main window of DownloadFixture, made here with the real ports: the in-process simulator
-// stays unused, the one on the terminal answers.
-class SetOnTheLine : public DownloadFixture {
+class SetOnTheLine : public PtyWindowFixture {
 protected:
     void SetUp() override {
-        DownloadFixture::SetUp();
-        modAddLib::SetPortLister({});
-        m_oldPorts = qgetenv(platform::kPortsEnvironment);
+        PtyWindowFixture::SetUp();
         // Oxygen with the H-L alarm type, its calibration gas below its warning: Update's checks pass.
         pty.withSimulator([](zdsim::InstrumentSimulator& sim) {
             sim.setValue("AT", "0");
             sim.setValue("SA", " 50.0, 17.0, 25.0,  100,*****");
         });
-    }
-    void TearDown() override {
-        window.reset();
-        pty.stop();
-        if (m_oldPorts.isNull())
-            qunsetenv(platform::kPortsEnvironment);
-        else
-            qputenv(platform::kPortsEnvironment, m_oldPorts);
-        DownloadFixture::TearDown();
-    }
-
-    // The program up on the terminal, connected, and "Instrument Information" clicked: the
-    // instrument's settings and latest calibration read, the latter stored.
-    bool connectAndRead() {
-        if (!pty.start()) return false;
-        qputenv(platform::kPortsEnvironment, pty.slavePath().toLocal8Bit());
-        window = std::make_unique<frmMain>();
-        window->Show();
-        if (!waitFor([this] { return window->uclLM7726().Connected(); })) return false;
-        return readAgain();
-    }
-    bool readAgain() {
-        window->downloadControl()->cmdDown_Click(1);
-        return ins().CommFlags();
-    }
-    static bool waitFor(const std::function<bool()>& cond) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!cond() && clock.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return cond();
     }
 
     clsInstrument& ins() { return window->CurrentInstrument(); }
@@ -85,16 +50,6 @@ protected:
     void chooseStation(int n) { stations().setCurrentIndex(stations().findData(n)); }
     bool update() { return window->setControl()->UpdateInstrument(); }
 
-    // The write frames the instrument received since the last call.
-    QList<QByteArray> writesReceived() {
-        return pty.withSimulator([](zdsim::InstrumentSimulator& sim) {
-            QList<QByteArray> out;
-            for (const QByteArray& b : sim.requestBodies())
-                if (b.mid(2, 3) == ",W,") out << b;
-            sim.clearLog();
-            return out;
-        });
-    }
     // "station|user|serial" of every cLatestHist row, sorted and joined, readable in a failure.
     std::string latestCalibrationRows() {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
@@ -108,11 +63,6 @@ protected:
         out.sort();
         return out.join(QStringLiteral("; ")).toStdString();
     }
-
-    zdsim::PtySimulator pty;
-
-private:
-    QByteArray m_oldPorts;
 };
 
 TEST_F(SetOnTheLine, AStationIdOutsideTheListIsShownKeptAndWrittenOnlyWhenChosen) {
@@ -148,7 +98,7 @@ TEST_F(SetOnTheLine, AStationIdOutsideTheListIsShownKeptAndWrittenOnlyWhenChosen
     EXPECT_EQ(writesReceived(), (QList<QByteArray>{"XS,W,****,ST005           ", "DW,W,"}));
 
     // Read back, the ID is one of the names: selected among them, no entry of its own.
-    ASSERT_TRUE(readAgain());
+    ASSERT_TRUE(read());
     window->cmdInst_Click(4);
     EXPECT_EQ(stations().count(), 128);
     EXPECT_EQ(stations().currentIndex(), 5);
@@ -213,7 +163,7 @@ TEST_F(SetOnTheLine, JapaneseTextsReadShowAndWriteBackInTheInstrumentsCodePage) 
                                                    "XS,W,****," + field16(cp932(names[2])), "DW,W,"}));
 
     // Read back equal.
-    ASSERT_TRUE(readAgain());
+    ASSERT_TRUE(read());
     window->cmdInst_Click(4);
     EXPECT_EQ(ins().UserID(), newUser);
     EXPECT_EQ(ins().StationID(), names[2]);
