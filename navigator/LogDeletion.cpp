@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
 #include "records/LogType.h"
+#include "records/OldTrendFileNames.h"
 
 namespace {
 
@@ -112,10 +112,13 @@ auto guarded(Work&& work) {
     }
 }
 
-// The trend file of head row r (FolderID, Names), when it is there.
-void stageTrendFile(Staging& staging, const QString& dataFolder, const platform::RecordSet& heads, int r) {
-    const QString path = modTrendFile::TrendFilePath(dataFolder, heads.toText(r, QStringLiteral("FolderID")),
-                                                     heads.toText(r, QStringLiteral("Names")));
+// The trend file of head row r (SeqNo, FolderID, Names), when it is there and is that log's own: another
+// log's old-named file keeps the readings it may hold.
+void stageTrendFile(Staging& staging, platform::Database& db, const QString& dataFolder,
+                    const platform::RecordSet& heads, int r) {
+    const QString path = records::OwnTrendFile(db, dataFolder, heads.toInt(r, QStringLiteral("SeqNo")),
+                                               heads.toText(r, QStringLiteral("FolderID")),
+                                               heads.toText(r, QStringLiteral("Names")));
     if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
 }
 
@@ -172,7 +175,7 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
         for (int r = 0; r < heads.rowCount(); ++r) {
             const qint32 kind = qint32(heads.toInt(r, QStringLiteral("Types")));
             deleted.logs.push_back({kind, heads.toInt(r, QStringLiteral("SeqNo"))});
-            if (records::IsTrendKind(kind)) stageTrendFile(staging, dataFolder(), heads, r);
+            if (records::IsTrendKind(kind)) stageTrendFile(staging, db, dataFolder(), heads, r);
         }
         const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
         for (const char* table : kDetailTables)
@@ -191,10 +194,10 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         Staging staging(moveFile);
         platform::Transaction tx = db.transaction();
         const platform::SqlParams key{log.kind, log.seqNo};
-        const platform::RecordSet head =
-            db.query(QStringLiteral("SELECT FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"), key);
+        const platform::RecordSet head = db.query(
+            QStringLiteral("SELECT SeqNo, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
-            stageTrendFile(staging, dataFolder(), head, 0);
+            stageTrendFile(staging, db, dataFolder(), head, 0);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         for (const char* table : detailTablesOf(log.kind)) {
             // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.

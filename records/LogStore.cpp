@@ -1,6 +1,7 @@
 #include "records/LogStore.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <charconv>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "core/modMain.h"
 #include "platform/SafeName.h"
 #include "platform/VbFormat.h"
+#include "records/OldTrendFileNames.h"
 
 namespace records {
 
@@ -121,17 +123,18 @@ bool LogHeadExists(Database& db, const LogHeader& h, int types) {
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types) {
     if (dbPath.isEmpty() || !QFile::exists(dbPath)) return false;
     Database db = Database::open(dbPath);
-    // One name, one file: the owners of h's file are the trend logs of h's name (compared exactly, as
-    // the file system does) in h's month folder; the name holds the serial number, which finds them.
-    static const QString kSql = QStringLiteral(
-        "SELECT SeqNo FROM Log_Head WHERE Types IN (?,?,?) AND SerialNo=? AND FolderID=? AND "
-        "Names=? COLLATE BINARY AND NOT (Types=? AND Dates=? AND UserID=? AND StationID=?) LIMIT 1");
-    const RecordSet rs =
-        QueryPrepared(db, kSql,
-                      {kTypeInterval, kTypeAlarmTrend, kTypeBarHole, modMain::DashIfBlank(h.SerialNo, 2),
-                       blankIfEmpty(h.FolderID), blankIfEmpty(h.Names), types, SqlDate{h.Dates},
-                       modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1)});
-    return rs.rowCount() > 0;
+    // h's own row, when h is stored already: its file is h's to write again.
+    static const QString kOwnSql = QStringLiteral(
+        "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?");
+    const RecordSet own =
+        QueryPrepared(db, kOwnSql,
+                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
+                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
+    QSet<platform::SeqNumber> ownRows;
+    for (int r = 0; r < own.rowCount(); ++r) ownRows.insert(own.toInt(r, QStringLiteral("SeqNo")));
+    for (const TrendFileClaim& claim : TrendFileClaims(db, modMain::DataFolder, h.FolderID, h.Names))
+        if (!ownRows.contains(claim.seqNo)) return true;
+    return false;
 }
 
 platform::SeqNumber InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum,

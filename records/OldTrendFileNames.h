@@ -1,22 +1,51 @@
 #pragma once
 // Trend files written before log names were escaped in file names carry their old name, in which
 // "/", "\", "*" and control characters all became "_" (a leading "." too) and "%" stayed as it was:
-// two logs could share one file that way. When the data location opens, each such file takes its
-// log's present name, so the log finds its samples again. A file stays where it is when another
-// stored log owns that name today or when more than one stored log could claim it: its readings
-// cannot be told apart, and giving them to either log would show one instrument's readings as
-// another's.
+// two logs could share one file that way, and one log's old name can be another log's present name
+// ("..._A%2A1.Dat" is the old name of "..._A%2A1" and the present name of "..._A*1"). When the data
+// location opens, each such file takes its log's present name, so the log finds its samples again.
+// A file stays where it is, named in the trace, when another stored log owns that name today or when
+// more than one stored log could claim it: its readings cannot be told apart, and giving them to
+// either log would show one instrument's readings as another's.
 
 #include <QString>
+
+#include <vector>
+
+#include "platform/SeqNumber.h"
+
+namespace platform {
+class Database;
+}
 
 namespace records {
 
 // The file name (with ".Dat") a log's trend file had under the old naming.
 QString OldTrendFileName(const QString& names);
 
+// A stored trend log that claims a trend file.
+struct TrendFileClaim {
+    platform::SeqNumber seqNo = 0;
+    QString names;
+    bool byOldName = false;  // the file is its old-named one and its present file is missing
+};
+
+// The stored trend logs (interval, alarm, bar-hole) that claim the file at the present path of a log
+// named names in month folderId under dataFolder: each whose present path it is, and each whose
+// old-named file it is while its present file is missing, as that file may hold its readings. Paths are
+// compared, not names. Throws on database errors.
+std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
+                                            const QString& folderId, const QString& names);
+
+// The trend file of stored log seqNo, to read its samples from or to delete with it: its present path,
+// or an empty text (traced) when that file is another stored log's old-named file, whose readings it
+// may hold instead. Throws on database errors.
+QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
+                     const QString& folderId, const QString& names);
+
 // Renames the old-named trend files of the trend logs stored in the database to their present names;
-// a file whose present name is there already is left alone. Returns how many were renamed. Throws on
-// database errors.
+// a file whose present name is there already is left alone, and a file more than one log could own
+// is left alone and traced. Returns how many were renamed. Throws on database errors.
 int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder);
 
 }  // namespace records

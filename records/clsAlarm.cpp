@@ -11,6 +11,7 @@
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
 #include "records/LogStore.h"
+#include "records/OldTrendFileNames.h"
 
 using platform::OleDate;
 using namespace records;
@@ -27,6 +28,7 @@ void clsAlarm::ClearDatas() {
     m_seqNo = 0;
     m_dataCount = 0;
     m_trendFileDamaged = false;
+    m_trendFileRead = false;
     m_header.Clear();
     // The date-times and the fifth gas keep what they held, as the rows in use are told by DataCount.
     for (int row = 0; row < kReadableRows; ++row) {
@@ -138,8 +140,10 @@ void clsAlarm::StoreInto(platform::Database& db) {
 // ---- Loading
 
 std::optional<qint32> clsAlarm::ReLoad() {
+    m_trendFileRead = false;
     if (m_databasePath.isEmpty() || !QFile::exists(m_databasePath)) return std::nullopt;
     std::optional<qint32> kind;
+    QString trendFile;
     {
         platform::Database db = platform::Database::open(m_databasePath);
         const platform::RecordSet rs =
@@ -149,8 +153,10 @@ std::optional<qint32> clsAlarm::ReLoad() {
             ReadCommonHeadColumns(rs, 0, m_header);
             ReadGasColumns(rs, 0, m_header);
         }
+        trendFile = OwnTrendFile(db, modMain::DataFolder, m_seqNo, m_header.FolderID, m_header.Names);
     }
-    if (loadSamples(TrendFilePath()) && RawExport) writeRawExport();
+    m_trendFileRead = loadSamples(trendFile);
+    if (m_trendFileRead && RawExport) writeRawExport();
     return kind;
 }
 

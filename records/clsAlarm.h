@@ -88,13 +88,17 @@ public:
     bool CheckDuplicate() const;
     // Loads the log SeqNo: header and gas table from its Log_Head row, the samples from its trend file
     // (at most 720; a missing or short file gives the records it has, a damaged one those before its first
-    // damaged record). Nothing without a database file. Writes the raw CSV when records::RawExport is on.
+    // damaged record, another log's old-named file none: records::OwnTrendFile). Nothing without a
+    // database file. Writes the raw CSV when records::RawExport is on.
     // Returns the kind (Log_Head.Types, kTypeNone when Null) of the head row read; none when there was
     // no row or no database file, the samples then loaded by the header as it was. Throws on database
     // errors.
     std::optional<qint32> ReLoad();
     // True when the last load met a damaged record in the trend file; ClearDatas clears it.
     bool TrendFileDamaged() const { return m_trendFileDamaged; }
+    // True when the last load read the log's trend file (false when it was missing, unreadable or
+    // another log's); ClearDatas clears it.
+    bool TrendFileRead() const { return m_trendFileRead; }
 
 private:
     struct Sample {
@@ -115,6 +119,7 @@ private:
     bool m_duplicate = false;
     bool m_error = false;
     bool m_trendFileDamaged = false;
+    bool m_trendFileRead = false;
     std::array<qint16, 6> m_sampleCounter{};
     records::LogHeader m_header;
     std::array<Sample, kSampleSlots> m_samples{};

@@ -12,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
 #include "records/LogStore.h"
+#include "records/OldTrendFileNames.h"
 
 using platform::OleDate;
 using namespace records;
@@ -432,7 +433,7 @@ void clsInterval::ReLoad() {
     if (m_header.Names.isEmpty()) {
         m_dataCount = m_valueCount = 0;
     } else {
-        loadSamples(TrendFilePath());
+        loadSamples(OwnTrendFile(db, modMain::DataFolder, m_seqNo, m_header.FolderID, m_header.Names));
     }
     loadEvents(db);
     if (RawExport) writeRawExport();

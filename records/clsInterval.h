@@ -121,7 +121,8 @@ public:
     bool CheckDuplicate() const;
     // Loads the log SeqNo: head row, samples from the trend file (condensed when records::CondensedView),
     // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file. A
-    // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords).
+    // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords);
+    // a file that is another log's old-named one gives none (records::OwnTrendFile).
     void ReLoad();
     // True when the last load met a damaged record in the trend file; ClearDatas clears it.
     bool TrendFileDamaged() const { return m_trendFileDamaged; }

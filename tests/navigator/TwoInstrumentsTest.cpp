@@ -2,12 +2,15 @@
 // name cannot hold the character ("/" or "*" against "_"), their logs started in the same second:
 // each log keeps a trend file of its own, opens with its own readings, and deleting one log leaves
 // the other's file.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <set>
 
 #include "navigator/LogDeletion.h"
 #include "records/LogStore.h"
+#include "records/OldTrendFileNames.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "tests/navigator/DataPageFixture.h"
@@ -90,6 +93,41 @@ TEST_P(TwoInstrumentsTest, EachLogKeepsItsOwnTrendFile) {
         EXPECT_TRUE(QFile::exists(secondFile));
         EXPECT_EQ(readings(types, second), std::set<float>{kSecondReading});
     }
+}
+
+// Under the old naming the file of "..._A%2A1" was named as "..._A*1"'s is today. Deleting the
+// second log leaves that file, which may hold the first log's readings; with the second log gone, the
+// next start-up gives it its log's present name.
+class OldNamedTwoInstrumentsTest : public TwoInstrumentsTest {};
+
+TEST_F(OldNamedTwoInstrumentsTest, DeletingALogLeavesAnotherLogsOldNamedFileAtItsPresentPath) {
+    download("A%2A1", kFirstReading);
+    download("A*1", kSecondReading);
+    const int kinds[] = {records::kTypeInterval, records::kTypeAlarmTrend};
+    for (int types : kinds) {
+        const qint64 first = seqNoOf(types, "A%2A1"), second = seqNoOf(types, "A*1");
+        const QString oldOfFirst =
+            QFileInfo(trendFile(first))
+                .dir()
+                .filePath(records::OldTrendFileName(
+                    query("SELECT Names FROM Log_head WHERE SeqNo=?", {first}).toText(0, "Names")));
+        ASSERT_EQ(oldOfFirst, trendFile(second));
+        ASSERT_TRUE(QFile::remove(trendFile(second)));
+        ASSERT_TRUE(QFile::rename(trendFile(first), oldOfFirst));  // as the old naming stored it
+    }
+
+    LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+    for (int types : kinds) {
+        SCOPED_TRACE(types);
+        const qint64 first = seqNoOf(types, "A%2A1"), second = seqNoOf(types, "A*1");
+        const QString file = trendFile(second);
+        ASSERT_TRUE(deletion.DeleteOne({types, second}).contains({types, second}));
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(readings(types, first).empty()) << "not renamed yet";
+    }
+    EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 2);
+    for (int types : kinds)
+        EXPECT_EQ(readings(types, seqNoOf(types, "A%2A1")), std::set<float>{kFirstReading});
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialNumbers, TwoInstrumentsTest,
