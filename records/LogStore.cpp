@@ -8,6 +8,7 @@
 
 #include "core/modMain.h"
 #include "platform/SafeName.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "records/OldTrendFileNames.h"
 
@@ -192,6 +193,11 @@ qint32 TrendRecordCount(const QString& path) {
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot open trend file " + path.toStdString());
     return platform::toIntHalfEven(double(file.size()) / kTrendRecordSize);
+}
+
+void TakeAwayTrendFile(const QString& path) {
+    if (path.isEmpty() || !QFile::exists(path) || QFile::remove(path)) return;
+    qCWarning(lcCaught) << "the trend file of a log not stored stays:" << path;
 }
 
 QString RawExportPath(const QString& names) {

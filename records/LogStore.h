@@ -84,6 +84,9 @@ inline constexpr int kTrendRecordSize = 28;
 
 // File length / 28, halves to even. Throws std::runtime_error when the file cannot be opened.
 qint32 TrendRecordCount(const QString& path);
+// Removes the trend file a walk made for a log that then failed to store: nothing will ever read it.
+// A file that stays is traced.
+void TakeAwayTrendFile(const QString& path);
 // ProgramFolder/<Names>.csv for the raw export, the name made safe; empty for an empty name.
 QString RawExportPath(const QString& names);
 

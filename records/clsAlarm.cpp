@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
@@ -124,13 +125,27 @@ void clsAlarm::Update() {
 
 void clsAlarm::SaveToDatabase() {
     if (m_error) return;  // nothing is opened
-    platform::Database db = platform::Database::open(m_databasePath);
-    platform::Transaction tx = db.transaction();
-    StoreInto(db);
-    tx.commit();
+    try {
+        platform::Database db = platform::Database::open(m_databasePath);
+        platform::Transaction tx = db.transaction();
+        storeRows(db);
+        tx.commit();
+    } catch (...) {
+        if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+        throw;
+    }
 }
 
 void clsAlarm::StoreInto(platform::Database& db) {
+    try {
+        storeRows(db);
+    } catch (...) {
+        if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+        throw;
+    }
+}
+
+void clsAlarm::storeRows(platform::Database& db) {
     if (m_error || LogHeadExists(db, m_header, kTypeAlarmTrend)) return;
     if (!m_instrument) throw std::logic_error("alarm trend stored without an instrument");
     if (!m_header.Names.isEmpty()) m_header.Dcount = TrendRecordCount(TrendFilePath());

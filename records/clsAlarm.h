@@ -74,11 +74,17 @@ public:
     QString TrendFilePath() const;
     // True when the trend file is there and belongs to another stored log: this log must not write it.
     bool TrendFileOfAnotherLog() const;
+    // Set by the walk that brought the log's trend file into being (and cleared when another log of the
+    // walk writes into it too): a store of this log that fails takes that file away again, as nothing
+    // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
+    bool MadeTrendFile() const { return m_madeTrendFile; }
+    void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
 
     // ---- Storage and loading
     // Stores the log once: one Log_Head row of kind 2 with Dcount = the records of its trend file, in
     // one transaction. Nothing when it is stored already or Error is set. Throws on database or file
-    // errors and when no Instrument is attached.
+    // errors (a table without a sequence number left among them) and when no Instrument is attached;
+    // a failed store takes away the trend file the walk made for it (MadeTrendFile).
     void Update();
     // The store of Update inside a transaction the caller holds open on db (an import storing many
     // logs at once). Throws as Update does; the caller undoes this log's rows.
@@ -108,6 +114,7 @@ private:
     };
 
     void SaveToDatabase();
+    void storeRows(platform::Database& db);
     bool loadSamples(const QString& path);
     void writeRawExport() const;
 
@@ -120,6 +127,7 @@ private:
     bool m_error = false;
     bool m_trendFileDamaged = false;
     bool m_trendFileRead = false;
+    bool m_madeTrendFile = false;
     std::array<qint16, 6> m_sampleCounter{};
     records::LogHeader m_header;
     std::array<Sample, kSampleSlots> m_samples{};

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
@@ -370,13 +371,27 @@ void clsInterval::Update() {
 
 void clsInterval::SaveToDatabase() {
     if (unfinishedBarHole()) return;  // nothing is opened
-    platform::Database db = platform::Database::open(m_databasePath);
-    platform::Transaction tx = db.transaction();
-    StoreInto(db);
-    tx.commit();
+    try {
+        platform::Database db = platform::Database::open(m_databasePath);
+        platform::Transaction tx = db.transaction();
+        storeRows(db);
+        tx.commit();
+    } catch (...) {
+        if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+        throw;
+    }
 }
 
 void clsInterval::StoreInto(platform::Database& db) {
+    try {
+        storeRows(db);
+    } catch (...) {
+        if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+        throw;
+    }
+}
+
+void clsInterval::storeRows(platform::Database& db) {
     if (unfinishedBarHole()) return;
     if (LogHeadExists(db, m_header, logType()) || m_error) return;
     if (!m_instrument) throw std::logic_error("interval trend stored without an instrument");
@@ -391,7 +406,7 @@ void clsInterval::StoreInto(platform::Database& db) {
 
     const platform::SeqNumber head =
         InsertLogHead(db, m_header, logType(), m_instrument->RomNumber(), HeadColumns{true, true});
-    platform::SeqNumber eventKey = db.nextSeqNo("Interval_Event");
+    platform::SeqNumbers eventKeys = db.seqNumbers("Interval_Event");
     std::optional<platform::Statement> ownInsert;
     platform::Statement& insert = PreparedOrOwn(
         db,
@@ -401,7 +416,8 @@ void clsInterval::StoreInto(platform::Database& db) {
         ownInsert);
     for (qint32 row = 0; row < m_eventCount; ++row) {
         const EventRow& e = m_events[size_t(row)];
-        platform::SqlParams p{eventKey++, head, platform::SqlDate{e.date}, platform::SqlDate{e.baseDate}};
+        platform::SqlParams p{eventKeys.next(), head, platform::SqlDate{e.date},
+                              platform::SqlDate{e.baseDate}};
         for (int g = 0; g < 5; ++g) p.emplace_back(platform::singleAsStored(e.codes[size_t(g)]));
         insert.execute(p);
     }

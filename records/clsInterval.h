@@ -109,11 +109,17 @@ public:
     QString TrendFilePath() const;
     // True when the trend file is there and belongs to another stored log: this log must not write it.
     bool TrendFileOfAnotherLog() const;
+    // Set by the walk that brought the log's trend file into being (and cleared when another log of the
+    // walk writes into it too): a store of this log that fails takes that file away again, as nothing
+    // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
+    bool MadeTrendFile() const { return m_madeTrendFile; }
+    void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
 
     // ---- Storage and loading
     // Stores the log once in one transaction: its Log_Head row and its event rows. Nothing for a
     // bar-hole log without a real summary value, a log stored already or one marked Error. Throws on
-    // database errors and when no Instrument is attached.
+    // database errors (a table without a sequence number left among them) and when no Instrument is
+    // attached; a failed store takes away the trend file the walk made for it (MadeTrendFile).
     void Update();
     // The store of Update inside a transaction the caller holds open on db (an import storing many
     // logs at once). Throws as Update does; the caller undoes this log's rows.
@@ -142,6 +148,7 @@ private:
     };
 
     void SaveToDatabase();
+    void storeRows(platform::Database& db);
     // A bar-hole measurement whose trailer holds no real value was never completed: never stored.
     bool unfinishedBarHole() const { return m_header.Sampling == 1 && !m_trailerValueFound; }
     int logType() const;
@@ -176,6 +183,7 @@ private:
     bool m_error = false;
     bool m_trailerValueFound = false;
     bool m_trendFileDamaged = false;
+    bool m_madeTrendFile = false;
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;
