@@ -29,9 +29,10 @@ using MomentValues = std::array<float, modTrendFile::kGasCount>;
 MomentValues loadAlarmMomentValues(Sheet& sheet, const platform::RecordSet& head) {
     MomentValues values;
     values.fill(kNoData);
-    const QString path = records::OwnTrendFile(sheet.db, sheet.dataFolder, headSeqNo(head),
-                                               head.toText(0, QStringLiteral("FolderID")),
-                                               head.toText(0, QStringLiteral("Names")));
+    const QString path = records::OwnTrendFile(
+        sheet.db, sheet.dataFolder, headSeqNo(head),
+        {head.toDate(0, QStringLiteral("Dates")), head.toText(0, QStringLiteral("FolderID")),
+         head.toText(0, QStringLiteral("Names"))});
     if (path.isEmpty()) return values;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -112,13 +112,14 @@ auto guarded(Work&& work) {
     }
 }
 
-// The trend file of head row r (SeqNo, FolderID, Names), when it is there and is that log's own: another
-// log's old-named file keeps the readings it may hold.
+// The trend file of head row r (SeqNo, Dates, FolderID, Names), when it is there and is that log's own:
+// another log's old-named file keeps the readings it may hold.
 void stageTrendFile(Staging& staging, platform::Database& db, const QString& dataFolder,
                     const platform::RecordSet& heads, int r) {
-    const QString path = records::OwnTrendFile(db, dataFolder, heads.toInt(r, QStringLiteral("SeqNo")),
-                                               heads.toText(r, QStringLiteral("FolderID")),
-                                               heads.toText(r, QStringLiteral("Names")));
+    const QString path = records::OwnTrendFile(
+        db, dataFolder, heads.toInt(r, QStringLiteral("SeqNo")),
+        {heads.toDate(r, QStringLiteral("Dates")), heads.toText(r, QStringLiteral("FolderID")),
+         heads.toText(r, QStringLiteral("Names"))});
     if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
 }
 
@@ -168,9 +169,10 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
         platform::Database db = platform::Database::open(m_databasePath);
         Staging staging(moveFile);
         platform::Transaction tx = db.transaction();
-        const platform::RecordSet heads = db.query(
-            QStringLiteral("SELECT SeqNo, Types, FolderID, Names FROM Log_head WHERE %1").arg(where.sql),
-            where.params);
+        const platform::RecordSet heads =
+            db.query(QStringLiteral("SELECT SeqNo, Types, Dates, FolderID, Names FROM Log_head WHERE %1")
+                         .arg(where.sql),
+                     where.params);
         Deleted deleted;
         for (int r = 0; r < heads.rowCount(); ++r) {
             const qint32 kind = qint32(heads.toInt(r, QStringLiteral("Types")));
@@ -195,7 +197,8 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         platform::Transaction tx = db.transaction();
         const platform::SqlParams key{log.kind, log.seqNo};
         const platform::RecordSet head = db.query(
-            QStringLiteral("SELECT SeqNo, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"), key);
+            QStringLiteral("SELECT SeqNo, Dates, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"),
+            key);
         if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
             stageTrendFile(staging, db, dataFolder(), head, 0);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);

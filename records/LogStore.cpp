@@ -133,7 +133,8 @@ bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types)
                        modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
     QSet<platform::SeqNumber> ownRows;
     for (int r = 0; r < own.rowCount(); ++r) ownRows.insert(own.toInt(r, QStringLiteral("SeqNo")));
-    for (const TrendFileClaim& claim : TrendFileClaims(db, modMain::DataFolder, h.FolderID, h.Names))
+    for (const TrendFileClaim& claim :
+         TrendFileClaims(db, modMain::DataFolder, {h.Dates, h.FolderID, h.Names}))
         if (!ownRows.contains(claim.seqNo)) return true;
     return false;
 }

@@ -72,15 +72,17 @@ QString OldTrendFileName(const QString& names) {
 }
 
 std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
-                                            const QString& folderId, const QString& names) {
-    const QString path = modTrendFile::TrendFilePath(dataFolder, folderId, names);
+                                            const TrendLogName& log) {
+    const QString path = modTrendFile::TrendFilePath(dataFolder, log.folderId, log.names);
     if (path.isEmpty()) return {};
     platform::SqlParams params = trendKinds();
-    params.emplace_back(names);
+    params.emplace_back(platform::SqlDate{log.dates});
+    params.emplace_back(log.names);
     params.emplace_back(oldNamesPattern(QFileInfo(path).fileName()));
-    const platform::RecordSet rs = db.query(
-        QString::fromLatin1(kTrendHeads) + QStringLiteral(" AND (Names=? COLLATE BINARY OR Names GLOB ?)"),
-        params);
+    const platform::RecordSet rs =
+        db.query(QString::fromLatin1(kTrendHeads) +
+                     QStringLiteral(" AND Dates=? AND (Names=? COLLATE BINARY OR Names GLOB ?)"),
+                 params);
     std::vector<TrendFileClaim> claims;
     for (int r = 0; r < rs.rowCount(); ++r) {
         const Files f = filesOf(dataFolder, rs, r);
@@ -93,12 +95,12 @@ std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QStrin
 }
 
 QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
-                     const QString& folderId, const QString& names) {
-    const QString path = modTrendFile::TrendFilePath(dataFolder, folderId, names);
+                     const TrendLogName& log) {
+    const QString path = modTrendFile::TrendFilePath(dataFolder, log.folderId, log.names);
     if (path.isEmpty() || !QFileInfo::exists(path)) return path;
-    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, folderId, names)) {
+    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log)) {
         if (claim.seqNo == seqNo || !claim.byOldName) continue;
-        qCWarning(lcCaught).noquote() << "trend file" << path << "not taken as the file of log" << names
+        qCWarning(lcCaught).noquote() << "trend file" << path << "not taken as the file of log" << log.names
                                       << "- it is the old-named file of log" << claim.names;
         return QString();
     }

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
 
 namespace platform {
@@ -23,6 +24,13 @@ namespace records {
 // The file name (with ".Dat") a log's trend file had under the old naming.
 QString OldTrendFileName(const QString& names);
 
+// What a trend log's file is named from: its month folder and its name, both made from its start.
+struct TrendLogName {
+    platform::OleDate dates = 0;
+    QString folderId;
+    QString names;
+};
+
 // A stored trend log that claims a trend file.
 struct TrendFileClaim {
     platform::SeqNumber seqNo = 0;
@@ -30,18 +38,19 @@ struct TrendFileClaim {
     bool byOldName = false;  // the file is its old-named one and its present file is missing
 };
 
-// The stored trend logs (interval, alarm, bar-hole) that claim the file at the present path of a log
-// named names in month folderId under dataFolder: each whose present path it is, and each whose
-// old-named file it is while its present file is missing, as that file may hold its readings. Paths are
-// compared, not names. Throws on database errors.
+// The stored trend logs (interval, alarm, bar-hole) that claim the file at the present path of log
+// under dataFolder: each whose present path it is, and each whose old-named file it is while its present
+// file is missing, as that file may hold its readings. Paths are compared, not names; as a log's name
+// and folder are made from its start, the logs whose files can meet started in the same second, which
+// finds them. Throws on database errors.
 std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
-                                            const QString& folderId, const QString& names);
+                                            const TrendLogName& log);
 
 // The trend file of stored log seqNo, to read its samples from or to delete with it: its present path,
 // or an empty text (traced) when that file is another stored log's old-named file, whose readings it
 // may hold instead. Throws on database errors.
 QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
-                     const QString& folderId, const QString& names);
+                     const TrendLogName& log);
 
 // Renames the old-named trend files of the trend logs stored in the database to their present names;
 // a file whose present name is there already is left alone, and a file more than one log could own

@@ -168,7 +168,8 @@ std::optional<qint32> clsAlarm::ReLoad() {
             ReadCommonHeadColumns(rs, 0, m_header);
             ReadGasColumns(rs, 0, m_header);
         }
-        trendFile = OwnTrendFile(db, modMain::DataFolder, m_seqNo, m_header.FolderID, m_header.Names);
+        trendFile = OwnTrendFile(db, modMain::DataFolder, m_seqNo,
+                                 {m_header.Dates, m_header.FolderID, m_header.Names});
     }
     m_trendFileRead = loadSamples(trendFile);
     if (m_trendFileRead && RawExport) writeRawExport();

@@ -449,7 +449,8 @@ void clsInterval::ReLoad() {
     if (m_header.Names.isEmpty()) {
         m_dataCount = m_valueCount = 0;
     } else {
-        loadSamples(OwnTrendFile(db, modMain::DataFolder, m_seqNo, m_header.FolderID, m_header.Names));
+        loadSamples(OwnTrendFile(db, modMain::DataFolder, m_seqNo,
+                                 {m_header.Dates, m_header.FolderID, m_header.Names}));
     }
     loadEvents(db);
     if (RawExport) writeRawExport();

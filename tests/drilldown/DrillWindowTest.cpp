@@ -336,8 +336,8 @@ TEST_F(DrillWindowTest, AnotherLogsOldNamedFileIsToldAsNotFound) {
     {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         db.execute(
-            "INSERT INTO Log_Head (SeqNo, Types, Names, FolderID, SerialNo, StationID, UserID) "
-            "SELECT ?, Types, ?, FolderID, 'SN*VIEW', StationID, UserID FROM Log_Head WHERE SeqNo = ?",
+            "INSERT INTO Log_Head (SeqNo, Types, Names, Dates, FolderID, SerialNo, StationID, UserID) "
+            "SELECT ?, Types, ?, Dates, FolderID, 'SN*VIEW', StationID, UserID FROM Log_Head WHERE SeqNo = ?",
             {db.nextSeqNo("Log_Head"), QStringLiteral("al23100040*SN-VIEW"), seq});
     }
     open(seq, {.graph = true, .summary = true});
