@@ -128,10 +128,10 @@ void clsAlarm::SaveToDatabase() {
     try {
         platform::Database db = platform::Database::open(m_databasePath);
         platform::Transaction tx = db.transaction();
-        storeRows(db);
+        StoreInto(db);
         tx.commit();
     } catch (...) {
-        if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+        dropMadeTrendFile();
         throw;
     }
 }
@@ -140,9 +140,13 @@ void clsAlarm::StoreInto(platform::Database& db) {
     try {
         storeRows(db);
     } catch (...) {
-        if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+        dropMadeTrendFile();
         throw;
     }
+}
+
+void clsAlarm::dropMadeTrendFile() {
+    if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
 }
 
 void clsAlarm::storeRows(platform::Database& db) {

@@ -115,6 +115,7 @@ private:
 
     void SaveToDatabase();
     void storeRows(platform::Database& db);
+    void dropMadeTrendFile();
     bool loadSamples(const QString& path);
     void writeRawExport() const;
 

@@ -374,10 +374,10 @@ void clsInterval::SaveToDatabase() {
     try {
         platform::Database db = platform::Database::open(m_databasePath);
         platform::Transaction tx = db.transaction();
-        storeRows(db);
+        StoreInto(db);
         tx.commit();
     } catch (...) {
-        if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+        dropMadeTrendFile();
         throw;
     }
 }
@@ -386,9 +386,13 @@ void clsInterval::StoreInto(platform::Database& db) {
     try {
         storeRows(db);
     } catch (...) {
-        if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+        dropMadeTrendFile();
         throw;
     }
+}
+
+void clsInterval::dropMadeTrendFile() {
+    if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
 }
 
 void clsInterval::storeRows(platform::Database& db) {
