@@ -140,8 +140,8 @@ void BM_TrendReimport(benchmark::State& state) {
         read += importAll<clsAlarms>(ws.imagePath, ws.instrument);
     }
     state.counters["logs"] = read;
-    state.counters["per_log"] = benchmark::Counter(
-        read, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_log"] =
+        benchmark::Counter(read, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TrendReimport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
