@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/modMain.h"
+#include "core/modTrendFile.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
@@ -123,6 +124,13 @@ bool LogHeadExists(Database& db, const LogHeader& h, int types) {
 
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types) {
     if (dbPath.isEmpty() || !QFile::exists(dbPath)) return false;
+    const QString path = modTrendFile::TrendFilePath(modMain::DataFolder, h.FolderID, h.Names);
+    const QString old = OldTrendFilePath(modMain::DataFolder, h.FolderID, h.Names);
+    // Without its present file, h would make it: that takes nothing from another log, unless h is stored
+    // already and another log claims h's old-named file too, which may hold h's readings. Once h's
+    // present file is there, that file would count as the other log's alone.
+    const bool present = QFile::exists(path);
+    if (!present && (old == path || !QFile::exists(old))) return false;
     Database db = Database::open(dbPath);
     // h's own row, when h is stored already: its file is h's to write again.
     static const QString kOwnSql = QStringLiteral(
@@ -131,10 +139,11 @@ bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types)
         QueryPrepared(db, kOwnSql,
                       {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
                        modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
+    if (!present && own.rowCount() == 0) return false;
     QSet<platform::SeqNumber> ownRows;
     for (int r = 0; r < own.rowCount(); ++r) ownRows.insert(own.toInt(r, QStringLiteral("SeqNo")));
     for (const TrendFileClaim& claim :
-         TrendFileClaims(db, modMain::DataFolder, {h.Dates, h.FolderID, h.Names}))
+         TrendFileClaims(db, modMain::DataFolder, h.Dates, present ? path : old))
         if (!ownRows.contains(claim.seqNo)) return true;
     return false;
 }

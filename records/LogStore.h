@@ -28,10 +28,11 @@ inline bool CondensedView = false;
 // is there.
 bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types);
 bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
-// True when a stored trend log other than h's own (the row LogHeadExists finds for h) claims the file
-// at h's trend-file path (records::TrendFileClaims: it is that log's present path, or its old-named file
-// while its present file is missing). h must not write over that file. False, without opening anything,
-// when no database file is there.
+// True when h must not write its trend file: a stored trend log other than h's own (the row
+// LogHeadExists finds for h) claims the file at h's trend-file path (records::TrendFileClaims: it is that
+// log's present path, or its old-named file while its present file is missing), or, while that file is
+// missing, claims h's own old-named file, whose readings h's new file would leave to that log alone.
+// False, without opening anything, when no database file is there.
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types);
 
 // While one lives, the storing statements of the logs (head rows, duplicate tests, detail inserts)

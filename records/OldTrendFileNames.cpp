@@ -43,22 +43,6 @@ Files filesOf(const QString& dataFolder, const platform::RecordSet& rs, int row)
                    rs.toText(row, QStringLiteral("Names")));
 }
 
-// A GLOB pattern for the names whose old file name is fileName: the old naming kept every character
-// but those it wrote as "_", one for one.
-QString oldNamesPattern(const QString& fileName) {
-    const QString stem = fileName.chopped(4);  // without ".Dat"
-    QString pattern;
-    for (const QChar c : stem) {
-        if (c == QLatin1Char('_'))
-            pattern += QLatin1Char('?');
-        else if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
-            pattern += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            pattern += c;
-    }
-    return pattern;
-}
-
 }  // namespace
 
 QString OldTrendFileName(const QString& names) {
@@ -71,18 +55,17 @@ QString OldTrendFileName(const QString& names) {
     return out;
 }
 
+QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names) {
+    return filesOf(dataFolder, folderId, names).old;
+}
+
 std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
-                                            const TrendLogName& log) {
-    const QString path = modTrendFile::TrendFilePath(dataFolder, log.folderId, log.names);
+                                            platform::OleDate dates, const QString& path) {
     if (path.isEmpty()) return {};
     platform::SqlParams params = trendKinds();
-    params.emplace_back(platform::SqlDate{log.dates});
-    params.emplace_back(log.names);
-    params.emplace_back(oldNamesPattern(QFileInfo(path).fileName()));
+    params.emplace_back(platform::SqlDate{dates});
     const platform::RecordSet rs =
-        db.query(QString::fromLatin1(kTrendHeads) +
-                     QStringLiteral(" AND Dates=? AND (Names=? COLLATE BINARY OR Names GLOB ?)"),
-                 params);
+        db.query(QString::fromLatin1(kTrendHeads) + QStringLiteral(" AND Dates=?"), params);
     std::vector<TrendFileClaim> claims;
     for (int r = 0; r < rs.rowCount(); ++r) {
         const Files f = filesOf(dataFolder, rs, r);
@@ -98,7 +81,7 @@ QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform
                      const TrendLogName& log) {
     const QString path = modTrendFile::TrendFilePath(dataFolder, log.folderId, log.names);
     if (path.isEmpty() || !QFileInfo::exists(path)) return path;
-    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log)) {
+    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log.dates, path)) {
         if (claim.seqNo == seqNo || !claim.byOldName) continue;
         qCWarning(lcCaught).noquote() << "trend file" << path << "not taken as the file of log" << log.names
                                       << "- it is the old-named file of log" << claim.names;

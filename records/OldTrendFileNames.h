@@ -6,7 +6,9 @@
 // location opens, each such file takes its log's present name, so the log finds its samples again.
 // A file stays where it is, named in the trace, when another stored log owns that name today or when
 // more than one stored log could claim it: its readings cannot be told apart, and giving them to
-// either log would show one instrument's readings as another's.
+// either log would show one instrument's readings as another's. No log reads such a file as its own,
+// writes it, or makes its own present file while another log claims its old one, which would leave
+// that file to the other log alone (records::TrendFileOfAnotherLog).
 
 #include <QString>
 
@@ -23,6 +25,8 @@ namespace records {
 
 // The file name (with ".Dat") a log's trend file had under the old naming.
 QString OldTrendFileName(const QString& names);
+// The path of that file beside the log's present one; empty when the log has no present path.
+QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names);
 
 // What a trend log's file is named from: its month folder and its name, both made from its start.
 struct TrendLogName {
@@ -38,13 +42,13 @@ struct TrendFileClaim {
     bool byOldName = false;  // the file is its old-named one and its present file is missing
 };
 
-// The stored trend logs (interval, alarm, bar-hole) that claim the file at the present path of log
+// The stored trend logs (interval, alarm, bar-hole) started at dates that claim the trend file at path
 // under dataFolder: each whose present path it is, and each whose old-named file it is while its present
-// file is missing, as that file may hold its readings. Paths are compared, not names; as a log's name
-// and folder are made from its start, the logs whose files can meet started in the same second, which
-// finds them. Throws on database errors.
+// file is missing, as that file may hold its readings. Paths are compared, not names. A log's name and
+// month folder are made from its start, so only logs started in the same second can name one file: the
+// log whose file it is tells dates. Throws on database errors.
 std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
-                                            const TrendLogName& log);
+                                            platform::OleDate dates, const QString& path);
 
 // The trend file of stored log seqNo, to read its samples from or to delete with it: its present path,
 // or an empty text (traced) when that file is another stored log's old-named file, whose readings it

@@ -109,8 +109,7 @@ QString clsAlarm::TrendFilePath() const {
 }
 
 bool clsAlarm::TrendFileOfAnotherLog() const {
-    return QFile::exists(TrendFilePath()) &&
-           records::TrendFileOfAnotherLog(m_databasePath, m_header, kTypeAlarmTrend);
+    return records::TrendFileOfAnotherLog(m_databasePath, m_header, kTypeAlarmTrend);
 }
 
 // ---- Storage

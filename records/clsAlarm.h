@@ -72,7 +72,8 @@ public:
                  int relativeIndex);
     // The trend file of this log, or empty when its FolderID or Names names none.
     QString TrendFilePath() const;
-    // True when the trend file is there and belongs to another stored log: this log must not write it.
+    // True when this log must not write its trend file, as it belongs to another stored log
+    // (records::TrendFileOfAnotherLog).
     bool TrendFileOfAnotherLog() const;
     // Set by the walk that brought the log's trend file into being (and cleared when another log of the
     // walk writes into it too): a store of this log that fails takes that file away again, as nothing

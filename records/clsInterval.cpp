@@ -351,8 +351,7 @@ QString clsInterval::TrendFilePath() const {
 }
 
 bool clsInterval::TrendFileOfAnotherLog() const {
-    return QFile::exists(TrendFilePath()) &&
-           records::TrendFileOfAnotherLog(m_databasePath, m_header, logType());
+    return records::TrendFileOfAnotherLog(m_databasePath, m_header, logType());
 }
 
 // ---- Storage

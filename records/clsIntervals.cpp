@@ -91,9 +91,9 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                     // are passed over instead.
                     bool barred = false;
                     if (!created.contains(trendPath)) {
-                        if (QFile::exists(trendPath)) {
-                            barred = log->TrendFileOfAnotherLog();
-                        } else {
+                        const bool existed = QFile::exists(trendPath);
+                        barred = log->TrendFileOfAnotherLog();
+                        if (!barred && !existed) {
                             created.insert(trendPath, log.get());
                             log->setMadeTrendFile(true);
                         }

@@ -223,4 +223,14 @@ TEST_F(TrendFileOwnerTest, AnotherLogsOldNamedFileIsNeverReadOrWrittenAsThisLogs
     EXPECT_EQ(again.failLines.count("its trend file belongs to another log"), 2)
         << again.failLines.toStdString();
     EXPECT_TRUE(trendBytes() == asLeft) << "the other log's readings stay as they were";
+
+    // Nor does the first log make its present file: its old-named file would then count as the second
+    // log's alone.
+    const Import first = download(onemoment::image("A%2A1", 11));
+    EXPECT_TRUE(first.intervalError && first.alarmError);
+    EXPECT_TRUE(trendBytes() == asLeft);
+    interval.ClearDatas();
+    interval.setSeqNo(qint32(logs[0].seqNo));
+    interval.ReLoad();
+    EXPECT_EQ(interval.DataCount(), 0);
 }
