@@ -112,15 +112,21 @@ auto guarded(Work&& work) {
     }
 }
 
-// The trend file of head row r (SeqNo, Dates, FolderID, Names), when it is there and is that log's own:
-// another log's old-named file keeps the readings it may hold.
-void stageTrendFile(Staging& staging, platform::Database& db, const QString& dataFolder,
-                    const platform::RecordSet& heads, int r) {
-    const QString path = records::OwnTrendFile(
-        db, dataFolder, heads.toInt(r, QStringLiteral("SeqNo")),
-        {heads.toDate(r, QStringLiteral("Dates")), heads.toText(r, QStringLiteral("FolderID")),
-         heads.toText(r, QStringLiteral("Names"))});
-    if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
+// The trend files of head row r (SeqNo, Dates, FolderID, Names) that are there and are that log's: its
+// own, and its old-named one when only it may hold its readings. Another log's old-named file keeps the
+// readings it may hold. Found before any file moves, as a moved file would change whose the others are.
+QStringList trendFilesOf(platform::Database& db, const QString& dataFolder, const platform::RecordSet& heads,
+                         int r) {
+    const platform::SeqNumber seqNo = heads.toInt(r, QStringLiteral("SeqNo"));
+    const records::TrendLogName log{heads.toDate(r, QStringLiteral("Dates")),
+                                    heads.toText(r, QStringLiteral("FolderID")),
+                                    heads.toText(r, QStringLiteral("Names"))};
+    QStringList files;
+    const QString path = records::OwnTrendFile(db, dataFolder, seqNo, log);
+    if (!path.isEmpty() && QFileInfo::exists(path)) files << path;
+    const QString old = records::OldTrendFileToDelete(db, dataFolder, seqNo, log);
+    if (!old.isEmpty()) files << old;
+    return files;
 }
 
 }  // namespace
@@ -174,11 +180,14 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
                          .arg(where.sql),
                      where.params);
         Deleted deleted;
+        QStringList files;
         for (int r = 0; r < heads.rowCount(); ++r) {
             const qint32 kind = qint32(heads.toInt(r, QStringLiteral("Types")));
             deleted.logs.push_back({kind, heads.toInt(r, QStringLiteral("SeqNo"))});
-            if (records::IsTrendKind(kind)) stageTrendFile(staging, db, dataFolder(), heads, r);
+            if (records::IsTrendKind(kind)) files << trendFilesOf(db, dataFolder(), heads, r);
         }
+        files.removeDuplicates();
+        for (const QString& file : files) staging.stage(file);
         const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
         for (const char* table : kDetailTables)
             db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), below),
@@ -200,7 +209,7 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
             QStringLiteral("SELECT SeqNo, Dates, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"),
             key);
         if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
-            stageTrendFile(staging, db, dataFolder(), head, 0);
+            for (const QString& file : trendFilesOf(db, dataFolder(), head, 0)) staging.stage(file);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         for (const char* table : detailTablesOf(log.kind)) {
             // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.

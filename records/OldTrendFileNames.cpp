@@ -90,6 +90,15 @@ QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform
     return path;
 }
 
+QString OldTrendFileToDelete(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
+                             const TrendLogName& log) {
+    const Files f = filesOf(dataFolder, log.folderId, log.names);
+    if (f.present.isEmpty() || !f.oldMayHoldReadings() || !QFileInfo::exists(f.old)) return QString();
+    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log.dates, f.old))
+        if (claim.seqNo != seqNo && claim.byOldName) return QString();
+    return f.old;
+}
+
 int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder) {
     if (databasePath.isEmpty() || dataFolder.isEmpty()) return 0;
     platform::Database db = platform::Database::open(databasePath);

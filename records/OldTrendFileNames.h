@@ -56,6 +56,13 @@ std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QStrin
 QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
                      const TrendLogName& log);
 
+// The old-named file to delete with stored log seqNo besides its own (OwnTrendFile): while its present
+// file is missing, the file its old name names, which may hold its readings, unless another stored log
+// claims it by its old name too. A log whose present name it is has no part in it, as it is the
+// old-named log's. Empty when there is none. Throws on database errors.
+QString OldTrendFileToDelete(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
+                             const TrendLogName& log);
+
 // Renames the old-named trend files of the trend logs stored in the database to their present names;
 // a file whose present name is there already is left alone, and a file more than one log could own
 // is left alone and traced. Returns how many were renamed. Throws on database errors.
