@@ -120,7 +120,7 @@ TEST_F(OldNamedTwoInstrumentsTest, TheFileOfAnOldNameGoesWithItsLogAlone) {
     struct Case {
         const char* deleted;
         const char* kept;
-        quint16 keptReading;
+        float keptReading;
     };
     for (const Case c : {Case{"A*1", "A%2A1", kFirstReading}, Case{"A%2A1", "A*1", kSecondReading}}) {
         SCOPED_TRACE(c.deleted);
