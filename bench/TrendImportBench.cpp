@@ -1,8 +1,9 @@
 // links: zd_records zd_image_builder
 // Importing a full interval-trend ring (every page used, samples and events) and a full alarm-trend
 // ring (ten logs of 720 samples) into a database that already holds 10,000 logs: parse, write the
-// trend files and store every log, one transaction per kind as the download's import does. Target:
-// under 1 s for the whole import; the per-log time is reported.
+// trend files and store every log, one transaction per kind as the download's import does; then the
+// same image again, every log stored already. Target: under 1 s for either; the per-log time is
+// reported.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -124,6 +125,25 @@ void BM_TrendImport(benchmark::State& state) {
         stored, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TrendImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same image imported again, as a second download of an instrument whose memory was not erased:
+// every log is stored already, and before its walk writes its trend file again the file's owners are
+// looked up.
+void BM_TrendReimport(benchmark::State& state) {
+    Workspace ws;
+    ws.freshLocation();
+    importAll<clsIntervals>(ws.imagePath, ws.instrument);
+    importAll<clsAlarms>(ws.imagePath, ws.instrument);
+    int read = 0;
+    for (auto _ : state) {
+        read = importAll<clsIntervals>(ws.imagePath, ws.instrument);
+        read += importAll<clsAlarms>(ws.imagePath, ws.instrument);
+    }
+    state.counters["logs"] = read;
+    state.counters["per_log"] =
+        benchmark::Counter(read, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TrendReimport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

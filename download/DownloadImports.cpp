@@ -75,7 +75,8 @@ bool alarmRingEmpty(const QString& path) {
     return r.start == -1 || r.mode == 0;
 }
 
-constexpr int kPassedOverText = 5473;  // ~1 damaged logs skipped, named in the serial log
+constexpr int kPassedOverText = 5473;    // ~1 damaged logs skipped, named in the serial log
+constexpr int kNoNumberLeftText = 5786;  // the database holds the largest record number there is
 
 struct ImportTexts {
     int start = 0, database = 0, complete = 0, noData = 0, failed = 0;  // information log; 0: none
@@ -132,6 +133,9 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         bool stored = false;
         try {
             stored = store(logs);
+        } catch (const platform::SeqNumbersExhausted& e) {
+            qCWarning(lcCaught) << "logs read from" << c.path << "not stored:" << e.what();
+            c.addInfo(text(kNoNumberLeftText), DownloadControl::kRed);
         } catch (...) {
             qCWarning(lcCaught) << "logs read from" << c.path << "not stored:" << platform::caughtText();
             stored = false;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -247,11 +246,9 @@ bool frmIntermittence::LoadTrend() {
     }
     m_loaded = true;
 
-    // A missing or unreadable trend file loads no samples: the user is told, the window shows the
-    // log's head.
-    const QString trendFile = log.TrendFilePath();
-    QFile file(trendFile);
-    if (trendFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A missing or unreadable trend file, or another log's, loads no samples: the user is told, the
+    // window shows the log's head.
+    if (!log.TrendFileRead())
         notFound();
     else if (log.TrendFileDamaged())
         DataViewControl::TellDamagedTrendFile();

@@ -12,6 +12,7 @@
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
+#include "records/OldTrendFileNames.h"
 
 namespace kindsheet {
 
@@ -23,12 +24,15 @@ constexpr int kMomentRecord = 361;  // 360 samples before the alarm, then the al
 using MomentValues = std::array<float, modTrendFile::kGasCount>;
 
 // The readings at the alarm moment; -101 (no data) for every gas when the trend file is missing,
-// unreadable or holds fewer than 361 records, and for a gas whose value lies past the file's end.
-MomentValues loadAlarmMomentValues(const QString& dataFolder, const platform::RecordSet& head) {
+// unreadable, another log's old-named file or holds fewer than 361 records, and for a gas whose value
+// lies past the file's end.
+MomentValues loadAlarmMomentValues(Sheet& sheet, const platform::RecordSet& head) {
     MomentValues values;
     values.fill(kNoData);
-    const QString path = modTrendFile::TrendFilePath(dataFolder, head.toText(0, QStringLiteral("FolderID")),
-                                                     head.toText(0, QStringLiteral("Names")));
+    const QString path = records::OwnTrendFile(
+        sheet.db, sheet.dataFolder, headSeqNo(head),
+        {head.toDate(0, QStringLiteral("Dates")), head.toText(0, QStringLiteral("FolderID")),
+         head.toText(0, QStringLiteral("Names"))});
     if (path.isEmpty()) return values;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -55,7 +59,7 @@ void ShowAlarmTrendSheet(Sheet& sheet) {
 
     const platform::RecordSet head = readHead(sheet);
     if (head.rowCount() == 0) return;
-    const MomentValues moment = loadAlarmMomentValues(sheet.dataFolder, head);
+    const MomentValues moment = loadAlarmMomentValues(sheet, head);
 
     writeIdentity(sheet, head);
     QStringList captions{modMain::LoadResText(5750)}, values{modMain::LoadResText(5605)},

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
 #include "records/LogType.h"
+#include "records/OldTrendFileNames.h"
 
 namespace {
 
@@ -112,11 +112,21 @@ auto guarded(Work&& work) {
     }
 }
 
-// The trend file of head row r (FolderID, Names), when it is there.
-void stageTrendFile(Staging& staging, const QString& dataFolder, const platform::RecordSet& heads, int r) {
-    const QString path = modTrendFile::TrendFilePath(dataFolder, heads.toText(r, QStringLiteral("FolderID")),
-                                                     heads.toText(r, QStringLiteral("Names")));
-    if (!path.isEmpty() && QFileInfo::exists(path)) staging.stage(path);
+// The trend files of head row r (SeqNo, Dates, FolderID, Names) that are there and are that log's: its
+// own, and its old-named one when only it may hold its readings. Another log's old-named file keeps the
+// readings it may hold. Found before any file moves, as a moved file would change whose the others are.
+QStringList trendFilesOf(platform::Database& db, const QString& dataFolder, const platform::RecordSet& heads,
+                         int r) {
+    const platform::SeqNumber seqNo = heads.toInt(r, QStringLiteral("SeqNo"));
+    const records::TrendLogName log{heads.toDate(r, QStringLiteral("Dates")),
+                                    heads.toText(r, QStringLiteral("FolderID")),
+                                    heads.toText(r, QStringLiteral("Names"))};
+    QStringList files;
+    const QString path = records::OwnTrendFile(db, dataFolder, seqNo, log);
+    if (!path.isEmpty() && QFileInfo::exists(path)) files << path;
+    const QString old = records::OldTrendFileToDelete(db, dataFolder, seqNo, log);
+    if (!old.isEmpty()) files << old;
+    return files;
 }
 
 }  // namespace
@@ -165,15 +175,19 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
         platform::Database db = platform::Database::open(m_databasePath);
         Staging staging(moveFile);
         platform::Transaction tx = db.transaction();
-        const platform::RecordSet heads = db.query(
-            QStringLiteral("SELECT SeqNo, Types, FolderID, Names FROM Log_head WHERE %1").arg(where.sql),
-            where.params);
+        const platform::RecordSet heads =
+            db.query(QStringLiteral("SELECT SeqNo, Types, Dates, FolderID, Names FROM Log_head WHERE %1")
+                         .arg(where.sql),
+                     where.params);
         Deleted deleted;
+        QStringList files;
         for (int r = 0; r < heads.rowCount(); ++r) {
             const qint32 kind = qint32(heads.toInt(r, QStringLiteral("Types")));
             deleted.logs.push_back({kind, heads.toInt(r, QStringLiteral("SeqNo"))});
-            if (records::IsTrendKind(kind)) stageTrendFile(staging, dataFolder(), heads, r);
+            if (records::IsTrendKind(kind)) files << trendFilesOf(db, dataFolder(), heads, r);
         }
+        files.removeDuplicates();
+        for (const QString& file : files) staging.stage(file);
         const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
         for (const char* table : kDetailTables)
             db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), below),
@@ -191,10 +205,11 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         Staging staging(moveFile);
         platform::Transaction tx = db.transaction();
         const platform::SqlParams key{log.kind, log.seqNo};
-        const platform::RecordSet head =
-            db.query(QStringLiteral("SELECT FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"), key);
+        const platform::RecordSet head = db.query(
+            QStringLiteral("SELECT SeqNo, Dates, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"),
+            key);
         if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
-            stageTrendFile(staging, dataFolder(), head, 0);
+            for (const QString& file : trendFilesOf(db, dataFolder(), head, 0)) staging.stage(file);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         for (const char* table : detailTablesOf(log.kind)) {
             // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.

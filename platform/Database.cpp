@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace platform {
 
 namespace {
@@ -204,10 +206,28 @@ Transaction Database::transaction() {
     return guarded([&] { return Transaction(*m_db); });
 }
 
-SeqNumber Database::nextSeqNo(const char* table) {
+SeqNumber SeqNumbers::next() {
+    if (m_last == std::numeric_limits<SeqNumber>::max()) {
+        const QString what = QStringLiteral("%1 holds SeqNo %2, the largest there is: no row can follow it");
+        throw SeqNumbersExhausted(what.arg(m_table).arg(m_last).toStdString());
+    }
+    return ++m_last;
+}
+
+SeqNumbers Database::seqNumbers(const char* table) {
+    const QString column = QStringLiteral("MaxSeq");
     const RecordSet rs =
-        query(QStringLiteral("SELECT MAX(SeqNo) AS MaxSeq FROM %1").arg(QLatin1String(table)));
-    return rs.isNull(0, QStringLiteral("MaxSeq")) ? 1 : rs.toInt(0, QStringLiteral("MaxSeq")) + 1;
+        query(QStringLiteral("SELECT MAX(SeqNo) AS %1 FROM %2").arg(column, QLatin1String(table)));
+    if (rs.isNull(0, column)) return SeqNumbers(QLatin1String(table), 0);
+    // A table whose SeqNo is no integer key may hold a real beyond the 64-bit numbers: none follows it.
+    const QVariant largest = rs.value(0, column);
+    if (largest.typeId() == QMetaType::Double && !(largest.toDouble() < 0x1p63))
+        return SeqNumbers(QLatin1String(table), std::numeric_limits<SeqNumber>::max());
+    return SeqNumbers(QLatin1String(table), rs.toInt(0, column));
+}
+
+SeqNumber Database::nextSeqNo(const char* table) {
+    return seqNumbers(table).next();
 }
 
 bool Database::tableExists(const QString& name) {

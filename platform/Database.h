@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,6 +25,25 @@ namespace platform {
 class DatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A table's largest SeqNo is the largest number there is: no row can be numbered after it.
+class SeqNumbersExhausted : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The numbers a store gives the rows it inserts into one table: the largest stored plus one, then one
+// more per row. next() throws SeqNumbersExhausted instead of passing the largest 64-bit number, before
+// any row has that number.
+class SeqNumbers {
+public:
+    SeqNumbers(QString table, SeqNumber largest) : m_table(std::move(table)), m_last(largest) {}
+    SeqNumber next();
+
+private:
+    QString m_table;
+    SeqNumber m_last;
 };
 
 // A date-time parameter: stored as "YYYY-MM-DD HH:MM:SS" text.
@@ -124,8 +144,10 @@ public:
     Statement prepare(const QString& sql);
     Transaction transaction();
 
-    // The largest SeqNo of a table plus one, or 1 for an empty table. The table name is ours, never outside
-    // input.
+    // The numbers after the largest SeqNo of a table (from 1 for an empty table), and the first of them.
+    // The table name is ours, never outside input. nextSeqNo throws SeqNumbersExhausted when the largest
+    // is the last number there is.
+    SeqNumbers seqNumbers(const char* table);
     SeqNumber nextSeqNo(const char* table);
     bool tableExists(const QString& name);
 

@@ -202,14 +202,14 @@ void EventLogBase::SaveEvents(platform::Database& db) {
             .arg(table),
         ownInsert);
     const bool testDuplicates = !newHead || m_kind->testUnderNewHead;
-    platform::SeqNumber seqNo = db.nextSeqNo(m_kind->eventTable);
+    platform::SeqNumbers seqNos = db.seqNumbers(m_kind->eventTable);
     for (int i = 0; i < m_dataCount; ++i) {
         const EventRow& e = m_rows[size_t(i)];
         if (testDuplicates &&
             duplicate.query({relNo, int(e.GasNo), SqlDate{e.Dates}, int(e.Events)}).rowCount() > 0)
             continue;
-        insert.execute({seqNo, relNo, int(e.GasNo), GasCaptionOf(e.GasNo), int(e.Events), SqlDate{e.Dates}});
-        ++seqNo;
+        insert.execute(
+            {seqNos.next(), relNo, int(e.GasNo), GasCaptionOf(e.GasNo), int(e.Events), SqlDate{e.Dates}});
     }
 }
 

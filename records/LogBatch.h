@@ -41,9 +41,22 @@ std::exception_ptr StoreInSavepoint(platform::Database& db, PreparedStatements& 
     return failure;
 }
 
+// True when the failure is a table out of sequence numbers, which the user must be told of.
+inline bool NumbersExhausted(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::SeqNumbersExhausted&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Gives every log the instrument and stores it through store. True when every log was stored (or had
-// nothing to store); false when any failed, its rows undone. Throws only when the database cannot be
-// opened, committed, or a failed log cannot be undone: then nothing of this call is kept.
+// nothing to store); false when any failed, its rows undone. Throws when the database cannot be
+// opened, committed, or a failed log cannot be undone: then nothing of this call is kept. When a log
+// failed because a table had no sequence number left, the logs that could be stored are committed and
+// that SeqNumbersExhausted is thrown, so the import can say why.
 template <class Collection, class Store>
 bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instrument, Store store) {
     if (logs.Count() < 1) return true;
@@ -52,15 +65,18 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
     platform::Transaction tx = db.transaction();
     PreparedStatements prepared(db);
     bool ok = true;
+    std::exception_ptr exhausted;
     for (int i = 1; i <= logs.Count(); ++i) {
         const auto log = logs.Item(i);
         log->setInstrument(instrument);
         if (const std::exception_ptr failure = StoreInSavepoint(db, prepared, path, *log, store)) {
             qCWarning(lcCaught) << "log" << i << "of the import not stored:" << platform::caughtText(failure);
             ok = false;
+            if (!exhausted && NumbersExhausted(failure)) exhausted = failure;
         }
     }
     tx.commit();
+    if (exhausted) std::rethrow_exception(exhausted);
     return ok;
 }
 

@@ -1,13 +1,17 @@
 #include "records/LogStore.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <charconv>
 #include <stdexcept>
 
 #include "core/modMain.h"
+#include "core/modTrendFile.h"
 #include "platform/SafeName.h"
+#include "platform/Trace.h"
 #include "platform/VbFormat.h"
+#include "records/OldTrendFileNames.h"
 
 namespace records {
 
@@ -120,18 +124,28 @@ bool LogHeadExists(Database& db, const LogHeader& h, int types) {
 
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types) {
     if (dbPath.isEmpty() || !QFile::exists(dbPath)) return false;
+    const QString path = modTrendFile::TrendFilePath(modMain::DataFolder, h.FolderID, h.Names);
+    const QString old = OldTrendFilePath(modMain::DataFolder, h.FolderID, h.Names);
+    // Without its present file, h would make it: that takes nothing from another log, unless h is stored
+    // already and another log claims h's old-named file too, which may hold h's readings. Once h's
+    // present file is there, that file would count as the other log's alone.
+    const bool present = QFile::exists(path);
+    if (!present && (old == path || !QFile::exists(old))) return false;
     Database db = Database::open(dbPath);
-    // One name, one file: the owners of h's file are the trend logs of h's name (compared exactly, as
-    // the file system does) in h's month folder; the name holds the serial number, which finds them.
-    static const QString kSql = QStringLiteral(
-        "SELECT SeqNo FROM Log_Head WHERE Types IN (?,?,?) AND SerialNo=? AND FolderID=? AND "
-        "Names=? COLLATE BINARY AND NOT (Types=? AND Dates=? AND UserID=? AND StationID=?) LIMIT 1");
-    const RecordSet rs =
-        QueryPrepared(db, kSql,
-                      {kTypeInterval, kTypeAlarmTrend, kTypeBarHole, modMain::DashIfBlank(h.SerialNo, 2),
-                       blankIfEmpty(h.FolderID), blankIfEmpty(h.Names), types, SqlDate{h.Dates},
-                       modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1)});
-    return rs.rowCount() > 0;
+    // h's own row, when h is stored already: its file is h's to write again.
+    static const QString kOwnSql = QStringLiteral(
+        "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?");
+    const RecordSet own =
+        QueryPrepared(db, kOwnSql,
+                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
+                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
+    if (!present && own.rowCount() == 0) return false;
+    QSet<platform::SeqNumber> ownRows;
+    for (int r = 0; r < own.rowCount(); ++r) ownRows.insert(own.toInt(r, QStringLiteral("SeqNo")));
+    for (const TrendFileClaim& claim :
+         TrendFileClaims(db, modMain::DataFolder, h.Dates, present ? path : old))
+        if (!ownRows.contains(claim.seqNo)) return true;
+    return false;
 }
 
 platform::SeqNumber InsertLogHead(Database& db, const LogHeader& h, int types, qint32 romNum,
@@ -189,6 +203,11 @@ qint32 TrendRecordCount(const QString& path) {
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot open trend file " + path.toStdString());
     return platform::toIntHalfEven(double(file.size()) / kTrendRecordSize);
+}
+
+void TakeAwayTrendFile(const QString& path) {
+    if (path.isEmpty() || !QFile::exists(path) || QFile::remove(path)) return;
+    qCWarning(lcCaught) << "the trend file of a log not stored stays:" << path;
 }
 
 QString RawExportPath(const QString& names) {

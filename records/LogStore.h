@@ -28,8 +28,10 @@ inline bool CondensedView = false;
 // is there.
 bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types);
 bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
-// True when Log_Head holds a trend log other than h's own (the row LogHeadExists finds for h) whose
-// trend file is h's: the same month folder and the very same name. h must not write over that file.
+// True when h must not write its trend file: a stored trend log other than h's own (the row
+// LogHeadExists finds for h) claims the file at h's trend-file path (records::TrendFileClaims: it is that
+// log's present path, or its old-named file while its present file is missing), or, while that file is
+// missing, claims h's own old-named file, whose readings h's new file would leave to that log alone.
 // False, without opening anything, when no database file is there.
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types);
 
@@ -83,6 +85,9 @@ inline constexpr int kTrendRecordSize = 28;
 
 // File length / 28, halves to even. Throws std::runtime_error when the file cannot be opened.
 qint32 TrendRecordCount(const QString& path);
+// Removes the trend file a walk made for a log that then failed to store: nothing will ever read it.
+// A file that stays is traced.
+void TakeAwayTrendFile(const QString& path);
 // ProgramFolder/<Names>.csv for the raw export, the name made safe; empty for an empty name.
 QString RawExportPath(const QString& names);
 

@@ -5,18 +5,18 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-
-#include <vector>
+#include <QStringList>
 
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
-#include "records/LogStore.h"
+#include "platform/Trace.h"
+#include "records/LogType.h"
 
 namespace records {
 
 namespace {
 
-constexpr const char* kTrendHeads = "SELECT FolderID, Names FROM Log_Head WHERE Types IN (?,?,?)";
+constexpr const char* kTrendHeads = "SELECT SeqNo, FolderID, Names FROM Log_Head WHERE Types IN (?,?,?)";
 
 platform::SqlParams trendKinds() {
     return {kTypeInterval, kTypeAlarmTrend, kTypeBarHole};
@@ -25,14 +25,22 @@ platform::SqlParams trendKinds() {
 struct Files {
     QString present;  // the path the log's file has today
     QString old;      // the path it had under the old naming
+
+    // The old-named file may hold the log's readings: the naming changed its name, and no file has
+    // taken the present name since.
+    bool oldMayHoldReadings() const { return old != present && !QFileInfo::exists(present); }
 };
 
-Files filesOf(const QString& dataFolder, const platform::RecordSet& rs, int row) {
-    const QString names = rs.toText(row, QStringLiteral("Names"));
+Files filesOf(const QString& dataFolder, const QString& folderId, const QString& names) {
     Files f;
-    f.present = modTrendFile::TrendFilePath(dataFolder, rs.toText(row, QStringLiteral("FolderID")), names);
+    f.present = modTrendFile::TrendFilePath(dataFolder, folderId, names);
     if (!f.present.isEmpty()) f.old = QFileInfo(f.present).dir().filePath(OldTrendFileName(names));
     return f;
+}
+
+Files filesOf(const QString& dataFolder, const platform::RecordSet& rs, int row) {
+    return filesOf(dataFolder, rs.toText(row, QStringLiteral("FolderID")),
+                   rs.toText(row, QStringLiteral("Names")));
 }
 
 }  // namespace
@@ -45,6 +53,50 @@ QString OldTrendFileName(const QString& names) {
     }
     if (out.startsWith(QLatin1Char('.'))) out[0] = QLatin1Char('_');
     return out;
+}
+
+QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names) {
+    return filesOf(dataFolder, folderId, names).old;
+}
+
+std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
+                                            platform::OleDate dates, const QString& path) {
+    if (path.isEmpty()) return {};
+    platform::SqlParams params = trendKinds();
+    params.emplace_back(platform::SqlDate{dates});
+    const platform::RecordSet rs =
+        db.query(QString::fromLatin1(kTrendHeads) + QStringLiteral(" AND Dates=?"), params);
+    std::vector<TrendFileClaim> claims;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        const Files f = filesOf(dataFolder, rs, r);
+        const bool byOldName = f.present != path && f.old == path && f.oldMayHoldReadings();
+        if (f.present == path || byOldName)
+            claims.push_back(
+                {rs.toInt(r, QStringLiteral("SeqNo")), rs.toText(r, QStringLiteral("Names")), byOldName});
+    }
+    return claims;
+}
+
+QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
+                     const TrendLogName& log) {
+    const QString path = modTrendFile::TrendFilePath(dataFolder, log.folderId, log.names);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return path;
+    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log.dates, path)) {
+        if (claim.seqNo == seqNo || !claim.byOldName) continue;
+        qCWarning(lcCaught).noquote() << "trend file" << path << "not taken as the file of log" << log.names
+                                      << "- it is the old-named file of log" << claim.names;
+        return QString();
+    }
+    return path;
+}
+
+QString OldTrendFileToDelete(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
+                             const TrendLogName& log) {
+    const Files f = filesOf(dataFolder, log.folderId, log.names);
+    if (f.present.isEmpty() || !f.oldMayHoldReadings() || !QFileInfo::exists(f.old)) return QString();
+    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log.dates, f.old))
+        if (claim.seqNo != seqNo && claim.byOldName) return QString();
+    return f.old;
 }
 
 int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder) {
@@ -62,24 +114,34 @@ int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder) 
     std::vector<Files> pending;
     for (int r = 0; r < candidates.rowCount(); ++r) {
         const Files f = filesOf(dataFolder, candidates, r);
-        if (f.present.isEmpty() || f.old == f.present) continue;
-        if (!QFileInfo::exists(f.present) && QFileInfo::exists(f.old)) pending.push_back(f);
+        if (!f.present.isEmpty() && f.oldMayHoldReadings() && QFileInfo::exists(f.old)) pending.push_back(f);
     }
     if (pending.empty()) return 0;
 
-    // Who could claim an old-named file: the log it names today, and every log it was the old name of.
+    // Who could claim an old-named file: the logs it names today, and every log it was the old name of.
     const platform::RecordSet all = db.query(QString::fromLatin1(kTrendHeads), trendKinds());
-    QSet<QString> presentPaths;
-    QHash<QString, int> oldClaims;
+    QHash<QString, QStringList> claimants;
     for (int r = 0; r < all.rowCount(); ++r) {
         const Files f = filesOf(dataFolder, all, r);
-        presentPaths.insert(f.present);
-        if (f.old != f.present) ++oldClaims[f.old];
+        const QString names = all.toText(r, QStringLiteral("Names"));
+        claimants[f.present] << names;
+        if (f.old != f.present) claimants[f.old] << names;
     }
     int renamed = 0;
+    QSet<QString> reported;
     for (const Files& f : pending) {
-        if (presentPaths.contains(f.old) || oldClaims.value(f.old) != 1) continue;
-        if (QFile::rename(f.old, f.present)) ++renamed;
+        const QStringList owners = claimants.value(f.old);  // the pending log among them
+        if (owners.size() != 1) {
+            if (!reported.contains(f.old))
+                qCWarning(lcCaught).noquote() << "old-named trend file" << f.old
+                                              << "left as it is: it may hold the readings of any of the logs"
+                                              << owners.join(QStringLiteral(", "));
+            reported.insert(f.old);
+        } else if (QFile::rename(f.old, f.present)) {
+            ++renamed;
+        } else {
+            qCWarning(lcCaught).noquote() << "old-named trend file" << f.old << "not renamed to" << f.present;
+        }
     }
     return renamed;
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
@@ -11,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
 #include "records/LogStore.h"
+#include "records/OldTrendFileNames.h"
 
 using platform::OleDate;
 using namespace records;
@@ -27,6 +29,7 @@ void clsAlarm::ClearDatas() {
     m_seqNo = 0;
     m_dataCount = 0;
     m_trendFileDamaged = false;
+    m_trendFileRead = false;
     m_header.Clear();
     // The date-times and the fifth gas keep what they held, as the rows in use are told by DataCount.
     for (int row = 0; row < kReadableRows; ++row) {
@@ -106,8 +109,7 @@ QString clsAlarm::TrendFilePath() const {
 }
 
 bool clsAlarm::TrendFileOfAnotherLog() const {
-    return QFile::exists(TrendFilePath()) &&
-           records::TrendFileOfAnotherLog(m_databasePath, m_header, kTypeAlarmTrend);
+    return records::TrendFileOfAnotherLog(m_databasePath, m_header, kTypeAlarmTrend);
 }
 
 // ---- Storage
@@ -122,13 +124,31 @@ void clsAlarm::Update() {
 
 void clsAlarm::SaveToDatabase() {
     if (m_error) return;  // nothing is opened
-    platform::Database db = platform::Database::open(m_databasePath);
-    platform::Transaction tx = db.transaction();
-    StoreInto(db);
-    tx.commit();
+    try {
+        platform::Database db = platform::Database::open(m_databasePath);
+        platform::Transaction tx = db.transaction();
+        StoreInto(db);
+        tx.commit();
+    } catch (...) {
+        dropMadeTrendFile();
+        throw;
+    }
 }
 
 void clsAlarm::StoreInto(platform::Database& db) {
+    try {
+        storeRows(db);
+    } catch (...) {
+        dropMadeTrendFile();
+        throw;
+    }
+}
+
+void clsAlarm::dropMadeTrendFile() {
+    if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+}
+
+void clsAlarm::storeRows(platform::Database& db) {
     if (m_error || LogHeadExists(db, m_header, kTypeAlarmTrend)) return;
     if (!m_instrument) throw std::logic_error("alarm trend stored without an instrument");
     if (!m_header.Names.isEmpty()) m_header.Dcount = TrendRecordCount(TrendFilePath());
@@ -138,8 +158,10 @@ void clsAlarm::StoreInto(platform::Database& db) {
 // ---- Loading
 
 std::optional<qint32> clsAlarm::ReLoad() {
+    m_trendFileRead = false;
     if (m_databasePath.isEmpty() || !QFile::exists(m_databasePath)) return std::nullopt;
     std::optional<qint32> kind;
+    QString trendFile;
     {
         platform::Database db = platform::Database::open(m_databasePath);
         const platform::RecordSet rs =
@@ -149,8 +171,11 @@ std::optional<qint32> clsAlarm::ReLoad() {
             ReadCommonHeadColumns(rs, 0, m_header);
             ReadGasColumns(rs, 0, m_header);
         }
+        trendFile = OwnTrendFile(db, modMain::DataFolder, m_seqNo,
+                                 {m_header.Dates, m_header.FolderID, m_header.Names});
     }
-    if (loadSamples(TrendFilePath()) && RawExport) writeRawExport();
+    m_trendFileRead = loadSamples(trendFile);
+    if (m_trendFileRead && RawExport) writeRawExport();
     return kind;
 }
 

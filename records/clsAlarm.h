@@ -72,13 +72,20 @@ public:
                  int relativeIndex);
     // The trend file of this log, or empty when its FolderID or Names names none.
     QString TrendFilePath() const;
-    // True when the trend file is there and belongs to another stored log: this log must not write it.
+    // True when this log must not write its trend file, as it belongs to another stored log
+    // (records::TrendFileOfAnotherLog).
     bool TrendFileOfAnotherLog() const;
+    // Set by the walk that brought the log's trend file into being (and cleared when another log of the
+    // walk writes into it too): a store of this log that fails takes that file away again, as nothing
+    // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
+    bool MadeTrendFile() const { return m_madeTrendFile; }
+    void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
 
     // ---- Storage and loading
     // Stores the log once: one Log_Head row of kind 2 with Dcount = the records of its trend file, in
     // one transaction. Nothing when it is stored already or Error is set. Throws on database or file
-    // errors and when no Instrument is attached.
+    // errors (a table without a sequence number left among them) and when no Instrument is attached;
+    // a failed store takes away the trend file the walk made for it (MadeTrendFile).
     void Update();
     // The store of Update inside a transaction the caller holds open on db (an import storing many
     // logs at once). Throws as Update does; the caller undoes this log's rows.
@@ -88,13 +95,17 @@ public:
     bool CheckDuplicate() const;
     // Loads the log SeqNo: header and gas table from its Log_Head row, the samples from its trend file
     // (at most 720; a missing or short file gives the records it has, a damaged one those before its first
-    // damaged record). Nothing without a database file. Writes the raw CSV when records::RawExport is on.
+    // damaged record, another log's old-named file none: records::OwnTrendFile). Nothing without a
+    // database file. Writes the raw CSV when records::RawExport is on.
     // Returns the kind (Log_Head.Types, kTypeNone when Null) of the head row read; none when there was
     // no row or no database file, the samples then loaded by the header as it was. Throws on database
     // errors.
     std::optional<qint32> ReLoad();
     // True when the last load met a damaged record in the trend file; ClearDatas clears it.
     bool TrendFileDamaged() const { return m_trendFileDamaged; }
+    // True when the last load read the log's trend file (false when it was missing, unreadable or
+    // another log's); ClearDatas clears it.
+    bool TrendFileRead() const { return m_trendFileRead; }
 
 private:
     struct Sample {
@@ -104,6 +115,8 @@ private:
     };
 
     void SaveToDatabase();
+    void storeRows(platform::Database& db);
+    void dropMadeTrendFile();
     bool loadSamples(const QString& path);
     void writeRawExport() const;
 
@@ -115,6 +128,8 @@ private:
     bool m_duplicate = false;
     bool m_error = false;
     bool m_trendFileDamaged = false;
+    bool m_trendFileRead = false;
+    bool m_madeTrendFile = false;
     std::array<qint16, 6> m_sampleCounter{};
     records::LogHeader m_header;
     std::array<Sample, kSampleSlots> m_samples{};

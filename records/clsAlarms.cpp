@@ -1,5 +1,8 @@
 #include "records/clsAlarms.h"
 
+#include <QFile>
+#include <QHash>
+
 #include <exception>
 #include <stdexcept>
 
@@ -18,6 +21,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     qint32 p = range.start;
     bool wrapping = range.mode == 3;
     bool allWritten = true;
+    QHash<QString, clsAlarm*> made;  // the trend files this walk brought into being, with their log
     // The ring holds ten blocks: no walk of it can take more steps than twice that.
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
@@ -30,7 +34,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
                 skipLog(p, sampleBlock);
             } else {
                 try {
-                    allWritten = parseLog(image, block, p, sampleBlock) && allWritten;
+                    allWritten = parseLog(image, block, p, sampleBlock, made) && allWritten;
                 } catch (const std::exception& e) {
                     qCWarning(lcCaught) << "alarm trend log at" << p << "not read:" << e.what();
                     return false;
@@ -60,7 +64,7 @@ void clsAlarms::skipLog(qint32 address, int sampleBlock) {
 }
 
 bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
-                         int sampleBlock) {
+                         int sampleBlock, QHash<QString, clsAlarm*>& made) {
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
     log->ClearDatas();
@@ -76,7 +80,14 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         const QByteArray samples = bd::ReadDumpBytes(
             image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
         modTrendFile::TrendFileWriter trendFile;
-        if (!trendFile.open(log->TrendFilePath())) throw std::runtime_error("cannot open the trend file");
+        const QString path = log->TrendFilePath();
+        if (clsAlarm* maker = made.value(path); maker && maker != log.get()) {
+            maker->setMadeTrendFile(false);  // two logs' file is neither's to take away
+        } else if (!maker && !QFile::exists(path)) {
+            made.insert(path, log.get());
+            log->setMadeTrendFile(true);
+        }
+        if (!trendFile.open(path)) throw std::runtime_error("cannot open the trend file");
         int q = bd::kAlarmSampleOffset;
         for (int k = 1; k <= bd::kAlarmSampleCount; ++k)
             log->SetData(samples, q, trendFile, k - 1 - clsAlarm::kSamplesBefore);

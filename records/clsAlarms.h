@@ -2,6 +2,7 @@
 // The alarm-trend logs of one memory image: ReadBinaryLog walks the ring of ten 3000h blocks, makes
 // one clsAlarm per block that begins with a log header and writes its 720 samples into its trend file.
 
+#include <QHash>
 #include <QString>
 
 #include "records/LogCollection.h"
@@ -19,6 +20,8 @@ public:
 
 private:
     void skipLog(qint32 address, int sampleBlock);
-    // False when the log's trend file belongs to another stored log (nothing written).
-    bool parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address, int sampleBlock);
+    // False when the log's trend file belongs to another stored log (nothing written). made: the trend
+    // files this walk brought into being, with the log that did.
+    bool parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address, int sampleBlock,
+                  QHash<QString, clsAlarm*>& made);
 };

@@ -261,11 +261,11 @@ void clsHistory::insertDetailRows(Database& db, platform::SeqNumber relNo, OleDa
              : QStringLiteral("SELECT 1 FROM cHistory WHERE RelNo=? AND Dates=? LIMIT 1"),
         ownStored);
     platform::Statement& insert = records::PreparedOrOwn(db, detailInsertSql(bump), ownInsert);
-    platform::SeqNumber seqNo = db.nextSeqNo(bump ? "Bump" : "cHistory");
+    platform::SeqNumbers seqNos = db.seqNumbers(bump ? "Bump" : "cHistory");
     for (int i = 0; i < m_dcount; ++i) {
         const OleDate date = Dates(i);
         if (stored.query({relNo, SqlDate{date}}).rowCount() > 0) continue;
-        SqlParams p{seqNo,
+        SqlParams p{seqNos.next(),
                     relNo,
                     modMain::DashIfBlank(m_header.UserID, 0),
                     modMain::DashIfBlank(m_header.StationID, 1),
@@ -286,7 +286,6 @@ void clsHistory::insertDetailRows(Database& db, platform::SeqNumber relNo, OleDa
             if (bump) p.emplace_back(int(cell.Judge));
         }
         insert.execute(p);
-        ++seqNo;
     }
 }
 

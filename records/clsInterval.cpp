@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
@@ -12,6 +13,7 @@
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
 #include "records/LogStore.h"
+#include "records/OldTrendFileNames.h"
 
 using platform::OleDate;
 using namespace records;
@@ -350,8 +352,7 @@ QString clsInterval::TrendFilePath() const {
 }
 
 bool clsInterval::TrendFileOfAnotherLog() const {
-    return QFile::exists(TrendFilePath()) &&
-           records::TrendFileOfAnotherLog(m_databasePath, m_header, logType());
+    return records::TrendFileOfAnotherLog(m_databasePath, m_header, logType());
 }
 
 // ---- Storage
@@ -370,13 +371,31 @@ void clsInterval::Update() {
 
 void clsInterval::SaveToDatabase() {
     if (unfinishedBarHole()) return;  // nothing is opened
-    platform::Database db = platform::Database::open(m_databasePath);
-    platform::Transaction tx = db.transaction();
-    StoreInto(db);
-    tx.commit();
+    try {
+        platform::Database db = platform::Database::open(m_databasePath);
+        platform::Transaction tx = db.transaction();
+        StoreInto(db);
+        tx.commit();
+    } catch (...) {
+        dropMadeTrendFile();
+        throw;
+    }
 }
 
 void clsInterval::StoreInto(platform::Database& db) {
+    try {
+        storeRows(db);
+    } catch (...) {
+        dropMadeTrendFile();
+        throw;
+    }
+}
+
+void clsInterval::dropMadeTrendFile() {
+    if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+}
+
+void clsInterval::storeRows(platform::Database& db) {
     if (unfinishedBarHole()) return;
     if (LogHeadExists(db, m_header, logType()) || m_error) return;
     if (!m_instrument) throw std::logic_error("interval trend stored without an instrument");
@@ -391,7 +410,7 @@ void clsInterval::StoreInto(platform::Database& db) {
 
     const platform::SeqNumber head =
         InsertLogHead(db, m_header, logType(), m_instrument->RomNumber(), HeadColumns{true, true});
-    platform::SeqNumber eventKey = db.nextSeqNo("Interval_Event");
+    platform::SeqNumbers eventKeys = db.seqNumbers("Interval_Event");
     std::optional<platform::Statement> ownInsert;
     platform::Statement& insert = PreparedOrOwn(
         db,
@@ -401,7 +420,8 @@ void clsInterval::StoreInto(platform::Database& db) {
         ownInsert);
     for (qint32 row = 0; row < m_eventCount; ++row) {
         const EventRow& e = m_events[size_t(row)];
-        platform::SqlParams p{eventKey++, head, platform::SqlDate{e.date}, platform::SqlDate{e.baseDate}};
+        platform::SqlParams p{eventKeys.next(), head, platform::SqlDate{e.date},
+                              platform::SqlDate{e.baseDate}};
         for (int g = 0; g < 5; ++g) p.emplace_back(platform::singleAsStored(e.codes[size_t(g)]));
         insert.execute(p);
     }
@@ -433,7 +453,8 @@ void clsInterval::ReLoad() {
     if (m_header.Names.isEmpty()) {
         m_dataCount = m_valueCount = 0;
     } else {
-        loadSamples(TrendFilePath());
+        loadSamples(OwnTrendFile(db, modMain::DataFolder, m_seqNo,
+                                 {m_header.Dates, m_header.FolderID, m_header.Names}));
     }
     loadEvents(db);
     if (RawExport) writeRawExport();

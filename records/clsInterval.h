@@ -107,13 +107,20 @@ public:
     // The per-gas averages, maxima, minima and the log's end; throws on bytes outside the read.
     bool SetTrailer(const QByteArray& bytes, int& st);
     QString TrendFilePath() const;
-    // True when the trend file is there and belongs to another stored log: this log must not write it.
+    // True when this log must not write its trend file, as it belongs to another stored log
+    // (records::TrendFileOfAnotherLog).
     bool TrendFileOfAnotherLog() const;
+    // Set by the walk that brought the log's trend file into being (and cleared when another log of the
+    // walk writes into it too): a store of this log that fails takes that file away again, as nothing
+    // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
+    bool MadeTrendFile() const { return m_madeTrendFile; }
+    void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
 
     // ---- Storage and loading
     // Stores the log once in one transaction: its Log_Head row and its event rows. Nothing for a
     // bar-hole log without a real summary value, a log stored already or one marked Error. Throws on
-    // database errors and when no Instrument is attached.
+    // database errors (a table without a sequence number left among them) and when no Instrument is
+    // attached; a failed store takes away the trend file the walk made for it (MadeTrendFile).
     void Update();
     // The store of Update inside a transaction the caller holds open on db (an import storing many
     // logs at once). Throws as Update does; the caller undoes this log's rows.
@@ -121,7 +128,8 @@ public:
     bool CheckDuplicate() const;
     // Loads the log SeqNo: head row, samples from the trend file (condensed when records::CondensedView),
     // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file. A
-    // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords).
+    // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords);
+    // a file that is another log's old-named one gives none (records::OwnTrendFile).
     void ReLoad();
     // True when the last load met a damaged record in the trend file; ClearDatas clears it.
     bool TrendFileDamaged() const { return m_trendFileDamaged; }
@@ -144,6 +152,8 @@ private:
     };
 
     void SaveToDatabase();
+    void storeRows(platform::Database& db);
+    void dropMadeTrendFile();
     // A bar-hole measurement whose trailer holds no real value was never completed: never stored.
     bool unfinishedBarHole() const { return m_header.Sampling == 1 && !m_trailerValueFound; }
     int logType() const;
@@ -179,6 +189,7 @@ private:
     bool m_trailerValueFound = false;
     bool m_trendFileDamaged = false;
     bool m_eventCodesDamaged = false;
+    bool m_madeTrendFile = false;
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;

@@ -61,7 +61,7 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     bool inHeader = false;
     // Trend files this walk brought into being, with the log that did: a damaged log's own file is
     // taken away again, as nothing will ever read it.
-    QHash<QString, const clsInterval*> created;
+    QHash<QString, clsInterval*> created;
     QElapsedTimer sinceYield;
     sinceYield.start();
     auto nextPage = [&] {
@@ -91,10 +91,14 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                     // are passed over instead.
                     bool barred = false;
                     if (!created.contains(trendPath)) {
-                        if (QFile::exists(trendPath))
-                            barred = log->TrendFileOfAnotherLog();
-                        else
+                        const bool existed = QFile::exists(trendPath);
+                        barred = log->TrendFileOfAnotherLog();
+                        if (!barred && !existed) {
                             created.insert(trendPath, log.get());
+                            log->setMadeTrendFile(true);
+                        }
+                    } else if (clsInterval* maker = created.value(trendPath); maker != log.get()) {
+                        maker->setMadeTrendFile(false);  // two logs' file is neither's to take away
                     }
                     if (barred)
                         refuseLog(*log);

@@ -161,12 +161,11 @@ void clsPowerEvent::SaveEvents(platform::Database& db) {
     platform::Statement& insert = records::PreparedOrOwn(
         db, QStringLiteral("INSERT INTO Power_Event(SeqNo,RelNo,LogCnt,Dates,Power_Type) VALUES (?,?,?,?,?)"),
         ownInsert);
-    platform::SeqNumber seqNo = db.nextSeqNo("Power_Event");
+    platform::SeqNumbers seqNos = db.seqNumbers("Power_Event");
     for (int i = 0; i < m_dataCount; ++i) {
         const PowerEventRow& e = m_rows[size_t(i)];
         if (duplicate.query({relNo, SqlDate{e.Dates}}).rowCount() > 0) continue;
-        insert.execute({seqNo, relNo, e.LogCnt, SqlDate{e.Dates}, e.Flags});
-        ++seqNo;
+        insert.execute({seqNos.next(), relNo, e.LogCnt, SqlDate{e.Dates}, e.Flags});
     }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/widgets/RichLog.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/StartFolderFixture.h"
+#include "tests/support/CaughtTraces.h"
 
 namespace {
 
@@ -61,23 +62,6 @@ QString iniValue(const QString& iniPath, const QString& key) {
     }
     return QString();
 }
-
-// The warnings written to zd.caught while it lives.
-class CaughtWarnings {
-public:
-    CaughtWarnings() : m_previous(qInstallMessageHandler(&CaughtWarnings::take)) { lines().clear(); }
-    ~CaughtWarnings() { qInstallMessageHandler(m_previous); }
-    static QStringList& lines() {
-        static QStringList taken;
-        return taken;
-    }
-
-private:
-    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (type == QtWarningMsg && qstrcmp(context.category, "zd.caught") == 0) lines() << text;
-    }
-    QtMessageHandler m_previous;
-};
 
 class ShellTest : public StartFolderFixture {
 protected:
@@ -476,7 +460,7 @@ TEST_F(ShellTest, ASerialLogThatCannotMoveStopsTheRotationAndIsWrittenOnce) {
     modMain::SerialLogFile = true;
     modMain::SaveSettings();
     modMain::ClearSettingsValues();
-    CaughtWarnings caught;
+    CaughtTraces caught;
     auto w = start();
     EXPECT_EQ(fileBytes(path("SerialLog8.log")), QByteArray("8"));
     ASSERT_EQ(caught.lines().size(), 1) << caught.lines().join('\n').toStdString();

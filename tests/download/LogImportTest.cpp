@@ -4,7 +4,11 @@
 #include "records/LogType.h"
 #include "tests/download/DownloadFixture.h"
 
+#include <QDir>
+#include <QDirIterator>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -212,6 +216,32 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
         EXPECT_EQ(serialLog().filter(QString::fromLatin1(c.serialLine)).size(), 1)
             << serialLog().join('\n').toStdString();
     }
+}
+
+// A database whose largest Log_Head.SeqNo is the largest number there is can number no new log:
+// every kind is reported as failed with the reason, and nothing is stored, not even a trend file.
+TEST_F(LogImportTest, ADatabaseWithoutALogNumberLeftStoresNothingAndSaysWhy) {
+    writeImage(everykind::image());
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("INSERT INTO Log_Head (SeqNo, Types) VALUES (?, ?)",
+                   {std::numeric_limits<qint64>::max(), records::kTypeAlarmEvents});
+    }
+    auto before = counts();
+    importByButton();
+    EXPECT_EQ(counts(), before);
+    QStringList trendFiles;
+    for (QDirIterator it(modMain::DataFolder, {"*.Dat"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        trendFiles << it.next();
+    EXPECT_EQ(trendFiles.join('\n').toStdString(), "");
+    EXPECT_EQ(stepLines(), lines({{5418, G}, {5419, G}, {5786, R}, {5421, R},     // interval trends
+                                  {5467, G}, {5468, G}, {5786, R}, {5470, R},     // snapshots
+                                  {5423, G}, {5424, G}, {5786, R}, {5426, R},     // alarm trends
+                                  {5447, G}, {5448, G}, {5786, R}, {5450, R},     // alarm events
+                                  {5452, G}, {5453, G}, {5786, R}, {5455, R},     // trouble events
+                                  {5786, R}, {5466, R},                           // calibration histories
+                                  {5457, G}, {5458, G}, {5786, R}, {5460, R}}));  // power events
 }
 
 }  // namespace

@@ -327,6 +327,25 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
     }
 }
 
+// The file is also the old-named file of a log stored before "*" was escaped, whose present file is
+// missing: it may hold that log's readings, so it is told as not found rather than shown.
+TEST_F(DrillWindowTest, AnotherLogsOldNamedFileIsToldAsNotFound) {
+    const qint64 seq = mainTrend();
+    const QString names = query("SELECT Names FROM Log_Head WHERE SeqNo = ?", {seq}).toText(0, "Names");
+    ASSERT_EQ(names, "al23100040_SN-VIEW");
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute(
+            "INSERT INTO Log_Head (SeqNo, Types, Names, Dates, FolderID, SerialNo, StationID, UserID) "
+            "SELECT ?, Types, ?, Dates, FolderID, 'SN*VIEW', StationID, UserID FROM Log_Head WHERE SeqNo = ?",
+            {db.nextSeqNo("Log_Head"), QStringLiteral("al23100040*SN-VIEW"), seq});
+    }
+    open(seq, {.graph = true, .summary = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(browse().rows(), 1);
+    EXPECT_EQ(dialogs.prompts, QStringList{"Trend data not found"});
+}
+
 TEST_F(DrillWindowTest, ATrendFileWithARecordDatedPastTheCalendarShowsTheRecordsBeforeItAndSaysSo) {
     const qint64 seq = mainTrend();
     const QString path = trendFileOf(seq);

@@ -126,6 +126,19 @@ TEST_F(AlarmTrendSheetTest, AMissingOrShortTrendFileGivesNoReadingsButTheRestOfT
     }
 }
 
+// A log stored under the old naming, whose "*" became "_", had this very file: it may hold that
+// log's readings, so none of them show as this log's.
+TEST_F(AlarmTrendSheetTest, AnotherLogsOldNamedFileGivesNoReadings) {
+    QString oldNamed = headRow(log_).toText(0, "Names");
+    const qsizetype underscore = oldNamed.indexOf('_');
+    ASSERT_GE(underscore, 0);
+    oldNamed[underscore] = '*';
+    cloneRow("Log_Head", log_, log_ + 1);
+    setHead(log_ + 1, "Names", oldNamed);
+    show(log_, "K");
+    EXPECT_EQ(values(), QStringList(4, "-----"));
+}
+
 TEST_F(AlarmTrendSheetTest, ALogNameNeverLeadsOutOfTheDataFolder) {
     // A trend file where the name would lead if it were taken as a path.
     ASSERT_TRUE(QFile::copy(trendFile_, modMain::DataFolder + "/evil.Dat"));

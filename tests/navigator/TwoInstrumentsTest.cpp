@@ -2,12 +2,15 @@
 // name cannot hold the character ("/" or "*" against "_"), their logs started in the same second:
 // each log keeps a trend file of its own, opens with its own readings, and deleting one log leaves
 // the other's file.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <set>
 
 #include "navigator/LogDeletion.h"
 #include "records/LogStore.h"
+#include "records/OldTrendFileNames.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
 #include "tests/navigator/DataPageFixture.h"
@@ -89,6 +92,62 @@ TEST_P(TwoInstrumentsTest, EachLogKeepsItsOwnTrendFile) {
         EXPECT_FALSE(QFile::exists(firstFile));
         EXPECT_TRUE(QFile::exists(secondFile));
         EXPECT_EQ(readings(types, second), std::set<float>{kSecondReading});
+    }
+}
+
+TEST_P(TwoInstrumentsTest, DeletingBothLogsAtOnceTakesBothFiles) {
+    const Pair pair = GetParam();
+    download(pair.first, kFirstReading);
+    download(pair.second, kSecondReading);
+    QStringList files;
+    for (int types : {records::kTypeInterval, records::kTypeAlarmTrend})
+        for (const char* serial : {pair.first, pair.second}) files << trendFile(seqNoOf(types, serial));
+    for (const QString& file : files) ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    LogDeletion(modMain::DatabasePath, modMain::DataLocation)
+        .DeleteSelected(
+            {"SerialNo IN (?, ?)", {QString::fromUtf8(pair.first), QString::fromUtf8(pair.second)}});
+    for (const QString& file : files) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+}
+
+// Under the old naming the file of "..._A%2A1" was named as "..._A*1"'s is today, and "..._A*1"'s
+// own file was "..._A_1.Dat". That first file is the first log's: deleting the second log leaves it,
+// deleting the first takes it along. The next start-up then gives each remaining log its own file.
+class OldNamedTwoInstrumentsTest : public TwoInstrumentsTest {};
+
+TEST_F(OldNamedTwoInstrumentsTest, TheFileOfAnOldNameGoesWithItsLogAlone) {
+    const int kinds[] = {records::kTypeInterval, records::kTypeAlarmTrend};
+    struct Case {
+        const char* deleted;
+        const char* kept;
+        float keptReading;
+    };
+    for (const Case c : {Case{"A*1", "A%2A1", kFirstReading}, Case{"A%2A1", "A*1", kSecondReading}}) {
+        SCOPED_TRACE(c.deleted);
+        for (int types : kinds) execute("DELETE FROM Log_head WHERE Types=?", {types});
+        QDir(modMain::DataFolder).removeRecursively();
+        download("A%2A1", kFirstReading);
+        download("A*1", kSecondReading);
+        for (const char* serial : {"A*1", "A%2A1"}) {  // as the old naming stored them
+            for (int types : kinds) {
+                const QString names =
+                    query("SELECT Names FROM Log_head WHERE SeqNo=?", {seqNoOf(types, serial)})
+                        .toText(0, "Names");
+                const QString present = trendFile(seqNoOf(types, serial));
+                ASSERT_TRUE(QFile::rename(
+                    present, QFileInfo(present).dir().filePath(records::OldTrendFileName(names))));
+            }
+        }
+
+        LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+        for (int types : kinds) {
+            const qint64 deleted = seqNoOf(types, c.deleted), kept = seqNoOf(types, c.kept);
+            ASSERT_TRUE(deletion.DeleteOne({types, deleted}).contains({types, deleted}));
+            EXPECT_TRUE(readings(types, kept).empty()) << "not renamed yet";
+        }
+        EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 2);
+        for (int types : kinds)
+            EXPECT_EQ(readings(types, seqNoOf(types, c.kept)), std::set<float>{c.keptReading}) << types;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include "platform/Database.h"
 
 using namespace platform;
@@ -59,4 +61,32 @@ TEST_F(DatabaseTest, TransactionWithoutCommitLeavesNothing) {
     EXPECT_TRUE(db.tableExists("t"));
     EXPECT_FALSE(db.tableExists("SensorHistory"));
     EXPECT_THROW(db.execute("INSERT INTO T (SeqNo) VALUES (?)", {41}), DatabaseError);
+}
+
+// The next SeqNo is the largest plus one, never a number wrapped round past the 64-bit limit.
+TEST_F(DatabaseTest, NoSeqNoFollowsTheLargestNumberThereIs) {
+    constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+    Database db = makeTable();
+    db.execute("INSERT INTO T (SeqNo) VALUES (?)", {kLast - 2});
+    SeqNumbers numbers = db.seqNumbers("T");
+    EXPECT_EQ(numbers.next(), kLast - 1);
+    EXPECT_EQ(numbers.next(), kLast);
+    EXPECT_THROW(numbers.next(), SeqNumbersExhausted);
+    EXPECT_THROW(numbers.next(), SeqNumbersExhausted);
+
+    db.execute("INSERT INTO T (SeqNo) VALUES (?)", {kLast});
+    try {
+        db.nextSeqNo("T");
+        ADD_FAILURE() << "a number after the last one";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("T holds SeqNo 9223372036854775807")) << e.what();
+    }
+
+    // A table whose SeqNo is no integer key may hold a real: one past the 64-bit numbers ends them too.
+    db.execute("CREATE TABLE R (SeqNo REAL)");
+    EXPECT_EQ(db.nextSeqNo("R"), 1);
+    db.execute("INSERT INTO R (SeqNo) VALUES (41.0)");
+    EXPECT_EQ(db.nextSeqNo("R"), 42);
+    db.execute("INSERT INTO R (SeqNo) VALUES (1e19)");
+    EXPECT_THROW(db.nextSeqNo("R"), SeqNumbersExhausted);
 }

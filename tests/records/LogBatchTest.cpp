@@ -2,12 +2,17 @@
 // transaction of its own leaves: interval trends, snapshots, alarm trends and calibration histories of
 // a busy image, first as they are, then with the database refusing one log half-way through.
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <functional>
+#include <limits>
 
+#include "core/modTrendFile.h"
 #include "records/LogBatch.h"
+#include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
 #include "records/clsHistorys.h"
 #include "records/clsIntervals.h"
@@ -137,4 +142,63 @@ TEST_F(LogBatchTest, ALogTheDatabaseRefusesHalfWayIsUndoneAndTheNextOnesAreStore
         QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types=1"));
     EXPECT_EQ(heads.toInt(0, "n"), 14);  // all but the refused one
     EXPECT_EQ(rows.filter(QStringLiteral("iv02010000_SN-E2E")).size(), 0);
+}
+
+// A table whose largest SeqNo is the largest 64-bit number numbers no row after it: a log that needs
+// such a number is refused whole (its head row, its detail rows and the trend file its walk made),
+// the import says so, and no number wraps round to a negative one.
+TEST_F(LogBatchTest, ALogThatFindsNoNumberLeftIsRefusedWholeAndLeavesNoTrendFile) {
+    {
+        QFile f(imagePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(everykind::image(5));
+    }
+    constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+    auto trendFiles = [this] {
+        QStringList out;
+        QDirIterator it(modMain::DataFolder, {"*.Dat"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) out << it.next();
+        out.sort();
+        return out;
+    };
+    auto storeIntervals = [this] {
+        clsIntervals intervals;
+        EXPECT_TRUE(intervals.ReadBinaryLog(imagePath));
+        EXPECT_THROW(records::StoreEachLog(intervals, instrument,
+                                           [](clsInterval& l, platform::Database& db) { l.StoreInto(db); }),
+                     platform::DatabaseError);
+    };
+
+    {
+        SCOPED_TRACE("Log_Head");
+        execute("INSERT INTO Log_Head (SeqNo, Types) VALUES (?, 5)", {kLast});
+        storeIntervals();
+        clsAlarms alarms;
+        EXPECT_TRUE(alarms.ReadBinaryLog(imagePath));
+        EXPECT_THROW(records::StoreEachLog(alarms, instrument,
+                                           [](clsAlarm& l, platform::Database& db) { l.StoreInto(db); }),
+                     platform::DatabaseError);
+        EXPECT_EQ(rowCount("Log_Head"), 1);
+        EXPECT_EQ(rowCount("Interval_Event"), 0);
+        EXPECT_EQ(trendFiles().join('\n').toStdString(), "");
+        execute("DELETE FROM Log_Head");
+    }
+    {
+        SCOPED_TRACE("Interval_Event");  // every interval trend of the image has events
+        execute("INSERT INTO Interval_Event (SeqNo, RelNo) VALUES (?, 0)", {kLast});
+        storeIntervals();
+        EXPECT_EQ(rowCount("Interval_Event"), 1);
+        EXPECT_EQ(rowCount("Log_Head"), 0) << "no head row without its events";
+        EXPECT_EQ(trendFiles().join('\n').toStdString(), "");
+    }
+    {
+        SCOPED_TRACE("Alarm_Event");
+        execute("INSERT INTO Alarm_Event (SeqNo, RelNo) VALUES (?, 0)", {kLast - 1});
+        clsAlarmEvents events;
+        ASSERT_TRUE(events.ReadBinaryLog(imagePath));
+        EXPECT_THROW(events.UpdateAll(instrument), platform::DatabaseError);
+        const platform::RecordSet rs = query("SELECT MIN(SeqNo) AS low, COUNT(*) AS n FROM Alarm_Event");
+        EXPECT_EQ(rs.toInt(0, "low"), kLast - 1);
+        EXPECT_LE(rs.toInt(0, "n"), 2);
+    }
 }

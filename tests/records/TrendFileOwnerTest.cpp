@@ -2,7 +2,9 @@
 // instruments without serial numbers whose logs started in the same second have one log name), and
 // trend files named before "*", "/" and the like were escaped get their log's present name when
 // that cannot hand one log's readings to another.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/modTrendFile.h"
 #include "records/LogType.h"
@@ -11,6 +13,7 @@
 #include "records/clsIntervals.h"
 #include "tests/records/OneMomentImage.h"
 #include "tests/records/TrendTestSupport.h"
+#include "tests/support/CaughtTraces.h"
 
 namespace {
 
@@ -167,3 +170,67 @@ TEST_F(TrendFileOwnerTest, AnOldNamedFileOpensWithItsLogAgainAfterTheRename) {
 }
 
 }  // namespace
+
+// Under the old naming "%" was kept, so the old file of "..._A%2A1" is the present name of "..._A*1".
+// That file may hold either log's readings: it is left where it is, named in the trace, and the
+// second log neither shows it as its own nor writes its next download over it.
+TEST_F(TrendFileOwnerTest, AnotherLogsOldNamedFileIsNeverReadOrWrittenAsThisLogs) {
+    ASSERT_TRUE(download(onemoment::image("A%2A1", 11)).intervalsRead);
+    ASSERT_TRUE(download(onemoment::image("A*1", 77)).intervalsRead);
+    struct Log {
+        qint64 seqNo;
+        int types;
+        QString present, old;
+    };
+    std::vector<Log> logs;  // the "A*1" logs first: their present files are the other logs' old ones
+    const platform::RecordSet heads =
+        rows("SELECT SeqNo, Types, FolderID, Names FROM Log_head ORDER BY SerialNo DESC, Types");
+    for (int r = 0; r < heads.rowCount(); ++r) {
+        const QString present =
+            modTrendFile::TrendFilePath(heads.toText(r, "FolderID"), heads.toText(r, "Names"));
+        logs.push_back(
+            {heads.toInt(r, "SeqNo"), int(heads.toInt(r, "Types")), present,
+             QFileInfo(present).dir().filePath(records::OldTrendFileName(heads.toText(r, "Names")))});
+    }
+    ASSERT_EQ(logs.size(), 4u);
+    for (const Log& l : logs) ASSERT_TRUE(QFile::rename(l.present, l.old)) << l.old.toStdString();
+    ASSERT_EQ(logs[0].present, logs[2].old);
+    const QByteArray asLeft = trendBytes();
+
+    {
+        CaughtTraces traces;
+        EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 0);
+        EXPECT_EQ(trendBytes(), asLeft);
+        for (const Log& l : {logs[0], logs[1]})
+            EXPECT_EQ(traces.lines().filter(QFileInfo(l.present).fileName()).size(), 1)
+                << traces.lines().join('\n').toStdString();
+    }
+
+    clsInterval interval;
+    interval.ClearDatas();
+    interval.setSeqNo(qint32(logs[0].seqNo));
+    interval.ReLoad();
+    EXPECT_EQ(interval.DataCount(), 0)
+        << "not the readings of the other log (" << interval.GasValue(0, 0).toFloat() << ")";
+    clsAlarm alarm;
+    alarm.ClearDatas();
+    alarm.setSeqNo(qint32(logs[1].seqNo));
+    alarm.ReLoad();
+    EXPECT_EQ(alarm.DataCount(), 0);
+
+    const Import again = download(onemoment::image("A*1", 77));
+    EXPECT_TRUE(again.intervalError && again.alarmError);
+    EXPECT_EQ(again.failLines.count("its trend file belongs to another log"), 2)
+        << again.failLines.toStdString();
+    EXPECT_TRUE(trendBytes() == asLeft) << "the other log's readings stay as they were";
+
+    // Nor does the first log make its present file: its old-named file would then count as the second
+    // log's alone.
+    const Import first = download(onemoment::image("A%2A1", 11));
+    EXPECT_TRUE(first.intervalError && first.alarmError);
+    EXPECT_TRUE(trendBytes() == asLeft);
+    interval.ClearDatas();
+    interval.setSeqNo(qint32(logs[0].seqNo));
+    interval.ReLoad();
+    EXPECT_EQ(interval.DataCount(), 0);
+}

@@ -6,30 +6,10 @@
 
 #include "records/LogType.h"
 #include "records/clsInterval.h"
+#include "tests/support/CaughtTraces.h"
 #include "tests/view/ShownViewFixture.h"
 
 namespace {
-
-// The "zd.caught" messages written while it lives.
-class CaughtTraces {
-public:
-    CaughtTraces() : m_previous(qInstallMessageHandler(&CaughtTraces::keep)) { lines().clear(); }
-    ~CaughtTraces() { qInstallMessageHandler(m_previous); }
-    CaughtTraces(const CaughtTraces&) = delete;
-    CaughtTraces& operator=(const CaughtTraces&) = delete;
-
-    static QStringList& lines() {
-        static QStringList kept;
-        return kept;
-    }
-
-private:
-    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type == QtWarningMsg && context.category == QLatin1String("zd.caught")) lines() << message;
-    }
-
-    QtMessageHandler m_previous;
-};
 
 class CaughtTraceTest : public ShownViewFixture {};
 
