@@ -88,6 +88,17 @@ qint32 TrendRecordCount(const QString& path);
 // Removes the trend file a walk made for a log that then failed to store: nothing will ever read it.
 // A file that stays is traced.
 void TakeAwayTrendFile(const QString& path);
+// Runs store, which stores one trend log; when it throws, the trend file the log's walk made (made,
+// then cleared; its path from pathOf) is taken away and the failure goes on.
+template <class PathOf, class Store>
+void StoreOrTakeAwayTrendFile(bool& made, PathOf&& pathOf, Store&& store) {
+    try {
+        store();
+    } catch (...) {
+        if (std::exchange(made, false)) TakeAwayTrendFile(pathOf());
+        throw;
+    }
+}
 // ProgramFolder/<Names>.csv for the raw export, the name made safe; empty for an empty name.
 QString RawExportPath(const QString& names);
 

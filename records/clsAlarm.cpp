@@ -124,28 +124,19 @@ void clsAlarm::Update() {
 
 void clsAlarm::SaveToDatabase() {
     if (m_error) return;  // nothing is opened
-    try {
-        platform::Database db = platform::Database::open(m_databasePath);
-        platform::Transaction tx = db.transaction();
-        StoreInto(db);
-        tx.commit();
-    } catch (...) {
-        dropMadeTrendFile();
-        throw;
-    }
+    StoreOrTakeAwayTrendFile(
+        m_madeTrendFile, [this] { return TrendFilePath(); },
+        [this] {
+            platform::Database db = platform::Database::open(m_databasePath);
+            platform::Transaction tx = db.transaction();
+            storeRows(db);
+            tx.commit();
+        });
 }
 
 void clsAlarm::StoreInto(platform::Database& db) {
-    try {
-        storeRows(db);
-    } catch (...) {
-        dropMadeTrendFile();
-        throw;
-    }
-}
-
-void clsAlarm::dropMadeTrendFile() {
-    if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+    StoreOrTakeAwayTrendFile(
+        m_madeTrendFile, [this] { return TrendFilePath(); }, [&] { storeRows(db); });
 }
 
 void clsAlarm::storeRows(platform::Database& db) {

@@ -116,7 +116,6 @@ private:
 
     void SaveToDatabase();
     void storeRows(platform::Database& db);
-    void dropMadeTrendFile();
     bool loadSamples(const QString& path);
     void writeRawExport() const;
 

@@ -371,28 +371,19 @@ void clsInterval::Update() {
 
 void clsInterval::SaveToDatabase() {
     if (unfinishedBarHole()) return;  // nothing is opened
-    try {
-        platform::Database db = platform::Database::open(m_databasePath);
-        platform::Transaction tx = db.transaction();
-        StoreInto(db);
-        tx.commit();
-    } catch (...) {
-        dropMadeTrendFile();
-        throw;
-    }
+    StoreOrTakeAwayTrendFile(
+        m_madeTrendFile, [this] { return TrendFilePath(); },
+        [this] {
+            platform::Database db = platform::Database::open(m_databasePath);
+            platform::Transaction tx = db.transaction();
+            storeRows(db);
+            tx.commit();
+        });
 }
 
 void clsInterval::StoreInto(platform::Database& db) {
-    try {
-        storeRows(db);
-    } catch (...) {
-        dropMadeTrendFile();
-        throw;
-    }
-}
-
-void clsInterval::dropMadeTrendFile() {
-    if (std::exchange(m_madeTrendFile, false)) TakeAwayTrendFile(TrendFilePath());
+    StoreOrTakeAwayTrendFile(
+        m_madeTrendFile, [this] { return TrendFilePath(); }, [&] { storeRows(db); });
 }
 
 void clsInterval::storeRows(platform::Database& db) {

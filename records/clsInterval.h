@@ -153,7 +153,6 @@ private:
 
     void SaveToDatabase();
     void storeRows(platform::Database& db);
-    void dropMadeTrendFile();
     // A bar-hole measurement whose trailer holds no real value was never completed: never stored.
     bool unfinishedBarHole() const { return m_header.Sampling == 1 && !m_trailerValueFound; }
     int logType() const;
