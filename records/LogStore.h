@@ -99,6 +99,17 @@ void StoreOrTakeAwayTrendFile(bool& made, PathOf&& pathOf, Store&& store) {
         throw;
     }
 }
+// Stores one trend log through rows in a transaction of its own on the database at dbPath; a failure,
+// the commit's too, takes away the file as StoreOrTakeAwayTrendFile does.
+template <class PathOf, class Rows>
+void StoreTrendLogAlone(const QString& dbPath, bool& made, PathOf&& pathOf, Rows&& rows) {
+    StoreOrTakeAwayTrendFile(made, pathOf, [&] {
+        platform::Database db = platform::Database::open(dbPath);
+        platform::Transaction tx = db.transaction();
+        rows(db);
+        tx.commit();
+    });
+}
 // ProgramFolder/<Names>.csv for the raw export, the name made safe; empty for an empty name.
 QString RawExportPath(const QString& names);
 

@@ -124,14 +124,9 @@ void clsAlarm::Update() {
 
 void clsAlarm::SaveToDatabase() {
     if (m_error) return;  // nothing is opened
-    StoreOrTakeAwayTrendFile(
-        m_madeTrendFile, [this] { return TrendFilePath(); },
-        [this] {
-            platform::Database db = platform::Database::open(m_databasePath);
-            platform::Transaction tx = db.transaction();
-            storeRows(db);
-            tx.commit();
-        });
+    StoreTrendLogAlone(
+        m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
+        [this](platform::Database& db) { storeRows(db); });
 }
 
 void clsAlarm::StoreInto(platform::Database& db) {

@@ -371,14 +371,9 @@ void clsInterval::Update() {
 
 void clsInterval::SaveToDatabase() {
     if (unfinishedBarHole()) return;  // nothing is opened
-    StoreOrTakeAwayTrendFile(
-        m_madeTrendFile, [this] { return TrendFilePath(); },
-        [this] {
-            platform::Database db = platform::Database::open(m_databasePath);
-            platform::Transaction tx = db.transaction();
-            storeRows(db);
-            tx.commit();
-        });
+    StoreTrendLogAlone(
+        m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
+        [this](platform::Database& db) { storeRows(db); });
 }
 
 void clsInterval::StoreInto(platform::Database& db) {
