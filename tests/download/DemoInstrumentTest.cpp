@@ -6,6 +6,7 @@
 // after a power-off the instrument answers again, its memory as the erase left it.
 #include <QLineEdit>
 
+#include <chrono>
 #include <cmath>
 
 #include "core/modCalDue.h"
@@ -267,6 +268,15 @@ TEST_F(DemoInstrumentTest, AfterAPowerOffTheInstrumentAnswersAgainAsTheEraseLeft
     const QByteArray erased(zdsim::kImageSize, char(0xFF));
     ASSERT_TRUE(pty.withSimulator([&](zdsim::InstrumentSimulator& s) { return s.image() == erased; }));
 
+    // The instrument's clock is read before the computer's at the power-off and after it once the
+    // instrument is back, so a clock that ran on the whole time has gained at least as much as the
+    // computer's, however long the machine took between the steps.
+    using Steady = std::chrono::steady_clock;
+    const auto instrumentClock = [this] {
+        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.clock(); });
+    };
+    const QDateTime clockBefore = instrumentClock();
+    const Steady::time_point before = Steady::now();
     dialogs.msgBoxAnswers = {platform::vbYes};
     window->downloadControl()->cmdDown_Click(4);  // Power Off
     EXPECT_FALSE(window->uclLM7726().Connected());
@@ -274,8 +284,12 @@ TEST_F(DemoInstrumentTest, AfterAPowerOffTheInstrumentAnswersAgainAsTheEraseLeft
         << "switched on again, the instrument answers the program's connect";
     ASSERT_TRUE(read());
     EXPECT_TRUE(pty.withSimulator([&](zdsim::InstrumentSimulator& s) { return s.image() == erased; }));
-    // Its clock ran on while it was off.
-    EXPECT_LT(std::fabs(window->CurrentInstrument().SysDateOffset()), 3 * kSecond);
+    const qint64 pcMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - before).count();
+    const qint64 instrumentMs = clockBefore.msecsTo(instrumentClock());
+    EXPECT_GE(pcMs, demoinstrument::kPowerOnAfterMs);
+    // Its clock ran on while it was off (a stopped clock lags by the whole time off).
+    EXPECT_GE(instrumentMs, pcMs - 5) << "the instrument's clock stood still for part of the time";
 }
 
 }  // namespace
