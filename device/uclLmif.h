@@ -169,7 +169,8 @@ public:
     // ---- memory image
     bool GetFastBinDump(const QString& FilePath);
     bool GetBinDump(const QString& FilePath, int sb, int eb);
-    bool GetBinDump2(int sb, int eb, int recsize);
+    // Reads blocks sb to eb, every one of them.
+    bool GetBinDump2(int sb, int eb);
     // 2 x (a used record seen) + (a blank record seen), for the block at address of the image file.
     int inRecord(qint32 address, int recsize, bool brk);
     // Hands the image file to a log collection; always true.

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <exception>
 
 #include "core/IBinaryLogReader.h"
@@ -16,6 +17,13 @@ namespace {
 
 QByteArray hex4(int v) {
     return QByteArray::number(quint16(v), 16).toUpper().rightJustified(4, '0');
+}
+
+// count bytes of the image file from address (00h past its end); none when it cannot be opened.
+QByteArray imageBytes(const QString& path, qint32 address, int count) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return modBinaryDump::ReadDumpBytes(file, address, count);
 }
 
 }  // namespace
@@ -80,9 +88,8 @@ bool uclLmif::GetBinDump(const QString& FilePath, int sb, int eb) {
     return done;
 }
 
-bool uclLmif::GetBinDump2(int sb, int eb, int recsize) {
+bool uclLmif::GetBinDump2(int sb, int eb) {
     m_Cancel = false;
-    int blankRun = 0;
     bool complete = true;
     for (int block = sb; block <= eb; ++block) {
         requestBlock(block);
@@ -90,22 +97,12 @@ bool uclLmif::GetBinDump2(int sb, int eb, int recsize) {
             complete = false;
             break;
         }
-        if (recsize != 0) {
-            if (inRecord(block * kBlockBytes, recsize, true) == 2)
-                blankRun = 0;
-            else if (++blankRun >= 3)
-                break;  // the third block in a row holding a blank record ends the used part
-        }
     }
     return finishDump(complete);
 }
 
 int uclLmif::inRecord(qint32 address, int recsize, bool brk) {
-    QByteArray block;
-    {
-        QFile file(m_BinDumpPath);
-        if (file.open(QIODevice::ReadOnly)) block = modBinaryDump::ReadDumpBytes(file, address, kBlockBytes);
-    }
+    const QByteArray block = imageBytes(m_BinDumpPath, address, kBlockBytes);
     if (recsize <= 0 || block.size() < kBlockBytes) return 0;
     bool used = false, blank = false;
     for (int at = 0; at + recsize <= kBlockBytes; at += recsize) {
@@ -137,8 +134,8 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
 
     // Every range must be read whole: a range that stopped short ends the download as failed.
     bool ok = true;
-    auto range = [&](int a, int b, int recsize) {
-        if (ok && !GetBinDump2(a, b, recsize)) ok = false;
+    auto range = [&](int a, int b) {
+        if (ok && !GetBinDump2(a, b)) ok = false;
         return ok && !m_Cancel;
     };
     auto regionDone = [&] {
@@ -146,35 +143,44 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
         AddLog(QStringLiteral("---"));
         return true;
     };
-    // The four event regions (power events, alarm and trouble events, calibration history with
-    // bump tests) are page rings: the pages in use may lie anywhere, wrap from the last page to the
-    // first or follow blank pages, so no blank page tells where they end. Such a region is read whole.
+    // The event regions (power events, alarm and trouble events, calibration history with bump
+    // tests), the snapshots and the interval trends are page rings: the pages in use may lie
+    // anywhere, wrap from the last page to the first or follow blank pages (the snapshot scan visits
+    // every page, the interval walk starts after a blank start of any length), so no blank page
+    // tells where they end. Such a region is read whole.
     auto wholeRegion = [&](int first, int last) {
-        if (!range(first, last, 0)) return false;
+        if (!range(first, last)) return false;
         return regionDone();
     };
-    // A region read from its last block: full when that block is used throughout.
-    auto fromLast = [&](int first, int last) {
-        if (!range(last, last, 0)) return false;
-        const int r = inRecord(last * kBlockBytes, 512, false);
-        range(first, last - 1, r == 2 ? 0 : 256);
-        return regionDone();
-    };
+    // The alarm-trend reader takes a log only from a header at the head of a ring block, and its
+    // 720 samples, whatever they hold, from the ring block the header's block word names. So a ring
+    // block is read whole when its head holds data or a header names it; no other is ever read.
     auto alarmTrends = [&] {
-        for (int k = 0; k < 10; ++k) {
-            const int f = 128 + 24 * k;
-            if (!range(f, f, 0)) return false;
-            const int r = inRecord(f * kBlockBytes, 256, true);
-            if (r == 2 || r == 3) {
-                if (!range(f + 1, f + 12, 0)) return false;
-                if (!range(f + 13, f + 23, 16)) return false;
-            }
+        constexpr int kRingBlocks = 10, kBlocksEach = 24;
+        auto firstBlock = [](int k) { return 128 + kBlocksEach * k; };
+        std::array<bool, kRingBlocks> whole{};
+        auto readRest = [&](int k) {
+            whole[size_t(k)] = true;
+            return range(firstBlock(k) + 1, firstBlock(k) + kBlocksEach - 1);
+        };
+        for (int k = 0; k < kRingBlocks; ++k) {
+            if (!range(firstBlock(k), firstBlock(k))) return false;
+            if ((inRecord(firstBlock(k) * kBlockBytes, 256, true) & 2) && !readRest(k)) return false;
+        }
+        for (int k = 0; k < kRingBlocks; ++k) {
+            const QByteArray head = imageBytes(m_BinDumpPath, firstBlock(k) * kBlockBytes, 4);
+            if (head.size() < 4 || quint8(head[0]) != modBinaryDump::kMarkByte ||
+                quint8(head[1]) != modBinaryDump::kMarkByte)
+                continue;
+            const int named = (quint8(head[2]) << 8) | quint8(head[3]);
+            if (named < kRingBlocks && !whole[size_t(named)] && !readRest(named)) return false;
         }
         return regionDone();
     };
 
-    const bool complete = wholeRegion(0, 127) && alarmTrends() && fromLast(384, 511) && fromLast(512, 639) &&
-                          wholeRegion(640, 767) && wholeRegion(768, 895) && wholeRegion(896, 1023);
+    const bool complete = wholeRegion(0, 127) && alarmTrends() && wholeRegion(384, 511) &&
+                          wholeRegion(512, 639) && wholeRegion(640, 767) && wholeRegion(768, 895) &&
+                          wholeRegion(896, 1023);
     if (complete && ok && m_Status == StatusDone) {
         m_LogsAllRead = true;
         AddLog(modMain::LoadResText(

@@ -4,8 +4,11 @@
 
 #include <QFile>
 
+#include <vector>
+
 #include "core/IBinaryLogReader.h"
 #include "tests/device/DeviceFixture.h"
+#include "tests/download/EveryKindImage.h"
 
 namespace {
 
@@ -34,11 +37,31 @@ protected:
         tickDuring([&] { r = lmif->GetBinDump(image, sb, eb); });
         return r;
     }
+    // What a complete read of the instrument's memory gives, read into a file of its own.
+    QByteArray completeImage() {
+        const QString fastImage = image;
+        image = dir.filePath(QStringLiteral("complete.DAT"));
+        QFile::remove(image);
+        EXPECT_TRUE(full());
+        const QByteArray bytes = readFile(image);
+        image = fastImage;
+        return bytes;
+    }
+    // The fast read of the memory built by b: every byte as the complete read has it.
+    void expectReadAsCompletely(const testimage::MemoryImageBuilder& b) {
+        sim.setImage(b.image());
+        const QByteArray complete = completeImage();
+        ASSERT_TRUE(complete == b.image());
+        QFile::remove(image);
+        ASSERT_TRUE(fast());
+        EXPECT_TRUE(readFile(image) == complete);
+        EXPECT_TRUE(lmif->LogsAllRead());
+    }
     QString image;
 };
 
-// The four page rings (power, alarm and trouble events, calibration history) are read whole; the
-// other regions up to their unused records.
+// The page rings (power, alarm and trouble events, snapshots, interval trends, calibration
+// history) are read whole; of the alarm-trend ring only the ring blocks that may hold a log.
 TEST_F(BinDump, ABlankInstrumentIsReadFromTheseBlocksOnly) {
     ASSERT_TRUE(fast());
     QList<int> expected;
@@ -47,7 +70,8 @@ TEST_F(BinDump, ABlankInstrumentIsReadFromTheseBlocksOnly) {
     };
     whole(0, 127);
     for (int k = 0; k < 10; ++k) expected << 128 + 24 * k;
-    expected << QList<int>{511, 384, 385, 386, 639, 512, 513, 514};
+    whole(384, 511);
+    whole(512, 639);
     whole(640, 767);
     whole(768, 895);
     whole(896, 1023);
@@ -135,6 +159,78 @@ TEST_F(BinDump, PagesInUseAnywhereInARingAreRead) {
         ASSERT_TRUE(fast());
         EXPECT_TRUE(readFile(image) == sim.image());
         EXPECT_TRUE(lmif->LogsAllRead());
+    }
+}
+
+// The snapshot scan visits all 256 pages, and the interval walk starts at the first log after a
+// blank start of any length: pages in use after blank pages are read as a complete read reads them.
+TEST_F(BinDump, SnapshotsAndIntervalLogsAfterBlankPagesAreRead) {
+    struct Case {
+        const char* name;
+        std::vector<int> snapshotPages;
+        qint32 intervalStart;  // the oldest interval log; -1: none
+        int intervalLogs;
+    };
+    const Case cases[] = {
+        {"snapshots on pages 40 and 41, pages 0 to 39 blank", {40, 41}, -1, 0},
+        {"snapshots on pages 200 and 201", {200, 201}, -1, 0},
+        {"a snapshot on the last page alone", {255}, -1, 0},
+        {"interval logs from 40600h: a blank start of 3 blocks, the end blank", {}, 0x40600, 17},
+        {"interval logs from 44000h: a blank start of 32 blocks", {}, 0x44000, 14},
+        {"one interval log on the ring's last pages", {}, 0x4FE00, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testimage::MemoryImageBuilder b;
+        for (int page : c.snapshotPages) b.placeSnapshotPage(page, everykind::snapshotPage(page));
+        std::vector<testimage::IntervalLog> logs;
+        for (int n = 0; n < c.intervalLogs; ++n) logs.push_back(everykind::intervalLog(n, 60));
+        if (c.intervalStart >= 0) b.placeIntervalLogs(logs, c.intervalStart);
+        expectReadAsCompletely(b);
+    }
+}
+
+// The alarm-trend reader takes a header at the head of any ring block, and its 720 samples from
+// the ring block its block word names, whatever each sample holds. The fast read reads them all.
+TEST_F(BinDump, EveryAlarmTrendTheReaderTakesIsRead) {
+    struct Log {
+        int block, sampleBlock, samples;
+        int blankFrom = 0, blankTo = -1;  // samples written as FFh throughout
+    };
+    struct Case {
+        const char* name;
+        std::vector<Log> logs;
+    };
+    std::vector<Log> everyBlock;
+    for (int k = 0; k < 10; ++k) everyBlock.push_back({k, k, 720});
+    const Case cases[] = {
+        {"ring block 0, 720 samples", {{0, 0, 720}}},
+        {"the last ring block, one sample", {{9, 9, 1}}},
+        {"no samples", {{4, 4, 0}}},
+        {"393 samples: the last alone in its block", {{2, 2, 393}}},
+        {"719 samples", {{7, 7, 719}}},
+        {"samples 400 to 499 blank, the rest written", {{3, 3, 720, 400, 499}}},
+        {"the first 392 samples blank", {{5, 5, 720, 0, 391}}},
+        {"the samples in a ring block whose head is blank", {{1, 6, 720}}},
+        {"two logs whose samples lie in each other's ring block", {{2, 8, 500}, {8, 2, 300}}},
+        {"wrapped: ring blocks 8, 9, 0 and 1", {{8, 8, 720}, {9, 9, 720}, {0, 0, 720}, {1, 1, 30}}},
+        {"every ring block", everyBlock},
+    };
+    testimage::AlarmSample blank;
+    blank.byte0 = blank.mask = 0xFF;
+    blank.words.fill(0xFFFF);
+    blank.tail.fill(0xFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testimage::MemoryImageBuilder b;
+        for (const Log& l : c.logs) {
+            testimage::AlarmTrendLog log = everykind::alarmLog(l.block);
+            log.header.logNo = quint16(l.sampleBlock);
+            log.samples.resize(size_t(l.samples));
+            for (int i = l.blankFrom; i <= l.blankTo; ++i) log.samples[size_t(i)] = blank;
+            b.placeAlarmTrend(l.block, log);
+        }
+        expectReadAsCompletely(b);
     }
 }
 
