@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QSysInfo>
+
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "app/ProgramEnd.h"
 #include "app/StartSwitches.h"
@@ -136,7 +141,24 @@ QString frmOpen::PlatformText() {
     return QStringLiteral("for ") + (system.isEmpty() ? QStringLiteral("Linux") : system);
 }
 
+bool frmOpen::StartFolderReadsBack(QString* readBack) {
+    const QString named = QDir::currentPath();
+    if (readBack) *readBack = named;
+    const std::unique_ptr<char, decltype(&std::free)> raw(::getcwd(nullptr, 0), &std::free);
+    return raw && !named.isEmpty() && QFile::encodeName(named) == QByteArray(raw.get());
+}
+
 bool frmOpen::Form_Load(const QStringList& arguments) {
+    // Before anything is taken or written: every file of the program is found from the start folder.
+    QString startFolder;
+    if (!StartFolderReadsBack(&startFolder)) {
+        const QString message = modMain::LoadResTextArgs(5796, {startFolder});
+        qWarning().noquote() << message;  // also for whoever started the program from a terminal
+        platform::dialogs().msgBox(message, int(platform::vbOKOnly) | platform::vbCritical,
+                                   modMain::LoadResText(5001));
+        ProgramEnd::End(1);
+        return false;
+    }
     if (!instanceLock().acquire()) {
         platform::dialogs().msgBox(modMain::LoadResText(99), int(platform::vbOKOnly) | platform::vbCritical,
                                    modMain::LoadResText(5001));

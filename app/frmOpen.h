@@ -22,7 +22,8 @@ public:
     explicit frmOpen(QWidget* parent = nullptr);
     ~frmOpen() override;
 
-    // Start: false when another copy runs (text 99 was shown and the program ended).
+    // Start: false when the start folder does not read back as itself (text 5796) or another copy
+    // runs (text 99); the message was shown and the program ended.
     bool Form_Load(const QStringList& arguments);
     // Waits the 2.5 seconds (ticks of 500 ms), starts the main window and unloads the splash.
     void Form_Activate();
@@ -49,6 +50,11 @@ public:
     static platform::InstanceLock& instanceLock();
     // Releases it (tests that start the program more than once in one process).
     static void releaseInstanceLock();
+
+    // True when the start folder, as Qt names it, is the folder the program runs in. A folder name
+    // not valid in the locale's encoding reads back as another path (U+FFFD for each bad byte), where
+    // the settings, data location and database would be sought. readBack: the name Qt gives.
+    static bool StartFolderReadsBack(QString* readBack = nullptr);
 
     // "47219" for the Japanese table (text 101 "JP"), "47220" otherwise.
     static QString PartNumber();

@@ -124,16 +124,24 @@ void frmIntermittence::createControls() {
     }
 }
 
+void frmIntermittence::handle(const char* what, const std::function<void()>& handler) {
+    platform::tryStep(QStringLiteral("alarm-trend window: ") + QLatin1String(what), handler);
+}
+
 void frmIntermittence::wire() {
+    // No failure leaves a slot: each handler's is traced and the window stays as the user can go on.
     for (int i = 0; i < 2; ++i)
         connect(optBrowse[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on) optBrowse_Click(i);
+            if (on) handle("the Table/Graph switch", [&] { optBrowse_Click(i); });
         });
     for (int i = 0; i < 7; ++i)
-        connect(chkBrowse[size_t(i)], &QCheckBox::toggled, this, [this, i] { chkBrowse_Click(i); });
-    connect(cmbBrowse, &QComboBox::currentIndexChanged, this, [this] { cmbBrowse_Click(); });
+        connect(chkBrowse[size_t(i)], &QCheckBox::toggled, this,
+                [this, i] { handle("a graph box", [&] { chkBrowse_Click(i); }); });
+    connect(cmbBrowse, &QComboBox::currentIndexChanged, this,
+            [this] { handle("the zoom list", [&] { cmbBrowse_Click(); }); });
     for (int i = 0; i < 5; ++i)
-        connect(cmdBrowse[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdBrowse_Click(i); });
+        connect(cmdBrowse[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { handle("a command button", [&] { cmdBrowse_Click(i); }); });
 }
 
 bool frmIntermittence::tableOn() const {

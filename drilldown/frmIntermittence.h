@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -85,6 +86,8 @@ protected:
 private:
     void createControls();
     void wire();
+    // Runs a control's handler; a failure in it is traced under what, never let out of the slot.
+    void handle(const char* what, const std::function<void()>& handler);
     void Form_Load(QWidget* mainWindow, const DataViewPage& dataView);
     bool LoadTrend();
     void applyFont();

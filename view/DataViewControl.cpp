@@ -43,6 +43,16 @@ static T& made(std::shared_ptr<T>& p) {
     return *p;
 }
 
+// The log has samples in a trend file, yet none came from it (missing, unreadable or emptied): the
+// page would show the log's head alone without a word. An interval log's row counts its samples; an
+// alarm trend holds at least the sample of its alarm moment.
+static bool samplesUnread(const clsInterval& log) {
+    return log.Header().Dcount > 0 && log.DataCount() == 0;
+}
+static bool samplesUnread(const clsAlarm& log) {
+    return !log.Header().Names.isEmpty() && log.DataCount() == 0;
+}
+
 clsInterval& DataViewControl::IntervalData() {
     return made(m_log.IntervalData);
 }
@@ -130,12 +140,18 @@ void DataViewControl::cmdDetail_Click() {
     if (!tableOn() && !graphOn()) setChecked(m_page.optBrowse[0], true);
     records::CondensedView = !modMain::CompletelyView;
     OpenDataView();
-    if (((kind == records::kTypeInterval || kind == records::kTypeBarHole) &&
-         IntervalData().TrendFileDamaged()) ||
-        (kind == records::kTypeAlarmTrend && AlarmData().TrendFileDamaged()))
+    const bool interval = kind == records::kTypeInterval || kind == records::kTypeBarHole;
+    const bool alarm = kind == records::kTypeAlarmTrend;
+    if (m_unread) {
+        // A log not read whole has been told as such; a word on its parts would say less.
+    } else if ((interval && IntervalData().TrendFileDamaged()) || (alarm && AlarmData().TrendFileDamaged())) {
         TellDamagedTrendFile();
-    if ((kind == records::kTypeInterval && IntervalData().EventCodesDamaged()) ||
-        (kind == records::kTypeSnapShot && SnapData().StatesDamaged()))
+    } else if ((interval && samplesUnread(IntervalData())) || (alarm && samplesUnread(AlarmData()))) {
+        platform::dialogs().msgBox(modMain::LoadResText(5798), platform::vbExclamation,
+                                   modMain::LoadResText(5151));
+    }
+    if (!m_unread && ((kind == records::kTypeInterval && IntervalData().EventCodesDamaged()) ||
+                      (kind == records::kTypeSnapShot && SnapData().StatesDamaged())))
         platform::dialogs().msgBox(modMain::LoadResText(5795), platform::vbExclamation,
                                    modMain::LoadResText(5151));
     if (m_host.fraMenu) {
@@ -168,19 +184,40 @@ void DataViewControl::OpenDataView() {
         setChecked(m_page.chkBrowse[size_t(g)], on);
     }
     m_page.optBrowse[0]->setEnabled(true);
+    m_unread = false;
+    m_tableUnread = false;
     try {
         loadByKind(SelectedDataType());
     } catch (...) {
-        // A log that cannot be read shows what was loaded so far; the page adds no message.
+        // A log that cannot be read shows what was loaded so far, and the user is told why the page
+        // offers nothing else.
         platform::traceCaught(
             QStringLiteral("Data View: loading the log of kind %1").arg(SelectedDataType()));
+        m_unread = true;
         showUnreadLog();
+    }
+    if (!m_unread && m_tableUnread) {
+        // The table's own read failed (and was traced there): the same as a log not read.
+        m_unread = true;
+        offerNothingMore();
     }
     frame->setVisible(shown);
     TableDrawn = false;
+    if (m_unread) TellUnreadLog();
+}
+
+void DataViewControl::TellUnreadLog() {
+    platform::dialogs().msgBox(modMain::LoadResText(5797), platform::vbExclamation,
+                               modMain::LoadResText(5151));
 }
 
 void DataViewControl::showUnreadLog() {
+    offerNothingMore();
+    platform::tryStep(QStringLiteral("Data View: showing what was read of the log"),
+                      [this] { ShowBrowseTable(); });
+}
+
+void DataViewControl::offerNothingMore() {
     // Nothing of the log opened before stays offered: not its graph, nor print or export of a log
     // that was not read whole. Its table shows what was read.
     m_page.optBrowse[0]->setEnabled(true);
@@ -191,8 +228,6 @@ void DataViewControl::showUnreadLog() {
     m_page.cmdBrowse[2]->setEnabled(false);
     m_page.cmdBrowse[3]->setEnabled(true);
     setChecked(m_page.optBrowse[0], true);
-    platform::tryStep(QStringLiteral("Data View: showing what was read of the log"),
-                      [this] { ShowBrowseTable(); });
 }
 
 void DataViewControl::loadByKind(qint32 kind) {

@@ -60,6 +60,8 @@ public:
     // Tells that the trend file of the shown log is damaged: only its samples before the damage are
     // shown. The alarm-trend window tells it alike.
     static void TellDamagedTrendFile();
+    // Tells that the log could not be read: the page shows what was read and offers nothing else.
+    static void TellUnreadLog();
 
     // True when the Table/Graph switch has drawn a view since the last opening.
     bool TableDrawn = false;
@@ -68,6 +70,7 @@ public:
     // "View Data" (and a double click on a log of the Data page). Says when the log's trend file, or
     // an event code or gas state stored for it, is damaged.
     void cmdDetail_Click();
+    // Loads the selected log onto the page; says so when it cannot be read.
     void OpenDataView();
     void optBrowse_Click(int index);
     void chkBrowse_Click(int index);
@@ -119,6 +122,7 @@ private:
     void loadByKind(qint32 kind);
     // The page after a log failed to load: on its table, with nothing the log before left offered.
     void showUnreadLog();
+    void offerNothingMore();
     bool tableOn() const;
     bool graphOn() const;
     void resize();
@@ -149,6 +153,8 @@ private:
     DataViewHost m_host;
     SelectedLogRec m_log;
     bool m_exporting = false;
+    bool m_unread = false;       // the last opening could not read the log
+    bool m_tableUnread = false;  // a table fill since the opening began could not read the database
     // The stored date of each event row of the interval table (0 for other rows), for the drill-down.
     std::vector<platform::OleDate> m_rowDates;
 };

@@ -180,8 +180,10 @@ void DataViewControl::fillTable(qint32 kind) {
                     break;
             }
         } catch (const std::exception& e) {
-            // A database that cannot be read leaves the table as far as it was filled.
+            // A database that cannot be read leaves the table as far as it was filled; the opening
+            // tells the user and offers nothing more of the log.
             qCWarning(lcCaught) << "data table of kind" << kind << "not filled:" << e.what();
+            m_tableUnread = true;
         }
     }
     if (kind == records::kTypeBarHole) browse.clear();

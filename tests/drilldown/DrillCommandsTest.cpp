@@ -1,14 +1,18 @@
 // The alarm-trend window's commands on a trend stored by the real import of a memory image: the
 // export texts of every entry of the save dialog against texts written by hand, the proposed file
 // names, the overwrite question, Cancel, a write that fails halfway, the graph saved as a picture,
-// and printing through the real print form to a PDF file read back with pdftotext.
+// printing through the real print form to a PDF file read back with pdftotext, and a failure inside
+// a command that is traced and leaves the window usable.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
+#include <stdexcept>
+
 #include "print/Printers.h"
 #include "tests/drilldown/DrillFixture.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/support/CaughtTraces.h"
 #include "tests/view/ExportFiles.h"
 #include "tests/view/PdfText.h"
 #include "tests/view/SaveDialogs.h"
@@ -164,6 +168,64 @@ TEST_F(DrillCommandsTest, ReturnClosesTheWindow) {
     window->cmdBrowse[4]->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Accepted);
+}
+
+// The dialogs of an Export, failing where the test says (a dialog that cannot be shown, a file system
+// that fails under the question): each failing step throws as a failure deep in Qt or the system would.
+class FailingDialogs : public SaveDialogs {
+public:
+    bool failSave = false, failQuestion = false;
+    int msgBox(const QString& prompt, int style, const QString& title) override {
+        if (failQuestion) throw std::runtime_error("the overwrite question could not be shown");
+        return SaveDialogs::msgBox(prompt, style, title);
+    }
+    QString saveFileName(const QString& t, const QString& f, const QString& i, int* index) override {
+        if (failSave) throw std::runtime_error("the save dialog could not be shown");
+        return SaveDialogs::saveFileName(t, f, i, index);
+    }
+};
+
+TEST_F(DrillCommandsTest, AFailureInsideACommandIsTracedAndTheWindowGoesOn) {
+    open(mainTrend(), {.graph = false, .summary = true});
+    const QByteArray old = "the user's older export\r\n";
+    const struct {
+        const char* what;
+        bool failSave, failQuestion, existing;
+    } cases[] = {{"the save dialog", true, false, false}, {"the overwrite question", false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingDialogs failing;
+        failing.failSave = c.failSave;
+        failing.failQuestion = c.failQuestion;
+        failing.path = target("trend.csv");
+        QFile::remove(failing.path);
+        if (c.existing) {
+            QFile f(failing.path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        const QString lastPath = frmIntermittence::WindowFields().LastExportPath;
+        CaughtTraces traces;
+        EXPECT_NO_THROW(window->cmdBrowse[2]->click());
+        ASSERT_EQ(traces.lines().size(), 1) << traces.lines().join('\n').toStdString();
+        EXPECT_TRUE(traces.lines()[0].contains("alarm-trend window") && traces.lines()[0].contains(c.what))
+            << traces.lines()[0].toStdString();
+        EXPECT_EQ(fileBytes(failing.path), c.existing ? old : QByteArray("no file"));
+        EXPECT_EQ(outFiles(), c.existing ? "trend.csv" : "");
+        EXPECT_EQ(frmIntermittence::WindowFields().LastExportPath, lastPath);
+    }
+    // The window goes on: its graph, its zoom and boxes, and an Export that now works.
+    window->optBrowse[1]->setChecked(true);
+    EXPECT_TRUE(window->vokGraph->isVisible());
+    window->cmbBrowse->setCurrentIndex(window->cmbBrowse->count() - 1);
+    window->chkBrowse[0]->setChecked(false);
+    window->chkBrowse[0]->setChecked(true);
+    window->optBrowse[0]->setChecked(true);
+    EXPECT_TRUE(browse().isVisible());
+    SaveDialogs save;
+    save.path = target("after.csv");
+    window->cmdBrowse[2]->click();
+    EXPECT_EQ(fileBytes(save.path), expected("alarm.csv", false));
 }
 
 class DrillPrintTest : public DrillCommandsTest {

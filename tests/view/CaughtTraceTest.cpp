@@ -1,4 +1,4 @@
-// A failure the Data View rides over (an empty or partial table, no message to the user) is written
+// A failure the Data View rides over (an empty or partial table, and a word to the user) is written
 // once to the "zd.caught" category, naming what failed, so a developer can learn why.
 #include <QFile>
 
@@ -25,30 +25,33 @@ TEST_F(CaughtTraceTest, AFailureBehindAnEmptyTableIsWrittenOnceWithItsReason) {
         int kind;
         qint64 seqNo;
         QString named;  // in the one line written
+        int told;       // the text the user is shown
     } cases[] = {
         {"a trend file gone", [&] { ASSERT_TRUE(QFile::remove(trendFile)); }, records::kTypeInterval,
-         interval, trendFile},
+         interval, trendFile, 5798},
         {"an event table gone",
          [] { platform::Database::open(modMain::DatabasePath).execute("DROP TABLE Alarm_Event"); },
-         records::kTypeAlarmEvents, events, "Alarm_Event"},
+         records::kTypeAlarmEvents, events, "Alarm_Event", 5797},
         {"a database file written over",
          [] {
              QFile db(modMain::DatabasePath);
              ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
              ASSERT_EQ(db.write(QByteArray(4096, 'x')), 4096);
          },
-         records::kTypeInterval, interval, "not a database"},
+         records::kTypeInterval, interval, "not a database", 5797},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.damage();
         CaughtTraces traces;
+        dialogs.prompts.clear();
         kind = c.kind;
         seqNo = c.seqNo;
         control->cmdDetail_Click();
         ASSERT_EQ(traces.lines().size(), 1) << traces.lines().join('\n').toStdString();
         EXPECT_TRUE(traces.lines()[0].contains(c.named)) << traces.lines()[0].toStdString();
-        EXPECT_TRUE(dialogs.prompts.isEmpty());
+        EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(c.told)});
+        EXPECT_EQ(page->cmdBrowse[2]->isEnabled(), c.told == 5798) << "no export of a log not read";
     }
 }
 

@@ -1,9 +1,12 @@
 // Trend files with a record dated where no calendar reaches (not a number, infinite, far past 9999 or
 // before 0100, as a file written over by something else holds): the Data View shows the records before
-// that record, as for a short file, and says that the file is damaged.
+// that record, as for a short file, and says that the file is damaged. A trend file that gives no
+// record at all (gone, emptied, a folder in its place) is told too, not shown as a log without samples.
+#include <QDir>
 #include <QtEndian>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "records/LogType.h"
@@ -100,6 +103,49 @@ TEST_F(DamagedTrendFileTest, ADamagedFirstRecordLeavesNoSampleAndNoGraph) {
     open(records::kTypeInterval, 0);
     EXPECT_FALSE(page->optBrowse[1]->isEnabled());
     EXPECT_EQ(dialogs.prompts, damagedPrompt());
+}
+
+TEST_F(DamagedTrendFileTest, ATrendFileThatGivesNoRecordIsToldAndTheLogsHeadIsShown) {
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> damage;
+    } damages[] = {
+        {"gone", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }},
+        {"emptied", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 0)); }},
+        {"a folder in its place",
+         [](const QString& path) { ASSERT_TRUE(QFile::remove(path) && QDir().mkdir(path)); }},
+    };
+    const struct {
+        int types;
+        QString path;
+    } logs[] = {{records::kTypeInterval, trendFileOf<clsInterval>(seqOf(records::kTypeInterval, 0))},
+                {records::kTypeAlarmTrend, trendFileOf<clsAlarm>(seqOf(records::kTypeAlarmTrend, 0))}};
+    for (const auto& log : logs) {
+        QFile original(log.path);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray stored = original.readAll();
+        original.close();
+        for (const auto& d : damages) {
+            SCOPED_TRACE(testing::Message() << "kind " << log.types << ", trend file " << d.what);
+            d.damage(log.path);
+            dialogs.prompts.clear();
+            dialogs.titles.clear();
+            open(log.types, 0);
+            EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5798)});
+            EXPECT_EQ(dialogs.titles, QStringList{modMain::LoadResText(5151)});
+            EXPECT_FALSE(page->optBrowse[1]->isEnabled());
+            // The file as it was: the log opens whole, without a word.
+            QDir().rmdir(log.path);
+            QFile back(log.path);
+            ASSERT_TRUE(back.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(back.write(stored), stored.size());
+            back.close();
+            dialogs.prompts.clear();
+            open(log.types, 0);
+            EXPECT_EQ(dialogs.prompts, QStringList{});
+            EXPECT_GT(browse().rows(), 5);
+        }
+    }
 }
 
 }  // namespace

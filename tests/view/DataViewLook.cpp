@@ -133,10 +133,14 @@ TEST_F(DataViewLookTest, DISABLED_DamagedLogsInEnglishAndJapanese) {
         w.dataViewPage()->cmdBrowse[3]->click();
         shoot(w, lang + "-unread-interval-summary");
         w.dataViewPage()->cmdBrowse[3]->click();
-        QMessageBox said(QMessageBox::Warning, modMain::LoadResText(5151), modMain::LoadResText(5795),
-                         QMessageBox::Ok, &w);
-        said.show();
-        shoot(said, lang + "-damaged-message");
+        // What the page says of damaged parts, of a log it could not read, and of a trend file that
+        // gave no sample.
+        for (int text : {5795, 5797, 5798}) {
+            QMessageBox said(QMessageBox::Warning, modMain::LoadResText(5151), modMain::LoadResText(text),
+                             QMessageBox::Ok, &w);
+            said.show();
+            shoot(said, lang + "-message-" + QString::number(text));
+        }
         w.Form_Unload();
     }
 }

@@ -2,7 +2,8 @@
 // over by something else), opened through the Data View page. An event code or a snapshot state that
 // no 16-bit code holds is damage: it shows as "*****" on the table, in the export and on the graph, and
 // the page says so. A head row that cannot be read at all leaves the page on what was read of the log,
-// with nothing of the log opened before still offered, and no handler lets a failure out of its slot.
+// with nothing of the log opened before still offered, the page says why, and no handler lets a
+// failure out of its slot.
 #include <QPushButton>
 
 #include "graph/TrendPlot.h"
@@ -149,6 +150,8 @@ TEST_F(HostileLogTest, ALogWhoseHeadCannotBeReadLeavesNothingOfTheLogBeforeOffer
             execute(QStringLiteral("UPDATE Log_Head SET %1 = ? WHERE SeqNo = ?").arg(QLatin1String(c.column)),
                     {h.value, damaged});
 
+            dialogs.prompts.clear();
+            dialogs.titles.clear();
             open(c.types, c.n);
             EXPECT_EQ(page->title(), c.title);
             EXPECT_FALSE(page->optBrowse[1]->isEnabled());
@@ -163,19 +166,23 @@ TEST_F(HostileLogTest, ALogWhoseHeadCannotBeReadLeavesNothingOfTheLogBeforeOffer
             // The tables are the unread log's, not the log before's.
             EXPECT_NE(browse().rows(), 9);
             EXPECT_FALSE(rowTexts(summary(), 1).join(' ').contains("iv23100000"));
-            EXPECT_EQ(dialogs.prompts, QStringList{}) << "the page adds no message";
+            EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5797)}) << "the user is told why";
+            EXPECT_EQ(dialogs.titles, QStringList{modMain::LoadResText(5151)});
 
             // Even a handler run where the page offers nothing lets no failure out of its slot.
             EXPECT_NO_THROW(page->optBrowse[1]->setChecked(true));
             EXPECT_NO_THROW(page->cmdBrowse[3]->click());
+            EXPECT_EQ(dialogs.prompts.size(), 1);
 
             execute(QStringLiteral("UPDATE Log_Head SET %1 = ? WHERE SeqNo = ?").arg(QLatin1String(c.column)),
                     {kept, damaged});
         }
     // A log read whole offers everything again.
+    dialogs.prompts.clear();
     open(records::kTypeInterval, 0);
     EXPECT_TRUE(page->optBrowse[1]->isEnabled());
     EXPECT_TRUE(page->cmdBrowse[0]->isEnabled() && page->cmdBrowse[2]->isEnabled());
+    EXPECT_EQ(dialogs.prompts, QStringList{});
 }
 
 }  // namespace
