@@ -277,7 +277,13 @@ RingRange FindAlarmTrendRange(QByteArrayView image) {
     if (wrapped != -1)
         return low == first ? RingRange{wrapped, lastBlock, 2} : RingRange{wrapped, low - step, 3};
     if (low == first) return RingRange{first, first, 0};
-    return RingRange{FindRecordEnd(image, first, first + step - 1), low - step, 1};
+    const qint32 start = FindRecordEnd(image, first, first + step - 1);
+    if (start != -1) return RingRange{start, low - step, 1};
+    // A first block in use without a header (damaged) must not hide the logs behind it: the walk
+    // starts at the first block before the blank one that begins with a header.
+    for (qint32 a = first + step; a < low; a += step)
+        if (beginsWithHeader(image, a)) return RingRange{a, low - step, 1};
+    return RingRange{-1, low - step, 1};
 }
 
 RingRange FindIntervalTrendRange(QByteArrayView image) {

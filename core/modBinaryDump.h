@@ -135,6 +135,8 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to);
 
 // Used span of a trend ring. mode 0: empty; 1: linear start..end; 2: wrapped with the first unit
 // blank, start..last unit; 3: wrapped, start..last unit then first unit..end. start -1: nothing.
+// A linear alarm ring whose first block is in use without a header (damaged) starts at the next
+// block that begins with one, so the logs behind the damage are still read.
 struct RingRange {
     qint32 start = -1;
     qint32 end = 0;

@@ -16,6 +16,7 @@
 
 #include "core/IBinaryLogReader.h"
 #include "platform/SeqNumber.h"
+#include "records/Damage.h"
 
 class clsInstrument;
 
@@ -100,6 +101,10 @@ protected:
     // One more line in FailLine: the lines of one walk are joined by CR LF.
     void addFailLine(const QString& line) {
         m_failLine = m_failLine.isEmpty() ? line : m_failLine + QStringLiteral("\r\n") + line;
+    }
+    // One line naming damage at an image address (records/Damage.h).
+    void addDamage(const char* place, qint64 address, const char* what) {
+        addFailLine(DamageLine(place, address, what));
     }
 
     // The log under key, made with Add(key, 0) when absent: the walks reuse a log met again at the same

@@ -15,6 +15,7 @@ namespace bd = modBinaryDump;
 bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     QByteArray image;
     if (!bd::LoadDump(fpath, &image)) return false;
+    reportBlocksWithoutHeader(image);
     const bd::RingRange range = bd::FindAlarmTrendRange(image);
     if (range.start == -1 || range.mode == 0) return false;
 
@@ -56,6 +57,20 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     return false;
 }
 
+void clsAlarms::reportBlocksWithoutHeader(const QByteArray& image) {
+    // Each log begins a block with its header; the samples of a log kept in another block start at
+    // 180h and leave that block's first bytes erased. A block in use whatever the walk's span is
+    // damage: its log, if it held one, is lost.
+    // Only the blocks the file holds: what lies past a cut file's end is no byte of the memory.
+    for (qint32 a = bd::kAlarmTrendStart; a <= bd::kAlarmLastBlock && a + 4 <= image.size();
+         a += bd::kAlarmBlockSize) {
+        const QByteArray head = bd::ReadDumpBytes(image, a, 4);
+        if (records::AllErased(head)) continue;
+        if (quint8(head[0]) != bd::kMarkByte || quint8(head[1]) != bd::kMarkByte)
+            addDamage(records::kAlarmTrendBlock, a, records::kNoLogHeader);
+    }
+}
+
 void clsAlarms::skipLog(qint32 address, int sampleBlock) {
     const QString line = QStringLiteral("Alarm Trend log at %1 skipped: block word %2 names no ring block")
                              .arg(records::ImageKey(address))
@@ -71,6 +86,8 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
     try {
         int pos = 0;
         log->SetHeader(headerBlock, pos);
+        if (records::IsBadDate(log->Header().Dates))
+            addDamage(records::kAlarmTrendBlock, address, records::kBadDateStored);
         if (log->TrendFileOfAnotherLog()) {
             log->setError(true);
             addFailLine(QStringLiteral("Alarm Trend log %1 not stored: its trend file belongs to another log")

@@ -1,6 +1,7 @@
 #include "records/clsHistorys.h"
 
 #include "core/modBinaryDump.h"
+#include "records/Damage.h"
 #include "records/EventPages.h"
 
 namespace {
@@ -31,9 +32,20 @@ void readHistoryPage(clsHistory& log, const QByteArray& page) {
 }  // namespace
 
 bool clsHistorys::ReadBinaryLog(const QString& fpath) {
-    return records::WalkEventPages(fpath, modBinaryDump::kHistoryStart,
-                                   [this](qint32 address, const QByteArray& page) {
-                                       if (!records::PageStartsWithMark(page)) return;
-                                       readHistoryPage(*itemOrAdd(records::ImageKey(address)), page);
-                                   });
+    return records::WalkEventPages(
+        fpath, modBinaryDump::kHistoryStart, [this](qint32 address, const QByteArray& page) {
+            switch (records::ClassifyMarkedPage(page)) {
+                case records::MarkedPage::Blank:
+                    return;
+                case records::MarkedPage::Damaged:
+                    addDamage(records::kHistoryPage, address, records::kNoRecordMark);
+                    return;
+                case records::MarkedPage::Log:
+                    break;
+            }
+            clsHistory& log = *itemOrAdd(records::ImageKey(address));
+            readHistoryPage(log, page);
+            if (records::IsBadDate(log.Header().Dates))
+                addDamage(records::kHistoryPage, address, records::kBadDateStored);
+        });
 }

@@ -27,6 +27,14 @@ bool isTrailerKind(quint8 kind) {
     return (kind >= 0x20 && kind <= 0x25) || (kind >= 0x60 && kind <= 0x65);
 }
 
+// A ring without a blank page has been written round: its first page may continue a log whose
+// header the instrument wrote over, so what lies before the walk's first header is no damage.
+bool ringHasBlankPage(const QByteArray& image) {
+    for (qint32 a = bd::kIntervalStart; a <= bd::kIntervalLastPage; a += bd::kPageSize)
+        if (records::AllErased(bd::ReadDumpBytes(image, a, 4))) return true;
+    return false;
+}
+
 }  // namespace
 
 void clsIntervals::yieldNow(QElapsedTimer& sinceYield) {
@@ -56,6 +64,7 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     // The first read begins at start, which may lie inside its page: it ends with that page, so the
     // next page is read once, whole, by the page step instead of also from this read's tail.
     QByteArray bytes = bd::ReadDumpBytes(image, pos, bd::kPageSize - pos % bd::kPageSize);
+    qint32 bytesAt = pos;  // the image address of bytes[0]
     Ptr log;            // the log whose header was read last
     bool open = false;  // its trailer not yet read
     bool inHeader = false;
@@ -65,7 +74,17 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     QElapsedTimer sinceYield;
     sinceYield.start();
     auto nextPage = [&] {
-        return bd::NextDumpPage(image, mode, range.end, pos, st, bd::kPageSize, bytes, blank);
+        const bool more = bd::NextDumpPage(image, mode, range.end, pos, st, bd::kPageSize, bytes, blank);
+        bytesAt = pos;
+        return more;
+    };
+    // Where a mark should begin something and none does, or a section or trailer comes with no log
+    // open, the log it belonged to is lost: one line for it, none for the rest of its bytes, until
+    // the next header.
+    bool lost = !ringHasBlankPage(image);
+    auto damage = [&](const char* what) {
+        if (!lost) addDamage(records::kIntervalPage, bytesAt + st, what);
+        lost = true;
     };
 
     try {
@@ -76,10 +95,14 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                     log = itemOrAdd(records::ImageKey(pos));
                     log->setInstrument(Instruments());
                     log->ClearDatas();
+                    const qint32 headerAt = bytesAt + st;
                     inHeader = true;
                     log->SetHeader(bytes, st);
                     inHeader = false;
                     open = true;
+                    lost = false;
+                    if (records::IsBadDate(log->Header().Dates))
+                        addDamage(records::kIntervalPage, headerAt, records::kBadDateStored);
                 } else if (isTrailerKind(kind) && open) {
                     log->SetTrailer(bytes, st);
                     open = false;
@@ -121,15 +144,18 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
                     }
                     if (!trendFile.close()) throw std::runtime_error("cannot write the trend file");
                     if (!walkOn) return !m_refused;
-                } else if (!nextPage()) {
-                    return !m_refused;  // a trailer or data section with no log open: the rest of its
-                                        // page is passed over
+                } else {
+                    // A trailer or data section with no log open: the rest of its page is passed over.
+                    damage(isTrailerKind(kind) ? records::kTrailerWithNoLog : records::kSectionWithNoLog);
+                    if (!nextPage()) return !m_refused;
                 }
-            } else if (!nextPage()) {
-                return !m_refused;
+            } else {
+                if (!records::AllErased(bytes, st)) damage(records::kNoRecordMark);
+                if (!nextPage()) return !m_refused;
             }
             pos -= pos % bd::kPageSize;
             if (st >= bytes.size() || bd::ByteAt(bytes, st) == bd::kErased) {
+                if (!records::AllErased(bytes, st)) damage(records::kNoRecordMark);
                 if (!nextPage()) return !m_refused;
             }
             yieldNow(sinceYield);

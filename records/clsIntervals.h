@@ -17,7 +17,11 @@ public:
     // with False, the log is marked Error, its trend file (when this walk made it and no other log
     // shares it) removed and a line put in FailLine. A log whose trend file another stored log owns
     // is marked Error, its records passed over and a line put in FailLine; the walk goes on and ends
-    // with False. Lets the message loop run every few milliseconds of work.
+    // with False. Damage the walk passes over is named in FailLine, one line per lost log: bytes other
+    // than FFh where a mark should begin a header, section or trailer, and a section or trailer with
+    // no log open (save before the first header of a ring written round, which may continue a log
+    // the instrument wrote over); a header dated with bytes that form no date (stored as 1900-01-01)
+    // is named too. Lets the message loop run every few milliseconds of work.
     bool ReadBinaryLog(const QString& fpath) override;
 
     // How much work runs between two turns of the message loop.

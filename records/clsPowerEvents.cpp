@@ -1,6 +1,7 @@
 #include "records/clsPowerEvents.h"
 
 #include "core/modBinaryDump.h"
+#include "records/Damage.h"
 #include "records/EventBatch.h"
 #include "records/EventPages.h"
 
@@ -9,8 +10,16 @@ bool clsPowerEvents::ReadBinaryLog(const QString& fpath) {
     return records::WalkEventPages(
         fpath, bd::kPowerEventStart, [this](qint32 address, const QByteArray& page) {
             if (page.isEmpty()) return;  // past the file's end: no bytes, no event
-            if (bd::ByteAt(page, 0) == bd::kErased && bd::ByteAt(page, 1) == bd::kErased) return;
-            itemOrAdd(records::ImageKey(address))->SetData(page);
+            if (bd::ByteAt(page, 0) == bd::kErased && bd::ByteAt(page, 1) == bd::kErased) {
+                // One event per page: an erased start with other bytes behind it is a damaged event.
+                if (!records::AllErased(page))
+                    addDamage(records::kPowerEventPage, address, records::kBlankStartNotBlank);
+                return;
+            }
+            clsPowerEvent& log = *itemOrAdd(records::ImageKey(address));
+            log.SetData(page);
+            if (records::IsBadDate(log.Dates(log.DataCount() - 1)))
+                addDamage(records::kPowerEventPage, address, records::kBadDateStored);
         });
 }
 

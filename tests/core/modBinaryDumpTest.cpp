@@ -351,6 +351,20 @@ TEST(FindAlarmTrendRange, TheRingsSituations) {
     }
 }
 
+// A first block in use without a header (damaged: 00h throughout, or its mark gone) does not hide
+// the logs behind it: the walk starts at the next block that begins with a header.
+TEST(FindAlarmTrendRange, ADamagedFirstBlockDoesNotHideTheLogsBehindIt) {
+    using dump::RingRange;
+    MemoryImageBuilder b;
+    for (int block : {0, 1, 2}) alarmLogAt(b, block);
+    b.fill(0x10000, 0x3000, 0x00);
+    EXPECT_EQ(dump::FindAlarmTrendRange(b.image()), (RingRange{0x13000, 0x16000, 1}));
+    b.fill(0x13000, 4, 0x00);
+    EXPECT_EQ(dump::FindAlarmTrendRange(b.image()), (RingRange{0x16000, 0x16000, 1}));
+    b.fill(0x16000, 4, 0x00);
+    EXPECT_EQ(dump::FindAlarmTrendRange(b.image()), (RingRange{-1, 0x16000, 1}));
+}
+
 TEST(FindAlarmTrendRange, AFullRingWithoutHeadersAndAMissingFileReadNothing) {
     const QByteArray zeros(dump::kImageSize, '\0');
     EXPECT_EQ(dump::FindAlarmTrendRange(zeros).start, -1);

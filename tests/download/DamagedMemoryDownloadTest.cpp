@@ -1,0 +1,170 @@
+// Damage in the instrument's memory (its blocks come without a checksum, so one bad byte on the line
+// reaches the readers) is never skipped in silence: the automatic download with data removal stores
+// every sound log, names each damaged page, block or date in the serial log, counts it in the
+// information log, and leaves the instrument unerased. Each run damages an ordinary image of every
+// kind in a few places: once through the in-process instrument (where the information log is seen),
+// then through the real program against the simulator program on a pseudo-terminal, whose database
+// must hold the same.
+#include "records/LogType.h"
+#include "tests/download/ProgramRunFixture.h"
+
+namespace {
+
+constexpr long R = DownloadControl::kRed;
+const QString kBadDate = QStringLiteral(": a date no calendar holds, stored as 1900-01-01");
+
+// The month byte of a header at the start of its page or block.
+qint32 headerMonth(const testimage::LogHeader& h) {
+    return h.size() - 6;
+}
+
+QString hex(qint32 address) {
+    return QString::number(address, 16).toUpper().rightJustified(5, QLatin1Char('0'));
+}
+
+// Where the six interval logs of everykind::image(2) begin.
+std::vector<qint32> intervalHeaders() {
+    testimage::MemoryImageBuilder b;
+    std::vector<testimage::IntervalLog> logs;
+    for (int n = 0; n < 6; ++n) logs.push_back(everykind::intervalLog(n, 400));
+    std::vector<qint32> out;
+    for (const auto& p : b.placeIntervalLogs(logs)) out.push_back(p.header);
+    return out;
+}
+
+struct LogHeaderMonths {
+    qint32 event, alarm;  // in an event page's header and an alarm trend's
+};
+
+struct Case {
+    const char* name;
+    std::function<void(testimage::MemoryImageBuilder&)> damage;
+    QStringList serialLines;               // one each in the serial log
+    QStringList notices;                   // the counts of text 5473, in the order of the imports
+    std::map<QString, qint64> storedRows;  // "table" or "Log_Head:types": the rows the sound logs give
+};
+
+class DamagedMemoryDownloadTest : public ProgramRunFixture {
+protected:
+    // The automatic download with data removal through the in-process instrument.
+    void automaticRunInProcess(const QString& folder) {
+        sim.clearLog();
+        sim.powerOn();
+        modMain::AutoLoad = true;
+        modMain::AutoRemoveData = true;
+        startIn(folder);
+        modMain::CompletelyRead = false;
+        port->setCableConnected(true);
+        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 20000));
+    }
+
+    qint64 storedRows(const QString& what) const {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        const QStringList p = what.split(QLatin1Char(':'));
+        if (p.size() == 2)
+            return db
+                .query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types=?"), {p[1].toInt()})
+                .toInt(0, "n");
+        return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(what)).toInt(0, "n");
+    }
+};
+
+QString types(int kind) {
+    return QStringLiteral("Log_Head:%1").arg(kind);
+}
+
+TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErased) {
+    const LogHeaderMonths months{headerMonth(everykind::eventPage(0).header),
+                                 headerMonth(everykind::alarmLog(0).header)};
+    const std::vector<qint32> interval = intervalHeaders();
+    const qint32 ivMonth = headerMonth(everykind::intervalLog(0, 400).header);
+    const Case cases[] = {
+        {"a page without its mark in each region of one log per page",
+         [](testimage::MemoryImageBuilder& b) {
+             b.putByte(0x50101, 0xEF);    // alarm events, page 1
+             b.putByte(0x60001, 0x00);    // trouble events, page 0
+             b.putByte(0x70101, 0xEF);    // bump tests, page 1
+             b.putByte(0x30101, 0xEF);    // snapshots, page 1
+             b.putWord(0x00100, 0xFFFF);  // power events, page 1: reads blank at its start
+         },
+         {"Snapshot page 30100h: no record mark", "Alarm Event page 50100h: no record mark",
+          "Trouble Event page 60000h: no record mark", "Calibration History page 70100h: no record mark",
+          "Power Event page 00100h: reads blank at its start but holds other bytes"},
+         {"1", "1", "1", "1", "1"},
+         {{"SnapShot", 3},
+          {"Alarm_Event", 9},
+          {"Trouble_Event", 9},
+          {"cHistory", 2},
+          {"Bump", 1},
+          {"Power_Event", 5},
+          {types(records::kTypeInterval), 6},
+          {types(records::kTypeAlarmTrend), 4}}},
+        {"a block of 00h in the alarm-trend ring and in the power region",
+         [](testimage::MemoryImageBuilder& b) {
+             b.fill(0x10000, 0x3000, 0x00);  // the first alarm-trend block
+             b.fill(0x00000, 0x200, 0x00);   // power-event pages 0 and 1
+         },
+         {"Alarm Trend block 10000h: in use but holds no log header", "Power Event page 00000h" + kBadDate,
+          "Power Event page 00100h" + kBadDate},
+         {"1", "2"},
+         // The power pages 2 to 5, and what the two of 00h read as: one event of count 0 on 1900-01-01.
+         {{types(records::kTypeAlarmTrend), 3}, {"Power_Event", 5}, {"Alarm_Event", 12}, {"SnapShot", 4}}},
+        {"a damaged interval header and months of 13",
+         [&interval, ivMonth, months](testimage::MemoryImageBuilder& b) {
+             b.putByte(interval[1] + 1, 0xEF);       // the second interval log's mark
+             b.putByte(interval[3] + ivMonth, 13);   // the fourth interval log's month
+             b.putByte(0x13000 + months.alarm, 13);  // the second alarm trend's month
+             b.putByte(0x60100 + months.event, 13);  // trouble events, page 1
+             b.putByte(0x00200 + 3, 13);             // power events, page 2
+         },
+         {"Interval Trend ring at " + hex(interval[1]) + "h: no record mark",
+          "Interval Trend ring at " + hex(interval[3]) + "h" + kBadDate,
+          "Alarm Trend block 13000h" + kBadDate, "Trouble Event page 60100h" + kBadDate,
+          "Power Event page 00200h" + kBadDate},
+         {"2", "1", "1", "1"},
+         {{types(records::kTypeInterval), 5},
+          {types(records::kTypeAlarmTrend), 4},
+          {"Trouble_Event", 12},
+          {"Power_Event", 6}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testimage::MemoryImageBuilder b;
+        b.image() = everykind::image(2);
+        c.damage(b);
+        image = b.image();
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(image), image.size());
+        }
+
+        // In process: the information log counts the damage and says why nothing was erased.
+        sim.setImage(image);
+        const int erased = sim.eraseCount();
+        automaticRunInProcess(QStringLiteral("inprocess%1").arg(n));
+        EXPECT_EQ(sim.eraseCount(), erased);
+        std::vector<InfoLine> wanted;
+        for (const QString& count : c.notices)
+            wanted.push_back({modMain::LoadResText(5473, count).trimmed(), R});
+        wanted.push_back({modMain::LoadResText(5472).trimmed(), R});
+        wanted.push_back({modMain::LoadResText(5411).trimmed(), R});
+        EXPECT_EQ(stepLines(), wanted);
+        for (const auto& [what, count] : c.storedRows)
+            EXPECT_EQ(storedRows(what), count) << what.toStdString();
+        const auto reference = databaseContent(modMain::DatabasePath);
+
+        // The real program against the simulator program: the same rows, the damage named, no erase.
+        const QString folder = newFolder(QStringLiteral("program%1").arg(n++));
+        const RunResult r = run(folder, {}, 90000);
+        EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
+        EXPECT_FALSE(r.complete);
+        EXPECT_FALSE(r.erased);
+        for (const QString& line : c.serialLines) EXPECT_EQ(r.serialLog.count(line), 1) << line.toStdString();
+        const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+        EXPECT_TRUE(stored == reference) << difference(reference, stored);
+    }
+}
+
+}  // namespace
