@@ -12,6 +12,8 @@
 #include "core/modCalDue.h"
 #include "core/modGasCommon.h"
 #include "download/InstrumentInfoPage.h"
+#include "navigator/DataControl.h"
+#include "navigator/DataPage.h"
 #include "records/LogType.h"
 #include "records/clsInterval.h"
 #include "settings/SetControl.h"
@@ -127,7 +129,8 @@ TEST_F(DemoInstrumentTest, EveryTrendsSummaryAgreesWithItsSamplesWithinTheFullSc
         const OleDate last = records::toOleDate(log.GasBaseInfo(records::kBaseLast));
         EXPECT_LT(start, last) << "the sampling period ends after it starts";
         EXPECT_NEAR(last, log.DateTimes(log.DataCount() - 1), kSecond / 2) << "it ends with the last sample";
-        for (int g = 0; g < 4; ++g) {
+        for (int g = 0; g < 5; ++g) {
+            if (!log.GasListInfo(g, records::kGasEnable).toBool()) continue;
             SCOPED_TRACE(log.GasListInfo(g, records::kGasName).toString().toStdString());
             const Summary s = summaryOfSamples(log, g);
             const float full = log.GasListInfo(g, records::kGasFull).toFloat();
@@ -141,15 +144,17 @@ TEST_F(DemoInstrumentTest, EveryTrendsSummaryAgreesWithItsSamplesWithinTheFullSc
                         log.GasListInfo(g, records::kGasDesit).toDouble());
         }
 
-        // As the Data View shows it: the combustible gas's maximum, and no reading over the scale.
+        // As the Data View shows it: the combustible gas's maximum, in vol% when it went over the
+        // %LEL range, and no reading over the scale.
         view(log.GasBaseInfo(records::kBaseSampling).toInt() == 1 ? records::kTypeBarHole
                                                                   : records::kTypeInterval,
              seqNo);
         const platform::FlexGrid& summary = *window->dataViewPage()->vfgSummary;
-        const float max0 = log.GasListInfo(0, records::kGasMax).toFloat();
+        const int shown = log.GasListInfo(4, records::kGasMax).toFloat() > 0 ? 4 : 0;
         EXPECT_EQ(summary.textMatrix(10, 1),
-                  modGasCommon::GasValueText(max0, qint16(log.GasListInfo(0, records::kGasPoint).toInt())) +
-                      " " + log.GasListInfo(0, records::kGasUnit).toString());
+                  modGasCommon::GasValueText(log.GasListInfo(shown, records::kGasMax).toFloat(),
+                                             qint16(log.GasListInfo(shown, records::kGasPoint).toInt())) +
+                      " " + log.GasListInfo(shown, records::kGasUnit).toString());
         const platform::FlexGrid& table = *window->dataViewPage()->vfgBrowse;
         for (int row = 1; row < table.rows(); ++row)
             for (int col = 2; col < table.cols(); ++col)
@@ -164,11 +169,12 @@ TEST_F(DemoInstrumentTest, TheLogsAgreeWithOneAnother) {
     // second, with an alarm trend recorded within the search window around it, and the readings
     // after it are at the level it names.
     const platform::RecordSet events = query(QStringLiteral(
-        "SELECT e.*, h.Gas1Warning, h.Gas2Warning, h.Gas3Warning, h.Gas4Warning, h.Gas1Alarm, h.Gas2Alarm, "
-        "h.Gas3Alarm, h.Gas4Alarm FROM Interval_Event e JOIN Log_Head h ON h.SeqNo = e.RelNo"));
+        "SELECT e.*, h.Gas1Warning, h.Gas2Warning, h.Gas3Warning, h.Gas4Warning, h.Gas5Warning, h.Gas1Alarm, "
+        "h.Gas2Alarm, h.Gas3Alarm, h.Gas4Alarm, h.Gas5Alarm "
+        "FROM Interval_Event e JOIN Log_Head h ON h.SeqNo = e.RelNo"));
     int levels = 0;
     for (int r = 0; r < events.rowCount(); ++r) {
-        for (int g = 1; g <= 4; ++g) {
+        for (int g = 1; g <= 5; ++g) {
             const qint64 code = events.toInt(r, QStringLiteral("Gas%1Event").arg(g));
             if (code != -103 && code != -104) continue;
             ++levels;
@@ -199,12 +205,16 @@ TEST_F(DemoInstrumentTest, TheLogsAgreeWithOneAnother) {
     }
     EXPECT_EQ(levels, rows("Alarm_Event")) << "and no alarm event without its interval-trend event";
 
-    // A bump test passes when its reading is within a fifth of the test gas, and fails otherwise.
+    // A bump test passes when its reading is within a fifth of the test gas, and fails otherwise;
+    // it tests the %LEL range and oxygen.
     const platform::RecordSet bumps = query(QStringLiteral("SELECT * FROM Bump"));
     ASSERT_GT(bumps.rowCount(), 0);
     int failed = 0;
     for (int r = 0; r < bumps.rowCount(); ++r) {
-        for (int g = 1; g <= 4; ++g) {
+        for (int g = 1; g <= 5; ++g) {
+            const bool tested = g <= 2;
+            EXPECT_EQ(bumps.toInt(r, QStringLiteral("Gas%1Judge").arg(g)) > 0, tested) << "gas " << g;
+            if (!tested) continue;
             const double reading = bumps.toDouble(r, QStringLiteral("Gas%1Before").arg(g));
             const double gas = bumps.toDouble(r, QStringLiteral("Gas%1After").arg(g));
             const bool pass = std::fabs(reading - gas) <= gas / 5 + 1e-6;
@@ -215,13 +225,21 @@ TEST_F(DemoInstrumentTest, TheLogsAgreeWithOneAnother) {
     }
     EXPECT_GE(failed, 1) << "one failed test to show";
 
-    // Trouble events hold trouble codes.
-    const platform::RecordSet troubles = query(QStringLiteral("SELECT Alarm_Type FROM Trouble_Event"));
+    // Trouble events hold trouble codes; the failed span is that of the gas whose bump test failed.
+    const platform::RecordSet troubles =
+        query(QStringLiteral("SELECT GasName, Alarm_Type FROM Trouble_Event"));
     ASSERT_GT(troubles.rowCount(), 0);
+    int spans = 0;
     for (int r = 0; r < troubles.rowCount(); ++r) {
         const qint64 code = troubles.toInt(r, QStringLiteral("Alarm_Type"));
         EXPECT_TRUE(code <= -130 && code >= -157) << code;
+        if (code != -131) continue;
+        ++spans;
+        EXPECT_EQ(query(QStringLiteral("SELECT * FROM Bump WHERE Gas1Judge = 1")).rowCount(), 1);
+        EXPECT_EQ(troubles.toText(r, QStringLiteral("GasName")),
+                  modGasCommon::GasCaption(window->CurrentInstrument(), 0));
     }
+    EXPECT_EQ(spans, 1);
 
     // Dates over the weeks before now, as an instrument in use has them.
     const OleDate now = platform::fromQDateTime(m_started);
@@ -247,8 +265,12 @@ TEST_F(DemoInstrumentTest, TheLogsAgreeWithOneAnother) {
     window->cmdInst_Click(1);
     const clsInstrument& ins = window->CurrentInstrument();
     const platform::FlexGrid& cal = *window->instrumentInfoPage()->vfgInst;
-    for (int g = 0; g < 4; ++g) {
+    for (int g = 0; g < 5; ++g) {
         SCOPED_TRACE(ins.GasName(g).toStdString());
+        if (!ins.GasEnabled(g)) {
+            EXPECT_EQ(cal.textMatrix(g + 2, 2), QStringLiteral("-----")) << "no sensor, no calibration";
+            continue;
+        }
         const qint16 point = ins.GasPoint(g);
         EXPECT_EQ(cal.textMatrix(g + 2, 1),
                   modCalDue::FormatCalDate(newest.toDate(0, QStringLiteral("Dates"))));
@@ -259,6 +281,120 @@ TEST_F(DemoInstrumentTest, TheLogsAgreeWithOneAnother) {
                   modGasCommon::GasValueText(
                       float(newest.toDouble(0, QStringLiteral("Gas%1After").arg(g + 1))), point));
     }
+}
+
+// The texts of a grid's visible cells in one row or column from a given cell on.
+QStringList visibleRow(const platform::FlexGrid& grid, int row, int fromCol) {
+    QStringList out;
+    for (int col = fromCol; col < grid.cols(); ++col)
+        if (!grid.colHidden(col)) out << grid.textMatrix(row, col);
+    return out;
+}
+QStringList visibleColumn(const platform::FlexGrid& grid, int col, int fromRow) {
+    QStringList out;
+    for (int row = fromRow; row < grid.rows(); ++row)
+        if (!grid.rowHidden(row)) out << grid.textMatrix(row, col);
+    return out;
+}
+int rowsEndingIn(const platform::FlexGrid& grid, int col, const QString& end) {
+    int n = 0;
+    for (int row = 1; row < grid.rows(); ++row) n += grid.textMatrix(row, col).endsWith(end) ? 1 : 0;
+    return n;
+}
+
+// The pages show gas 1 (or gas 5, the combustible gas's vol% range, in its place) and gas 2: the
+// demo's logs carry these gases and no other, so the Set page, the tables, the sheets and the
+// calibration history name the same ones, and gas 5's readings show where gas 1 is at its full
+// scale.
+TEST_F(DemoInstrumentTest, EveryGasTheLogsCarryIsAGasThePagesShow) {
+    ASSERT_TRUE(connectAndDownload());
+    const QString none = QStringLiteral("----(---)");
+    const QString vol = QStringLiteral(" vol%");
+
+    // The Set page's sensor grid: gases 1, 2 and 5, each fitted.
+    window->cmdInst_Click(4);
+    const QStringList gases = visibleColumn(*window->setPage()->vfgOption, 0, 2);
+    ASSERT_EQ(gases.size(), 3) << gases.join(" | ").toStdString();
+    EXPECT_FALSE(gases.contains(none)) << gases.join(" | ").toStdString();
+    EXPECT_TRUE(gases[2].contains(QStringLiteral("vol%"))) << gases[2].toStdString();
+
+    // Every stored log names these gases in slots 1, 2 and 5, and none in slots 3 and 4; a slot
+    // without a sensor has no calibration or bump-test reading.
+    const platform::RecordSet heads =
+        query(QStringLiteral("SELECT * FROM Log_Head WHERE Types <> ?"), {records::kTypePowerEvents});
+    ASSERT_GT(heads.rowCount(), 0);
+    for (int r = 0; r < heads.rowCount(); ++r) {
+        SCOPED_TRACE(heads.toText(r, QStringLiteral("Names")).toStdString());
+        for (int g = 1; g <= 5; ++g)
+            EXPECT_EQ(heads.toText(r, QStringLiteral("Gas%1Name").arg(g)).trimmed().isEmpty(),
+                      g == 3 || g == 4)
+                << "gas " << g;
+    }
+    for (const char* table : {"cHistory", "Bump"}) {
+        const platform::RecordSet rs = query(QStringLiteral("SELECT * FROM %1").arg(table));
+        ASSERT_GT(rs.rowCount(), 0) << table;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            for (int g : {3, 4})
+                EXPECT_EQ(rs.toDouble(r, QStringLiteral("Gas%1Before").arg(g)), -101) << table;
+    }
+
+    // Alarm and trouble events name gas 1 or gas 2 as the Set page does, or the instrument's body.
+    const platform::RecordSet named =
+        query(QStringLiteral("SELECT GasName FROM Alarm_Event UNION ALL SELECT GasName FROM Trouble_Event"));
+    ASSERT_GT(named.rowCount(), 0);
+    for (int r = 0; r < named.rowCount(); ++r) {
+        const QString name = named.toText(r, QStringLiteral("GasName"));
+        EXPECT_TRUE(name == gases[0] || name == gases[1] || name == QLatin1String("Body"))
+            << name.toStdString();
+    }
+
+    // The Data View: an interval trend's table shows gases 1 and 2, the calibration history gases 1,
+    // 2 and 5 with their readings; the calibration history's sheet on the Data page the same.
+    const platform::FlexGrid& table = *window->dataViewPage()->vfgBrowse;
+    for (const qint64 seqNo : logsOf({records::kTypeInterval})) {
+        view(records::kTypeInterval, seqNo);
+        EXPECT_EQ(visibleRow(table, 0, 2), gases.mid(0, 2));
+    }
+    const std::vector<qint64> history = logsOf({records::kTypeHistory});
+    ASSERT_EQ(history.size(), 1u);
+    view(records::kTypeHistory, history[0]);
+    EXPECT_EQ(visibleRow(table, 0, 3), gases);
+    for (int row : {1, 2})
+        for (const QString& reading : visibleRow(table, row, 3))
+            EXPECT_TRUE(reading.endsWith(QStringLiteral("%LEL")) || reading.endsWith(QStringLiteral("vol%")))
+                << reading.toStdString();
+    window->dataControl()->ShowLogProperties(QString::number(history[0]) + QStringLiteral(" H"));
+    const platform::FlexGrid& sheet = *window->dataPage()->vfgLog;
+    EXPECT_EQ((QStringList{sheet.textMatrix(1, 1), sheet.textMatrix(2, 1), sheet.textMatrix(3, 1)}), gases);
+
+    // Gas 5's vol% readings: the trend whose combustible gas went over the %LEL range shows its
+    // maximum in vol% in the summary and the property sheet, its readings in vol% in the table
+    // while the instrument showed them so, and the alarm trend opened from its warning shows them
+    // where gas 1 is at its full scale.
+    const platform::RecordSet over =
+        query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Types = ? AND Gas5Max > 0"),
+              {records::kTypeInterval});
+    ASSERT_EQ(over.rowCount(), 1);
+    const qint64 sewer = over.toInt(0, QStringLiteral("SeqNo"));
+    window->dataControl()->ShowLogProperties(QString::number(sewer) + QStringLiteral(" G"));
+    EXPECT_TRUE(sheet.textMatrix(10, 1).endsWith(vol)) << sheet.textMatrix(10, 1).toStdString();
+    view(records::kTypeInterval, sewer);
+    const platform::FlexGrid& summary = *window->dataViewPage()->vfgSummary;
+    EXPECT_TRUE(summary.textMatrix(10, 1).endsWith(vol)) << summary.textMatrix(10, 1).toStdString();
+    EXPECT_GE(rowsEndingIn(table, 2, vol), 10) << "a few minutes of 10 s samples";
+    int warning = -1;
+    for (int row = 1; row < table.rows() && warning < 0; ++row)
+        if (table.textMatrix(row, 2) == QLatin1String("WARNING")) warning = row;
+    ASSERT_GT(warning, 0);
+    int volRows = 0;
+    const Drill d = clickCell(warning, 2, [&](frmIntermittence& w) {
+        const platform::FlexGrid& drill = *w.vfgBrowse;
+        volRows = rowsEndingIn(drill, 2, vol);
+        for (int row = 1; row < drill.rows(); ++row)
+            if (drill.textMatrix(row, 2).endsWith(vol)) EXPECT_GT(row, 361) << "after the alarm moment";
+    });
+    EXPECT_TRUE(d.opened);
+    EXPECT_GE(volRows, 60) << "a minute and more of 1 s samples";
 }
 
 TEST_F(DemoInstrumentTest, AfterAPowerOffTheInstrumentAnswersAgainAsTheEraseLeftIt) {

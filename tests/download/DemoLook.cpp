@@ -4,17 +4,21 @@
 //   Xvfb :57 -screen 0 840x600x24 &
 //   DISPLAY=:57 QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8 download_DemoLook --gtest_also_run_disabled_tests
 // The pictures of the screen go to $ZD_LOOK_DIR (by default /tmp/demo-look), named after the
-// language: the Download, Instrument Information, Data and Set pages, the sewer's interval trend as
-// a table and as a graph, the alarm-trend window opened from its warning, and the trend printed to
-// a PDF file with its first page as a picture.
+// language: the Download, Instrument Information, Data and Set pages, the sewer's property sheet, its
+// interval trend as a table (at its warning and where it shows the gas in vol%), summary and graph,
+// the alarm-trend window opened from its warning (at the alarm and in vol%), the calibration
+// history, the bump tests and the trouble events, and the trend printed to a PDF file with its first
+// page as a picture.
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 
+#include "navigator/DataControl.h"
 #include "navigator/DataPage.h"
 #include "platform/UiLanguage.h"
+#include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
 #include "print/Printers.h"
 #include "records/LogType.h"
@@ -49,11 +53,16 @@ protected:
             query(QStringLiteral("SELECT RelNo FROM Interval_Event WHERE Gas1Event = -104"));
         return rs.rowCount() > 0 ? rs.toInt(0, QStringLiteral("RelNo")) : -1;
     }
-    int warningRow() const {
-        const platform::FlexGrid& grid = *window->dataViewPage()->vfgBrowse;
+    int warningRow() const { return firstRow(*window->dataViewPage()->vfgBrowse, QStringLiteral("WARNING")); }
+    // The first row whose gas column (column 2) ends in the text given.
+    static int firstRow(const platform::FlexGrid& grid, const QString& end) {
         for (int row = 1; row < grid.rows(); ++row)
-            if (grid.textMatrix(row, 2) == QLatin1String("WARNING")) return row;
+            if (grid.textMatrix(row, 2).endsWith(end)) return row;
         return -1;
+    }
+    qint64 logOf(int types) const {
+        const std::vector<qint64> logs = logsOf({types});
+        return logs.empty() ? -1 : logs.back();
     }
 
 private:
@@ -75,14 +84,39 @@ TEST_F(DemoLook, DISABLED_TheMainRoadsOfTheDemo) {
 
     const qint64 trend = sewer();
     ASSERT_GT(trend, 0);
+    // The Data page as a click on the trend's month and then on the trend shows it.
+    window->cmdInst_Click(2);
+    platform::KeyedTree& tree = *window->dataPage()->tvwLog;
+    const QString month = query(QStringLiteral("SELECT FolderID FROM Log_Head WHERE SeqNo = ?"), {trend})
+                              .toText(0, QStringLiteral("FolderID"));
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        if ((*it)->text(0) != modMain::LoadResText(5624) || !(*it)->parent() ||
+            (*it)->parent()->text(0) != month)
+            continue;
+        const QString key = platform::KeyedTree::keyOf(*it);
+        tree.selectNode(key);
+        window->dataControl()->tvwLog_NodeClick(key);
+    }
+    const QString log = QString::number(trend) + QStringLiteral(" G");
+    window->dataPage()->lvwLog->selectItem(log);
+    window->dataControl()->lvwLog_ItemClick(log);
+    window->dataPage()->vfgLog->scrollToBottom();  // the gases' rows
+    shoot("property-sheet");
+
     view(records::kTypeInterval, trend);
     DataViewPage& page = *window->dataViewPage();
     const int row = warningRow();
     ASSERT_GT(row, 0);
     page.vfgBrowse->scrollTo(page.vfgBrowse->model()->index(row, 2), QAbstractItemView::PositionAtCenter);
     shoot("interval-table");
+    const int volRow = firstRow(*page.vfgBrowse, QStringLiteral(" vol%"));
+    ASSERT_GT(volRow, 0);
+    page.vfgBrowse->scrollTo(page.vfgBrowse->model()->index(volRow, 2), QAbstractItemView::PositionAtCenter);
+    shoot("interval-table-vol");
     page.cmdBrowse[3]->click();  // the summary
     shoot("interval-summary");
+    page.vfgSummary->scrollToBottom();  // the gases' rows
+    shoot("interval-summary-gases");
     page.cmdBrowse[3]->click();
     page.chkBrowse[5]->setChecked(true);  // the events' marks
     page.optBrowse[1]->setChecked(true);
@@ -91,10 +125,25 @@ TEST_F(DemoLook, DISABLED_TheMainRoadsOfTheDemo) {
     page.optBrowse[0]->setChecked(true);
     const Drill drill = clickCell(warningRow(), 2, [this](frmIntermittence& w) {
         shoot("drilldown-table");
+        const int vol = firstRow(*w.vfgBrowse, QStringLiteral(" vol%"));
+        if (vol > 0)
+            w.vfgBrowse->scrollTo(w.vfgBrowse->model()->index(vol, 2), QAbstractItemView::PositionAtCenter);
+        shoot("drilldown-table-vol");
         w.optBrowse[1]->setChecked(true);
         shoot("drilldown-graph");
     });
     EXPECT_TRUE(drill.opened);
+
+    // The logs kept per instrument, as tables.
+    for (const auto& [types, name] : {std::pair{records::kTypeHistory, "calibration-history"},
+                                      std::pair{records::kTypeBump, "bump-tests"},
+                                      std::pair{records::kTypeTroubleEvents, "trouble-events"}}) {
+        const qint64 log = logOf(types);
+        ASSERT_GT(log, 0) << name;
+        view(types, log);
+        shoot(name);
+    }
+    view(records::kTypeInterval, trend);
 
     // The graph printed to a PDF file, its first page as a picture.
     page.optBrowse[1]->setChecked(true);

@@ -2,6 +2,9 @@
 // The instrument of "scripts/run --demo": the simulated instrument set up as one in use, so that a
 // newcomer meets what a real one holds.
 //
+// - Its gases are those the program's pages show: the combustible gas in %LEL (gas 1), oxygen
+//   (gas 2) and the combustible gas's vol% range (gas 5), which reads while gas 1 is at its full
+//   scale; gases 3 and 4 have no sensor.
 // - Its settings pass the program's own checks (Update writes a changed user ID and nothing else).
 // - Its memory holds what it logged over the six weeks before a given day: calibrations and bump tests
 //   (one failed, then a calibration), working days of interval trends, a bar-hole measurement,
