@@ -31,8 +31,9 @@ bool frmMain::Form_QueryUnload() {
     DownloadControl::ConnectHold hold(*m_downloadControl);
     const int answer = platform::dialogs().msgBox(
         modMain::LoadResText(5373), int(platform::vbYesNo) | platform::vbQuestion, QStringLiteral("ZD-4410"));
-    if (answer != platform::vbYes || refused) return false;
+    if (answer != platform::vbYes) return false;
     tmrInter.stop();
+    if (refused) return false;
     // Before the hold ends, so that the connect it held is dropped.
     m_downloadControl->EndWhenIdle();
     return true;
