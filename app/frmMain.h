@@ -57,7 +57,8 @@ public:
     void Form_Load();
     void Form_Activate();
     void Form_Resize();
-    // True when the close may go on ("End ?" answered Yes and Exit enabled).
+    // True when the close may go on ("End ?" answered Yes and Exit enabled); a connect that comes
+    // while the question is open is then dropped.
     bool Form_QueryUnload();
     void Form_Unload();
 

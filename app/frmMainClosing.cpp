@@ -26,11 +26,17 @@ long buttonBackColor(const QPushButton* button) {
 
 bool frmMain::Form_QueryUnload() {
     const bool refused = !cmdInst[5]->isEnabled();  // "Power Off" is running
+    // An instrument switched on while the question is open waits for the answer: a Yes ends the
+    // program without a further automatic download.
+    DownloadControl::ConnectHold hold(*m_downloadControl);
     const int answer = platform::dialogs().msgBox(
         modMain::LoadResText(5373), int(platform::vbYesNo) | platform::vbQuestion, QStringLiteral("ZD-4410"));
     if (answer != platform::vbYes) return false;
     tmrInter.stop();
-    return !refused;
+    if (refused) return false;
+    // Before the hold ends, so that the connect it held is dropped.
+    m_downloadControl->EndWhenIdle();
+    return true;
 }
 
 void frmMain::Form_Unload() {
@@ -51,8 +57,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!Form_QueryUnload()) {
+    // Asked once: the close that follows a sequence under way at the answer is the end promised.
+    if (!m_downloadControl->Ending() && !Form_QueryUnload()) {
         event->ignore();
+        return;
+    }
+    if (m_downloadControl->SequenceRunning()) {
+        event->ignore();  // the download control closes the window again once the sequence is over
         return;
     }
     Form_Unload();

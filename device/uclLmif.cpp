@@ -17,7 +17,8 @@ namespace {
 // The frames that must never reach the instrument twice (they start an action).
 constexpr const char* kNeverRepeated[] = {"UX,W", "XC,W", "SZ,W", "S1,W"};
 
-constexpr int kServiceEvery = 5;  // the IrDA service call comes on every sixth tick
+constexpr int kServiceEvery = 5;            // the IrDA service call comes on every sixth tick
+constexpr int kNoLinesLookAgainTicks = 20;  // 2 s between two rounds of connect attempts without lines
 
 }  // namespace
 
@@ -338,6 +339,7 @@ void uclLmif::onSerialEvent(int code) {
             if (lines & (platform::CommPort::kModemCts | platform::CommPort::kModemDsr)) {
                 m_LinkState = LinkConnecting;
                 m_RetryCounter = 0;
+                m_NoResponseTold = false;
             } else {
                 // The cable is gone: a request still waiting can never be answered.
                 m_LinkState = LinkNone;
@@ -680,7 +682,9 @@ void uclLmif::connectSequence() {
         } else {
             m_Status = StatusIdle;
             m_LinkState = LinkNone;
-            emit AlarmMessage(modMain::LoadResText(5405));
+            m_NoLinesTicks = 0;
+            if (!m_NoResponseTold) emit AlarmMessage(modMain::LoadResText(5405));
+            m_NoResponseTold = true;
         }
         m_WaitTicks = 0;
     } else if (m_WaitTicks > 10) {
@@ -698,6 +702,10 @@ void uclLmif::Tick() {
     } else if (isPending(m_Status)) {
         // No link: nothing can answer, and no time-out runs while the link is down.
         m_Status = StatusFailed;
+    } else if (m_NoResponseTold && m_SerialComm && mscComm->isOpen() && !mscComm->reportsModemLines() &&
+               ++m_NoLinesTicks >= kNoLinesLookAgainTicks) {
+        m_LinkState = LinkConnecting;
+        m_RetryCounter = 0;
     }
     if (m_ServiceCountdown <= 0) {
         ZqIrDA1->service();

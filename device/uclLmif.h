@@ -273,6 +273,10 @@ private:
     qint32 m_LinkState = LinkNone;
     clsInstrument* m_Instrument = nullptr;
     qint16 m_ServiceCountdown = 5;
+    // A port without modem lines cannot tell of an instrument switched on: while no instrument
+    // answers, the connect attempts are made again after a pause, without a second text 5405.
+    qint32 m_NoLinesTicks = 0;
+    bool m_NoResponseTold = false;
     std::array<ReadCommandEntry, kReadTableSize> m_readTable;
     bool m_OpResult = false;
     bool m_CommandDone = false;

@@ -506,6 +506,7 @@ bool uclLmif::onReadings(ParseContext& c) {
         modMain::InstrumentIdText = c.data;
         if (m_LinkState != LinkConnected) {
             m_LinkState = LinkConnected;
+            m_NoResponseTold = false;
             emit OnConnect();
             AddLog(modMain::LoadResText(5514));
         }

@@ -31,8 +31,13 @@ namespace {
 
 constexpr int kWaitBeforeEraseTicks = 20;  // 2 s of the main window's 100 ms timer
 constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
-constexpr int kCannotEndText = 5782;  // the program cannot end while a sequence runs
-constexpr int kNotErasedText = 5472;  // the logs stay in the instrument: not all were read and stored
+// The program cannot end while a sequence runs: Cancel it or wait (while the progress window offers
+// Cancel); wait (a step without Cancel).
+constexpr int kCannotEndCancelText = 5782;
+constexpr int kCannotEndWaitText = 5801;
+constexpr int kEndsAfterRunText = 5802;      // the program ends once the running sequence is over
+constexpr int kClearAfterDamageText = 5803;  // the last download passed damaged logs over
+constexpr int kNotErasedText = 5472;         // the logs stay in the instrument: not all were read and stored
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -84,16 +89,43 @@ bool DownloadControl::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         // In the log, not a message box: a modal box would hold the sequence's waits until the
         // user answered it. The log is on the Download page, which comes forward to show it.
-        info(kCannotEndText, kRed);
+        info(m_ending ? kEndsAfterRunText : cannotEndText(), kRed);
         if (m_host.fraMenu && m_host.fraMenu(0)->isHidden() && m_host.showFrame) m_host.showFrame(0);
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
+int DownloadControl::cannotEndText() const {
+    const bool cancelShown = m_upload->Loaded() && m_upload->isVisible() &&
+                             !m_upload->cmdUpload->isHidden() && m_upload->cmdUpload->isEnabled();
+    return cancelShown ? kCannotEndCancelText : kCannotEndWaitText;
+}
+
+bool DownloadControl::EndWhenIdle() {
+    m_ending = true;
+    m_connectDeferred = false;
+    if (m_busy == 0) return true;
+    info(kEndsAfterRunText, kRed);
+    if (m_host.fraMenu && m_host.fraMenu(0)->isHidden() && m_host.showFrame) m_host.showFrame(0);
+    return false;
+}
+
+void DownloadControl::releaseConnects() {
+    if (--m_holds > 0 || m_busy > 0 || !m_connectDeferred || m_ending) return;
+    m_connectDeferred = false;
+    QTimer::singleShot(0, this, &DownloadControl::OnConnect);
+}
+
 void DownloadControl::sequenceEnded() {
     emit sequenceFinished();
-    if (!m_connectDeferred) return;
+    if (m_ending) {
+        // "End ?" was answered while the sequence ran: the window closes now, from the event loop,
+        // outside whatever nested wait ended the sequence.
+        if (m_host.window) QTimer::singleShot(0, m_host.window, [w = m_host.window] { w->close(); });
+        return;
+    }
+    if (!m_connectDeferred || m_holds > 0) return;
     m_connectDeferred = false;
     // Handled from the event loop, outside whatever nested wait ended the sequence.
     QTimer::singleShot(0, this, &DownloadControl::OnConnect);
@@ -243,7 +275,12 @@ void DownloadControl::cmdDown_Click(int index) {
         }
         case 3: {  // Clear Logger Data
             LockDownloadButtons();
-            if (ask(5343, 5344) != platform::vbYes) {
+            // Logs passed over as damaged are in no database: the erase would lose them for good.
+            const QString question =
+                (m_damageOnLink ? modMain::LoadResText(kClearAfterDamageText) : QString()) +
+                modMain::LoadResText(5343);
+            if (platform::dialogs().msgBox(question, int(platform::vbYesNo) | platform::vbQuestion,
+                                           modMain::LoadResText(5344)) != platform::vbYes) {
                 RestoreDownloadButtons();
                 return;
             }
@@ -370,6 +407,7 @@ bool DownloadControl::DownloadLogData() {
     modMain::RunState = kRunIdle;
     bool imported = true;
     if (ok) imported = ImportAll();
+    m_damageOnLink = ok && !m_passedOverNotices.isEmpty();
     m_logsAllStored = ok && d.LogsAllRead() && imported && m_passedOverNotices.isEmpty();
     return ok && imported;
 }
@@ -379,6 +417,8 @@ bool DownloadControl::DownloadLogData() {
 void DownloadControl::chkAutoLoad_Click(int index) {
     bool& guard = *m_host.autoModeClickGuard;
     if (!guard || index < 0 || index > 2) return;
+    // The instrument switched on while the user answers is handled with the boxes as answered.
+    ConnectHold hold(*this);
     guard = false;
     auto& boxes = m_host.download->chkAutoLoad;
     QCheckBox* box = boxes[size_t(index)];
@@ -484,14 +524,15 @@ void DownloadControl::RunAutomaticDownload() {
 
 void DownloadControl::OnConnect() {
     uclLmif& d = *m_host.device;
-    if (!d.Connected()) return;
-    // A connect during a running sequence waits for its end instead of starting a second one
-    // inside it.
-    if (m_busy > 0) {
+    if (m_ending || !d.Connected()) return;
+    // A connect during a running sequence, or while the user answers a question, waits for its end
+    // instead of starting a sequence inside it.
+    if (m_busy > 0 || m_holds > 0) {
         m_connectDeferred = true;
         return;
     }
     m_instrumentReadOnLink = false;
+    m_damageOnLink = false;
     m_host.addInfo(modMain::LoadResText(5432, modMain::InstrumentIdText), kBlue);
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(0, 255, 0), vbRgb(0, 192, 0));
     if (modMain::AutoLoad) {
@@ -529,6 +570,7 @@ void DownloadControl::LinkLost() {
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
     for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
     m_instrumentReadOnLink = false;
+    m_damageOnLink = false;
     // Nothing can be written to an instrument that is gone; the automatic-mode boxes keep
     // acting on their settings.
     if (m_host.updateButton) m_host.updateButton->setEnabled(false);
@@ -548,6 +590,7 @@ void DownloadControl::ResetAfterPowerOff() {
     Busy busy(*this);
     info(5407, kGreen);
     m_instrumentReadOnLink = false;
+    m_damageOnLink = false;
     // A step of the reset that fails keeps its defaults; the next step runs.
     const QString reset = QStringLiteral("a step of the download control's reset");
     platform::tryStep(reset, [this] { m_host.currentInstrument().setCommFlags(false); });

@@ -6,7 +6,7 @@
 // waits yield to the event loop, so a sequence keeps its own commands locked while it runs.
 //
 // A sequence that is running refuses the main window's close, and a connect that arrives while
-// one runs is handled after it ends, never inside it.
+// one runs, or while the main window asks "End ?", is handled after it ends, never inside it.
 
 #include <QObject>
 #include <QString>
@@ -41,6 +41,25 @@ public:
     frmUpload& Upload() { return *m_upload; }
     // True while a sequence or the power-off reset runs.
     bool SequenceRunning() const { return m_busy > 0; }
+
+    // ---- the program's end
+    // Holds connects for its scope: the automatic download must not start inside a question the
+    // main window asks ("End ?"), where the answer would wait for the whole run.
+    class ConnectHold {
+    public:
+        explicit ConnectHold(DownloadControl& c) : m_c(c) { ++m_c.m_holds; }
+        ~ConnectHold() { m_c.releaseConnects(); }
+        ConnectHold(const ConnectHold&) = delete;
+        ConnectHold& operator=(const ConnectHold&) = delete;
+
+    private:
+        DownloadControl& m_c;
+    };
+    // "End ?" was answered Yes: no connect is handled any more. True when the program may end now;
+    // while a sequence runs, the log says that the program ends once it is over, and the main
+    // window is closed again then.
+    bool EndWhenIdle();
+    bool Ending() const { return m_ending; }
 
     // ---- download commands and sequences
     void cmdDown_Click(int index);
@@ -128,6 +147,9 @@ private:
     void serialLog(const QString& text);
     QString nowText() const;
     void sequenceEnded();
+    void releaseConnects();
+    // The refusal of a close while a sequence runs: Cancel where the progress window offers it.
+    int cannotEndText() const;
 
     DownloadHost m_host;
     std::unique_ptr<frmUpload> m_upload;
@@ -135,6 +157,8 @@ private:
     bool m_savedSet = false;
     int m_busy = 0;
     bool m_connectDeferred = false;
+    int m_holds = 0;
+    bool m_ending = false;
     // The instrument on the present link has been read: a new link may carry another instrument,
     // whose logs must not be stored under the one read before.
     bool m_instrumentReadOnLink = false;
@@ -145,6 +169,9 @@ private:
     // The red notices of the logs the last imports passed over, one per kind that passed any over;
     // shown again after the power-off reset, which empties the information log.
     QStringList m_passedOverNotices;
+    // The last memory download on the present link passed logs over as damaged: "Clear Logger Data"
+    // says so before it asks.
+    bool m_damageOnLink = false;
     // The text that told of a cancelled step, 0 when none: the automatic download tells it again
     // after the reset that empties the information log.
     int m_cancelledText = 0;

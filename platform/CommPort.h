@@ -55,6 +55,9 @@ public:
     virtual void discardInput() = 0;
     // kModemCts | kModemDsr as present now; 0 while closed.
     virtual int modemStatus() const = 0;
+    // False for an open port whose modem lines cannot be read (a pseudo-terminal, a bridge without
+    // them): it reports the lines present once open, so it never tells of an instrument switched on.
+    virtual bool reportsModemLines() const { return true; }
 
     // Called on every tick of the device control: the modem lines have no change signal, so a
     // change since the last poll is raised here as EvCts / EvDsr.

@@ -103,6 +103,7 @@ bool SerialCommPort::setOpen(bool open) {
             m_port.setFlowControl(QSerialPort::NoFlowControl);
     }
     m_deviceLost = false;
+    m_noModemLines = false;
     m_input.clear();
     resetModemPoll();
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -142,6 +143,7 @@ int SerialCommPort::modemStatus() const {
     if (m_port.error() != QSerialPort::NoError) {
         // No modem lines to read (a pseudo-terminal): the link is there while the port is open.
         m_port.clearError();
+        m_noModemLines = true;
         return kModemCts | kModemDsr;
     }
     int status = 0;

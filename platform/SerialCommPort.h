@@ -42,6 +42,7 @@ public:
     QByteArray takeInput() override;
     void discardInput() override;
     int modemStatus() const override;
+    bool reportsModemLines() const override { return !m_noModemLines; }
 
 private:
     void onReadyRead();
@@ -56,6 +57,7 @@ private:
     QByteArray m_input;
     bool m_deliveryPending = false;
     bool m_deviceLost = false;
+    mutable bool m_noModemLines = false;  // seen since the port was opened
 };
 
 }  // namespace platform

@@ -11,6 +11,15 @@ RichLog::RichLog(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setAcceptRichText(false);
     setUndoRedoEnabled(false);
+    // The document's layout grows after the insert (at once, later in steps, or when a hidden log
+    // is first shown or resized): the scroll range follows it, and the view with it.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (m_followEnd) showEnd();
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!m_scrolling) m_followEnd = value >= bar->maximum();
+    });
 }
 
 void RichLog::appendLine(const QString& text, long vbColor) {
@@ -22,12 +31,31 @@ void RichLog::appendLine(const QString& text, long vbColor) {
     cursor.insertText(m_text.isEmpty() ? text : QStringLiteral("\n") + text, format);
     m_text += text + QStringLiteral("\r\n");
     setTextCursor(cursor);
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    m_followEnd = true;
+    showEnd();
 }
 
 void RichLog::clearLog() {
     clear();
     m_text.clear();
+    m_followEnd = true;
+}
+
+void RichLog::showEnd() {
+    m_scrolling = true;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+    m_scrolling = false;
+}
+
+void RichLog::showEvent(QShowEvent* event) {
+    QTextEdit::showEvent(event);
+    if (m_followEnd) showEnd();
+}
+
+void RichLog::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    if (m_followEnd) showEnd();
 }
 
 }  // namespace platform

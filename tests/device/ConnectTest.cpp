@@ -58,6 +58,26 @@ TEST_F(Connect, NoAnswerGivesThreeAttemptsThenTheAlarm) {
     EXPECT_EQ(sentAt.size(), 3);
 }
 
+// A port without modem lines (a pseudo-terminal) never reports a link again: while no instrument
+// answers, the attempts come again after a pause, the no-response text once, so an instrument
+// switched on later is found.
+TEST_F(Connect, WithoutModemLinesTheAttemptsComeAgainUntilTheInstrumentAnswers) {
+    port->setModemLinesReadable(false);
+    sim.addFault(SimFault{SimFault::NoAnswer, "RC,R,", 0, -1});
+    int sent = 0;
+    QObject::connect(lmif.get(), &uclLmif::StsTransmit, [&] { ++sent; });
+    QStringList alarms;
+    QObject::connect(lmif.get(), &uclLmif::AlarmMessage, [&](const QString& m) { alarms << m; });
+    int connects = 0;
+    QObject::connect(lmif.get(), &uclLmif::OnConnect, [&] { ++connects; });
+    ASSERT_TRUE(runUntil([&] { return sent >= 9; }, 400));  // three rounds
+    EXPECT_EQ(alarms.size(), 1);
+    sim.clearFaults();  // switched on
+    ASSERT_TRUE(runUntil([&] { return connects == 1; }, 200));
+    EXPECT_EQ(lmif->LinkState(), uclLmif::LinkConnected);
+    EXPECT_EQ(alarms.size(), 1);
+}
+
 TEST_F(Connect, EveryFifthAttemptRaisesConnectRetry) {
     lmif->setRetry(10);
     sim.addFault(SimFault{SimFault::NoAnswer, "RC,R,", 0, -1});

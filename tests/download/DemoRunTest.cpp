@@ -63,15 +63,16 @@ protected:
 
     // One demo run from the current folder; once the launcher has named its two processes, `act`
     // may end one of them. Once `enough` holds, the launcher is interrupted as the user does; a
-    // launcher still running after limitMs is killed.
+    // launcher still running after limitMs is killed. `more` goes to the launcher too.
     DemoRun run(const std::function<void(QProcess&, const DemoRun&)>& act = {}, int limitMs = 90000,
-                std::function<bool()> enough = {}) {
+                std::function<bool()> enough = {}, const QStringList& more = {}) {
         DemoRun r;
         QProcess launcher;
         launcher.setProcessEnvironment(testsupport::programEnvironment(runtime.path()));
         launcher.setWorkingDirectory(current.path());
         launcher.setProcessChannelMode(QProcess::MergedChannels);
-        launcher.start(QStringLiteral(ZD4410_DEMO), {QStringLiteral("--fast"), QStringLiteral("-4410")});
+        launcher.start(QStringLiteral(ZD4410_DEMO),
+                       QStringList{QStringLiteral("--fast"), QStringLiteral("-4410")} + more);
         if (!launcher.waitForStarted(5000)) return r;
         static const QRegularExpression named(
             QStringLiteral("instrument simulator \\(process (\\d+)\\).*program \\(process (\\d+)\\)"));
@@ -195,12 +196,14 @@ TEST_F(DemoRunTest, TheLogsLeadUpToTheDayOfTheFirstRunOnEveryRun) {
 }
 
 // With the automatic download ticked and the termination not, the instrument switched off at the
-// end of an automatic download is switched on again a few seconds later, as a user would: the
-// program connects again and downloads again, the memory as the first run's erase left it.
+// end of an automatic download is switched on again later, as a user would (here after 3 s rather
+// than the demo's 20): the program connects again and downloads again, the memory as the first
+// run's erase left it.
 TEST_F(DemoRunTest, TheAutomaticModeRunsAgainWhenTheInstrumentIsSwitchedOnAgain) {
     tickAutomaticMode(/*removal=*/true, /*termination=*/false);
     const QString done = QStringLiteral("---Automatic Mode Camplate Finished---");
-    const DemoRun r = run({}, 120000, [&] { return serialLog().count(done) >= 2; });
+    const DemoRun r = run({}, 120000, [&] { return serialLog().count(done) >= 2; },
+                          {QStringLiteral("--power-on-after"), QStringLiteral("3000")});
     EXPECT_TRUE(r.ended) << r.output.toStdString();
     const QString log = serialLog();
     ASSERT_GE(log.count(done), 2) << log.right(3000).toStdString();
@@ -210,6 +213,48 @@ TEST_F(DemoRunTest, TheAutomaticModeRunsAgainWhenTheInstrumentIsSwitchedOnAgain)
     const QString db = QDir(demoFolder()).filePath(QStringLiteral("ZD4410.db"));
     EXPECT_GT(databaseContent(db).at(QStringLiteral("interval_event")).size(), 0u);
     EXPECT_TRUE(ended(r.simulator));
+}
+
+// The demo instrument erases at once: the demo folder's settings carry the erase-check pause that
+// suits it where they hold none, or the 30 s the program writes when it held none; a pause the user
+// chose stays.
+TEST_F(DemoRunTest, TheSettingsCarryAnEraseCheckPauseThatSuitsTheDemoInstrument) {
+    struct Case {
+        const char* before;  // the settings file's lines, or nullptr for no file
+        const char* delay;   // its "Delay" line when the program starts
+    };
+    const Case cases[] = {
+        {nullptr, "Delay\t10"},
+        {"Auto Load Mode\tFalse\tFalse\tFalse\r\n", "Delay\t10"},
+        {"Timeout\t3\r\nDelay\t300\r\nRetry\t3\r\n", "Delay\t10"},
+        {"Delay\t25\r\n", "Delay\t25"},
+    };
+    const QString ini = QDir(demoFolder()).filePath(QStringLiteral("ZD4410.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before ? c.before : "no file");
+        QDir(demoFolder()).removeRecursively();
+        QDir().mkpath(demoFolder());
+        if (c.before) {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.before);
+        }
+        QString atStart;
+        const DemoRun r = run([&](QProcess& l, const DemoRun&) {
+            atStart = testsupport::fileText(ini);
+            ::kill(pid_t(l.processId()), SIGINT);
+        });
+        EXPECT_TRUE(r.ended) << r.output.toStdString();
+        const QStringList lines = atStart.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Delay\t"))),
+                  QStringList{QString::fromLatin1(c.delay)})
+            << atStart.toStdString();
+        if (c.before) {  // the other lines as they were
+            for (const QString& l :
+                 QString::fromLatin1(c.before).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                if (!l.startsWith(QLatin1String("Delay"))) EXPECT_TRUE(lines.contains(l)) << l.toStdString();
+        }
+    }
 }
 
 }  // namespace

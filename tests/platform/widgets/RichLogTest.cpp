@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+
+#include <functional>
 
 #include "platform/widgets/RichLog.h"
 #include "platform/widgets/VbColor.h"
@@ -17,4 +22,89 @@ TEST(RichLog, AppendsPlainColouredLines) {
     EXPECT_EQ(second.begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
     log.clearLog();
     EXPECT_EQ(log.logText(), "");
+}
+
+namespace {
+
+// The newest line lies inside the visible part of the log.
+bool newestLineShown(const RichLog& log) {
+    QTextCursor end(log.document());
+    end.movePosition(QTextCursor::End);
+    const QRect line = log.cursorRect(end);
+    return log.viewport()->rect().contains(line);
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// Whatever happens to the log after its last append (shown later, resized, its font grown, the
+// layout done in a later pass of the event loop), the newest line is in view.
+TEST(RichLog, TheNewestLineStaysInView) {
+    struct Case {
+        const char* what;
+        std::function<void(RichLog&)> before;  // with the log, before the lines
+        std::function<void(RichLog&)> after;   // once the lines are in
+    };
+    const Case cases[] = {
+        {"shown", [](RichLog& l) { l.show(); }, [](RichLog&) {}},
+        {"written while hidden, then shown larger", [](RichLog&) {},
+         [](RichLog& l) {
+             l.resize(420, 160);
+             l.show();
+         }},
+        {"made smaller", [](RichLog& l) { l.show(); }, [](RichLog& l) { l.resize(200, 90); }},
+        {"font grown", [](RichLog& l) { l.show(); },
+         [](RichLog& l) {
+             QFont f = l.font();
+             f.setPointSizeF(f.pointSizeF() * 1.6);
+             l.setFont(f);
+         }},
+        {"hidden and shown again", [](RichLog& l) { l.show(); },
+         [](RichLog& l) {
+             l.hide();
+             l.resize(260, 120);
+             l.show();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RichLog log;
+        log.resize(320, 140);
+        c.before(log);
+        for (int i = 0; i < 60; ++i) {
+            log.appendLine(
+                QStringLiteral("ZD-4410 line %1 of a run, long enough to wrap in a narrow log").arg(i),
+                vbRgb(0, 128, 0));
+            if (log.isVisible() && i % 7 == 0) {
+                settle();
+                EXPECT_TRUE(newestLineShown(log)) << "after line " << i;
+            }
+        }
+        c.after(log);
+        settle();
+        EXPECT_TRUE(newestLineShown(log));
+        // The next line comes into view too.
+        log.appendLine(QStringLiteral("ZD-4410 Automatic Download Complete."), vbRgb(32, 128, 0));
+        settle();
+        EXPECT_TRUE(newestLineShown(log));
+    }
+}
+
+// A user who scrolled back to read keeps the place until the next line comes.
+TEST(RichLog, ScrollingBackKeepsThePlaceUntilTheNextLine) {
+    RichLog log;
+    log.resize(320, 140);
+    log.show();
+    for (int i = 0; i < 40; ++i) log.appendLine(QStringLiteral("line %1").arg(i), vbRgb(0, 0, 255));
+    settle();
+    log.verticalScrollBar()->setValue(0);
+    log.resize(300, 130);
+    settle();
+    EXPECT_EQ(log.verticalScrollBar()->value(), 0);
+    log.appendLine(QStringLiteral("newest"), vbRgb(0, 0, 255));
+    settle();
+    EXPECT_TRUE(newestLineShown(log));
 }

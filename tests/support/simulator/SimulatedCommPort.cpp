@@ -42,7 +42,7 @@ void SimulatedCommPort::discardInput() {
 }
 
 int SimulatedCommPort::modemStatus() const {
-    return m_open && m_cable ? kModemCts | kModemDsr : 0;
+    return m_open && (m_cable || !m_linesReadable) ? kModemCts | kModemDsr : 0;
 }
 
 void SimulatedCommPort::poll() {

@@ -27,11 +27,15 @@ public:
     // Drops what has arrived: the bytes taken in and the deliveries already due.
     void discardInput() override;
     int modemStatus() const override;
+    bool reportsModemLines() const override { return m_linesReadable; }
     void poll() override;
 
     // The cable: modem lines present while connected and the port is open.
     void setCableConnected(bool connected) { m_cable = connected; }
     bool cableConnected() const { return m_cable; }
+    // A port without modem lines (a pseudo-terminal): the lines read present while it is open,
+    // whatever the cable.
+    void setModemLinesReadable(bool readable) { m_linesReadable = readable; }
     // The next opens fail (no such device).
     void setOpenFails(bool fails) { m_openFails = fails; }
     // Raises a notification of the port (line errors and the like), queued.
@@ -56,6 +60,7 @@ private:
     InstrumentSimulator* m_sim;
     bool m_open = false;
     bool m_cable = true;
+    bool m_linesReadable = true;
     bool m_openFails = false;
     int m_openCount = 0;
     QByteArray m_input;

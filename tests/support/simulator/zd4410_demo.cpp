@@ -6,8 +6,13 @@
 // download finds nothing new. However the program ends, the simulator ends with it; this launcher
 // ends with the program's exit code.
 //
-//   zd4410_demo [--fast] [the program's switches: -DEBUG, -4410]
+// The demo instrument erases its small memory at once, so the folder's settings carry an erase-check
+// pause ("Delay") that suits it; and after a power-off it stays off for 20 s, as in a person's hand,
+// before it is switched on again.
+//
+//   zd4410_demo [--fast] [--power-on-after MS] [the program's switches: -DEBUG, -4410]
 //   --fast: the simulator answers at once instead of at the pace of the instrument's serial line.
+//   --power-on-after MS: the instrument is switched on again MS milliseconds after a power-off.
 
 #include <QCoreApplication>
 #include <QDate>
@@ -16,11 +21,15 @@
 #include <QProcess>
 #include <QSocketNotifier>
 
+#include <QRegularExpression>
+
 #include <csignal>
 #include <cstdio>
 
 #include <sys/prctl.h>
 #include <unistd.h>
+
+#include "tests/support/simulator/DemoInstrument.h"
 
 namespace {
 
@@ -75,23 +84,59 @@ QString firstDay(const QString& folder) {
     return today;
 }
 
+// The erase-check pause of the demo instrument in the folder's settings file: written when the file
+// holds no "Delay", or the 300 the program writes when it held none (30 s per check: a demo run with
+// data removal would spend most of its time waiting). Any other value is the user's and stays.
+bool setEraseCheckDelay(const QString& folder) {
+    QFile file(QDir(folder).filePath(QStringLiteral("ZD4410.ini")));
+    QByteArray text;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        text = file.readAll();
+        file.close();
+    }
+    const QByteArray line = "Delay\t" + QByteArray::number(demoinstrument::kEraseCheckDelayTicks);
+    static const QRegularExpression anyDelay(
+        QStringLiteral("^[ \\t]*Delay[ \\t]"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    static const QRegularExpression writersDelay(
+        QStringLiteral("^([ \\t]*Delay[ \\t]+)300[ \\t]*(\\r?)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    QString s = QString::fromLatin1(text);
+    if (!s.contains(anyDelay)) {
+        if (!s.isEmpty() && !s.endsWith(QLatin1Char('\n'))) s += QStringLiteral("\r\n");
+        s += QString::fromLatin1(line) + QStringLiteral("\r\n");
+    } else if (s.contains(writersDelay)) {
+        s.replace(writersDelay, QStringLiteral("\\1%1\\2").arg(demoinstrument::kEraseCheckDelayTicks));
+    } else {
+        return true;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(s.toLatin1()) == s.toLatin1().size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     bool fast = false;
+    QString powerOnAfter;
     QStringList switches;
-    for (const QString& a : app.arguments().mid(1)) {
-        if (a == QLatin1String("--fast"))
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--fast"))
             fast = true;
+        else if (args[i] == QLatin1String("--power-on-after") && i + 1 < args.size())
+            powerOnAfter = args[++i];
         else
-            switches << a;
+            switches << args[i];
     }
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("zd4410-demo"));
     if (!QDir().mkpath(folder)) {
         say(QStringLiteral("cannot make the start folder ") + folder);
         return 1;
     }
+    if (!setEraseCheckDelay(folder)) say(QStringLiteral("cannot set the erase-check pause in ZD4410.ini"));
     if (!catchSignals()) {
         say(QStringLiteral("cannot catch signals"));
         return 1;
@@ -102,6 +147,7 @@ int main(int argc, char** argv) {
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList simArgs{QStringLiteral("--demo-day"), firstDay(folder), QStringLiteral("--demo")};
     if (fast) simArgs << QStringLiteral("--baud") << QStringLiteral("0");
+    if (!powerOnAfter.isEmpty()) simArgs << QStringLiteral("--power-on-after") << powerOnAfter;
     sim.start(QStringLiteral(ZD_INSTRUMENT_SIM), simArgs);
     // The first line the simulator writes is its terminal's path.
     if (sim.waitForStarted(10000)) {

@@ -13,10 +13,11 @@
 //         KEY "****" is the station ID, four hexadecimal digits a station name, a two-letter
 //         command the data of its read reply (XZ the user ID, IN the serial number).
 //   --demo: the demo instrument (DemoInstrument.h): settings, a memory of six weeks of use and a
-//         running clock from the computer's time; switched on again a few seconds after a power-off.
+//         running clock from the computer's time, its erase done at the first check; switched on
+//         again 20 s after a power-off, as a person would (--power-on-after changes that).
 //   --demo-day YYYY-MM-DD: the demo's logs lead up to the day before this one (by default today).
 //   --power-on-after MS: switched on again MS milliseconds after a power-off (by default it stays
-//         off, or as --demo has it).
+//         off, or as --demo has it), wherever it stands among the switches.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -90,18 +91,21 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QDate demoDay;
+    int powerOnAfterMs = -2;  // not given
+    bool ok = true;
     for (int i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--baud")) baud = args[i + 1].toInt();
         if (args[i] == QLatin1String("--demo-day")) demoDay = QDate::fromString(args[i + 1], Qt::ISODate);
+        if (args[i] == QLatin1String("--power-on-after")) powerOnAfterMs = args[i + 1].toInt(&ok);
     }
 
     zdsim::PtySimulator pty(baud);
-    bool ok = true;
     pty.withSimulator([&](zdsim::InstrumentSimulator& sim) {
         for (int i = 0; i < args.size() && ok; ++i) {
             const QString& a = args[i];
             const QString next = args.value(i + 1);
-            if (a == QLatin1String("--baud") || a == QLatin1String("--demo-day")) {
+            if (a == QLatin1String("--baud") || a == QLatin1String("--demo-day") ||
+                a == QLatin1String("--power-on-after")) {
                 ++i;
             } else if (a == QLatin1String("--full")) {
                 sim.fillFullInstrument();
@@ -109,9 +113,8 @@ int main(int argc, char** argv) {
                 sim.fillImageWithPattern();
             } else if (a == QLatin1String("--demo")) {
                 demoinstrument::setUp(sim, QDateTime::currentDateTime(), demoDay);
-            } else if (a == QLatin1String("--power-on-after")) {
-                sim.setPowerOnAfter(next.toInt(&ok));
-                ++i;
+                sim.setPowerOnAfter(demoinstrument::kPowerOnAfterInHandMs);
+                sim.setEraseChecks(demoinstrument::kEraseChecks);
             } else if (a == QLatin1String("--image")) {
                 QFile f(next);
                 ok = f.open(QIODevice::ReadOnly);
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
                 ok = false;
             }
         }
+        if (powerOnAfterMs != -2) sim.setPowerOnAfter(powerOnAfterMs);
     });
     if (!ok) return usage();
     if (!pty.start()) {

@@ -1,0 +1,115 @@
+// The user's way out while the instrument is in use, and the last word before an erase: a close
+// refused during a sequence names what the user can do in that step, "End ?" answered Yes drops a
+// connect that came meanwhile and ends the program once a running sequence is over, and "Clear
+// Logger Data" says first when the last download passed damaged logs over.
+#include "tests/download/DownloadFixture.h"
+
+namespace {
+
+constexpr long R = DownloadControl::kRed;
+
+InfoLine line(int text, long colour) {
+    return {modMain::LoadResText(text).trimmed(), colour};
+}
+
+class LeavingAndClearing : public DownloadFixture {};
+
+// During the automatic download: while the progress window offers Cancel (the memory read) the
+// refusal names it; in the steps that have none (the 2 s waits, the erase) it says to wait.
+TEST_F(LeavingAndClearing, ACloseRefusedDuringARunNamesWhatTheUserCanDoInThatStep) {
+    int runs = 0;
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        modMain::AutoLoad = modMain::AutoRemoveData = true;
+        startIn(QStringLiteral("run%1").arg(++runs));
+        sim.setImage(everykind::image());
+        sim.clearLog();
+        sim.powerOn();
+        std::map<QString, InfoLine> refusals;  // the step -> the line the refusal wrote
+        onTick = [&] {
+            const QList<QByteArray> asked = sim.requestBodies();
+            const bool reading = std::any_of(asked.begin(), asked.end(),
+                                             [](const QByteArray& b) { return b.startsWith("EP,R,"); });
+            const char* step = asked.contains("XC,W,") ? "erase" : reading ? "read" : nullptr;
+            if (!step || refusals.count(QString::fromLatin1(step))) return;
+            EXPECT_FALSE(window->close()) << step;
+            refusals[QString::fromLatin1(step)] = stepLines().back();
+        };
+        port->setCableConnected(true);
+        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 20000));
+        onTick = nullptr;
+        EXPECT_EQ(refusals[QStringLiteral("read")], line(5782, R));
+        EXPECT_EQ(refusals[QStringLiteral("erase")], line(5801, R));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(sim.eraseCount(), runs);
+        EXPECT_TRUE(dialogs.prompts.isEmpty());
+    }
+}
+
+// "End ?" answered Yes while a run is under way: the log says the program ends once it is over; the
+// run goes on to its end, then the window closes without asking again, and the instrument switched
+// on after it is not downloaded.
+TEST_F(LeavingAndClearing, AnEndAnsweredDuringARunEndsTheProgramOnceItIsOver) {
+    modMain::AutoLoad = modMain::AutoRemoveData = true;
+    start();
+    bool endedAtOnce = true;
+    onTick = [&, asked = false]() mutable {
+        if (asked || !sim.requestBodies().contains("XZ,R,")) return;
+        asked = true;
+        endedAtOnce = control->EndWhenIdle();
+    };
+    port->setCableConnected(true);
+    ASSERT_TRUE(runUntil([&] { return !window->isVisible(); }, 20000));
+    onTick = nullptr;
+    EXPECT_FALSE(endedAtOnce);
+    EXPECT_TRUE(sim.poweredOff());
+    EXPECT_EQ(sim.eraseCount(), 1);  // the run went on to its end
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+    EXPECT_FALSE(device().PortOpen());
+    sim.powerOn();
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(sim.eraseCount(), 1);
+}
+
+// "Clear Logger Data" after a download that passed a damaged log over (an alarm trend whose block
+// word names no ring block) says so before its question, in either language; after a download
+// without damage, and on a new link, the question stands alone.
+TEST_F(LeavingAndClearing, ClearingAfterADownloadThatPassedDamageOverSaysSoFirst) {
+    testimage::MemoryImageBuilder b;
+    b.image() = everykind::image();
+    b.putWord(0x13000 + 2, 12);  // the second alarm-trend ring block's header
+    const QByteArray damaged = b.image();
+    int n = 0;
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString question = modMain::LoadResText(5343);
+        const QString warned = modMain::LoadResText(5803) + question;
+        auto clearAsked = [&] {
+            dialogs.prompts.clear();
+            dialogs.msgBoxAnswers.push_back(platform::vbNo);
+            click(3);
+            return dialogs.prompts.value(0);
+        };
+        sim.setImage(damaged);
+        startIn(QStringLiteral("clear%1").arg(n++));
+        ASSERT_TRUE(plugIn());
+        click(0);
+        EXPECT_EQ(clearAsked(), warned);
+        EXPECT_EQ(sim.eraseCount(), 0);
+        // Only the last download counts: the instrument downloaded again without the damage.
+        sim.setImage(everykind::image());
+        click(2);
+        EXPECT_EQ(clearAsked(), question);
+        sim.setImage(damaged);
+        click(2);
+        EXPECT_EQ(clearAsked(), warned);
+        // Another link may carry another instrument.
+        port->setCableConnected(false);
+        ASSERT_TRUE(runUntil([&] { return !device().Connected(); }));
+        ASSERT_TRUE(plugIn());
+        EXPECT_EQ(clearAsked(), question);
+        EXPECT_EQ(sim.eraseCount(), 0);
+    }
+}
+
+}  // namespace
