@@ -6,9 +6,11 @@
 // T needs: a default constructor that leaves it cleared, Key()/setKey(QString),
 // setSeqNo(platform::SeqNumber), setInstrument(std::shared_ptr<clsInstrument>).
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "core/IBinaryLogReader.h"
 #include "platform/SeqNumber.h"
 #include "records/Damage.h"
+#include "records/EventPages.h"
 
 class clsInstrument;
 
@@ -105,6 +108,27 @@ protected:
     // One line naming damage at an image address (records/Damage.h).
     void addDamage(const char* place, qint64 address, const char* what) {
         addFailLine(DamageLine(place, address, what));
+    }
+
+    // Walks a region of one log per page, each log beginning with the record mark: blank pages are
+    // passed, a page neither blank nor marked is named as damage, and every log page goes to
+    // readLog, which reads it into its log and returns the log's date; a date no calendar holds is
+    // named too, the log kept as read.
+    bool walkMarkedPages(
+        const QString& fpath, qint32 regionStart, const char* place,
+        const std::function<platform::OleDate(qint32 address, const QByteArray& page)>& readLog) {
+        return WalkEventPages(fpath, regionStart, [&](qint32 address, const QByteArray& page) {
+            switch (ClassifyMarkedPage(page)) {
+                case MarkedPage::Blank:
+                    return;
+                case MarkedPage::Damaged:
+                    addDamage(place, address, kNoRecordMark);
+                    return;
+                case MarkedPage::Log:
+                    break;
+            }
+            if (IsBadDate(readLog(address, page))) addDamage(place, address, kBadDateStored);
+        });
     }
 
     // The log under key, made with Add(key, 0) when absent: the walks reuse a log met again at the same

@@ -6,23 +6,14 @@
 #include "records/EventPages.h"
 
 bool clsAlarmEvents::ReadBinaryLog(const QString& fpath) {
-    return records::WalkEventPages(
-        fpath, modBinaryDump::kAlarmEventStart, [this](qint32 address, const QByteArray& page) {
-            switch (records::ClassifyMarkedPage(page)) {
-                case records::MarkedPage::Blank:
-                    return;
-                case records::MarkedPage::Damaged:
-                    addDamage(records::kAlarmEventPage, address, records::kNoRecordMark);
-                    return;
-                case records::MarkedPage::Log:
-                    break;
-            }
-            // A page met again (a second scan) keeps its log and appends its events once more.
-            const auto log = itemOrAdd(records::ImageKey(address));
-            records::ReadEventPage(*log, page);
-            if (records::IsBadDate(log->Header().Dates))
-                addDamage(records::kAlarmEventPage, address, records::kBadDateStored);
-        });
+    return walkMarkedPages(fpath, modBinaryDump::kAlarmEventStart, records::kAlarmEventPage,
+                           [this](qint32 address, const QByteArray& page) {
+                               // A page met again (a second scan) keeps its log and appends its events
+                               // once more.
+                               const auto log = itemOrAdd(records::ImageKey(address));
+                               records::ReadEventPage(*log, page);
+                               return log->Header().Dates;
+                           });
 }
 
 void clsAlarmEvents::UpdateAll(const std::shared_ptr<clsInstrument>& instrument) {

@@ -32,20 +32,10 @@ void readHistoryPage(clsHistory& log, const QByteArray& page) {
 }  // namespace
 
 bool clsHistorys::ReadBinaryLog(const QString& fpath) {
-    return records::WalkEventPages(
-        fpath, modBinaryDump::kHistoryStart, [this](qint32 address, const QByteArray& page) {
-            switch (records::ClassifyMarkedPage(page)) {
-                case records::MarkedPage::Blank:
-                    return;
-                case records::MarkedPage::Damaged:
-                    addDamage(records::kHistoryPage, address, records::kNoRecordMark);
-                    return;
-                case records::MarkedPage::Log:
-                    break;
-            }
-            clsHistory& log = *itemOrAdd(records::ImageKey(address));
-            readHistoryPage(log, page);
-            if (records::IsBadDate(log.Header().Dates))
-                addDamage(records::kHistoryPage, address, records::kBadDateStored);
-        });
+    return walkMarkedPages(fpath, modBinaryDump::kHistoryStart, records::kHistoryPage,
+                           [this](qint32 address, const QByteArray& page) {
+                               clsHistory& log = *itemOrAdd(records::ImageKey(address));
+                               readHistoryPage(log, page);
+                               return log.Header().Dates;
+                           });
 }
