@@ -35,6 +35,9 @@ constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
 // Cancel); wait (a step without Cancel).
 constexpr int kCannotEndCancelText = 5782;
 constexpr int kCannotEndWaitText = 5801;
+// No window opens while a sequence runs: the same two answers.
+constexpr int kNoWindowCancelText = 5811;
+constexpr int kNoWindowWaitText = 5812;
 constexpr int kEndsAfterRunText = 5802;      // the program ends once the running sequence is over
 constexpr int kClearAfterDamageText = 5803;  // the last download passed damaged logs over
 constexpr int kNotErasedText = 5472;         // the logs stay in the instrument: not all were read and stored
@@ -42,10 +45,15 @@ constexpr int kNotErasedText = 5472;         // the logs stay in the instrument:
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
 
-int ask(int text, int title) {
-    return platform::dialogs().msgBox(modMain::LoadResText(text),
-                                      int(platform::vbYesNo) | platform::vbQuestion,
+// The page's own questions: a command asks them before its sequence waits on anything, so they
+// open even while the command's sequence is marked running.
+int ask(const QString& question, int title) {
+    const platform::SequenceQuestion own;
+    return platform::dialogs().msgBox(question, int(platform::vbYesNo) | platform::vbQuestion,
                                       modMain::LoadResText(title));
+}
+int ask(int text, int title) {
+    return ask(modMain::LoadResText(text), title);
 }
 
 }  // namespace
@@ -56,9 +64,11 @@ DownloadControl::DownloadControl(DownloadHost host, QObject* parent)
     for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
     wire();
+    platform::setWindowRefusal([this](const QString& text) { refuseWindow(text); });
 }
 
 DownloadControl::~DownloadControl() {
+    platform::setWindowRefusal({});
     if (m_host.window) m_host.window->removeEventFilter(this);
 }
 
@@ -90,16 +100,29 @@ bool DownloadControl::eventFilter(QObject* watched, QEvent* event) {
         // In the log, not a message box: a modal box would hold the sequence's waits until the
         // user answered it. The log is on the Download page, which comes forward to show it.
         info(m_ending ? kEndsAfterRunText : cannotEndText(), kRed);
-        if (m_host.fraMenu && m_host.fraMenu(0)->isHidden() && m_host.showFrame) m_host.showFrame(0);
+        showInfoLog();
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
 int DownloadControl::cannotEndText() const {
-    const bool cancelShown = m_upload->Loaded() && m_upload->isVisible() &&
-                             !m_upload->cmdUpload->isHidden() && m_upload->cmdUpload->isEnabled();
-    return cancelShown ? kCannotEndCancelText : kCannotEndWaitText;
+    return cancelOffered() ? kCannotEndCancelText : kCannotEndWaitText;
+}
+
+bool DownloadControl::cancelOffered() const {
+    return m_upload->Loaded() && m_upload->isVisible() && !m_upload->cmdUpload->isHidden() &&
+           m_upload->cmdUpload->isEnabled();
+}
+
+void DownloadControl::refuseWindow(const QString& text) {
+    info(cancelOffered() ? kNoWindowCancelText : kNoWindowWaitText, kRed);
+    if (!text.isEmpty()) m_host.addInfo(text, kRed);
+    showInfoLog();
+}
+
+void DownloadControl::showInfoLog() {
+    if (m_host.fraMenu && m_host.fraMenu(0)->isHidden() && m_host.showFrame) m_host.showFrame(0);
 }
 
 bool DownloadControl::EndWhenIdle() {
@@ -107,7 +130,7 @@ bool DownloadControl::EndWhenIdle() {
     m_connectDeferred = false;
     if (m_busy == 0) return true;
     info(kEndsAfterRunText, kRed);
-    if (m_host.fraMenu && m_host.fraMenu(0)->isHidden() && m_host.showFrame) m_host.showFrame(0);
+    showInfoLog();
     return false;
 }
 
@@ -279,8 +302,7 @@ void DownloadControl::cmdDown_Click(int index) {
             const QString question =
                 (m_damageOnLink ? modMain::LoadResText(kClearAfterDamageText) : QString()) +
                 modMain::LoadResText(5343);
-            if (platform::dialogs().msgBox(question, int(platform::vbYesNo) | platform::vbQuestion,
-                                           modMain::LoadResText(5344)) != platform::vbYes) {
+            if (ask(question, 5344) != platform::vbYes) {
                 RestoreDownloadButtons();
                 return;
             }
@@ -610,5 +632,9 @@ void DownloadControl::ResetAfterPowerOff() {
     if (m_host.updateButton) m_host.updateButton->setEnabled(false);
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
     platform::tryStep(reset, [this] { m_host.formActivate(); });
-    platform::tryStep(reset, [this] { m_host.openCommPort(); });
+    // With several bridges, the port discovery asks which port to use: the reset's own question.
+    platform::tryStep(reset, [this] {
+        const platform::SequenceQuestion own;
+        m_host.openCommPort();
+    });
 }

@@ -5,8 +5,9 @@
 // the start state after a power-off. Everything runs on the user-interface thread; the device
 // waits yield to the event loop, so a sequence keeps its own commands locked while it runs.
 //
-// A sequence that is running refuses the main window's close, and a connect that arrives while
-// one runs, or while the main window asks "End ?", is handled after it ends, never inside it.
+// A sequence that is running refuses the main window's close and every window the user asks for
+// (either would wait above the sequence's waits), and a connect that arrives while one runs, or
+// while the main window asks "End ?", is handled after it ends, never inside it.
 
 #include <QObject>
 #include <QString>
@@ -17,6 +18,7 @@
 
 #include "download/DownloadHost.h"
 #include "platform/OleDate.h"
+#include "platform/RunningSequence.h"
 
 class frmUpload;
 class IBinaryLogReader;
@@ -136,6 +138,7 @@ private:
 
     private:
         DownloadControl& m_c;
+        platform::RunningSequence m_running;
     };
 
     void wire();
@@ -148,8 +151,15 @@ private:
     QString nowText() const;
     void sequenceEnded();
     void releaseConnects();
-    // The refusal of a close while a sequence runs: Cancel where the progress window offers it.
+    // The progress window offers its Cancel: a refusal says to press it or wait.
+    bool cancelOffered() const;
+    // The refusal of a close while a sequence runs.
     int cannotEndText() const;
+    // A window the user asked for while a sequence runs: the refusal and what the window would
+    // have said, in the information log.
+    void refuseWindow(const QString& text);
+    // The Download page comes forward to show the information log.
+    void showInfoLog();
 
     DownloadHost m_host;
     std::unique_ptr<frmUpload> m_upload;

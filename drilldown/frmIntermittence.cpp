@@ -19,6 +19,7 @@
 #include "graph/TrendPlot.h"
 #include "graph/uclVokGraph.h"
 #include "platform/Database.h"
+#include "platform/RunningSequence.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/CaptionFit.h"
@@ -67,7 +68,7 @@ frmIntermittence::frmIntermittence(QWidget* mainWindow, const DataViewPage& data
     setObjectName(QStringLiteral("frmIntermittence"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    setModal(true);
+    platform::holdOwnerOnly(*this);
     createControls();
     wire();
     Form_Load(mainWindow, dataView);
@@ -79,6 +80,7 @@ frmIntermittence::~frmIntermittence() {
 }
 
 void frmIntermittence::ShowModal(QWidget* mainWindow, const DataViewPage& dataView) {
+    if (!platform::mayOpenWindow()) return;
     frmIntermittence window(mainWindow, dataView);
     if (!window.Loaded()) return;
     window.exec();

@@ -11,6 +11,7 @@
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "platform/RunningSequence.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TwipsPlace.h"
@@ -52,7 +53,7 @@ frmPassword::frmPassword(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Password"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+    platform::holdOwnerOnly(*this);
 
     lblPass = new QLabel(this);
     lblPass->setObjectName(QStringLiteral("lblPass"));
@@ -180,6 +181,7 @@ void frmPassword::keyPressEvent(QKeyEvent* event) {
 }
 
 bool frmPassword::Confirm(QWidget* parent, const QWidget* fontSource) {
+    if (!platform::mayOpenWindow()) return false;
     frmPassword window(parent);
     if (fontSource) window.setFont(fontSource->font());
     window.exec();

@@ -8,6 +8,7 @@
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "platform/RunningSequence.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
@@ -51,6 +52,8 @@ QString frmPrint::DatabasePath() const {
 // ---- Print sequence ------------------------------------------------------------------------
 
 frmPrint::Outcome frmPrint::GoPrinter() {
+    // The printer chooser comes first: nothing is prepared when it may not open.
+    if (!platform::mayOpenWindow()) return Outcome::Cancelled;
     Form_Load();
     Outcome outcome = Outcome::Failed;
     try {

@@ -7,6 +7,7 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
 #include "print/PrintFont.h"
 #include "print/Printers.h"
@@ -23,7 +24,7 @@ frmSetPrinter::frmSetPrinter(QWidget* parent) : QDialog(parent) {
     // A fixed tool window without minimise and maximise buttons, not in the task bar.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowTitle(QStringLiteral("Printer List"));
-    setModal(true);
+    platform::holdOwnerOnly(*this);
     platform::setTwipsGeometry(this, TwipsRect{0, 0, 4200, 870});
     setFixedSize(size());
 

@@ -18,6 +18,7 @@
 #include "device/progress/frmUpload.h"
 #include "device/uclLmif.h"
 #include "platform/OleDate.h"
+#include "platform/RunningSequence.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Controls.h"
@@ -524,17 +525,21 @@ bool SetControl::UpdateInstrument() {
 
     CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1],
                        *m_host.device);
-    frmUpload& upload = openWriteProgress();
-    const bool flagged = anyWriteFlagged(ins);
-    const std::vector<bool> echoed = echoCheckedFlags(ins);
-    bool ok = m_host.device->SetInstrument(&ins);
-    // The set points count as written only when the instrument echoed them unchanged; the device
-    // goes on after three unequal echoes and keeps their flags, so a flag still up means failed.
-    if (ok && anyStillFlagged(echoed, echoCheckedFlags(ins))) ok = false;
-    // Nothing to write is no failure; a write that did not go through is reported as one.
-    const bool failed = flagged && !ok;
-    m_host.addInfo(modMain::LoadResText(failed ? 5430 : 5429), failed ? kRed : kGreen);
-    upload.Unload();
+    bool ok = false, failed = false;
+    {
+        platform::RunningSequence running;
+        frmUpload& upload = openWriteProgress();
+        const bool flagged = anyWriteFlagged(ins);
+        const std::vector<bool> echoed = echoCheckedFlags(ins);
+        ok = m_host.device->SetInstrument(&ins);
+        // The set points count as written only when the instrument echoed them unchanged; the device
+        // goes on after three unequal echoes and keeps their flags, so a flag still up means failed.
+        if (ok && anyStillFlagged(echoed, echoCheckedFlags(ins))) ok = false;
+        // Nothing to write is no failure; a write that did not go through is reported as one.
+        failed = flagged && !ok;
+        m_host.addInfo(modMain::LoadResText(failed ? 5430 : 5429), failed ? kRed : kGreen);
+        upload.Unload();
+    }
     if (ok)
         platform::dialogs().msgBox(modMain::LoadResText(5311), platform::vbInformation,
                                    modMain::LoadResText(5312));
@@ -549,12 +554,16 @@ bool SetControl::SetInstrumentClock() {
     if (!userConfirmsWrite()) return false;
     CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1],
                        *m_host.device);
-    frmUpload& upload = openWriteProgress();
-    const bool ok = m_host.device->SetDateTime(platform::now());
-    // The instrument clock shown follows the PC clock only once the instrument took it.
-    if (ok) m_host.currentInstrument().setSysDateOffset(0);
-    m_host.addInfo(modMain::LoadResText(ok ? 5429 : 5439), ok ? kGreen : kRed);
-    upload.Unload();
+    bool ok = false;
+    {
+        platform::RunningSequence running;
+        frmUpload& upload = openWriteProgress();
+        ok = m_host.device->SetDateTime(platform::now());
+        // The instrument clock shown follows the PC clock only once the instrument took it.
+        if (ok) m_host.currentInstrument().setSysDateOffset(0);
+        m_host.addInfo(modMain::LoadResText(ok ? 5429 : 5439), ok ? kGreen : kRed);
+        upload.Unload();
+    }
     if (ok)
         platform::dialogs().msgBox(modMain::LoadResText(5311), platform::vbInformation,
                                    modMain::LoadResText(5312));
@@ -606,6 +615,7 @@ void SetControl::chooseGraphColor(int index) {
 }
 
 void SetControl::openDetailSettings() {
+    if (!platform::mayOpenWindow()) return;
     frmFsDialog dialog(m_host.window);
     dialog.setInstrument(&m_host.currentInstrument());
     dialog.exec();

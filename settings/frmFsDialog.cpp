@@ -106,7 +106,7 @@ const std::vector<DetailRow>& detailRows() {
 frmFsDialog::frmFsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFsDialog"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(true);
+    platform::holdOwnerOnly(*this);
     const double dpi = platform::screenDpi();
     setFixedSize(platform::twipsToPixels(kWindowWidth, dpi), platform::twipsToPixels(kWindowHeight, dpi));
 

@@ -10,6 +10,7 @@
 #include "core/modMainSettings.h"
 #include "device/progress/BusyAnimation.h"
 #include "device/uclLmif.h"
+#include "platform/RunningSequence.h"
 #include "platform/Trace.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Twips.h"
@@ -175,8 +176,10 @@ void frmUpload::cmdUpload_Click() {
 
 void frmUpload::tmrInter_Timer() {
     if (!isVisible()) return;
-    // A message box of the sequence (a question, a port error) keeps its focus.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    // A question of the sequence itself (the port to use) keeps its focus; a window the user opened
+    // before the sequence began goes below, so that Cancel stays in reach.
+    if (QApplication::activePopupWidget()) return;
+    if (QApplication::activeModalWidget() && !platform::sequenceHoldsWindows()) return;
     bringToFront();
 }
 

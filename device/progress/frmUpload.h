@@ -42,7 +42,7 @@ public:
 
     // Cancel, by click or Esc.
     void cmdUpload_Click();
-    // Every 500 ms: the window takes the focus back, unless a message box is up.
+    // Every 500 ms: the window takes the focus back, unless the sequence itself asks something.
     void tmrInter_Timer();
     // Esc: presses Cancel where there is one; the window never closes itself.
     void reject() override;

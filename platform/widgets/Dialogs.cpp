@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+
+#include "platform/RunningSequence.h"
 
 namespace platform {
 
@@ -29,6 +32,7 @@ class QtDialogs final : public Dialogs {
 public:
     int msgBox(const QString& prompt, int style, const QString& title) override {
         QMessageBox box(iconOf(style), title, prompt, QMessageBox::NoButton, QApplication::activeWindow());
+        holdOwnerOnly(box);
         box.setTextFormat(Qt::PlainText);  // texts may carry outside names: never read them as markup
         QList<QPair<QMessageBox::StandardButton, int>> buttons;
         switch (style & 0x7) {
@@ -85,6 +89,7 @@ private:
     static QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
                                  const QString& initial, int* filterIndex) {
         QFileDialog dlg(QApplication::activeWindow(), title);
+        holdOwnerOnly(dlg);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         // The program asks its own question before it replaces a file; the dialog does not ask too.
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -104,10 +109,47 @@ private:
 QtDialogs g_qtDialogs;
 Dialogs* g_dialogs = nullptr;
 
+Dialogs& installed() {
+    return g_dialogs ? *g_dialogs : g_qtDialogs;
+}
+
+// The one door of every dialog, whoever supplies it: nothing opens above a running sequence.
+class SequenceDoor final : public Dialogs {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override {
+        if (mayOpenWindow(prompt)) return installed().msgBox(prompt, style, title);
+        switch (style & 0x7) {
+            case vbYesNo:
+                return vbNo;
+            case vbOKCancel:
+            case vbYesNoCancel:
+                return vbCancel;
+            default:
+                return vbOK;
+        }
+    }
+    QString openFileName(const QString& title, const QString& filter, const QString& initial,
+                         int* filterIndex) override {
+        return mayOpenWindow() ? installed().openFileName(title, filter, initial, filterIndex) : QString();
+    }
+    QString saveFileName(const QString& title, const QString& filter, const QString& initial,
+                         int* filterIndex) override {
+        return mayOpenWindow() ? installed().saveFileName(title, filter, initial, filterIndex) : QString();
+    }
+    bool chooseFont(QFont* font) override { return mayOpenWindow() && installed().chooseFont(font); }
+    bool chooseColor(QColor* color) override { return mayOpenWindow() && installed().chooseColor(color); }
+};
+
+SequenceDoor g_door;
+
 }  // namespace
 
 Dialogs& dialogs() {
-    return g_dialogs ? *g_dialogs : g_qtDialogs;
+    return g_door;
+}
+
+void holdOwnerOnly(QDialog& dialog) {
+    dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
 void setDialogs(Dialogs* replacement) {

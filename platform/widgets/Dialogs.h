@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+class QDialog;
+
 namespace platform {
 
 // Buttons, icons and answers as the message-box calls of the program write them.
@@ -27,9 +29,15 @@ public:
     virtual bool chooseColor(QColor* color) = 0;
 };
 
-// The dialogs in use: Qt's non-native dialogs unless a test installed its own.
+// The dialogs in use: Qt's non-native dialogs unless a test installed its own. While an instrument
+// sequence holds windows, each refuses to open (platform::mayOpenWindow) and answers as its Cancel,
+// No or OK would.
 Dialogs& dialogs();
 void setDialogs(Dialogs* replacement);  // nullptr returns to the Qt dialogs
+
+// Makes a dialog modal to its owner window only, so that a window of its own (the progress window
+// with its Cancel) stays usable above it; a dialog without an owner is modal to the program.
+void holdOwnerOnly(QDialog& dialog);
 
 // "A (*.a)|*.a|B (*.b)|*.b" -> the list of Qt filter texts "A (*.a)", "B (*.b)".
 QStringList toQtFilters(const QString& filter);
