@@ -340,6 +340,9 @@ void uclLmif::onSerialEvent(int code) {
                 m_LinkState = LinkConnecting;
                 m_RetryCounter = 0;
                 m_NoResponseTold = false;
+                m_RoundUnanswered = false;
+                // Real lines tell of an instrument on the cable: its silence is no normal wait.
+                if (mscComm->reportsModemLines()) m_AwayTicksLeft = 0;
             } else {
                 // The cable is gone: a request still waiting can never be answered.
                 m_LinkState = LinkNone;
@@ -683,8 +686,11 @@ void uclLmif::connectSequence() {
             m_Status = StatusIdle;
             m_LinkState = LinkNone;
             m_NoLinesTicks = 0;
-            if (!m_NoResponseTold) emit AlarmMessage(modMain::LoadResText(5405));
-            m_NoResponseTold = true;
+            m_RoundUnanswered = true;
+            if (!m_NoResponseTold && m_AwayTicksLeft == 0) {
+                emit AlarmMessage(modMain::LoadResText(5405));
+                m_NoResponseTold = true;
+            }
         }
         m_WaitTicks = 0;
     } else if (m_WaitTicks > 10) {
@@ -695,6 +701,7 @@ void uclLmif::connectSequence() {
 
 void uclLmif::Tick() {
     ++m_WaitTicks;
+    if (m_AwayTicksLeft > 0) --m_AwayTicksLeft;
     if (m_LinkState == LinkConnecting) {
         connectSequence();
     } else if (m_LinkState == LinkConnected) {
@@ -702,7 +709,7 @@ void uclLmif::Tick() {
     } else if (isPending(m_Status)) {
         // No link: nothing can answer, and no time-out runs while the link is down.
         m_Status = StatusFailed;
-    } else if (m_NoResponseTold && m_SerialComm && mscComm->isOpen() && !mscComm->reportsModemLines() &&
+    } else if (m_RoundUnanswered && m_SerialComm && mscComm->isOpen() && !mscComm->reportsModemLines() &&
                ++m_NoLinesTicks >= kNoLinesLookAgainTicks) {
         m_LinkState = LinkConnecting;
         m_RetryCounter = 0;

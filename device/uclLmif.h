@@ -52,6 +52,11 @@ public:
     static constexpr int kReadTableSize = 306;
     static constexpr qint32 kImageSize = 524288;
     static constexpr qint32 kBlockBytes = 512;
+    // After the program switched the instrument off, nothing answers until a person brings the next
+    // one (or the same one) and switches it on: taking one off the cable, putting the next on and
+    // waiting for its start-up takes a minute or so. Two minutes of ticks cover that with room to
+    // spare, and a person waiting at a cable that really is faulty still learns it soon.
+    static constexpr qint32 kAwayAfterPowerOffTicks = 1200;
 
     // The read-command table: one request body per entry, empty where the entry holds none.
     struct ReadCommandEntry {
@@ -276,7 +281,11 @@ private:
     // A port without modem lines cannot tell of an instrument switched on: while no instrument
     // answers, the connect attempts are made again after a pause, without a second text 5405.
     qint32 m_NoLinesTicks = 0;
+    bool m_RoundUnanswered = false;
     bool m_NoResponseTold = false;
+    // Ticks left of the normal wait for an instrument after the program switched one off: an
+    // unanswered round is told (5405) only after it.
+    qint32 m_AwayTicksLeft = 0;
     std::array<ReadCommandEntry, kReadTableSize> m_readTable;
     bool m_OpResult = false;
     bool m_CommandDone = false;

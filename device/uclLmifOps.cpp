@@ -329,6 +329,7 @@ bool uclLmif::BodyPowerOff() {
     waitTicks(50);
     m_LinkState = LinkNone;
     m_Status = StatusIdle;
+    m_AwayTicksLeft = kAwayAfterPowerOffTicks;
     if (!m_SerialComm) ZqIrDA1->setOpen(true);
     AddLog(modMain::LoadResText(5507));
     return true;

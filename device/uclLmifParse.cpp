@@ -507,6 +507,8 @@ bool uclLmif::onReadings(ParseContext& c) {
         if (m_LinkState != LinkConnected) {
             m_LinkState = LinkConnected;
             m_NoResponseTold = false;
+            m_RoundUnanswered = false;
+            m_AwayTicksLeft = 0;
             emit OnConnect();
             AddLog(modMain::LoadResText(5514));
         }
