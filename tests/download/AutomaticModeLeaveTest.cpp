@@ -2,14 +2,19 @@
 // through the real serial port, is downloaded, erased and switched off by the real main window,
 // and switched on again a few seconds later, as a person would. Between two runs "Exit" answered
 // Yes ends the program with no further run, and "Automatic Download" can be unticked; after a run
-// the information log shows its newest line.
+// the information log shows its newest line. A window the user asks for while a run reads the
+// memory does not open above the run, and the wait for the next instrument after the program's own
+// power-off reads as normal.
 #include <QApplication>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "core/modMain.h"
 #include "platform/widgets/RichLog.h"
+#include "records/LogType.h"
 #include "tests/download/DemoInstrumentFixture.h"
+#include "view/DataViewPage.h"
 
 namespace {
 
@@ -155,6 +160,129 @@ TEST_F(AutomaticModeLeave, AutomaticDownloadCanBeUntickedBetweenTwoRuns) {
         infoText().trimmed().endsWith(modMain::LoadResText(5432, modMain::InstrumentIdText).trimmed()))
         << infoText().toStdString();
     EXPECT_TRUE(newestLineShown());
+}
+
+// The demo's pause: the instrument switched off by a run comes back 20 s later.
+constexpr int kAwayMs = 20000;
+
+// Notes and closes every window with an event loop of its own that opens: left open, it would
+// hold the run below it.
+class ModalWatch {
+public:
+    ModalWatch() {
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!w) return;
+            opened << QString::fromLatin1(w->metaObject()->className());
+            w->reject();
+        });
+        m_poll.start();
+    }
+    QStringList opened;
+
+private:
+    QTimer m_poll;
+};
+
+// While the second run reads the memory, the user on the Data View clicks a warning of an interval
+// trend (the alarm-trend window), "Print" (the printer chooser) and "Export" (the save dialog), the
+// real windows each time: none opens above the run, each refusal is in the information log, and the
+// run goes on to its erase and power-off. While the instrument is then away for 20 s, nothing says
+// "No Response".
+TEST_F(AutomaticModeLeave, NoWindowOpensAboveARunAndTheWaitAfterItsPowerOffReadsAsNormal) {
+    const QByteArray image = pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+        s.setPowerOnAfter(kAwayMs);
+        return s.image();
+    });
+    ASSERT_TRUE(startWindow());
+    QStringList alarmMessages;
+    QObject::connect(&window->uclLM7726(), &uclLmif::AlarmMessage,
+                     [&](const QString& text) { alarmMessages << text; });
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    // The next run reads the same logs again: a memory read long enough to click into.
+    pty.withSimulator([&](zdsim::InstrumentSimulator& s) {
+        s.setImage(image);
+        s.clearLog();
+    });
+    const platform::RecordSet sewer =
+        query(QStringLiteral("SELECT RelNo FROM Interval_Event WHERE Gas1Event = -104"));
+    ASSERT_GT(sewer.rowCount(), 0);
+    const qint64 seqNo = sewer.toInt(0, QStringLiteral("RelNo"));
+    auto viewSewer = [&] { view(records::kTypeInterval, seqNo); };
+    viewSewer();
+    const platform::FlexGrid& table = *window->dataViewPage()->vfgBrowse;
+    int warning = -1;
+    for (int row = 1; row < table.rows() && warning < 0; ++row)
+        if (table.textMatrix(row, 2) == QLatin1String("WARNING")) warning = row;
+    ASSERT_GT(warning, 0);
+    platform::setDialogs(nullptr);  // the real save dialog
+
+    ModalWatch watch;
+    const QString refused = modMain::LoadResText(5811).trimmed();
+    struct Try {
+        const char* what;
+        std::function<bool()> click;  // true when it saw its window open
+        bool opened = false;
+        bool told = false;
+    };
+    auto press = [&](int button) {
+        window->dataViewPage()->cmdBrowse[size_t(button)]->click();
+        return false;
+    };
+    std::vector<Try> tries = {
+        {"the alarm-trend window", [&] { return clickCell(warning, 2).opened; }},
+        {"the printer chooser", [&] { return press(0); }},
+        {"the save dialog", [&] { return press(2); }},
+    };
+    bool tried = false;
+    int blocksAtTry = 0;
+    QTimer duringRead;
+    duringRead.setInterval(20);
+    QObject::connect(&duringRead, &QTimer::timeout, [&] {
+        if (tried || modMain::RunState != 1) return;
+        blocksAtTry =
+            pty.withSimulator([](zdsim::InstrumentSimulator& s) { return int(s.blockRequests().size()); });
+        if (blocksAtTry == 0) return;
+        tried = true;
+        for (Try& t : tries) {
+            viewSewer();  // "View Data" again: a refusal shows the information log
+            const qsizetype before = infoText().count(refused);
+            const qsizetype windowsBefore = watch.opened.size();
+            t.opened = t.click() || watch.opened.size() != windowsBefore;
+            t.told = infoText().count(refused) == before + 1;
+        }
+    });
+    duringRead.start();
+    ASSERT_TRUE(runOver(2)) << infoText().toStdString();
+    duringRead.stop();
+    ASSERT_TRUE(tried) << "the run read the memory";
+    for (const Try& t : tries) {
+        SCOPED_TRACE(t.what);
+        EXPECT_FALSE(t.opened);
+        EXPECT_TRUE(t.told);
+    }
+    EXPECT_EQ(watch.opened, QStringList());
+    // The read went on past the clicks, to its erase.
+    EXPECT_GT(pty.withSimulator([](zdsim::InstrumentSimulator& s) { return int(s.blockRequests().size()); }),
+              blocksAtTry);
+    EXPECT_TRUE(infoText().contains(modMain::LoadResText(5410).trimmed())) << infoText().toStdString();
+
+    // The instrument is away for its 20 s; the log says nothing of a fault meanwhile.
+    const QString noResponse = modMain::LoadResText(5405).trimmed();
+    bool faultShown = false;
+    QTimer whileAway;
+    whileAway.setInterval(100);
+    QObject::connect(&whileAway, &QTimer::timeout, [&] {
+        if (!window->uclLM7726().Connected() && infoText().contains(noResponse)) faultShown = true;
+    });
+    whileAway.start();
+    ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected() || runs() == 3; }, 60000));
+    whileAway.stop();
+    EXPECT_FALSE(faultShown) << infoText().toStdString();
+    EXPECT_FALSE(alarmMessages.join('\n').contains(noResponse)) << alarmMessages.join('\n').toStdString();
+    EXPECT_TRUE(runOver(3)) << infoText().toStdString();
 }
 
 }  // namespace
