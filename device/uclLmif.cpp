@@ -341,8 +341,6 @@ void uclLmif::onSerialEvent(int code) {
                 m_RetryCounter = 0;
                 m_NoResponseTold = false;
                 m_RoundUnanswered = false;
-                // Real lines tell of an instrument on the cable: its silence is no normal wait.
-                if (mscComm->reportsModemLines()) m_AwayTicksLeft = 0;
             } else {
                 // The cable is gone: a request still waiting can never be answered.
                 m_LinkState = LinkNone;
@@ -687,10 +685,7 @@ void uclLmif::connectSequence() {
             m_LinkState = LinkNone;
             m_NoLinesTicks = 0;
             m_RoundUnanswered = true;
-            if (!m_NoResponseTold && m_AwayTicksLeft == 0) {
-                emit AlarmMessage(modMain::LoadResText(5405));
-                m_NoResponseTold = true;
-            }
+            tellNoResponse();
         }
         m_WaitTicks = 0;
     } else if (m_WaitTicks > 10) {
@@ -699,9 +694,17 @@ void uclLmif::connectSequence() {
     }
 }
 
+void uclLmif::tellNoResponse() {
+    if (m_NoResponseTold || m_AwayTicksLeft > 0) return;
+    emit AlarmMessage(modMain::LoadResText(5405));
+    m_NoResponseTold = true;
+}
+
 void uclLmif::Tick() {
     ++m_WaitTicks;
-    if (m_AwayTicksLeft > 0) --m_AwayTicksLeft;
+    // The normal wait is over: a round left unanswered during it is told now.
+    if (m_AwayTicksLeft > 0 && --m_AwayTicksLeft == 0 && m_RoundUnanswered && m_LinkState == LinkNone)
+        tellNoResponse();
     if (m_LinkState == LinkConnecting) {
         connectSequence();
     } else if (m_LinkState == LinkConnected) {

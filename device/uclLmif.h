@@ -204,6 +204,9 @@ private:
     void buildReadTable();
     bool useIrDA() const;
     void yieldOnce();
+    // Text 5405 for an unanswered round of connect attempts: once, and not during the normal wait
+    // after the program's own power-off.
+    void tellNoResponse();
     void waitWhileStatus(qint32 pending, const std::function<void()>& eachPass = {});
     void waitTicks(qint32 ticks);
     static bool isPending(qint32 status);

@@ -78,6 +78,48 @@ TEST_F(Connect, WithoutModemLinesTheAttemptsComeAgainUntilTheInstrumentAnswers) 
     EXPECT_EQ(alarms.size(), 1);
 }
 
+// After the program switched the instrument off and opened the port again, nothing answers until a
+// person switches the next instrument on: the no-response text waits until the instrument has been
+// away two minutes, then comes once, on a port without modem lines (whose rounds go on every 2 s) as
+// on one whose lines stay up (one round, then nothing until the lines change).
+class ConnectAfterPowerOff : public Connect, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConnectAfterPowerOff, NoResponseIsToldOnlyOnceTheInstrumentHasBeenAwayTwoMinutes) {
+    port->setModemLinesReadable(GetParam());
+    ASSERT_TRUE(connectLink());
+    QStringList alarms;
+    QObject::connect(lmif.get(), &uclLmif::AlarmMessage, [&](const QString& m) { alarms << m; });
+    int connects = 0;
+    QObject::connect(lmif.get(), &uclLmif::OnConnect, [&] { ++connects; });
+    tickDuring([&] { lmif->BodyPowerOff(); });
+    ASSERT_TRUE(sim.poweredOff());
+    const int off = ticks;
+    lmif->setPortOpen(true);  // as the main window's reset does
+    sim.clearLog();
+    runUntil([] { return false; }, uclLmif::kAwayAfterPowerOffTicks - 60);
+    EXPECT_GE(countSent("RC,R,"), 3) << "the connect attempts ran meanwhile";
+    EXPECT_TRUE(alarms.isEmpty());
+    ASSERT_TRUE(runUntil([&] { return !alarms.isEmpty(); }, 200));
+    EXPECT_GE(ticks - off, uclLmif::kAwayAfterPowerOffTicks);
+    EXPECT_EQ(alarms, QStringList{modMain::LoadResText(5405)});
+    runUntil([] { return false; }, 200);
+    EXPECT_EQ(alarms.size(), 1);
+
+    // A link that comes up again is no longer in that wait: its silence is told at once.
+    sim.powerOn();
+    if (GetParam()) port->raise(platform::CommPort::EvDsr);  // its lines change as it comes on
+    ASSERT_TRUE(runUntil([&] { return connects == 1; }, 200));
+    sim.addFault(SimFault{SimFault::NoAnswer, "RC,R,", 0, -1});
+    alarms.clear();
+    port->raise(platform::CommPort::EvDsr);
+    ASSERT_TRUE(runUntil([&] { return !alarms.isEmpty(); }, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, ConnectAfterPowerOff, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "ModemLines" : "NoModemLines";
+                         });
+
 TEST_F(Connect, EveryFifthAttemptRaisesConnectRetry) {
     lmif->setRetry(10);
     sim.addFault(SimFault{SimFault::NoAnswer, "RC,R,", 0, -1});
