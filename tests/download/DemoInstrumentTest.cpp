@@ -14,6 +14,7 @@
 #include "download/InstrumentInfoPage.h"
 #include "navigator/DataControl.h"
 #include "navigator/DataPage.h"
+#include "platform/VbFormat.h"
 #include "records/LogType.h"
 #include "records/clsInterval.h"
 #include "settings/SetControl.h"
@@ -224,6 +225,20 @@ TEST_F(DemoInstrumentTest, TheLogsAgreeWithOneAnother) {
         }
     }
     EXPECT_GE(failed, 1) << "one failed test to show";
+    // A bump test before each working day: every day with a trend has one before the trend began.
+    const platform::RecordSet worked =
+        query(QStringLiteral("SELECT Dates FROM Log_Head WHERE Types IN (?, ?)"),
+              {records::kTypeInterval, records::kTypeBarHole});
+    ASSERT_GT(worked.rowCount(), 0);
+    for (int r = 0; r < worked.rowCount(); ++r) {
+        const OleDate began = worked.toDate(r, QStringLiteral("Dates"));
+        bool bumped = false;
+        for (int b = 0; b < bumps.rowCount(); ++b) {
+            const OleDate at = bumps.toDate(b, QStringLiteral("Dates"));
+            bumped = bumped || (std::floor(at) == std::floor(began) && at < began);
+        }
+        EXPECT_TRUE(bumped) << platform::formatDate(began, QStringLiteral("General Date")).toStdString();
+    }
 
     // Trouble events hold trouble codes; the failed span is that of the gas whose bump test failed.
     const platform::RecordSet troubles =
