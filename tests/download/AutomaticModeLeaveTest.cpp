@@ -263,7 +263,7 @@ TEST_F(AutomaticModeLeave, NoWindowOpensAboveARunAndTheWaitAfterItsPowerOffReads
         EXPECT_FALSE(t.opened);
         EXPECT_TRUE(t.told);
     }
-    EXPECT_EQ(watch.opened, QStringList());
+    EXPECT_TRUE(watch.opened.isEmpty()) << watch.opened.join(QLatin1Char(' ')).toStdString();
     // The read went on past the clicks, to its erase.
     EXPECT_GT(pty.withSimulator([](zdsim::InstrumentSimulator& s) { return int(s.blockRequests().size()); }),
               blocksAtTry);

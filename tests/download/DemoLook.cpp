@@ -8,7 +8,7 @@
 // interval trend as a table (at its warning and where it shows the gas in vol%), summary and graph,
 // the alarm-trend window opened from its warning (at the alarm and in vol%), the calibration
 // history, the bump tests and the trouble events, and the trend printed to a PDF file with its first
-// page as a picture.
+// page as a picture; and a click on the warning while a download reads the memory, refused.
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
@@ -156,6 +156,35 @@ TEST_F(DemoLook, DISABLED_TheMainRoadsOfTheDemo) {
                                 {"-r", "80", "-png", "-f", "1", "-singlefile", picture("printed-graph.pdf"),
                                  picture("printed-graph")}),
               0);
+}
+
+// While "Complete Download" reads the memory, the user clicks the sewer's warning on the Data View:
+// the alarm-trend window does not open above the run; the information log says why, beside the
+// progress window with its Cancel.
+TEST_F(DemoLook, DISABLED_AWindowAskedForDuringADownload) {
+    ASSERT_TRUE(connectAndDownload());
+    window->move(0, 0);
+    window->resize(840, 600);
+    const qint64 trend = sewer();
+    ASSERT_GT(trend, 0);
+    view(records::kTypeInterval, trend);
+    const int row = warningRow();
+    ASSERT_GT(row, 0);
+    pty.withSimulator([](zdsim::InstrumentSimulator& s) { s.clearLog(); });
+    bool clicked = false;
+    QTimer duringRead;
+    duringRead.setInterval(20);
+    QObject::connect(&duringRead, &QTimer::timeout, [&] {
+        if (clicked || modMain::RunState != 1) return;
+        if (pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.blockRequests().size(); }) == 0)
+            return;
+        clicked = true;
+        EXPECT_FALSE(clickCell(row, 2).opened);
+        shoot("window-refused");
+    });
+    duringRead.start();
+    window->downloadControl()->cmdDown_Click(0);
+    EXPECT_TRUE(clicked);
 }
 
 }  // namespace
