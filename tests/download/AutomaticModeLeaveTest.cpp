@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextCursor>
 
 #include "core/modMain.h"
+#include "device/progress/frmUpload.h"
 #include "platform/widgets/RichLog.h"
 #include "records/LogType.h"
 #include "tests/download/DemoInstrumentFixture.h"
@@ -283,6 +285,48 @@ TEST_F(AutomaticModeLeave, NoWindowOpensAboveARunAndTheWaitAfterItsPowerOffReads
     EXPECT_FALSE(faultShown) << infoText().toStdString();
     EXPECT_FALSE(alarmMessages.join('\n').contains(noResponse)) << alarmMessages.join('\n').toStdString();
     EXPECT_TRUE(runOver(3)) << infoText().toStdString();
+}
+
+// The alarm-trend window is open when the instrument comes back, and the run starts under it. The
+// progress window's Cancel, clicked through the window system's input (which a modal window blocks
+// for the windows it holds), cancels the run: nothing is erased.
+TEST_F(AutomaticModeLeave, ARunStartedUnderAnOpenWindowKeepsItsCancelInReach) {
+    pty.withSimulator([](zdsim::InstrumentSimulator& s) { s.setPowerOnAfter(kAwayMs); });
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    const platform::RecordSet sewer =
+        query(QStringLiteral("SELECT RelNo FROM Interval_Event WHERE Gas1Event = -104"));
+    ASSERT_GT(sewer.rowCount(), 0);
+    view(records::kTypeInterval, sewer.toInt(0, QStringLiteral("RelNo")));
+    const platform::FlexGrid& table = *window->dataViewPage()->vfgBrowse;
+    int warning = -1;
+    for (int row = 1; row < table.rows() && warning < 0; ++row)
+        if (table.textMatrix(row, 2) == QLatin1String("WARNING")) warning = row;
+    ASSERT_GT(warning, 0);
+
+    frmUpload& upload = window->downloadControl()->Upload();
+    bool clicked = false;
+    QTimer duringRun;
+    duringRun.setInterval(20);
+    QObject::connect(&duringRun, &QTimer::timeout, [&] {
+        if (clicked || !upload.isVisible() || !upload.windowHandle() || upload.cmdUpload->isHidden()) return;
+        clicked = true;
+        const QPoint at = upload.cmdUpload->mapTo(&upload, upload.cmdUpload->rect().center());
+        QTest::mouseClick(upload.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    });
+    duringRun.start();
+    bool over = false;
+    const Drill d = clickCell(warning, 2, [&](frmIntermittence&) {
+        over = waitFor(
+            [&] { return clicked && poweredOff() && !window->downloadControl()->SequenceRunning(); }, 90000);
+    });
+    duringRun.stop();
+    EXPECT_TRUE(d.opened);
+    ASSERT_TRUE(over) << infoText().toStdString();
+    EXPECT_TRUE(upload.Canceled());
+    EXPECT_EQ(runs(), 1) << "no erase after the cancel";
+    EXPECT_TRUE(infoText().contains(modMain::LoadResText(5411).trimmed())) << infoText().toStdString();
 }
 
 }  // namespace
