@@ -208,16 +208,11 @@ TEST_F(AutomaticModeLeave, NoWindowOpensAboveARunAndTheWaitAfterItsPowerOffReads
         s.setImage(image);
         s.clearLog();
     });
-    const platform::RecordSet sewer =
-        query(QStringLiteral("SELECT RelNo FROM Interval_Event WHERE Gas1Event = -104"));
-    ASSERT_GT(sewer.rowCount(), 0);
-    const qint64 seqNo = sewer.toInt(0, QStringLiteral("RelNo"));
+    const qint64 seqNo = sewer();
+    ASSERT_GT(seqNo, 0);
     auto viewSewer = [&] { view(records::kTypeInterval, seqNo); };
     viewSewer();
-    const platform::FlexGrid& table = *window->dataViewPage()->vfgBrowse;
-    int warning = -1;
-    for (int row = 1; row < table.rows() && warning < 0; ++row)
-        if (table.textMatrix(row, 2) == QLatin1String("WARNING")) warning = row;
+    const int warning = warningRow();
     ASSERT_GT(warning, 0);
     platform::setDialogs(nullptr);  // the real save dialog
 
@@ -295,14 +290,9 @@ TEST_F(AutomaticModeLeave, ARunStartedUnderAnOpenWindowKeepsItsCancelInReach) {
     ASSERT_TRUE(startWindow());
     ASSERT_TRUE(runOver(1)) << infoText().toStdString();
     ASSERT_TRUE(betweenRuns());
-    const platform::RecordSet sewer =
-        query(QStringLiteral("SELECT RelNo FROM Interval_Event WHERE Gas1Event = -104"));
-    ASSERT_GT(sewer.rowCount(), 0);
-    view(records::kTypeInterval, sewer.toInt(0, QStringLiteral("RelNo")));
-    const platform::FlexGrid& table = *window->dataViewPage()->vfgBrowse;
-    int warning = -1;
-    for (int row = 1; row < table.rows() && warning < 0; ++row)
-        if (table.textMatrix(row, 2) == QLatin1String("WARNING")) warning = row;
+    ASSERT_GT(sewer(), 0);
+    view(records::kTypeInterval, sewer());
+    const int warning = warningRow();
     ASSERT_GT(warning, 0);
 
     frmUpload& upload = window->downloadControl()->Upload();

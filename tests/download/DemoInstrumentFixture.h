@@ -61,6 +61,21 @@ protected:
         window->dataViewControl()->cmdDetail_Click();
     }
 
+    // The stored interval trend with an alarm (the sewer), -1 when there is none.
+    qint64 sewer() const {
+        const platform::RecordSet rs =
+            query(QStringLiteral("SELECT RelNo FROM Interval_Event WHERE Gas1Event = -104"));
+        return rs.rowCount() > 0 ? rs.toInt(0, QStringLiteral("RelNo")) : -1;
+    }
+    // The Data View table's row of the first warning, -1 when there is none.
+    int warningRow() const { return firstRow(*window->dataViewPage()->vfgBrowse, QStringLiteral("WARNING")); }
+    // The first row whose gas column (column 2) ends in the text given.
+    static int firstRow(const platform::FlexGrid& grid, const QString& end) {
+        for (int row = 1; row < grid.rows(); ++row)
+            if (grid.textMatrix(row, 2).endsWith(end)) return row;
+        return -1;
+    }
+
     // Clicks a cell of the Data View's table with the mouse; an alarm-trend window that opens is
     // noted, handed to `whileOpen` and closed.
     Drill clickCell(int row, int col, const std::function<void(frmIntermittence&)>& whileOpen = {}) {

@@ -47,19 +47,6 @@ protected:
         QGuiApplication::primaryScreen()->grabWindow(0).save(picture(name) + ".png");
     }
 
-    // The stored interval trend with an alarm, and the table row of its first warning.
-    qint64 sewer() const {
-        const platform::RecordSet rs =
-            query(QStringLiteral("SELECT RelNo FROM Interval_Event WHERE Gas1Event = -104"));
-        return rs.rowCount() > 0 ? rs.toInt(0, QStringLiteral("RelNo")) : -1;
-    }
-    int warningRow() const { return firstRow(*window->dataViewPage()->vfgBrowse, QStringLiteral("WARNING")); }
-    // The first row whose gas column (column 2) ends in the text given.
-    static int firstRow(const platform::FlexGrid& grid, const QString& end) {
-        for (int row = 1; row < grid.rows(); ++row)
-            if (grid.textMatrix(row, 2).endsWith(end)) return row;
-        return -1;
-    }
     qint64 logOf(int types) const {
         const std::vector<qint64> logs = logsOf({types});
         return logs.empty() ? -1 : logs.back();
