@@ -172,6 +172,23 @@ TEST_F(DemoLook, DISABLED_AWindowAskedForDuringADownload) {
     duringRead.start();
     window->downloadControl()->cmdDown_Click(0);
     EXPECT_TRUE(clicked);
+
+    // A download that starts while the alarm-trend window is open (as the automatic download starts
+    // when an instrument comes back): the progress window comes above it, its Cancel in reach.
+    bool shot = false;
+    view(records::kTypeInterval, trend);
+    QTimer whileOpen;
+    whileOpen.setInterval(20);
+    QObject::connect(&whileOpen, &QTimer::timeout, [&] {
+        if (shot || modMain::RunState != 1) return;
+        shot = true;
+        shoot("progress-above-window");
+    });
+    whileOpen.start();
+    EXPECT_TRUE(clickCell(warningRow(), 2, [&](frmIntermittence&) {
+                    window->downloadControl()->cmdDown_Click(0);
+                }).opened);
+    EXPECT_TRUE(shot);
 }
 
 }  // namespace
