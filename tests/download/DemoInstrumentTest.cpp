@@ -11,14 +11,18 @@
 
 #include "core/modCalDue.h"
 #include "core/modGasCommon.h"
+#include "device/progress/frmUpload.h"
+#include "download/DownloadPage.h"
 #include "download/InstrumentInfoPage.h"
 #include "navigator/DataControl.h"
 #include "navigator/DataPage.h"
 #include "platform/VbFormat.h"
+#include "platform/widgets/RichLog.h"
 #include "records/LogType.h"
 #include "records/clsInterval.h"
 #include "settings/SetControl.h"
 #include "settings/SetPage.h"
+#include "settings/frmFsDialog.h"
 #include "tests/download/DemoInstrumentFixture.h"
 #include "view/DrillDown.h"
 
@@ -87,6 +91,43 @@ TEST_F(DemoInstrumentTest, AWarningOfAnIntervalTrendOpensTheAlarmTrendRecordedAr
     }
     EXPECT_GE(warnings, 2) << "a leaking valve and a sewer";
     EXPECT_GE(alarms, 1) << "the sewer";
+}
+
+// "Detail Settings" pressed while "Update" writes to the instrument: the settings window does not
+// open above the write (which has no Cancel), the information log says to wait, and the write goes
+// on to its result.
+TEST_F(DemoInstrumentTest, DetailSettingsDoNotOpenAboveAWriteToTheInstrument) {
+    ASSERT_TRUE(connectAndRead());
+    window->cmdInst_Click(4);
+    writesReceived();
+    dialogs.prompts.clear();
+    QLineEdit& user = *window->setPage()->txtOption[2];
+    user.setText(QStringLiteral("DEMO02"));
+    emit user.editingFinished();
+    bool pressed = false, opened = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!w || !qobject_cast<frmFsDialog*>(w)) return;
+        opened = true;
+        w->reject();
+    });
+    watch.start();
+    // Pressed from the event loop once the first frame of the write is out.
+    const QMetaObject::Connection sent = QObject::connect(&window->uclLM7726(), &uclLmif::StsTransmit, [&] {
+        if (pressed) return;
+        pressed = true;
+        QTimer::singleShot(0, window->setPage()->cmdOptionDisp[5], &QPushButton::click);
+    });
+    EXPECT_TRUE(window->setControl()->UpdateInstrument());
+    QObject::disconnect(sent);
+    watch.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(window->downloadPage()->rtbLog->logText().contains(modMain::LoadResText(5812).trimmed()));
+    EXPECT_EQ(dialogs.prompts, (QStringList{modMain::LoadResText(5309), modMain::LoadResText(5311)}));
+    EXPECT_EQ(writesReceived(), (QList<QByteArray>{"XZ,W," + field16("DEMO02"), "DW,W,"}));
 }
 
 // Max, Min, their times and the average of a gas over a loaded log's samples.
