@@ -10,21 +10,27 @@ constexpr quint8 kEndOfLog = 0xFF;
 constexpr int kGapAfterHeader = 2;
 
 bool markPairAt(const QByteArray& page, int pos) {
-    namespace bd = modBinaryDump;
-    // The second byte is looked at only after a first mark byte, so an end mark in the page's last
-    // byte closes the log instead of reading past the page.
-    return bd::ByteAt(page, pos) == bd::kMarkByte && bd::ByteAt(page, pos + 1) == bd::kMarkByte;
+    return pos + 1 < page.size() && quint8(page.at(pos)) == modBinaryDump::kMarkByte &&
+           quint8(page.at(pos + 1)) == modBinaryDump::kMarkByte;
 }
 
 // The header at the page start, two unread bytes, then entries up to the end mark; a mark pair may
-// stand before an entry.
-void readHistoryPage(clsHistory& log, const QByteArray& page) {
+// stand before an entry. True when the list is as the instrument writes it: every entry begins with
+// the byte of a gas the header lists and lies inside the page, the end mark too, and only FFh
+// follows it. Otherwise false, the log holding the entries before the first byte that starts none.
+bool readHistoryPage(clsHistory& log, const QByteArray& page) {
     int pos = 0;
     log.SetHeader(page, pos);
     pos += kGapAfterHeader;
+    bool wellFormed = true;
     for (;;) {
         if (markPairAt(page, pos)) pos += 2;
-        if (modBinaryDump::ByteAt(page, pos) == kEndOfLog) return;
+        if (pos >= page.size()) return false;
+        const quint8 lead = quint8(page.at(pos));
+        if (lead == kEndOfLog) return wellFormed && records::AllErased(page, pos + 1);
+        const int gas = clsHistory::EntryGas(lead);
+        if (gas < 0 || pos + clsHistory::EntrySize(lead) > page.size()) return false;
+        if (!log.Header().HasGasBlock(gas)) wellFormed = false;
         log.SetData(page, pos);
     }
 }
@@ -35,7 +41,9 @@ bool clsHistorys::ReadBinaryLog(const QString& fpath) {
     return walkMarkedPages(fpath, modBinaryDump::kHistoryStart, records::kHistoryPage,
                            [this](qint32 address, const QByteArray& page) {
                                clsHistory& log = *itemOrAdd(records::ImageKey(address));
-                               readHistoryPage(log, page);
-                               return log.Header().Dates;
+                               const bool wellFormed = readHistoryPage(log, page);
+                               return records::LogPageRead(
+                                   log.Header().Dates,
+                                   wellFormed ? nullptr : records::kEntryListNotWellFormed);
                            });
 }
