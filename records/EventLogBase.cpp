@@ -136,9 +136,11 @@ bool ReadEventPage(EventLogBase& log, const QByteArray& page) {
         if (gasByte == kListEnd) return wellFormed && AllErased(page, pos + 1);
         if (pos + 1 >= page.size()) break;
         const int gasNo = int(gasByte) - kGasByteBase;
-        // A first byte outside 70h..7Fh starts no event: storing it would invent one (an end mark
-        // read as 00h is no gas -112). An event of a gas the header does not list is kept as read.
-        if (gasNo < 0 || gasNo > EventLogBase::kBodyGasNo) {
+        // A first byte outside 70h..7Fh starts no event, and a status byte FFh lies in erased memory
+        // (the end mark read as another byte): storing either would invent an event, such as gas -112.
+        // An event of a gas the header does not list is kept as read.
+        if (gasNo < 0 || gasNo > EventLogBase::kBodyGasNo ||
+            quint8(page.at(pos + 1)) == modBinaryDump::kErased) {
             wellFormed = false;
             pos += 2;
             continue;

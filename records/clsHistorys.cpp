@@ -14,10 +14,17 @@ bool markPairAt(const QByteArray& page, int pos) {
            quint8(page.at(pos + 1)) == modBinaryDump::kMarkByte;
 }
 
+// The entry of `size` bytes at pos lies in erased memory after its first byte: it is the end mark
+// read as another byte, no calibration or bump test.
+bool erasedEntry(const QByteArray& page, int pos, int size) {
+    return records::AllErased(page.sliced(pos + 1, size - 1));
+}
+
 // The header at the page start, two unread bytes, then entries up to the end mark; a mark pair may
 // stand before an entry. True when the list is as the instrument writes it: every entry begins with
 // the byte of a gas the header lists and lies inside the page, the end mark too, and only FFh
-// follows it. Otherwise false, the log holding the entries before the first byte that starts none.
+// follows it. Otherwise false, the log holding the entries before the first byte that starts none
+// (or that starts an entry of erased bytes).
 bool readHistoryPage(clsHistory& log, const QByteArray& page) {
     int pos = 0;
     log.SetHeader(page, pos);
@@ -29,7 +36,8 @@ bool readHistoryPage(clsHistory& log, const QByteArray& page) {
         const quint8 lead = quint8(page.at(pos));
         if (lead == kEndOfLog) return wellFormed && records::AllErased(page, pos + 1);
         const int gas = clsHistory::EntryGas(lead);
-        if (gas < 0 || pos + clsHistory::EntrySize(lead) > page.size()) return false;
+        const int size = clsHistory::EntrySize(lead);
+        if (gas < 0 || pos + size > page.size() || erasedEntry(page, pos, size)) return false;
         if (!log.Header().HasGasBlock(gas)) wellFormed = false;
         log.SetData(page, pos);
     }
