@@ -21,15 +21,16 @@ bool erasedEntry(const QByteArray& page, int pos, int size) {
 }
 
 // The header at the page start, two unread bytes, then entries up to the end mark; a mark pair may
-// stand before an entry. True when the list is as the instrument writes it: every entry begins with
-// the byte of a gas the header lists and lies inside the page, the end mark too, and only FFh
-// follows it. Otherwise false, the log holding the entries before the first byte that starts none
-// (or that starts an entry of erased bytes).
+// stand before an entry. True when the list is as the instrument writes it: the entries of one kind
+// (a page holds one calibration or one bump test), each beginning with the byte of a gas the header
+// lists and lying inside the page, the end mark too, and only FFh after it. Otherwise false, the log
+// holding the entries before the first byte that starts none (or starts an entry of erased bytes).
 bool readHistoryPage(clsHistory& log, const QByteArray& page) {
     int pos = 0;
     log.SetHeader(page, pos);
     pos += kGapAfterHeader;
     bool wellFormed = true;
+    int firstSize = 0;  // the first entry's length tells the page's kind
     for (;;) {
         if (markPairAt(page, pos)) pos += 2;
         if (pos >= page.size()) return false;
@@ -38,7 +39,8 @@ bool readHistoryPage(clsHistory& log, const QByteArray& page) {
         const int gas = clsHistory::EntryGas(lead);
         const int size = clsHistory::EntrySize(lead);
         if (gas < 0 || pos + size > page.size() || erasedEntry(page, pos, size)) return false;
-        if (!log.Header().HasGasBlock(gas)) wellFormed = false;
+        if (firstSize == 0) firstSize = size;
+        if (size != firstSize || !log.Header().HasGasBlock(gas)) wellFormed = false;
         log.SetData(page, pos);
     }
 }

@@ -84,6 +84,7 @@ struct HistoryCase {
     std::function<void(MemoryImageBuilder&, qint32 list)> damage;
     std::optional<std::vector<int>> stored;  // the gases of the damaged page's stored row; none: no row
     const char* what;
+    bool otherKind = false;  // that row is stored as the other kind
 };
 
 HistoryLog ordinaryHistoryPage(int page) {
@@ -258,6 +259,9 @@ TEST_F(DamagedRecordsTest, AnEntryListNotAsWrittenIsNamedAndTheOtherPagesStored)
         // Stepped over as the reader steps over it, and named.
         {"a lead byte of a gas the header does not list, 64h", 0, nullptr, at(5, 0x64), first, bad},
         {"a byte after the end mark", 3, nullptr, at(30, 0x00), both, bad},
+        // A 6-byte bump entry that takes the end mark for its result byte: a page of two kinds.
+        // Stored as the reader reads it, a bump test (the last entry decides), and named.
+        {"the last calibration entry's lead byte read as 71h", 2, nullptr, at(5, 0x71), both, bad, true},
     };
     for (const HistoryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +287,7 @@ TEST_F(DamagedRecordsTest, AnEntryListNotAsWrittenIsNamedAndTheOtherPagesStored)
             if (p != c.page)
                 wanted << historyRow(p % 2 == 1, sqlDate(page.header.date), gasesOf(page));
             else if (c.stored)
-                wanted << historyRow(p % 2 == 1, sqlDate(page.header.date), *c.stored);
+                wanted << historyRow((p % 2 == 1) != c.otherKind, sqlDate(page.header.date), *c.stored);
         }
         wanted.sort();
         EXPECT_EQ(storedHistory().join('\n').toStdString(), wanted.join('\n').toStdString());

@@ -44,14 +44,13 @@ HistoryLog historyPage(const RawDate& date, std::vector<HistoryEntry> entries,
     return log;
 }
 
-// Entries of exactly `bytes` bytes (calibration entries of 5, bump entries of 6), for pages filled to
-// a chosen byte.
+// Calibration entries of exactly `bytes` bytes (5 each, a mark pair of 2 before some of them), for
+// pages filled to a chosen byte: one kind, as the instrument writes a page.
 std::vector<HistoryEntry> entriesFilling(int bytes) {
-    int bumps = 0;
-    while ((bytes - 6 * bumps) % 5 != 0) ++bumps;
+    int pairs = 0;
+    while ((bytes - 2 * pairs) % 5 != 0) ++pairs;
     std::vector<HistoryEntry> out;
-    for (int i = 0; i < bumps; ++i) out.push_back(bump(i % 4, 10, 20, 1));
-    for (int i = 0; i < (bytes - 6 * bumps) / 5; ++i) out.push_back(cal(i % 4, 10, 20));
+    for (int i = 0; i < (bytes - 2 * pairs) / 5; ++i) out.push_back(cal(i % 4, 10, 20, i < pairs));
     return out;
 }
 
