@@ -122,14 +122,14 @@ bool EventLogBase::SetData(const QByteArray& page, int& pos) {
 }
 
 bool EventLogBase::WritesGas(qint16 gasNo) const {
-    // 15 is the instrument itself; the ordinary alarm-event pages carry it too.
+    // 15 is the instrument itself, taken in both lists.
     return gasNo == kBodyGasNo || m_header.HasGasBlock(gasNo);
 }
 
-bool ReadEventPage(EventLogBase& log, const QByteArray& page) {
-    int pos = 0;
-    log.SetHeader(page, pos);
-    pos += 2;  // two bytes between header and events are not read
+namespace {
+
+// The list after the header: true when it is as the instrument writes it.
+bool ReadEventList(EventLogBase& log, const QByteArray& page, int pos) {
     bool wellFormed = true;
     while (pos < page.size()) {
         const quint8 gasByte = quint8(page.at(pos));
@@ -149,6 +149,16 @@ bool ReadEventPage(EventLogBase& log, const QByteArray& page) {
         log.SetData(page, pos);
     }
     return false;  // no end mark inside the page
+}
+
+}  // namespace
+
+LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page) {
+    int pos = 0;
+    log.SetHeader(page, pos);
+    pos += 2;  // two bytes between header and events are not read
+    const bool wellFormed = ReadEventList(log, page, pos);
+    return {log.Header().Dates, wellFormed ? nullptr : kEventListNotWellFormed};
 }
 
 // ---- Storage

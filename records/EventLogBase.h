@@ -13,6 +13,7 @@
 
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
+#include "records/Damage.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -135,11 +136,11 @@ private:
 };
 
 // Reads the event log of one region page into the log: the header, then events from two bytes after
-// it up to the end mark FFh. True when the list is as the instrument writes it: every first byte
-// names a gas the header lists (or 15), no status byte is FFh, the end mark lies inside the page and
-// only FFh follows it. Otherwise false, the log holding the events up to the end mark or the page
-// end but none whose first byte lies outside 70h..7Fh or whose status byte is FFh. Throws
-// modBinaryDump::DumpRangeError when the header leaves the page.
-bool ReadEventPage(EventLogBase& log, const QByteArray& page);
+// it up to the end mark FFh. Gives the log's date, and kEventListNotWellFormed unless the list is as
+// the instrument writes it: every first byte names a gas the header lists (or 15), no status byte is
+// FFh, the end mark lies inside the page and only FFh follows it. The log then holds the events up to
+// the end mark or the page end but none whose first byte lies outside 70h..7Fh or whose status byte
+// is FFh. Throws modBinaryDump::DumpRangeError when the header leaves the page.
+LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page);
 
 }  // namespace records

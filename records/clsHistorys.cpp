@@ -20,15 +20,12 @@ bool erasedEntry(const QByteArray& page, int pos, int size) {
     return records::AllErased(page.sliced(pos + 1, size - 1));
 }
 
-// The header at the page start, two unread bytes, then entries up to the end mark; a mark pair may
-// stand before an entry. True when the list is as the instrument writes it: the entries of one kind
-// (a page holds one calibration or one bump test), each beginning with the byte of a gas the header
-// lists and lying inside the page, the end mark too, and only FFh after it. Otherwise false, the log
-// holding the entries before the first byte that starts none (or starts an entry of erased bytes).
-bool readHistoryPage(clsHistory& log, const QByteArray& page) {
-    int pos = 0;
-    log.SetHeader(page, pos);
-    pos += kGapAfterHeader;
+// The entries after the header and its two unread bytes, up to the end mark; a mark pair may stand
+// before an entry. True when the list is as the instrument writes it: the entries of one kind (a page
+// holds one calibration or one bump test), each beginning with the byte of a gas the header lists and
+// lying inside the page, the end mark too, and only FFh after it. Otherwise false, the log holding
+// the entries before the first byte that starts none (or starts an entry of erased bytes).
+bool readEntryList(clsHistory& log, const QByteArray& page, int pos) {
     bool wellFormed = true;
     int firstSize = 0;  // the first entry's length tells the page's kind
     for (;;) {
@@ -51,7 +48,9 @@ bool clsHistorys::ReadBinaryLog(const QString& fpath) {
     return walkMarkedPages(fpath, modBinaryDump::kHistoryStart, records::kHistoryPage,
                            [this](qint32 address, const QByteArray& page) {
                                clsHistory& log = *itemOrAdd(records::ImageKey(address));
-                               const bool wellFormed = readHistoryPage(log, page);
+                               int pos = 0;
+                               log.SetHeader(page, pos);
+                               const bool wellFormed = readEntryList(log, page, pos + kGapAfterHeader);
                                return records::LogPageRead(
                                    log.Header().Dates,
                                    wellFormed ? nullptr : records::kEntryListNotWellFormed);

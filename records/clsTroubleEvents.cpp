@@ -11,10 +11,7 @@ bool clsTroubleEvents::ReadBinaryLog(const QString& fpath) {
                                // A page met again (a second scan) keeps its log and appends its events
                                // once more.
                                const auto log = itemOrAdd(records::ImageKey(address));
-                               const bool wellFormed = records::ReadEventPage(*log, page);
-                               return records::LogPageRead(
-                                   log->Header().Dates,
-                                   wellFormed ? nullptr : records::kEventListNotWellFormed);
+                               return records::ReadEventPage(*log, page);
                            });
 }
 
