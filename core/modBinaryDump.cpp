@@ -106,8 +106,10 @@ float ValueWordAt(QByteArrayView bytes, qsizetype index, int point) {
 platform::OleDate BytesToDate(QByteArrayView bytes, qsizetype index) {
     if (!InRange(bytes, index, 6)) throw DumpRangeError(index, 6, bytes.size());
     auto at = [&](int k) { return static_cast<int>(static_cast<quint8>(bytes[index + k])); };
-    const int year = 2000 + at(0) % 100;
-    if (!platform::isValidDate(year, at(1), at(2)) || !platform::isValidTime(at(3), at(4), at(5)))
+    // The instrument writes two decimal digits of the year: a byte above 99 is no year.
+    const int year = 2000 + at(0);
+    if (at(0) > kLastYearByte || !platform::isValidDate(year, at(1), at(2)) ||
+        !platform::isValidTime(at(3), at(4), at(5)))
         return platform::kBadDate;
     return platform::makeDate(year, at(1), at(2), at(3), at(4), at(5));
 }

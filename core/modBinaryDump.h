@@ -86,7 +86,8 @@ float DecodeValueWord(quint16 word, int point);
 float ValueWordAt(QByteArrayView bytes, qsizetype index, int point);
 
 // Six bytes yy mm dd hh nn ss (binary) from index on; six bytes that form no valid date and time
-// give platform::kBadDate (1900-01-01 00:00:00). The year is 2000 + (yy mod 100).
+// give platform::kBadDate (1900-01-01 00:00:00). The year is 2000 + yy, yy 0..99.
+inline constexpr int kLastYearByte = 99;
 platform::OleDate BytesToDate(QByteArrayView bytes, qsizetype index);
 // The text of count bytes from index on in the instrument's code page, every 00h read as a blank;
 // not trimmed.

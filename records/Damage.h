@@ -1,9 +1,10 @@
 #pragma once
 // How a collection names the damage it meets in the memory image. Memory blocks come without a
 // checksum, so one bad byte on the line reaches the readers: a page that is neither blank nor a
-// well-formed record of its kind, a ring block in use without a log header, or a date that no
-// calendar holds. Each such place becomes one line of the collection's FailLine, so the import names
-// it in the serial log, counts it in the information log and the instrument keeps its memory.
+// well-formed record of its kind, a ring block in use without a log header, a list of records not
+// as the instrument writes it, or a date that no calendar holds. Each such place becomes one line of
+// the collection's FailLine, so the import names it in the serial log, counts it in the information
+// log and the instrument keeps its memory.
 
 #include <QByteArray>
 #include <QString>
@@ -28,6 +29,9 @@ inline constexpr const char* kNoLogHeader = "in use but holds no log header";
 inline constexpr const char* kBadDateStored = "a date no calendar holds, stored as 1900-01-01";
 inline constexpr const char* kSectionWithNoLog = "data section with no log open";
 inline constexpr const char* kTrailerWithNoLog = "trailer with no log open";
+inline constexpr const char* kEventListNotWellFormed = "event list not well formed";
+inline constexpr const char* kEntryListNotWellFormed = "entry list not well formed";
+inline constexpr const char* kRunsPastItsPage = "runs past the end of its page";
 
 // "Trouble Event page 61200h: no record mark".
 QString DamageLine(const char* place, qint64 address, const char* what);
@@ -40,6 +44,14 @@ bool AllErased(const QByteArray& bytes, qsizetype from = 0);
 inline bool IsBadDate(platform::OleDate date) {
     return date == platform::kBadDate;
 }
+
+// What reading one log page gave: the log's date, and what of the page is not as the instrument
+// writes it (nullptr for a sound page). A reader that finds nothing wrong but a date gives its date.
+struct LogPageRead {
+    LogPageRead(platform::OleDate date, const char* damage = nullptr) : date(date), damage(damage) {}
+    platform::OleDate date;
+    const char* damage;
+};
 
 // A page of a region of one log per page that begins with the record mark: blank (FFh throughout),
 // a log (begins with the mark), or damaged (anything else, also a page that begins FF FF but

@@ -9,6 +9,7 @@
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "platform/Database.h"
+#include "records/Damage.h"
 #include "records/LogStore.h"
 
 namespace records {
@@ -120,11 +121,44 @@ bool EventLogBase::SetData(const QByteArray& page, int& pos) {
     return true;
 }
 
-void ReadEventPage(EventLogBase& log, const QByteArray& page) {
+bool EventLogBase::WritesGas(qint16 gasNo) const {
+    // 15 is the instrument itself, taken in both lists.
+    return gasNo == kBodyGasNo || m_header.HasGasBlock(gasNo);
+}
+
+namespace {
+
+// The list after the header: true when it is as the instrument writes it.
+bool ReadEventList(EventLogBase& log, const QByteArray& page, int pos) {
+    bool wellFormed = true;
+    while (pos < page.size()) {
+        const quint8 gasByte = quint8(page.at(pos));
+        if (gasByte == kListEnd) return wellFormed && AllErased(page, pos + 1);
+        if (pos + 1 >= page.size()) break;
+        const int gasNo = int(gasByte) - kGasByteBase;
+        // A first byte outside 70h..7Fh starts no event, and a status byte FFh lies in erased memory
+        // (the end mark read as another byte): storing either would invent an event, such as gas -112.
+        // An event of a gas the header does not list is kept as read.
+        if (gasNo < 0 || gasNo > EventLogBase::kBodyGasNo ||
+            quint8(page.at(pos + 1)) == modBinaryDump::kErased) {
+            wellFormed = false;
+            pos += 2;
+            continue;
+        }
+        if (!log.WritesGas(qint16(gasNo))) wellFormed = false;
+        log.SetData(page, pos);
+    }
+    return false;  // no end mark inside the page
+}
+
+}  // namespace
+
+LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page) {
     int pos = 0;
     log.SetHeader(page, pos);
     pos += 2;  // two bytes between header and events are not read
-    while (modBinaryDump::ByteAt(page, pos) != kListEnd) log.SetData(page, pos);
+    const bool wellFormed = ReadEventList(log, page, pos);
+    return {log.Header().Dates, wellFormed ? nullptr : kEventListNotWellFormed};
 }
 
 // ---- Storage

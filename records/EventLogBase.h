@@ -13,6 +13,7 @@
 
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
+#include "records/Damage.h"
 #include "records/LogHeader.h"
 
 class clsInstrument;
@@ -103,6 +104,10 @@ public:
     // modBinaryDump::DumpRangeError when the record leaves the page, std::out_of_range for a row past 1024.
     bool SetData(const QByteArray& page, int& pos);
 
+    // True for a gas number the instrument writes in this log's events: a gas its header lists, or
+    // 15, the instrument itself.
+    bool WritesGas(qint16 gasNo) const;
+
     // The header and gas table as parsed or loaded.
     const LogHeader& Header() const { return m_header; }
     // The database this log stores to and loads from.
@@ -131,7 +136,11 @@ private:
 };
 
 // Reads the event log of one region page into the log: the header, then events from two bytes after
-// it up to the first FFh first byte. Throws when the list or the header leaves the page.
-void ReadEventPage(EventLogBase& log, const QByteArray& page);
+// it up to the end mark FFh. Gives the log's date, and kEventListNotWellFormed unless the list is as
+// the instrument writes it: every first byte names a gas the header lists (or 15), no status byte is
+// FFh, the end mark lies inside the page and only FFh follows it. The log then holds the events up to
+// the end mark or the page end but none whose first byte lies outside 70h..7Fh or whose status byte
+// is FFh. Throws modBinaryDump::DumpRangeError when the header leaves the page.
+LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page);
 
 }  // namespace records

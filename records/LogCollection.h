@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/IBinaryLogReader.h"
+#include "core/modBinaryDump.h"
 #include "platform/SeqNumber.h"
 #include "records/Damage.h"
 #include "records/EventPages.h"
@@ -112,11 +113,11 @@ protected:
 
     // Walks a region of one log per page, each log beginning with the record mark: blank pages are
     // passed, a page neither blank nor marked is named as damage, and every log page goes to
-    // readLog, which reads it into its log and returns the log's date; a date no calendar holds is
-    // named too, the log kept as read.
-    bool walkMarkedPages(
-        const QString& fpath, qint32 regionStart, const char* place,
-        const std::function<platform::OleDate(qint32 address, const QByteArray& page)>& readLog) {
+    // readLog, which reads it into its log and tells the log's date and what of the page is damaged.
+    // A damaged page, a log that runs past its page or a date no calendar holds is named once, the
+    // log kept as far as it was read, and the walk goes on with the next page.
+    bool walkMarkedPages(const QString& fpath, qint32 regionStart, const char* place,
+                         const std::function<LogPageRead(qint32 address, const QByteArray& page)>& readLog) {
         return WalkEventPages(fpath, regionStart, [&](qint32 address, const QByteArray& page) {
             switch (ClassifyMarkedPage(page)) {
                 case MarkedPage::Blank:
@@ -127,7 +128,15 @@ protected:
                 case MarkedPage::Log:
                     break;
             }
-            if (IsBadDate(readLog(address, page))) addDamage(place, address, kBadDateStored);
+            try {
+                const LogPageRead read = readLog(address, page);
+                if (read.damage)
+                    addDamage(place, address, read.damage);
+                else if (IsBadDate(read.date))
+                    addDamage(place, address, kBadDateStored);
+            } catch (const modBinaryDump::DumpRangeError&) {
+                addDamage(place, address, kRunsPastItsPage);
+            }
         });
     }
 

@@ -115,6 +115,9 @@ struct LogHeader {
     std::array<GasRecord, kGasSlots> Gas;
 
     LogHeader() { Clear(); }
+    // True when the header read holds a gas block for the slot: the instrument writes the records of
+    // a log only for the gases its header lists.
+    bool HasGasBlock(int slot) const { return slot >= 0 && slot < kGasSlots && Gas[size_t(slot)].Enable; }
     // The cleared header of every log class: empty name and folder, 1900-01-01 dates, dashed identities,
     // zero numbers, gas slots 0..4 cleared. LogNo and gas slot 5 keep their values, as the log classes' own
     // clearing leaves them.

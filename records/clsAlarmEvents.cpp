@@ -11,8 +11,7 @@ bool clsAlarmEvents::ReadBinaryLog(const QString& fpath) {
                                // A page met again (a second scan) keeps its log and appends its events
                                // once more.
                                const auto log = itemOrAdd(records::ImageKey(address));
-                               records::ReadEventPage(*log, page);
-                               return log->Header().Dates;
+                               return records::ReadEventPage(*log, page);
                            });
 }
 

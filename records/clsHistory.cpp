@@ -175,13 +175,22 @@ bool clsHistory::SetHeader(const QByteArray& page, int& pos) {
     return records::ReadLogHeader(page, pos, records::HeaderKind::History, m_header);
 }
 
+int clsHistory::EntryGas(quint8 lead) {
+    const int gas = int(lead) - int(lead >= kBumpEntry ? kBumpEntry : kCalibrationEntry);
+    return gas >= 0 && gas < kEntryGases ? gas : -1;
+}
+
+int clsHistory::EntrySize(quint8 lead) {
+    return lead >= kBumpEntry ? kBumpEntrySize : kCalibrationEntrySize;
+}
+
 bool clsHistory::SetData(const QByteArray& page, int& pos) {
     namespace bd = modBinaryDump;
     const quint8 lead = bd::ByteAt(page, pos);
     const bool bump = lead >= kBumpEntry;
     m_header.Sampling = bump ? 1 : 0;
-    const int gas = int(lead) - int(bump ? kBumpEntry : kCalibrationEntry);
-    if (gas < 0 || gas >= kEntryGases) throw std::out_of_range("no history entry starts with this byte");
+    const int gas = EntryGas(lead);
+    if (gas < 0) throw std::out_of_range("no history entry starts with this byte");
 
     const records::GasRecord& record = m_header.Gas[size_t(gas)];
     if (record.Point != kNoBlockPoint) {
@@ -201,7 +210,7 @@ bool clsHistory::SetData(const QByteArray& page, int& pos) {
         rowForWrite(row).Date = m_header.Dates;
         m_dcount = qint16(row + 1);
     }
-    pos += bump ? kBumpEntrySize : kCalibrationEntrySize;
+    pos += EntrySize(lead);
     return true;
 }
 

@@ -94,6 +94,11 @@ public:
     // entry and modBinaryDump::DumpRangeError for an entry that leaves the page.
     bool SetData(const QByteArray& page, int& pos);
 
+    // The gas (0..5) of the entry that begins with lead, 60h + gas for a calibration and 70h + gas for
+    // a bump test, or -1 for a byte that starts no entry; and the entry's length in bytes.
+    static int EntryGas(quint8 lead);
+    static int EntrySize(quint8 lead);
+
     // Replaces the head of this log's instrument and kind (keeping its SeqNo, or making one) and adds
     // the parsed rows whose date that head does not hold yet, all in one transaction. Errors
     // (platform::DatabaseError; std::logic_error without an Instrument) reach the caller with nothing

@@ -8,7 +8,7 @@
 class clsHistorys : public records::LogCollection<clsHistory> {
 public:
     // True when every page was scanned, also when the region holds no log; false when the file cannot
-    // be read or a damaged page stopped the scan (the logs before it, the damaged one with the entries
-    // read so far, stay in the collection).
+    // be read. A damaged page is named in FailLine, one line, its log kept with the entries read before
+    // the damage, and the scan goes on with the next page.
     bool ReadBinaryLog(const QString& fpath) override;
 };

@@ -40,9 +40,12 @@ TEST(BytesToDate, ValidAndInvalidDates) {
         {"29 February of a leap year", {0x10, 0x02, 0x1D, 0, 0, 0}, platform::makeDate(2016, 2, 29)},
         {"hour 24", {0x0F, 0x06, 0x17, 0x18, 0x00, 0x00}, platform::kBadDate},
         {"second 60", {0x0F, 0x06, 0x17, 0x00, 0x00, 0x3C}, platform::kBadDate},
-        {"year byte above 99 counts mod 100",
-         {115, 1, 9, 9, 30, 15},
-         platform::makeDate(2015, 1, 9, 9, 30, 15)},
+        {"year byte 115 is no year", {115, 1, 9, 9, 30, 15}, platform::kBadDate},
+        {"year byte 100 is no year", {100, 1, 1, 0, 0, 0}, platform::kBadDate},
+        {"year byte FFh of an otherwise valid date",
+         {0xFF, 0x06, 0x17, 0x0A, 0x05, 0x03},
+         platform::kBadDate},
+        {"year 2099", {99, 12, 31, 23, 59, 59}, platform::makeDate(2099, 12, 31, 23, 59, 59)},
         {"year 2000", {0x00, 0x01, 0x01, 0x00, 0x00, 0x00}, platform::makeDate(2000, 1, 1)},
     };
     for (const DateCase& c : cases) {

@@ -78,6 +78,9 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
                                  headerMonth(everykind::alarmLog(0).header)};
     const std::vector<qint32> interval = intervalHeaders();
     const qint32 ivMonth = headerMonth(everykind::intervalLog(0, 400).header);
+    // Where the lists begin: an event page's records, a history page's entries (after two unread bytes).
+    const qint32 events = everykind::eventPage(0).header.size() + 2;
+    const qint32 entries = everykind::historyPage(0, false).header.size() + 2;
     const Case cases[] = {
         {"a page without its mark in each region of one log per page",
          [](testimage::MemoryImageBuilder& b) {
@@ -126,6 +129,36 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
           {types(records::kTypeAlarmTrend), 4},
           {"Trouble_Event", 12},
           {"Power_Event", 6}}},
+        {"one byte inside an event list, and a year",
+         [events](testimage::MemoryImageBuilder& b) {
+             b.putByte(0x50000 + events + 2, 0xFF);  // alarm events, page 0: the second gas byte
+             b.putByte(0x50100 + events + 6, 0x00);  // alarm events, page 1: the end mark
+             b.putByte(0x60200 + events, 0xFF);      // trouble events, page 2: the first gas byte
+             b.putByte(0x30300 + headerMonth(everykind::snapshotPage(3).header) - 1, 0xFF);  // a year
+         },
+         {"Snapshot page 30300h" + kBadDate, "Alarm Event page 50000h: event list not well formed",
+          "Alarm Event page 50100h: event list not well formed",
+          "Trouble Event page 60200h: event list not well formed"},
+         {"1", "2", "1"},
+         // Page 0 keeps its first event, page 1 its three and no event of gas -112; the trouble page none.
+         {{"SnapShot", 4}, {"Alarm_Event", 10}, {"Trouble_Event", 9}}},
+        {"a calibration history's mark pair before its entries read as FFh",
+         [entries](testimage::MemoryImageBuilder& b) {
+             testimage::HistoryLog paired = everykind::historyPage(2, false);
+             paired.entries[0].markBefore = true;
+             b.placeHistoryPage(2, paired);
+             b.putByte(0x70200 + entries, 0xFF);
+         },
+         {"Calibration History page 70200h: entry list not well formed"},
+         {"1"},
+         {{"cHistory", 1}, {"Bump", 2}}},
+        // Once "Data Download Failed." and the pages after it unread.
+        {"a bump test's entry lead byte read as 00h",
+         [entries](testimage::MemoryImageBuilder& b) { b.putByte(0x70100 + entries + 6, 0x00); },
+         {"Calibration History page 70100h: entry list not well formed"},
+         {"1"},
+         // Page 1 keeps its first gas; page 3 after it is read.
+         {{"cHistory", 2}, {"Bump", 2}}},
     };
     int n = 0;
     for (const Case& c : cases) {

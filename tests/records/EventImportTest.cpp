@@ -1,5 +1,6 @@
-// Damaged memory images: a scan that meets a broken page stops there with false, never reads outside
-// the page or the file, and the logs before the damage are stored as usual.
+// Damaged memory images: a scan never reads outside the page or the file. An event page that breaks
+// off is named and the scan goes on with the next page; the power scan stops at a record the file
+// cuts. The sound logs are stored as usual.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,6 +40,7 @@ struct BadImage {
     bool expectedOk;
     int expectedLogs;  // log objects in the collection after the scan
     int expectedRows;  // event rows stored by the import
+    const char* failLine = "";
 };
 
 // Three good pages 0..2 of an event region, each with one distinct event.
@@ -51,11 +53,11 @@ void goodEventPages(MemoryImageBuilder& b, qint32 region) {
 
 const BadImage kBadImages[] = {
     {"file ends inside the header of the third alarm page", Kind::Alarm,
-     [](MemoryImageBuilder& b) { goodEventPages(b, kAlarmRegion); }, kAlarmRegion + 2 * 256 + 40, false, 3,
-     2},
+     [](MemoryImageBuilder& b) { goodEventPages(b, kAlarmRegion); }, kAlarmRegion + 2 * 256 + 40, true, 3, 2,
+     "Alarm Event page 50200h: runs past the end of its page"},
     {"file ends inside the header of the second trouble page", Kind::Trouble,
-     [](MemoryImageBuilder& b) { goodEventPages(b, kTroubleRegion); }, kTroubleRegion + 256 + 100, false, 2,
-     1},
+     [](MemoryImageBuilder& b) { goodEventPages(b, kTroubleRegion); }, kTroubleRegion + 256 + 100, true, 2, 1,
+     "Trouble Event page 60100h: runs past the end of its page"},
     {"file ends before the region: no page, no log", Kind::Trouble,
      [](MemoryImageBuilder& b) { goodEventPages(b, kTroubleRegion); }, kTroubleRegion, true, 0, 0},
     {"event list runs to the page end without FFh", Kind::Alarm,
@@ -68,7 +70,8 @@ const BadImage kBadImages[] = {
          const qint32 first = kAlarmRegion + 256 + open.header.size() + 2;
          for (qint32 a = first; a < kAlarmRegion + 512; a += 2) b.putWord(a, 0x7102);
      },
-     -1, false, 2, 2},
+     // The events of the open page are kept (one stored, all alike), and page 2 is read.
+     -1, true, 3, 3, "Alarm Event page 50100h: event list not well formed"},
     {"last event record straddles the page end", Kind::Trouble,
      [](MemoryImageBuilder& b) {
          goodEventPages(b, kTroubleRegion);
@@ -79,13 +82,13 @@ const BadImage kBadImages[] = {
          const qint32 rest = open.header.size() + 4;
          b.fill(kTroubleRegion + 256 + rest, 256 - rest, 0x7F);  // gas 15, unknown status 127
      },
-     -1, false, 2, 3},
+     -1, true, 3, 4, "Trouble Event page 60100h: event list not well formed"},
     {"gas tags run past the page end", Kind::Alarm,
      [](MemoryImageBuilder& b) {
          goodEventPages(b, kAlarmRegion);
          b.fill(kAlarmRegion + 256 + 60, 196, 0x22);
      },
-     -1, false, 2, 1},
+     -1, true, 3, 2, "Alarm Event page 50100h: runs past the end of its page"},
     {"file ends inside the fourth power record", Kind::Power,
      [](MemoryImageBuilder& b) {
          for (int p = 0; p < 4; ++p) b.placePowerEvent(p, {quint16(p), RawDate::of(2023, 7, p + 1), 1});
@@ -102,25 +105,28 @@ class EventBadImageTest : public EventDbTest, public ::testing::WithParamInterfa
 
 }  // namespace
 
-TEST_P(EventBadImageTest, ScanStopsCleanlyAndEarlierLogsAreStored) {
+TEST_P(EventBadImageTest, ScanStaysInsideThePageAndTheSoundLogsAreStored) {
     const BadImage& c = GetParam();
     c.damage(image);
     saveImage(c.cutAt);
 
     bool ok = false;
     int logs = 0;
+    QString failLine;
     const char* table = "Alarm_Event";
     switch (c.kind) {
         case Kind::Alarm: {
             clsAlarmEvents col;
             ok = import(col);
             logs = col.Count();
+            failLine = col.FailLine();
             break;
         }
         case Kind::Trouble: {
             clsTroubleEvents col;
             ok = import(col);
             logs = col.Count();
+            failLine = col.FailLine();
             table = "Trouble_Event";
             break;
         }
@@ -128,6 +134,7 @@ TEST_P(EventBadImageTest, ScanStopsCleanlyAndEarlierLogsAreStored) {
             clsPowerEvents col;
             ok = import(col);
             logs = col.Count();
+            failLine = col.FailLine();
             table = "Power_Event";
             break;
         }
@@ -135,6 +142,7 @@ TEST_P(EventBadImageTest, ScanStopsCleanlyAndEarlierLogsAreStored) {
     EXPECT_EQ(ok, c.expectedOk);
     EXPECT_EQ(logs, c.expectedLogs);
     EXPECT_EQ(rowCount(table), c.expectedRows);
+    EXPECT_EQ(failLine.toStdString(), c.failLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, EventBadImageTest, ::testing::ValuesIn(kBadImages),

@@ -44,14 +44,13 @@ HistoryLog historyPage(const RawDate& date, std::vector<HistoryEntry> entries,
     return log;
 }
 
-// Entries of exactly `bytes` bytes (calibration entries of 5, bump entries of 6), for pages filled to
-// a chosen byte.
+// Calibration entries of exactly `bytes` bytes (5 each, a mark pair of 2 before some of them), for
+// pages filled to a chosen byte: one kind, as the instrument writes a page.
 std::vector<HistoryEntry> entriesFilling(int bytes) {
-    int bumps = 0;
-    while ((bytes - 6 * bumps) % 5 != 0) ++bumps;
+    int pairs = 0;
+    while ((bytes - 2 * pairs) % 5 != 0) ++pairs;
     std::vector<HistoryEntry> out;
-    for (int i = 0; i < bumps; ++i) out.push_back(bump(i % 4, 10, 20, 1));
-    for (int i = 0; i < (bytes - 6 * bumps) / 5; ++i) out.push_back(cal(i % 4, 10, 20));
+    for (int i = 0; i < (bytes - 2 * pairs) / 5; ++i) out.push_back(cal(i % 4, 10, 20, i < pairs));
     return out;
 }
 
@@ -383,28 +382,32 @@ TEST_F(HistoryTest, LongHistoryLoadsEveryRow) {
     EXPECT_THROW(history.Dates(kOlder + 1), std::out_of_range);
 }
 
-// Damaged pages end the scan with false; the logs before, the damaged one with what was read, stay and
-// are stored, and nothing crashes.
-TEST_F(HistoryTest, DamagedPagesEndTheScanAndKeepEarlierLogs) {
+// A damaged page is named once and the scan goes on with the next page: the logs around it, the
+// damaged one with what was read before the damage, stay and are stored, and nothing reads outside
+// the page or the file.
+TEST_F(HistoryTest, DamagedPagesAreNamedAndTheScanGoesOn) {
     const int entriesStart = headerSize() + 2;
     const int room = 256 - entriesStart;
     struct Case {
         const char* name;
         std::function<void(testimage::MemoryImageBuilder&)> damage;  // page 1
         qint64 cutAt;                                                // file size, -1 whole image
-        bool ok;
         int logs;
+        QString failLine;
     };
+    const QString notWellFormed =
+        QStringLiteral("Calibration History page 70100h: entry list not well formed");
+    const QString runsPast = QStringLiteral("Calibration History page 70100h: runs past the end of its page");
     const Case cases[] = {
-        {"file ends inside a header", nullptr, pageAddress(1) + 40, false, 2},
-        {"file ends inside an entry", nullptr, pageAddress(1) + entriesStart + 3, false, 2},
+        {"file ends inside a header", nullptr, pageAddress(1) + 40, 2, runsPast},
+        {"file ends inside an entry", nullptr, pageAddress(1) + entriesStart + 3, 2, notWellFormed},
         {"no end mark before the page end",
          [&](auto& im) {
              auto log = historyPage(kRaw2, entriesFilling(room), "SN-C");
              log.terminate = false;
              im.placeHistoryPage(1, log);
          },
-         -1, false, 2},
+         -1, 3, notWellFormed},
         {"entry cut by the page end",
          [&](auto& im) {
              auto log = historyPage(kRaw2, entriesFilling(room - 3), "SN-C");
@@ -412,7 +415,7 @@ TEST_F(HistoryTest, DamagedPagesEndTheScanAndKeepEarlierLogs) {
              im.placeHistoryPage(1, log);
              im.put(pageAddress(1) + 253, QByteArray("\x60\x00\x10", 3));
          },
-         -1, false, 2},
+         -1, 3, notWellFormed},
         {"byte that starts no entry",
          [&](auto& im) {
              auto log = historyPage(kRaw2, {cal(0, 1, 2)}, "SN-C");
@@ -420,24 +423,25 @@ TEST_F(HistoryTest, DamagedPagesEndTheScanAndKeepEarlierLogs) {
              im.placeHistoryPage(1, log);
              im.putByte(pageAddress(1) + entriesStart + 5, 0x50);
          },
-         -1, false, 2},
+         -1, 3, notWellFormed},
         {"two mark pairs in a row",
          [&](auto& im) {
              auto log = historyPage(kRaw2, {cal(0, 1, 2, true)}, "SN-C");
              im.placeHistoryPage(1, log);
              im.put(pageAddress(1) + entriesStart, QByteArray(4, char(0xEE)));
          },
-         -1, false, 2},
+         -1, 3, notWellFormed},
         {"gas blocks run past the page end",
          [&](auto& im) {
              im.placeHistoryPage(1, historyPage(kRaw2, {}, "SN-C"));
              im.fill(pageAddress(1) + 60, 196, 0x02);
          },
-         -1, false, 2},
+         -1, 3, runsPast},
         {"end mark in the page's last byte",
          [&](auto& im) { im.placeHistoryPage(1, historyPage(kRaw2, entriesFilling(room - 1), "SN-C")); }, -1,
-         true, 3},
-        {"EE 00 at the page start", [&](auto& im) { im.putWord(pageAddress(1), 0xEE00); }, -1, true, 2},
+         3, QString()},
+        {"EE 00 at the page start", [&](auto& im) { im.putWord(pageAddress(1), 0xEE00); }, -1, 2,
+         "Calibration History page 70100h: no record mark"},
     };
 
     for (const Case& c : cases) {
@@ -455,12 +459,17 @@ TEST_F(HistoryTest, DamagedPagesEndTheScanAndKeepEarlierLogs) {
         clsHistorys logs;
         bool ok = false;
         ASSERT_NO_THROW(ok = importHistory(logs));
-        EXPECT_EQ(ok, c.ok);
+        EXPECT_TRUE(ok);
         EXPECT_EQ(logs.Count(), c.logs);
+        EXPECT_EQ(logs.FailLine(), c.failLine);
         const platform::RecordSet first = query(
             QStringLiteral("SELECT c.Gas1After AS a FROM cHistory c JOIN Log_Head h ON h.SeqNo = c.RelNo "
                            "WHERE h.SerialNo = 'SN-A'"));
         ASSERT_EQ(first.rowCount(), 1);
         EXPECT_DOUBLE_EQ(first.toDouble(0, "a"), 50.0);
+        // The page after the damage is read, unless the file ends before it.
+        const bool whole = c.cutAt < 0;
+        EXPECT_EQ(query(QStringLiteral("SELECT 1 FROM Log_Head WHERE SerialNo = 'SN-B'")).rowCount(),
+                  whole ? 1 : 0);
     }
 }

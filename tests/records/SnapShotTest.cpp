@@ -243,26 +243,28 @@ TEST_F(SnapShotTest, ReLoadGivesValuesAndStatuses) {
     EXPECT_EQ(view.GasBaseInfo(records::kBaseNames).toString(), QString());
 }
 
-// Damaged pages end the scan with false; the snapshots before, the damaged one with what was read,
-// stay and are stored, and nothing crashes.
-TEST_F(SnapShotTest, DamagedPagesEndTheScanAndKeepEarlierSnapshots) {
+// A page that runs past its end is named once and the scan goes on with the next page: the
+// snapshots around it, the damaged one with what was read, stay and are stored, and nothing reads
+// outside the page or the file.
+TEST_F(SnapShotTest, DamagedPagesAreNamedAndTheScanGoesOn) {
     const int readingsStart = testimage::LogHeader::withFourGases(0x42).size() + 2;
     struct Case {
         const char* name;
         std::function<void(testimage::MemoryImageBuilder&)> damage;  // page 1
         qint64 cutAt;
-        bool ok;
         int logs;
+        QString failLine;
     };
+    const QString runsPast = QStringLiteral("Snapshot page 30100h: runs past the end of its page");
     const Case cases[] = {
-        {"file ends inside a header", nullptr, pageAddress(1) + 40, false, 2},
-        {"file ends inside the readings", nullptr, pageAddress(1) + readingsStart + 7, false, 2},
+        {"file ends inside a header", nullptr, pageAddress(1) + 40, 2, runsPast},
+        {"file ends inside the readings", nullptr, pageAddress(1) + readingsStart + 7, 2, runsPast},
         {"gas blocks run past the page end",
          [](auto& im) {
              im.placeSnapshotPage(1, snapshotPage(kRaw2, kReadings, "B456"));
              im.fill(pageAddress(1) + 60, 196, 0x42);
          },
-         -1, false, 2},
+         -1, 3, runsPast},
         {"readings run past the page end",
          [](auto& im) {
              testimage::LogHeader h = snapshotPage(kRaw2, kReadings, "B456").header;
@@ -273,15 +275,16 @@ TEST_F(SnapShotTest, DamagedPagesEndTheScanAndKeepEarlierSnapshots) {
              ASSERT_EQ(h.size(), 250);
              im.put(pageAddress(1), h.bytes());
          },
-         -1, false, 2},
+         -1, 3, runsPast},
         {"reading of a gas without a block",
          [](auto& im) {
              Readings wild = kReadings;
              wild[4].word = 0x1234;
              im.placeSnapshotPage(1, snapshotPage(kRaw2, wild, "B456"));
          },
-         -1, true, 3},
-        {"EE 00 at the page start", [](auto& im) { im.putWord(pageAddress(1), 0xEE00); }, -1, true, 2},
+         -1, 3, QString()},
+        {"EE 00 at the page start", [](auto& im) { im.putWord(pageAddress(1), 0xEE00); }, -1, 2,
+         "Snapshot page 30100h: no record mark"},
     };
 
     for (const Case& c : cases) {
@@ -298,9 +301,10 @@ TEST_F(SnapShotTest, DamagedPagesEndTheScanAndKeepEarlierSnapshots) {
         clsSnapShots logs;
         bool ok = false;
         ASSERT_NO_THROW(ok = importSnapshots(logs));
-        EXPECT_EQ(ok, c.ok);
+        EXPECT_TRUE(ok);
         EXPECT_EQ(logs.Count(), c.logs);
-        if (c.ok && c.logs == 3) {
+        EXPECT_EQ(logs.FailLine(), c.failLine);
+        if (c.failLine.isEmpty() && c.logs == 3) {
             EXPECT_FLOAT_EQ(logs.Item(2)->GasValue(4).toFloat(), -101.0f);
         }
         const platform::RecordSet first =
