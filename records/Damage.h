@@ -28,6 +28,10 @@ inline constexpr const char* kNoLogHeader = "in use but holds no log header";
 inline constexpr const char* kBadDateStored = "a date no calendar holds, stored as 1900-01-01";
 inline constexpr const char* kSectionWithNoLog = "data section with no log open";
 inline constexpr const char* kTrailerWithNoLog = "trailer with no log open";
+inline constexpr const char* kDamagedHeader = "a log header whose record mark or kind byte is damaged";
+inline constexpr const char* kDamagedTrailer = "a trailer whose record mark or kind byte is damaged";
+inline constexpr const char* kNotARecord = "neither a log header, a data record nor a trailer";
+inline constexpr const char* kCutByPageEnd = "runs over the end of its page";
 
 // "Trouble Event page 61200h: no record mark".
 QString DamageLine(const char* place, qint64 address, const char* what);

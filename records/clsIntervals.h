@@ -28,6 +28,7 @@ public:
     static constexpr int kYieldEveryMs = 8;
 
 private:
+    class Walk;
     void yieldNow(QElapsedTimer& sinceYield);
     void dropDamagedLog(clsInterval& log, bool madeItsTrendFile, const char* why);
     void refuseLog(clsInterval& log);
