@@ -97,9 +97,11 @@ int IntervalTrailerEnd(const QByteArray& bytes, int at) {
     // The kind byte is the first block's tag.
     qsizetype p = qsizetype(at) + 4 + kTrailerBlockSize;
     while (p < bytes.size() && !isTrailerEndTag(at8(bytes, p))) p += kTrailerBlockSize;
-    if (p >= bytes.size()) return -1;
-    p += 1 + kDateSize;
-    return p <= bytes.size() ? int(p) : -1;
+    const int end = int(p + 1 + kDateSize);
+    if (end > bytes.size()) return -1;
+    // An end tag read where a block's tag was is followed by the bytes of what came after.
+    if (!followedAsWritten(bytes, end) && DamagedIntervalUnitAt(bytes, end) == DamagedUnit::None) return -1;
+    return end;
 }
 
 bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at) {
@@ -120,7 +122,12 @@ DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at) {
         if (isTrailerTag(kind) && trailerShaped(bytes, at, false)) return DamagedUnit::Trailer;
         return DamagedUnit::None;
     }
-    if (first && !isHeaderKind(kind) && !isTrailerTag(kind)) {  // a whole mark, its kind byte changed
+    if (first && !isTrailerTag(kind)) {  // a whole mark, its kind byte changed
+        if (isHeaderKind(kind)) {
+            // A trailer's kind byte read as a header's: not a header laid out whole, a trailer.
+            if (!headerShaped(bytes, at) && trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
+            return DamagedUnit::None;
+        }
         if (headerShaped(bytes, at)) return DamagedUnit::Header;
         if (trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
     }

@@ -20,7 +20,8 @@ bool IsIntervalRecordAt(const QByteArray& bytes, int at);
 int IntervalHeaderEnd(const QByteArray& bytes, int at);
 
 // The end of the trailer whose mark is at `at`: gas blocks of 19 bytes up to the end tag 26h or
-// 66h, then the last date. -1 when no end tag is met inside the read.
+// 66h, then the last date. -1 when no end tag is met inside the read, or when what follows is not
+// what the instrument writes after a trailer: a mark (whole or changed) or FFh to the page's end.
 int IntervalTrailerEnd(const QByteArray& bytes, int at);
 
 // True when a date of the trailer at `at` holds bytes that form no date. DD DD (no date) and six
@@ -32,7 +33,8 @@ bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at);
 enum class DamagedUnit { None, Header, Trailer };
 
 // The bytes at `at` begin with one mark byte changed (the other is EEh) or with a whole mark whose
-// kind byte is none of the kinds it names, and a whole header or trailer follows.
+// kind byte is none of the kinds it names (a header's kind before a trailer laid out whole, and no
+// header, among them), and a whole header or trailer follows.
 DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at);
 
 }  // namespace records

@@ -92,9 +92,10 @@ private:
     bool atMark() {
         if (!bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1)) return lose(records::kCutByPageEnd, true);
         const quint8 kind = quint8(m_bytes[m_st + bd::kHeaderKindOffset]);
-        if (isHeaderKind(kind)) return header();
         if (isTrailerKind(kind)) return trailer();
-        switch (records::DamagedIntervalUnitAt(m_bytes, m_st)) {
+        const DamagedUnit damaged = records::DamagedIntervalUnitAt(m_bytes, m_st);
+        if (isHeaderKind(kind) && damaged == DamagedUnit::None) return header();
+        switch (damaged) {
             case DamagedUnit::Header:
                 return lose(records::kDamagedHeader);
             case DamagedUnit::Trailer:
@@ -152,13 +153,12 @@ private:
 
     bool trailer() {
         const int end = records::IntervalTrailerEnd(m_bytes, m_st);
-        if (end < 0) return lose(records::kCutByPageEnd, true);
+        if (end < 0) return lose(records::kTrailerWithoutEnd, true);
         closeTrendFile();
         m_inSection = false;
         if (m_open) {
             readTrailer();
         } else if (overwrittenTail()) {
-            m_inSection = false;
             m_st = end;
         } else {
             return lose(records::kTrailerWithNoLog);
