@@ -122,15 +122,17 @@ DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at) {
         if (isTrailerTag(kind) && trailerShaped(bytes, at, false)) return DamagedUnit::Trailer;
         return DamagedUnit::None;
     }
-    if (first && !isTrailerTag(kind)) {  // a whole mark, its kind byte changed
-        if (isHeaderKind(kind)) {
-            // A trailer's kind byte read as a header's: not a header laid out whole, a trailer.
-            if (!headerShaped(bytes, at) && trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
-            return DamagedUnit::None;
-        }
-        if (headerShaped(bytes, at)) return DamagedUnit::Header;
-        if (trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
-    }
+    if (!first) return DamagedUnit::None;
+    // A whole mark, its kind byte changed. A trailer's read as a header's, or a header's as a
+    // trailer's, shows itself as what is laid out after it.
+    if (isHeaderKind(kind))
+        return !headerShaped(bytes, at) && trailerShaped(bytes, at, true) ? DamagedUnit::Trailer
+                                                                          : DamagedUnit::None;
+    if (isTrailerTag(kind))
+        return !trailerShaped(bytes, at, false) && headerShaped(bytes, at) ? DamagedUnit::Header
+                                                                           : DamagedUnit::None;
+    if (headerShaped(bytes, at)) return DamagedUnit::Header;
+    if (trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
     return DamagedUnit::None;
 }
 

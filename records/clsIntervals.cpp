@@ -65,6 +65,7 @@ public:
 
     bool run() {
         try {
+            lookBeforeStart();
             while (step()) m_logs.yieldNow(m_sinceYield);
             closeTrendFile();
             return !m_logs.m_refused && !m_cut;
@@ -81,6 +82,26 @@ public:
     }
 
 private:
+    // The walk starts at the first whole header after the ring's gap (or from 40000h). What lies
+    // before it is the tail of an overwritten log, save a header whose mark or kind byte changed:
+    // that log is named, not passed over.
+    void lookBeforeStart() {
+        qint32 from = bd::kIntervalStart;
+        if (m_mode == 2 || m_mode == 3) {
+            while (from <= bd::kIntervalLastPage && !bd::IsBlankPage(m_image, from)) from += bd::kPageSize;
+            while (from <= bd::kIntervalLastPage && bd::IsBlankPage(m_image, from)) from += bd::kPageSize;
+        }
+        const qint32 start = m_pos;
+        for (qint32 page = from; page < start; page += bd::kPageSize) {
+            const QByteArray bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
+            for (int at = 0; at < bytes.size() && page + at < start; ++at)
+                if (records::DamagedIntervalUnitAt(bytes, at) == DamagedUnit::Header) {
+                    name(page + at, records::kDamagedHeader);
+                    return;
+                }
+        }
+    }
+
     // One unit, or the step to the next page. False when the walk ends.
     bool step() {
         if (m_st >= m_bytes.size()) return nextPage();
@@ -92,9 +113,11 @@ private:
     bool atMark() {
         if (!bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1)) return lose(records::kCutByPageEnd, true);
         const quint8 kind = quint8(m_bytes[m_st + bd::kHeaderKindOffset]);
-        if (isTrailerKind(kind)) return trailer();
         const DamagedUnit damaged = records::DamagedIntervalUnitAt(m_bytes, m_st);
-        if (isHeaderKind(kind) && damaged == DamagedUnit::None) return header();
+        if (damaged == DamagedUnit::None) {
+            if (isHeaderKind(kind)) return header();
+            if (isTrailerKind(kind)) return trailer();
+        }
         switch (damaged) {
             case DamagedUnit::Header:
                 return lose(records::kDamagedHeader);

@@ -226,7 +226,20 @@ TEST_F(DamagedIntervalRingTest, APageStartOfFourFFhInAWrappedRingIsNoGap) {
     for (const IntervalPlacement& p : at)
         if (p.header < page && p.header >= kRing && p.header > struck) struck = p.header;
     ASSERT_GT(struck, 0);
+    // The walk starts at the oldest whole header: the one after it, read from inside its page.
+    QStringList withoutOldest = keysOf(at, {0});
+    withoutOldest[0] = QString::number(at[1].header) + " L";
     runCases(b.image(), {
+                            {"the oldest header's mark EE EF",
+                             [&at](MemoryImageBuilder& m) { m.putByte(at[0].header + 1, 0xEF); },
+                             withoutOldest,
+                             {},
+                             line(at[0].header, records::kDamagedHeader)},
+                            {"the oldest header's kind 00h read as 20h, a trailer's",
+                             [&at](MemoryImageBuilder& m) { m.putByte(at[0].header + 4, 0x20); },
+                             withoutOldest,
+                             {},
+                             line(at[0].header, records::kDamagedHeader)},
                             {"four FFh at a page start",
                              [page](MemoryImageBuilder& m) { m.put(page, QByteArray(4, '\xFF')); },
                              keysOf(at), key(struck), line(page, records::kBlankStartNotBlank)},
