@@ -69,10 +69,6 @@ public:
             while (step()) m_logs.yieldNow(m_sinceYield);
             closeTrendFile();
             return !m_logs.m_refused && !m_cut;
-        } catch (const records::DamagedLogError& e) {
-            m_trendFile.close();
-            m_logs.dropDamagedLog(*m_log, m_created.value(m_log->TrendFilePath()) == m_log.get(), e.what());
-            return false;
         } catch (const std::exception& e) {
             qCWarning(lcCaught) << "interval trend walk ended:" << e.what();
             // A header that cannot be read whole cannot name its log truly: that log is never stored.
@@ -211,11 +207,22 @@ private:
     }
 
     bool record() {
-        if (m_open && !m_quiet && !m_barred)
-            m_log->SetData(m_bytes, m_st, m_trendFile);
-        else
+        if (!m_open || m_quiet || m_barred) {
             m_st += 4;  // the record's size, as SetData consumes it
-        return true;
+            return true;
+        }
+        try {
+            m_log->SetData(m_bytes, m_st, m_trendFile);
+            return true;
+        } catch (const records::DamagedLogError& e) {
+            // The log's own bytes carry it past the calendar: it is dropped, named as such, and the
+            // walk goes on at the next header; the walk still ends False.
+            m_trendFile.close();
+            m_fileOpen = false;
+            m_logs.dropDamagedLog(*m_log, m_created.value(m_log->TrendFilePath()) == m_log.get(), e.what());
+            m_lost = m_cut = true;
+            return lose(nullptr);
+        }
     }
 
     // One damaged record among whole ones is passed over and its log goes on; anything else loses
@@ -243,9 +250,9 @@ private:
 
     // Damage the ring's structure does not get over: named (once until the next header), the log it
     // struck keeps what it got, and the walk goes on at the next log header. A unit cut by its page
-    // end is an error the Parts end the walk on: the walk goes on, but ends False.
+    // end would end the walk: it goes on, but ends False.
     bool lose(const char* what, bool cut = false) {
-        if (!m_lost) name(m_bytesAt + m_st, what);
+        if (!m_lost && what) name(m_bytesAt + m_st, what);
         m_lost = true;
         m_cut = m_cut || cut;
         closeLog();
