@@ -243,15 +243,16 @@ struct RingEnds {
     qint32 top, low;
 };
 
-RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 step) {
+RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 step,
+                      bool (*blank)(QByteArrayView, qint32) = isBlankUnit) {
     RingEnds ends{first - step, last + step};
     for (qint32 a = last; a >= first; a -= step)
-        if (!isBlankUnit(image, a)) {
+        if (!blank(image, a)) {
             ends.top = a;
             break;
         }
     for (qint32 a = first; a <= last; a += step)
-        if (isBlankUnit(image, a)) {
+        if (blank(image, a)) {
             ends.low = a;
             break;
         }
@@ -259,6 +260,12 @@ RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 st
 }
 
 }  // namespace
+
+bool IsBlankPage(QByteArrayView image, qint32 address) {
+    for (int k = 0; k < kPageSize; ++k)
+        if (imageByte(image, address + k) != kErased) return false;
+    return true;
+}
 
 RingRange FindAlarmTrendRange(QByteArrayView image) {
     const qint32 first = kAlarmTrendStart;
@@ -292,7 +299,7 @@ RingRange FindIntervalTrendRange(QByteArrayView image) {
     const qint32 first = kIntervalStart;
     const qint32 lastPage = kIntervalLastPage;
     const qint32 step = kPageSize;
-    const auto [top, low] = findRingEnds(image, first, lastPage, step);
+    const auto [top, low] = findRingEnds(image, first, lastPage, step, IsBlankPage);
 
     if (low > lastPage) return RingRange{first, lastPage - step, 1};
     if (low == lastPage) return RingRange{FindRecordEnd(image, first, top + step - 1), lastPage - step, 1};
@@ -330,8 +337,7 @@ bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int&
     }
     idx = 0;
     bytes = ReadDumpBytes(image, pos, count);
-    if (bytes.size() >= 2 && static_cast<quint8>(bytes[0]) == kErased &&
-        static_cast<quint8>(bytes[1]) == kErased) {
+    if (IsBlankPage(image, pos)) {
         if (++blank >= 3) more = false;
     } else {
         blank = 0;

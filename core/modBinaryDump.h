@@ -144,6 +144,9 @@ struct RingRange {
     int mode = 0;
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };
+// A page of the interval ring is blank when it holds FFh throughout: a page that begins with FFh
+// and holds other bytes is damaged, never the ring's gap.
+bool IsBlankPage(QByteArrayView image, qint32 address);
 RingRange FindAlarmTrendRange(QByteArrayView image);
 RingRange FindIntervalTrendRange(QByteArrayView image);
 inline RingRange FindAlarmTrendRange(const QByteArray& image) {
@@ -158,7 +161,7 @@ RingRange FindIntervalTrendRange(const QString& path);
 
 // One page step of the interval walk: advances pos (wrapping in mode 3, which then becomes -1),
 // reads count bytes at the new pos into bytes, sets idx to 0 and counts blank pages in a row.
-// False when the walk ends: pos past end (pos kept) or the third blank page in a row.
+// False when the walk ends: pos past end (pos kept) or the third blank page (IsBlankPage) in a row.
 bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
                   QByteArray& bytes, int& blank);
 

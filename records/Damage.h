@@ -32,6 +32,10 @@ inline constexpr const char* kTrailerWithNoLog = "trailer with no log open";
 inline constexpr const char* kEventListNotWellFormed = "event list not well formed";
 inline constexpr const char* kEntryListNotWellFormed = "entry list not well formed";
 inline constexpr const char* kRunsPastItsPage = "runs past the end of its page";
+inline constexpr const char* kDamagedHeader = "a log header whose record mark or kind byte is damaged";
+inline constexpr const char* kDamagedTrailer = "a trailer whose record mark or kind byte is damaged";
+inline constexpr const char* kNotARecord = "neither a log header, a data record nor a trailer";
+inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag";
 
 // "Trouble Event page 61200h: no record mark".
 QString DamageLine(const char* place, qint64 address, const char* what);

@@ -11,23 +11,28 @@
 
 class clsIntervals : public records::LogCollection<clsInterval> {
 public:
-    // True when the walk ended normally; False when the ring holds nothing, the image cannot be read or
-    // a log runs over the bytes of its page (its log is marked Error when its header was cut; the logs
-    // before are kept). A log whose samples or events fall past 9999-12-31 is damaged: the walk ends
-    // with False, the log is marked Error, its trend file (when this walk made it and no other log
-    // shares it) removed and a line put in FailLine. A log whose trend file another stored log owns
-    // is marked Error, its records passed over and a line put in FailLine; the walk goes on and ends
-    // with False. Damage the walk passes over is named in FailLine, one line per lost log: bytes other
-    // than FFh where a mark should begin a header, section or trailer, and a section or trailer with
-    // no log open (save before the first header of a ring written round, which may continue a log
-    // the instrument wrote over); a header dated with bytes that form no date (stored as 1900-01-01)
-    // is named too. Lets the message loop run every few milliseconds of work.
+    // True when the walk ended normally; False when the ring holds nothing or the image cannot be read.
+    // The walk reads a unit only as what the instrument writes: a log header, a data section's mark,
+    // a data record, a trailer, or FFh to the end of the page. Whatever is none of them is named in
+    // FailLine (records/Damage.h), one line a place: a damaged record among whole ones is passed over
+    // and its log goes on; any other damage ends the log it struck, which keeps what it got, and the
+    // walk goes on at the next log header, so no log takes another's records. A header or trailer
+    // whose mark or kind byte changed is told by what is laid out after it; a trailer's with a whole
+    // kind byte still gives its log's summary. A date no calendar holds in a header or trailer is
+    // named, the log kept as read. In a ring with no page blank throughout (written round), the
+    // records at its start and after its newest log are the tail of an overwritten log and pass
+    // without a word. A log whose samples or events fall past 9999-12-31 is marked Error, its trend
+    // file (when this walk made it and no other log shares it) removed and a line put in FailLine; a
+    // log whose trend file another stored log owns is marked Error and its records passed over. After
+    // these, and after a header or trailer that runs over its page, the walk goes on but ends False.
+    // Lets the message loop run every few milliseconds of work.
     bool ReadBinaryLog(const QString& fpath) override;
 
     // How much work runs between two turns of the message loop.
     static constexpr int kYieldEveryMs = 8;
 
 private:
+    class Walk;
     void yieldNow(QElapsedTimer& sinceYield);
     void dropDamagedLog(clsInterval& log, bool madeItsTrendFile, const char* why);
     void refuseLog(clsInterval& log);

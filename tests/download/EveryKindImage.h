@@ -96,6 +96,43 @@ inline QByteArray image(int scale = 1) {
     return b.image();
 }
 
+// Writes an interval log as the instrument does: each ring page it reaches is erased first, the
+// bytes before the log on its first page stay.
+inline IntervalPlacement placeAsInstrument(MemoryImageBuilder& b, const IntervalLog& log, qint32 address) {
+    constexpr qint32 kRing = 0x40000, kRingEnd = 0x50000, kPage = 0x100;
+    auto pageOf = [](qint32 a) { return a - a % kPage; };
+    MemoryImageBuilder scratch;
+    const IntervalPlacement placed = scratch.placeIntervalLog(log, address);
+    qint32 from = log.startOnNewPage && address % kPage ? pageOf(address) + kPage : address;
+    if (from >= kRingEnd) from = kRing;
+    const qint32 lastByte = placed.next - 1 < kRing ? kRingEnd - 1 : placed.next - 1;
+    for (qint32 a = from;;) {
+        const qint32 page = pageOf(a);
+        b.put(a, scratch.image().mid(a, page + kPage - a));
+        if (page == pageOf(lastByte)) break;
+        a = page + kPage >= kRingEnd ? kRing : page + kPage;
+    }
+    return placed;
+}
+
+// An interval ring the instrument has written round: no blank page left, the pages after the
+// newest log holding the rest of the log it was writing over, whose header is gone. The headers
+// of every log written, in order, in `headers` when given.
+inline QByteArray fullIntervalRingImage(std::vector<qint32>* headers = nullptr) {
+    MemoryImageBuilder b;
+    b.image() = image(2);
+    b.fill(0x40000, 0x10000, 0xFF);
+    qint32 address = 0x40000;
+    for (int n = 0; n < 44; ++n) {
+        IntervalLog log = intervalLog(n, 400);
+        log.startOnNewPage = n % 3 == 0;
+        const IntervalPlacement p = placeAsInstrument(b, log, address);
+        if (headers) headers->push_back(p.header);
+        address = p.next;
+    }
+    return b.image();
+}
+
 // An instrument used for months without an erase: the four page rings (power, alarm and trouble
 // events, calibration history with bump tests) hold `count` logs each, one a day, the newest at
 // page `newest` (MemoryImageBuilder::ringPages); the trend rings and snapshots as image() has them.

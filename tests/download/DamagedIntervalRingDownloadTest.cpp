@@ -1,0 +1,123 @@
+// The interval ring end to end: the real program in automatic mode with data removal against the
+// simulator program on a pseudo-terminal. A header whose mark was changed is named, the sound logs
+// are stored and the instrument keeps its memory; a ring the instrument wrote round, with no blank
+// page, is stored exactly as a complete read stores it and erased once.
+#include <QDirIterator>
+
+#include "records/LogType.h"
+#include "tests/download/ProgramRunFixture.h"
+
+namespace {
+
+constexpr long R = DownloadControl::kRed;
+
+// The trend files under a data folder, by relative path, with their bytes.
+std::map<QString, QByteArray> trendFiles(const QString& dataFolder) {
+    std::map<QString, QByteArray> out;
+    QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        out[QDir(dataFolder).relativeFilePath(f.fileName())] =
+            f.open(QIODevice::ReadOnly) ? f.readAll() : "?";
+    }
+    return out;
+}
+
+class DamagedIntervalRingDownloadTest : public ProgramRunFixture {
+protected:
+    void useImage(const QByteArray& bytes) {
+        image = bytes;
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(image), image.size());
+        sim.setImage(image);
+    }
+
+    // The automatic download with data removal through the in-process instrument.
+    void automaticRunInProcess(const QString& folder) {
+        sim.clearLog();
+        sim.powerOn();
+        modMain::AutoLoad = true;
+        modMain::AutoRemoveData = true;
+        startIn(folder);
+        modMain::CompletelyRead = false;
+        port->setCableConnected(true);
+        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 20000));
+    }
+
+    qint64 logsOf(int types) const {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types=?"), {types})
+            .toInt(0, "n");
+    }
+};
+
+TEST_F(DamagedIntervalRingDownloadTest, ABarHoleHeaderAfterADataPageWithItsMarkChangedIsNamedNothingErased) {
+    // Two interval trends, the second without a trailer, so the bar hole's header begins the page
+    // after its records; two more interval trends after the bar hole.
+    testimage::MemoryImageBuilder b;
+    b.image() = everykind::image(2);
+    b.fill(0x40000, 0x10000, 0xFF);
+    std::vector<testimage::IntervalLog> logs;
+    for (int n = 0; n < 5; ++n) logs.push_back(everykind::intervalLog(n, 200));
+    logs[1].trailer.reset();
+    logs[2].header = testimage::LogHeader::withFourGases(0x42);
+    logs[2].header.serialNo = "SN-BH";
+    for (testimage::TrailerGas& g : logs[2].trailer->gases) g.tag = 0x60;
+    const std::vector<testimage::IntervalPlacement> at = b.placeIntervalLogs(logs);
+    const qint32 barHole = at[2].header;
+    ASSERT_EQ(barHole % 0x100, 0);
+    ASSERT_NE(b.byteAt(barHole - 0x100 + 2) & 0x80, 0) << "a data record on the page before";
+
+    // The sound image stores the bar hole.
+    useImage(b.image());
+    automaticRunInProcess(QStringLiteral("sound"));
+    ASSERT_EQ(logsOf(records::kTypeBarHole), 1);
+    ASSERT_EQ(logsOf(records::kTypeInterval), 4);
+
+    b.putByte(barHole + 1, 0xEF);
+    useImage(b.image());
+    const int erased = sim.eraseCount();
+    automaticRunInProcess(QStringLiteral("inprocess"));
+    EXPECT_EQ(sim.eraseCount(), erased);
+    EXPECT_EQ(stepLines(),
+              (std::vector<InfoLine>{{modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R},
+                                     {modMain::LoadResText(5472).trimmed(), R},
+                                     {modMain::LoadResText(5411).trimmed(), R}}));
+    EXPECT_EQ(logsOf(records::kTypeInterval), 4);
+    EXPECT_EQ(logsOf(records::kTypeBarHole), 0);
+    const auto reference = databaseContent(modMain::DatabasePath);
+
+    const QString folder = newFolder(QStringLiteral("program"));
+    const RunResult r = run(folder, {}, 90000);
+    EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
+    EXPECT_FALSE(r.complete);
+    EXPECT_FALSE(r.erased);
+    const QString line =
+        QStringLiteral("Interval Trend ring at %1h: a log header whose record mark or kind byte is damaged")
+            .arg(QString::number(barHole, 16).toUpper());
+    EXPECT_EQ(r.serialLog.count(line), 1) << r.serialLog.right(2500).toStdString();
+    const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    EXPECT_TRUE(stored == reference) << difference(reference, stored);
+}
+
+TEST_F(DamagedIntervalRingDownloadTest, AFullRingIsStoredAsACompleteReadStoresItAndErasedOnce) {
+    useImage(everykind::fullIntervalRingImage());
+    const auto reference = completeRead(QStringLiteral("complete"));
+    const auto referenceFiles = trendFiles(modMain::DataFolder);
+    ASSERT_GT(logsOf(records::kTypeInterval), 30);
+    ASSERT_GT(referenceFiles.size(), 30u);
+
+    const QString folder = newFolder(QStringLiteral("program"));
+    const RunResult r = run(folder, {}, 120000);
+    EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---")), 1);
+    EXPECT_FALSE(r.serialLog.contains(QLatin1String("Interval Trend ring at")))
+        << r.serialLog.right(2500).toStdString();
+    const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    EXPECT_TRUE(stored == reference) << difference(reference, stored);
+    EXPECT_TRUE(trendFiles(QDir(folder).filePath(QStringLiteral("Data"))) == referenceFiles);
+}
+
+}  // namespace

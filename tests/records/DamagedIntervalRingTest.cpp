@@ -1,0 +1,270 @@
+// One bad byte inside the interval ring: the walk names the place once, stores every sound log as
+// the unchanged image has it (trend file to the byte, events, last date), keeps what it read of the
+// struck log, never lets one log swallow the next and invents nothing. A ring the instrument wrote
+// round, with no blank page left, is no damage.
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/modBinaryDump.h"
+#include "records/clsIntervals.h"
+#include "tests/download/EveryKindImage.h"
+#include "tests/records/RecordsTestBase.h"
+
+using namespace testimage;
+
+namespace {
+
+constexpr qint32 kRing = 0x40000, kPage = 0x100, kRingEnd = 0x50000;
+
+struct LogSeen {
+    QString names;
+    QByteArray trend;
+    qint32 events = 0;
+    double last = 0;
+    bool operator==(const LogSeen&) const = default;
+};
+
+struct Walked {
+    bool ok = false;
+    QStringList keys;
+    std::map<QString, LogSeen> logs;
+    QString failLine;
+};
+
+// A log is keyed with the page its header lies in (the walk's first read with its start).
+QString key(qint32 address) {
+    return QString::number(address - address % 0x100) + " L";
+}
+
+QString hex(qint32 address) {
+    return QString::number(address, 16).toUpper();
+}
+
+QString line(qint32 address, const char* what) {
+    return "Interval Trend ring at " + hex(address) + "h: " + what;
+}
+
+IntervalLog barHole(int n, int samples = 60) {
+    IntervalLog log = everykind::intervalLog(n, samples);
+    log.header = LogHeader::withFourGases(0x42);
+    log.header.serialNo = "SN-BH";
+    log.header.date = RawDate::of(2024, 7, 1 + n, 9, 0, 0);
+    for (TrailerGas& g : log.trailer->gases) g.tag = 0x60;
+    return log;
+}
+
+// Logs one after the other, each header right after the trailer before it (as in a ring the
+// instrument has been writing for a while), the third a bar-hole measurement.
+std::vector<IntervalLog> sharingPages(int count, int barSamples = 60) {
+    std::vector<IntervalLog> logs;
+    for (int n = 0; n < count; ++n) {
+        logs.push_back(n == 2 ? barHole(n, barSamples) : everykind::intervalLog(n, 60));
+        logs.back().startOnNewPage = n == 0;
+    }
+    return logs;
+}
+
+// The page that holds an address.
+qint32 pageOf(qint32 address) {
+    return address - address % kPage;
+}
+
+class DamagedIntervalRingTest : public RecordsDbTest {
+protected:
+    Walked walk(const QByteArray& bytes) {
+        image.image() = bytes;
+        saveImage();
+        QDir(modMain::DataFolder).removeRecursively();
+        QDir().mkpath(modMain::DataFolder);
+        clsIntervals logs;
+        Walked w;
+        w.ok = logs.ReadBinaryLog(imagePath);
+        for (const auto& [k, log] : logs) {
+            w.keys << k;
+            QFile trend(log->TrendFilePath());
+            w.logs[k] = {log->Header().Names,
+                         trend.open(QIODevice::ReadOnly) ? trend.readAll() : QByteArray(), log->EventCount(),
+                         log->Header().Last};
+        }
+        w.failLine = logs.FailLine();
+        return w;
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void(MemoryImageBuilder&)> damage;
+        QStringList keys;  // the logs the walk makes: every sound one, and the struck one when kept
+        QString struck;    // the struck log's key, its content not compared; empty: none
+        QString failLine;
+    };
+
+    // Each case on its own copy of the sound image: the sound logs as the sound image gives them.
+    void runCases(const QByteArray& sound, const std::vector<Case>& cases) {
+        const Walked reference = walk(sound);
+        ASSERT_EQ(reference.failLine, QString());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            MemoryImageBuilder b;
+            b.image() = sound;
+            c.damage(b);
+            const Walked w = walk(b.image());
+            EXPECT_EQ(w.keys.join(", ").toStdString(), c.keys.join(", ").toStdString());
+            EXPECT_EQ(w.failLine.toStdString(), c.failLine.toStdString());
+            for (const QString& k : c.keys) {
+                if (k == c.struck || !w.logs.count(k) || !reference.logs.count(k)) continue;
+                EXPECT_TRUE(w.logs.at(k) == reference.logs.at(k)) << "log " << k.toStdString();
+            }
+        }
+    }
+};
+
+QStringList keysOf(const std::vector<IntervalPlacement>& at, std::set<int> missing = {}) {
+    QStringList out;
+    for (int n = 0; n < int(at.size()); ++n)
+        if (!missing.count(n)) out << key(at[size_t(n)].header);
+    return out;
+}
+
+// Marks and kind bytes of headers and trailers, a record's first byte, a trailer's end tag and dates.
+TEST_F(DamagedIntervalRingTest, OneBadByteIsNamedOnceAndNoLogTakesAnothersRecords) {
+    MemoryImageBuilder b;
+    std::vector<IntervalPlacement> at;
+    for (int samples = 60; samples < 120; ++samples) {
+        b = MemoryImageBuilder();
+        at = b.placeIntervalLogs(sharingPages(6, samples));
+        if (pageOf(at[2].trailer) == pageOf(at[3].header) && at[3].header % kPage > 60) break;
+    }
+    const QStringList all = keysOf(at);
+    const qint32 barTrailer = at[2].trailer;
+    ASSERT_EQ(pageOf(barTrailer), pageOf(at[3].header)) << "the next header shares the bar hole's page";
+    // A record of the bar hole inside its page, with the rest of that page in use.
+    const qint32 record = barTrailer - 4 * 5;
+    ASSERT_EQ(pageOf(record), pageOf(barTrailer));
+    ASSERT_EQ(b.byteAt(record + 2) & 0x80, 0x80);
+    const qint32 lastDate = barTrailer + 4 + 19 + 1;
+    auto put = [](qint32 a, quint8 v) { return [a, v](MemoryImageBuilder& m) { m.putByte(a, v); }; };
+    runCases(b.image(),
+             {
+                 {"the bar hole's trailer mark EE EF: read as its summary", put(barTrailer + 1, 0xEF), all,
+                  key(at[2].header), line(barTrailer, records::kDamagedTrailer)},
+                 {"the bar hole's trailer mark 00 EE", put(barTrailer, 0x00), all, key(at[2].header),
+                  line(barTrailer, records::kDamagedTrailer)},
+                 {"the bar hole's trailer kind 60h read as 70h", put(barTrailer + 4, 0x70), all,
+                  key(at[2].header), line(barTrailer, records::kDamagedTrailer)},
+                 {"the bar hole's trailer kind 60h read as 00h: no new log", put(barTrailer + 4, 0x00), all,
+                  key(at[2].header), line(barTrailer, records::kDamagedTrailer)},
+                 {"the bar hole's trailer kind 60h read as 80h, a sample's kind", put(barTrailer + 4, 0x80),
+                  all, key(at[2].header), line(barTrailer, records::kDamagedTrailer)},
+                 {"a record's first byte read as FFh", put(record, 0xFF), all, key(at[2].header),
+                  line(record, records::kNotARecord)},
+                 {"a record's kind byte read as 30h", put(record + 2, 0x30), all, key(at[2].header),
+                  line(record, records::kNotARecord)},
+                 {"the trailer's end tag 26h read as 27h", put(at[1].trailer + 4 + 19, 0x27), all,
+                  key(at[1].header), line(at[1].trailer, records::kTrailerWithoutEnd)},
+                 {"the trailer's last date with month 13", put(lastDate + 1, 13), all, key(at[2].header),
+                  line(barTrailer, records::kBadDateStored)},
+                 {"a trailer's maximum date with minute 60", put(at[4].trailer + 4 + 5 + 4, 60), all,
+                  key(at[4].header), line(at[4].trailer, records::kBadDateStored)},
+             });
+}
+
+// A header at the start of a page the log before it filled with records, that log without a
+// trailer: a changed mark or kind byte must not make the header and the next log records of it.
+TEST_F(DamagedIntervalRingTest, AHeaderAfterADataPageIsNeverReadAsRecords) {
+    MemoryImageBuilder b;
+    std::vector<IntervalLog> logs = sharingPages(5);
+    logs[1].trailer.reset();
+    logs[2].startOnNewPage = true;
+    const std::vector<IntervalPlacement> at = b.placeIntervalLogs(logs);
+    const qint32 h = at[2].header;
+    ASSERT_EQ(h % kPage, 0);
+    ASSERT_EQ(b.byteAt(h - 1), 0xFF);
+    ASSERT_NE(b.byteAt(h - kPage), 0xFF);
+    auto put = [](qint32 a, quint8 v) { return [a, v](MemoryImageBuilder& m) { m.putByte(a, v); }; };
+    const QStringList without2 = keysOf(at, {2});
+    runCases(b.image(), {
+                            {"mark EE EF", put(h + 1, 0xEF), without2, {}, line(h, records::kDamagedHeader)},
+                            {"mark 6E EE", put(h, 0x6E), without2, {}, line(h, records::kDamagedHeader)},
+                            {"mark FF EE", put(h, 0xFF), without2, {}, line(h, records::kDamagedHeader)},
+                            {"kind 00h read as 01h, an event's kind",
+                             put(h + 4, 0x01),
+                             without2,
+                             {},
+                             line(h, records::kDamagedHeader)},
+                            {"kind 00h read as 80h, a sample's kind",
+                             put(h + 4, 0x80),
+                             without2,
+                             {},
+                             line(h, records::kDamagedHeader)},
+                        });
+}
+
+// A wrapped ring: the newest logs from 40000h on, a blank gap, the oldest before the ring's end.
+TEST_F(DamagedIntervalRingTest, APageStartOfFourFFhInAWrappedRingIsNoGap) {
+    MemoryImageBuilder b;
+    std::vector<IntervalLog> logs;
+    for (int n = 0; n < 15; ++n) {
+        logs.push_back(everykind::intervalLog(n, 60));
+        logs.back().startOnNewPage = n == 0;
+    }
+    const std::vector<IntervalPlacement> at = b.placeIntervalLogs(logs, 0x4F000);
+    ASSERT_LT(at.back().next, 0x48000);
+    ASSERT_GT(at[3].header, 0x4F000);
+    ASSERT_LT(at[12].header, 0x48000);
+    // A page after the wrap whose first record sits at its start.
+    qint32 page = -1;
+    for (qint32 p = 0x40100; p < pageOf(at.back().header) && page < 0; p += kPage)
+        if (p != pageOf(at[0].header) && b.byteAt(p) != 0xEE && b.byteAt(p + 2) >= 0x80) page = p;
+    ASSERT_GT(page, 0);
+    qint32 struck = 0;
+    for (const IntervalPlacement& p : at)
+        if (p.header < page && p.header >= kRing && p.header > struck) struck = p.header;
+    ASSERT_GT(struck, 0);
+    // The walk starts at the oldest whole header: the one after it, read from inside its page.
+    QStringList withoutOldest = keysOf(at, {0});
+    withoutOldest[0] = QString::number(at[1].header) + " L";
+    runCases(b.image(), {
+                            {"the oldest header's mark EE EF",
+                             [&at](MemoryImageBuilder& m) { m.putByte(at[0].header + 1, 0xEF); },
+                             withoutOldest,
+                             {},
+                             line(at[0].header, records::kDamagedHeader)},
+                            {"the oldest header's kind 00h read as 20h, a trailer's",
+                             [&at](MemoryImageBuilder& m) { m.putByte(at[0].header + 4, 0x20); },
+                             withoutOldest,
+                             {},
+                             line(at[0].header, records::kDamagedHeader)},
+                            {"four FFh at a page start",
+                             [page](MemoryImageBuilder& m) { m.put(page, QByteArray(4, '\xFF')); },
+                             keysOf(at), key(struck), line(page, records::kBlankStartNotBlank)},
+                        });
+}
+
+// A ring with no blank page: the logs written after the newest one's end were overwritten, their
+// headers among them; their rest after the newest log, and at the ring's start, is no damage.
+TEST_F(DamagedIntervalRingTest, AFullRingIsNoDamage) {
+    std::vector<qint32> headers;  // of every log written, in order
+    MemoryImageBuilder b;
+    b.image() = everykind::fullIntervalRingImage(&headers);
+    for (qint32 p = kRing; p < kRingEnd; p += kPage) ASSERT_FALSE(modBinaryDump::IsBlankPage(b.image(), p));
+    ASSERT_GT(headers.back(), 0x42000);
+    ASSERT_LT(headers.back(), 0x4C000);
+    // The headers still there are those the walk reads: all of them from 40000h on.
+    std::set<qint32> standing;
+    for (qint32 h : headers)
+        if (b.byteAt(h) == 0xEE && b.byteAt(h + 1) == 0xEE && b.byteAt(h + 4) == 0x00) standing.insert(h);
+    const Walked w = walk(b.image());
+    QStringList keys;
+    for (qint32 h : standing) keys << key(h);
+    EXPECT_EQ(w.failLine, QString());
+    EXPECT_EQ(w.keys.join(", ").toStdString(), keys.join(", ").toStdString());
+    EXPECT_GT(w.keys.size(), 30);
+}
+
+}  // namespace
