@@ -37,17 +37,6 @@ bool isBlankUnit(QByteArrayView image, qint32 address) {
     return true;
 }
 
-bool isHeaderKind(quint8 kind) {
-    return kind == 0x00 || kind == 0x40;
-}
-
-// A unit that itself begins with a log-header mark.
-bool beginsWithHeader(QByteArrayView image, qint32 address) {
-    return imageByte(image, address) == kMarkByte && imageByte(image, address + 1) == kMarkByte &&
-           address + kHeaderKindOffset < image.size() &&
-           isHeaderKind(imageByte(image, address + kHeaderKindOffset));
-}
-
 QByteArray readWholeFile(const QString& path) {
     QByteArray image;
     if (!LoadDump(path, &image)) image.clear();
@@ -210,6 +199,10 @@ QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count) {
     return out;  // bytes past the end stay 00h
 }
 
+bool IsHeaderKind(quint8 kind) {
+    return kind == 0x00 || kind == 0x40;
+}
+
 qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
     if (from < 0) from = 0;
     const qint32 last = std::min<qint64>(to, qint64(image.size()) - 1);
@@ -226,7 +219,7 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
         const qint32 candidate = q - 1;
         // The kind byte may lie beyond to, never beyond the image.
         if (candidate + kHeaderKindOffset < image.size() &&
-            isHeaderKind(imageByte(image, candidate + kHeaderKindOffset)))
+            IsHeaderKind(imageByte(image, candidate + kHeaderKindOffset)))
             return candidate;
         previousWasMark = false;  // a third EEh starts a new pair
     }
@@ -258,6 +251,19 @@ RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 st
 
 }  // namespace
 
+namespace {
+
+// The first ring block from..to (block starts) that begins with the record mark, or -1. In the alarm
+// ring a log header always begins its block, and the mark alone makes it one: a header whose kind byte
+// is damaged still holds a log, which the walk reads and names.
+qint32 firstAlarmHeader(QByteArrayView image, qint32 from, qint32 to) {
+    for (qint32 a = from; a <= to; a += kAlarmBlockSize)
+        if (imageByte(image, a) == kMarkByte && imageByte(image, a + 1) == kMarkByte) return a;
+    return -1;
+}
+
+}  // namespace
+
 RingRange FindAlarmTrendRange(QByteArrayView image) {
     const qint32 first = kAlarmTrendStart;
     const qint32 lastBlock = kAlarmLastBlock;
@@ -267,23 +273,18 @@ RingRange FindAlarmTrendRange(QByteArrayView image) {
     if (low > lastBlock) {
         // A full ring has no blank block to tell its oldest log: read every block from the first
         // that begins with a log header, rather than none.
-        for (qint32 a = first; a <= lastBlock; a += step)
-            if (beginsWithHeader(image, a)) return RingRange{a, lastBlock, 1};
-        return RingRange{-1, 0, 0};
+        const qint32 start = firstAlarmHeader(image, first, lastBlock);
+        return start == -1 ? RingRange{-1, 0, 0} : RingRange{start, lastBlock, 1};
     }
-    if (low == lastBlock) return RingRange{FindRecordEnd(image, first, top + step - 1), lastBlock - step, 1};
+    if (low == lastBlock) return RingRange{firstAlarmHeader(image, first, top), lastBlock - step, 1};
 
-    const qint32 wrapped = FindRecordEnd(image, low + step, top + step - 1);
+    const qint32 wrapped = firstAlarmHeader(image, low + step, top);
     if (wrapped != -1)
         return low == first ? RingRange{wrapped, lastBlock, 2} : RingRange{wrapped, low - step, 3};
     if (low == first) return RingRange{first, first, 0};
-    const qint32 start = FindRecordEnd(image, first, first + step - 1);
-    if (start != -1) return RingRange{start, low - step, 1};
     // A first block in use without a header (damaged) must not hide the logs behind it: the walk
     // starts at the first block before the blank one that begins with a header.
-    for (qint32 a = first + step; a < low; a += step)
-        if (beginsWithHeader(image, a)) return RingRange{a, low - step, 1};
-    return RingRange{-1, low - step, 1};
+    return RingRange{firstAlarmHeader(image, first, low - step), low - step, 1};
 }
 
 RingRange FindIntervalTrendRange(QByteArrayView image) {
