@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/modGasCommon.h"
@@ -185,7 +186,10 @@ bool LoadDump(const QString& path, QByteArray* image) {
 QByteArray ReadDumpBytes(QByteArrayView image, qint64 offset, int count) {
     if (count < 0) throw DumpRangeError(qsizetype(offset), count, image.size());
     QByteArray out(count, '\0');
-    for (int k = 0; k < count; ++k) out[k] = static_cast<char>(imageByte(image, offset + k));
+    // The part inside the image in one copy: the walks read whole blocks and pages.
+    const qint64 from = std::clamp<qint64>(offset, 0, image.size());
+    const qint64 to = std::clamp<qint64>(offset + count, 0, image.size());
+    if (to > from) std::memcpy(out.data() + (from - offset), image.data() + from, size_t(to - from));
     return out;
 }
 
