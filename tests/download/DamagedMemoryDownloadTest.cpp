@@ -126,6 +126,12 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
           {types(records::kTypeAlarmTrend), 4},
           {"Trouble_Event", 12},
           {"Power_Event", 6}}},
+        // The header the alarm-trend walk starts at: its log is read as any other, and named.
+        {"an alarm-trend header's kind byte 11h",
+         [](testimage::MemoryImageBuilder& b) { b.putByte(0x10004, 0x11); },
+         {"Alarm Trend block 10000h: a log header of a kind the instrument never writes"},
+         {"1"},
+         {{types(records::kTypeAlarmTrend), 4}, {types(records::kTypeInterval), 6}, {"Alarm_Event", 12}}},
     };
     int n = 0;
     for (const Case& c : cases) {
