@@ -16,7 +16,16 @@ InfoLine line(int text, long colour) {
     return {modMain::LoadResText(text).trimmed(), colour};
 }
 
-class LeavingAndClearing : public DownloadFixture {};
+class LeavingAndClearing : public DownloadFixture {
+protected:
+    // "Clear Logger Data" answered No: the question it asked.
+    QString clearAsked() {
+        dialogs.prompts.clear();
+        dialogs.msgBoxAnswers.push_back(platform::vbNo);
+        click(3);
+        return dialogs.prompts.value(0);
+    }
+};
 
 // During the automatic download: while the progress window offers Cancel (the memory read) the
 // refusal names it; in the steps that have none (the 2 s waits, the erase) it says to wait.
@@ -88,12 +97,6 @@ TEST_F(LeavingAndClearing, ClearingAfterADownloadThatPassedDamageOverSaysSoFirst
         platform::setUiLanguage(language);
         const QString question = modMain::LoadResText(5343);
         const QString warned = modMain::LoadResText(5803) + question;
-        auto clearAsked = [&] {
-            dialogs.prompts.clear();
-            dialogs.msgBoxAnswers.push_back(platform::vbNo);
-            click(3);
-            return dialogs.prompts.value(0);
-        };
         sim.setImage(damaged);
         startIn(QStringLiteral("clear%1").arg(n++));
         ASSERT_TRUE(plugIn());
@@ -122,12 +125,6 @@ TEST_F(LeavingAndClearing, ClearingAfterADownloadThatPassedDamageOverSaysSoFirst
 TEST_F(LeavingAndClearing, ClearingAfterADownloadNotStoredWholeForAnyReasonSaysSoFirst) {
     const QString question = modMain::LoadResText(5343);
     const QString warned = modMain::LoadResText(5803) + question;
-    auto clearAsked = [&] {
-        dialogs.prompts.clear();
-        dialogs.msgBoxAnswers.push_back(platform::vbNo);
-        click(3);
-        return dialogs.prompts.value(0);
-    };
     struct Case {
         const char* name;
         std::function<void()> spoil;  // after the start, before the download
