@@ -45,20 +45,21 @@ namespace {
 // What one read of a region would store.
 struct Tally {
     int logs = 0;    // logs the import stores
-    int events = 0;  // their events or history entries; -1 where a changed byte may rightly change them
+    int events = 0;  // their events, or the rows of their history entries
     bool named = false;
     friend bool operator==(const Tally& a, const Tally& b) {
         return a.logs == b.logs && a.events == b.events;
     }
 };
 
-// The events a log of each kind stores, where one byte can change them only through damage: the event
-// and history lists end at a mark. An interval log's events are records among its samples, so a byte
-// may turn one into the other soundly; a power event, a snapshot and an alarm trend have none.
+// The events a log of each kind stores, where one byte can change their number only through damage:
+// the event and history lists end at a mark. An interval log's events are records among its samples,
+// so a byte may turn one into the other soundly; a power event, a snapshot and an alarm trend have none.
 template <class Log>
 int eventsOf(const Log& log) {
-    if constexpr (std::is_base_of_v<records::EventLogBase, Log> || std::is_same_v<Log, clsHistory>)
-        return int(log.DataCount());
+    if constexpr (std::is_base_of_v<records::EventLogBase, Log>) return int(log.DataCount());
+    // A history log stores a row per date its entries carry.
+    if constexpr (std::is_same_v<Log, clsHistory>) return log.Dcount();
     return 0;
 }
 
