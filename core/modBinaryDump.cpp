@@ -253,10 +253,6 @@ RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 st
     return ends;
 }
 
-}  // namespace
-
-namespace {
-
 // The first ring block from..to (block starts) that begins with the record mark, or -1. In the alarm
 // ring a log header always begins its block, and the mark alone makes it one: a header whose kind byte
 // is damaged still holds a log, which the walk reads and names.

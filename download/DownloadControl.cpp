@@ -35,9 +35,9 @@ constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
 // Cancel); wait (a step without Cancel).
 constexpr int kCannotEndCancelText = 5782;
 constexpr int kCannotEndWaitText = 5801;
-constexpr int kEndsAfterRunText = 5802;      // the program ends once the running sequence is over
-constexpr int kClearAfterDamageText = 5803;  // the last download did not store every log
-constexpr int kNotErasedText = 5472;         // the logs stay in the instrument: not all were read and stored
+constexpr int kEndsAfterRunText = 5802;   // the program ends once the running sequence is over
+constexpr int kClearNotWholeText = 5803;  // the last download did not store every log
+constexpr int kNotErasedText = 5472;      // the logs stay in the instrument: not all were read and stored
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -277,7 +277,7 @@ void DownloadControl::cmdDown_Click(int index) {
             LockDownloadButtons();
             // Logs the last download did not store are in no database: the erase would lose them for good.
             const QString question =
-                (lastDownloadNotWhole() ? modMain::LoadResText(kClearAfterDamageText) : QString()) +
+                (lastDownloadNotWhole() ? modMain::LoadResText(kClearNotWholeText) : QString()) +
                 modMain::LoadResText(5343);
             if (platform::dialogs().msgBox(question, int(platform::vbYesNo) | platform::vbQuestion,
                                            modMain::LoadResText(5344)) != platform::vbYes) {
