@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/modGasCommon.h"
@@ -35,17 +36,6 @@ bool isBlankUnit(QByteArrayView image, qint32 address) {
     for (int k = 0; k < 4; ++k)
         if (imageByte(image, address + k) != kErased) return false;
     return true;
-}
-
-bool isHeaderKind(quint8 kind) {
-    return kind == 0x00 || kind == 0x40;
-}
-
-// A unit that itself begins with a log-header mark.
-bool beginsWithHeader(QByteArrayView image, qint32 address) {
-    return imageByte(image, address) == kMarkByte && imageByte(image, address + 1) == kMarkByte &&
-           address + kHeaderKindOffset < image.size() &&
-           isHeaderKind(imageByte(image, address + kHeaderKindOffset));
 }
 
 QByteArray readWholeFile(const QString& path) {
@@ -198,7 +188,10 @@ bool LoadDump(const QString& path, QByteArray* image) {
 QByteArray ReadDumpBytes(QByteArrayView image, qint64 offset, int count) {
     if (count < 0) throw DumpRangeError(qsizetype(offset), count, image.size());
     QByteArray out(count, '\0');
-    for (int k = 0; k < count; ++k) out[k] = static_cast<char>(imageByte(image, offset + k));
+    // The part inside the image in one copy: the walks read whole blocks and pages.
+    const qint64 from = std::clamp<qint64>(offset, 0, image.size());
+    const qint64 to = std::clamp<qint64>(offset + count, 0, image.size());
+    if (to > from) std::memcpy(out.data() + (from - offset), image.data() + from, size_t(to - from));
     return out;
 }
 
@@ -210,6 +203,10 @@ QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count) {
     const qint64 got = file.read(out.data(), count);
     if (got < 0) throw std::runtime_error("memory-image read failed");
     return out;  // bytes past the end stay 00h
+}
+
+bool IsHeaderKind(quint8 kind) {
+    return kind == 0x00 || kind == 0x40;
 }
 
 qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
@@ -228,7 +225,7 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
         const qint32 candidate = q - 1;
         // The kind byte may lie beyond to, never beyond the image.
         if (candidate + kHeaderKindOffset < image.size() &&
-            isHeaderKind(imageByte(image, candidate + kHeaderKindOffset)))
+            IsHeaderKind(imageByte(image, candidate + kHeaderKindOffset)))
             return candidate;
         previousWasMark = false;  // a third EEh starts a new pair
     }
@@ -259,6 +256,15 @@ RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 st
     return ends;
 }
 
+// The first ring block from..to (block starts) that begins with the record mark, or -1. In the alarm
+// ring a log header always begins its block, and the mark alone makes it one: a header whose kind byte
+// is damaged still holds a log, which the walk reads and names.
+qint32 firstAlarmHeader(QByteArrayView image, qint32 from, qint32 to) {
+    for (qint32 a = from; a <= to; a += kAlarmBlockSize)
+        if (imageByte(image, a) == kMarkByte && imageByte(image, a + 1) == kMarkByte) return a;
+    return -1;
+}
+
 }  // namespace
 
 bool IsBlankPage(QByteArrayView image, qint32 address) {
@@ -276,23 +282,18 @@ RingRange FindAlarmTrendRange(QByteArrayView image) {
     if (low > lastBlock) {
         // A full ring has no blank block to tell its oldest log: read every block from the first
         // that begins with a log header, rather than none.
-        for (qint32 a = first; a <= lastBlock; a += step)
-            if (beginsWithHeader(image, a)) return RingRange{a, lastBlock, 1};
-        return RingRange{-1, 0, 0};
+        const qint32 start = firstAlarmHeader(image, first, lastBlock);
+        return start == -1 ? RingRange{-1, 0, 0} : RingRange{start, lastBlock, 1};
     }
-    if (low == lastBlock) return RingRange{FindRecordEnd(image, first, top + step - 1), lastBlock - step, 1};
+    if (low == lastBlock) return RingRange{firstAlarmHeader(image, first, top), lastBlock - step, 1};
 
-    const qint32 wrapped = FindRecordEnd(image, low + step, top + step - 1);
+    const qint32 wrapped = firstAlarmHeader(image, low + step, top);
     if (wrapped != -1)
         return low == first ? RingRange{wrapped, lastBlock, 2} : RingRange{wrapped, low - step, 3};
     if (low == first) return RingRange{first, first, 0};
-    const qint32 start = FindRecordEnd(image, first, first + step - 1);
-    if (start != -1) return RingRange{start, low - step, 1};
     // A first block in use without a header (damaged) must not hide the logs behind it: the walk
     // starts at the first block before the blank one that begins with a header.
-    for (qint32 a = first + step; a < low; a += step)
-        if (beginsWithHeader(image, a)) return RingRange{a, low - step, 1};
-    return RingRange{-1, low - step, 1};
+    return RingRange{firstAlarmHeader(image, first, low - step), low - step, 1};
 }
 
 RingRange FindIntervalTrendRange(QByteArrayView image) {

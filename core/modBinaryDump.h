@@ -130,14 +130,19 @@ bool LoadDump(const QString& path, QByteArray* image);
 QByteArray ReadDumpBytes(QByteArrayView image, qint64 offset, int count);
 QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count);
 
+// True for the bytes the instrument writes at a log header's kind offset (00h, 40h).
+bool IsHeaderKind(quint8 kind);
+
 // Offset of the first log-header mark EE EE lying within from..to whose byte at +4 is 00h or
 // 40h, or -1. The byte at +4 may lie beyond to (never beyond the image).
 qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to);
 
 // Used span of a trend ring. mode 0: empty; 1: linear start..end; 2: wrapped with the first unit
 // blank, start..last unit; 3: wrapped, start..last unit then first unit..end. start -1: nothing.
-// A linear alarm ring whose first block is in use without a header (damaged) starts at the next
-// block that begins with one, so the logs behind the damage are still read.
+// In the alarm ring a header is a block that begins with the record mark, whatever its kind byte
+// (a damaged one is read and named by the walk). A linear alarm ring whose first block is in use
+// without a header (damaged) starts at the next block that begins with one, so the logs behind the
+// damage are still read.
 struct RingRange {
     qint32 start = -1;
     qint32 end = 0;

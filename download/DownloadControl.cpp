@@ -38,9 +38,9 @@ constexpr int kCannotEndWaitText = 5801;
 // No window opens while a sequence runs: the same two answers.
 constexpr int kNoWindowCancelText = 5811;
 constexpr int kNoWindowWaitText = 5812;
-constexpr int kEndsAfterRunText = 5802;      // the program ends once the running sequence is over
-constexpr int kClearAfterDamageText = 5803;  // the last download passed damaged logs over
-constexpr int kNotErasedText = 5472;         // the logs stay in the instrument: not all were read and stored
+constexpr int kEndsAfterRunText = 5802;   // the program ends once the running sequence is over
+constexpr int kClearNotWholeText = 5803;  // the last download did not store every log
+constexpr int kNotErasedText = 5472;      // the logs stay in the instrument: not all were read and stored
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -298,9 +298,9 @@ void DownloadControl::cmdDown_Click(int index) {
         }
         case 3: {  // Clear Logger Data
             LockDownloadButtons();
-            // Logs passed over as damaged are in no database: the erase would lose them for good.
+            // Logs the last download did not store are in no database: the erase would lose them for good.
             const QString question =
-                (m_damageOnLink ? modMain::LoadResText(kClearAfterDamageText) : QString()) +
+                (lastDownloadNotWhole() ? modMain::LoadResText(kClearNotWholeText) : QString()) +
                 modMain::LoadResText(5343);
             if (ask(question, 5344) != platform::vbYes) {
                 RestoreDownloadButtons();
@@ -393,6 +393,7 @@ bool DownloadControl::DownloadLogData() {
     platform::Hourglass hourglass;
     uclLmif& d = *m_host.device;
     m_logsAllStored = false;
+    m_downloadedOnLink = true;
     if (!d.Connected()) {
         info(5422, kRed);
         serialLog(modMain::LoadResText(5528, nowText()));
@@ -429,7 +430,6 @@ bool DownloadControl::DownloadLogData() {
     modMain::RunState = kRunIdle;
     bool imported = true;
     if (ok) imported = ImportAll();
-    m_damageOnLink = ok && !m_passedOverNotices.isEmpty();
     m_logsAllStored = ok && d.LogsAllRead() && imported && m_passedOverNotices.isEmpty();
     return ok && imported;
 }
@@ -554,7 +554,7 @@ void DownloadControl::OnConnect() {
         return;
     }
     m_instrumentReadOnLink = false;
-    m_damageOnLink = false;
+    m_downloadedOnLink = false;
     m_host.addInfo(modMain::LoadResText(5432, modMain::InstrumentIdText), kBlue);
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(0, 255, 0), vbRgb(0, 192, 0));
     if (modMain::AutoLoad) {
@@ -592,7 +592,7 @@ void DownloadControl::LinkLost() {
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
     for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
     m_instrumentReadOnLink = false;
-    m_damageOnLink = false;
+    m_downloadedOnLink = false;
     // Nothing can be written to an instrument that is gone; the automatic-mode boxes keep
     // acting on their settings.
     if (m_host.updateButton) m_host.updateButton->setEnabled(false);
@@ -612,7 +612,7 @@ void DownloadControl::ResetAfterPowerOff() {
     Busy busy(*this);
     info(5407, kGreen);
     m_instrumentReadOnLink = false;
-    m_damageOnLink = false;
+    m_downloadedOnLink = false;
     // A step of the reset that fails keeps its defaults; the next step runs.
     const QString reset = QStringLiteral("a step of the download control's reset");
     platform::tryStep(reset, [this] { m_host.currentInstrument().setCommFlags(false); });

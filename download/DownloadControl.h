@@ -179,9 +179,10 @@ private:
     // The red notices of the logs the last imports passed over, one per kind that passed any over;
     // shown again after the power-off reset, which empties the information log.
     QStringList m_passedOverNotices;
-    // The last memory download on the present link passed logs over as damaged: "Clear Logger Data"
-    // says so before it asks.
-    bool m_damageOnLink = false;
+    // A memory download ran on the present link: when it did not store every log (m_logsAllStored),
+    // whatever the reason, "Clear Logger Data" says so before it asks.
+    bool m_downloadedOnLink = false;
+    bool lastDownloadNotWhole() const { return m_downloadedOnLink && !m_logsAllStored; }
     // The text that told of a cancelled step, 0 when none: the automatic download tells it again
     // after the reset that empties the information log.
     int m_cancelledText = 0;

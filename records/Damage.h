@@ -26,6 +26,7 @@ inline constexpr const char* kAlarmTrendBlock = "Alarm Trend block";
 inline constexpr const char* kNoRecordMark = "no record mark";
 inline constexpr const char* kBlankStartNotBlank = "reads blank at its start but holds other bytes";
 inline constexpr const char* kNoLogHeader = "in use but holds no log header";
+inline constexpr const char* kUnknownHeaderKind = "a log header of a kind the instrument never writes";
 inline constexpr const char* kBadDateStored = "a date no calendar holds, stored as 1900-01-01";
 inline constexpr const char* kSectionWithNoLog = "data section with no log open";
 inline constexpr const char* kTrailerWithNoLog = "trailer with no log open";

@@ -15,7 +15,7 @@ namespace bd = modBinaryDump;
 bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     QByteArray image;
     if (!bd::LoadDump(fpath, &image)) return false;
-    reportBlocksWithoutHeader(image);
+    reportDamagedHeads(image);
     const bd::RingRange range = bd::FindAlarmTrendRange(image);
     if (range.start == -1 || range.mode == 0) return false;
 
@@ -57,17 +57,20 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     return false;
 }
 
-void clsAlarms::reportBlocksWithoutHeader(const QByteArray& image) {
+void clsAlarms::reportDamagedHeads(const QByteArray& image) {
     // Each log begins a block with its header; the samples of a log kept in another block start at
     // 180h and leave that block's first bytes erased. A block in use whatever the walk's span is
-    // damage: its log, if it held one, is lost.
+    // damage: its log, if it held one, is lost. A header with a kind byte the instrument never writes
+    // is still read (the mark makes it one), and named.
     // Only the blocks the file holds: what lies past a cut file's end is no byte of the memory.
     for (qint32 a = bd::kAlarmTrendStart; a <= bd::kAlarmLastBlock && a + 4 <= image.size();
          a += bd::kAlarmBlockSize) {
-        const QByteArray head = bd::ReadDumpBytes(image, a, 4);
-        if (records::AllErased(head)) continue;
+        const QByteArray head = bd::ReadDumpBytes(image, a, bd::kHeaderKindOffset + 1);
+        if (records::AllErased(head.first(4))) continue;
         if (quint8(head[0]) != bd::kMarkByte || quint8(head[1]) != bd::kMarkByte)
             addDamage(records::kAlarmTrendBlock, a, records::kNoLogHeader);
+        else if (!bd::IsHeaderKind(quint8(head[bd::kHeaderKindOffset])))
+            addDamage(records::kAlarmTrendBlock, a, records::kUnknownHeaderKind);
     }
 }
 

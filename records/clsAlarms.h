@@ -16,13 +16,15 @@ public:
     // such log, joined by CR LF) and the walk goes on. A log whose trend file belongs to another stored
     // log is marked Error, its file left as it is, and named in FailLine; the walk goes on and ends with
     // False. A ring block in use (first four bytes not all FFh) that does not begin with the record
-    // mark, and a header dated with bytes that form no date (stored as 1900-01-01), are damage: each
-    // is named in FailLine, and the walk goes on.
+    // mark, a header whose kind byte is neither 00h nor 40h (its log read as any other), and a header
+    // dated with bytes that form no date (stored as 1900-01-01), are damage: each is named in
+    // FailLine, and the walk goes on.
     bool ReadBinaryLog(const QString& fpath) override;
 
 private:
-    // A line in FailLine for every ring block in use that does not begin with the record mark.
-    void reportBlocksWithoutHeader(const QByteArray& image);
+    // A line in FailLine for every ring block in use that does not begin with the record mark, and for
+    // every header whose kind byte is none the instrument writes.
+    void reportDamagedHeads(const QByteArray& image);
     void skipLog(qint32 address, int sampleBlock);
     // False when the log's trend file belongs to another stored log (nothing written). made: the trend
     // files this walk brought into being, with the log that did.

@@ -368,6 +368,34 @@ TEST(FindAlarmTrendRange, ADamagedFirstBlockDoesNotHideTheLogsBehindIt) {
     EXPECT_EQ(dump::FindAlarmTrendRange(b.image()), (RingRange{-1, 0x16000, 1}));
 }
 
+// A header is a ring block that begins with the record mark whatever its kind byte (damaged, it is
+// named by the walk): the span starts at it in every situation, not at the next header.
+TEST(FindAlarmTrendRange, AHeaderOfAnUnknownKindStillStartsTheSpan) {
+    using dump::RingRange;
+    struct Case {
+        const char* what;
+        std::vector<int> logBlocks;
+        int damaged;  // the block whose kind byte reads 11h
+        RingRange expected;
+    };
+    const Case cases[] = {
+        {"linear, the first block", {0, 1, 2}, 0, RingRange{0x10000, 0x16000, 1}},
+        {"wrapped, the oldest after the blank block 4",
+         {5, 6, 7, 8, 9, 0, 1, 2, 3},
+         5,
+         RingRange{0x1F000, 0x19000, 3}},
+        {"wrapped, block 0 empty", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1, RingRange{0x13000, 0x2B000, 2}},
+        {"only the last block empty", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0, RingRange{0x10000, 0x28000, 1}},
+        {"full ring", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, RingRange{0x10000, 0x2B000, 1}},
+    };
+    for (const Case& c : cases) {
+        MemoryImageBuilder b;
+        for (int block : c.logBlocks) alarmLogAt(b, block);
+        b.putByte(MemoryImageBuilder::alarmBlockAddress(c.damaged) + dump::kHeaderKindOffset, 0x11);
+        EXPECT_EQ(dump::FindAlarmTrendRange(b.image()), c.expected) << c.what;
+    }
+}
+
 TEST(FindAlarmTrendRange, AFullRingWithoutHeadersAndAMissingFileReadNothing) {
     const QByteArray zeros(dump::kImageSize, '\0');
     EXPECT_EQ(dump::FindAlarmTrendRange(zeros).start, -1);

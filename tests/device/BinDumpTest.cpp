@@ -196,6 +196,7 @@ TEST_F(BinDump, EveryAlarmTrendTheReaderTakesIsRead) {
     struct Log {
         int block, sampleBlock, samples;
         int blankFrom = 0, blankTo = -1;  // samples written as FFh throughout
+        quint8 kind = 0x00;               // the header's kind byte: the mark alone makes a header
     };
     struct Case {
         const char* name;
@@ -213,6 +214,8 @@ TEST_F(BinDump, EveryAlarmTrendTheReaderTakesIsRead) {
         {"the first 392 samples blank", {{5, 5, 720, 0, 391}}},
         {"the samples in a ring block whose head is blank", {{1, 6, 720}}},
         {"two logs whose samples lie in each other's ring block", {{2, 8, 500}, {8, 2, 300}}},
+        {"a header of a kind the instrument never writes, its samples in a ring block whose head is blank",
+         {{.block = 1, .sampleBlock = 6, .samples = 720, .kind = 0x11}}},
         {"wrapped: ring blocks 8, 9, 0 and 1", {{8, 8, 720}, {9, 9, 720}, {0, 0, 720}, {1, 1, 30}}},
         {"every ring block", everyBlock},
     };
@@ -226,6 +229,7 @@ TEST_F(BinDump, EveryAlarmTrendTheReaderTakesIsRead) {
         for (const Log& l : c.logs) {
             testimage::AlarmTrendLog log = everykind::alarmLog(l.block);
             log.header.logNo = quint16(l.sampleBlock);
+            log.header.kind = l.kind;
             log.samples.resize(size_t(l.samples));
             for (int i = l.blankFrom; i <= l.blankTo; ++i) log.samples[size_t(i)] = blank;
             b.placeAlarmTrend(l.block, log);

@@ -159,6 +159,12 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
          {"1"},
          // Page 1 keeps its first gas; page 3 after it is read.
          {{"cHistory", 2}, {"Bump", 2}}},
+        // The header the alarm-trend walk starts at: its log is read as any other, and named.
+        {"an alarm-trend header's kind byte 11h",
+         [](testimage::MemoryImageBuilder& b) { b.putByte(0x10004, 0x11); },
+         {"Alarm Trend block 10000h: a log header of a kind the instrument never writes"},
+         {"1"},
+         {{types(records::kTypeAlarmTrend), 4}, {types(records::kTypeInterval), 6}, {"Alarm_Event", 12}}},
     };
     int n = 0;
     for (const Case& c : cases) {

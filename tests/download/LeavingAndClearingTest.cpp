@@ -1,7 +1,11 @@
 // The user's way out while the instrument is in use, and the last word before an erase: a close
 // refused during a sequence names what the user can do in that step, "End ?" answered Yes drops a
 // connect that came meanwhile and ends the program once a running sequence is over, and "Clear
-// Logger Data" says first when the last download passed damaged logs over.
+// Logger Data" says first when the last download did not store every log, whatever the reason.
+#include <QFile>
+
+#include <limits>
+
 #include "tests/download/DownloadFixture.h"
 
 namespace {
@@ -12,7 +16,16 @@ InfoLine line(int text, long colour) {
     return {modMain::LoadResText(text).trimmed(), colour};
 }
 
-class LeavingAndClearing : public DownloadFixture {};
+class LeavingAndClearing : public DownloadFixture {
+protected:
+    // "Clear Logger Data" answered No: the question it asked.
+    QString clearAsked() {
+        dialogs.prompts.clear();
+        dialogs.msgBoxAnswers.push_back(platform::vbNo);
+        click(3);
+        return dialogs.prompts.value(0);
+    }
+};
 
 // During the automatic download: while the progress window offers Cancel (the memory read) the
 // refusal names it; in the steps that have none (the 2 s waits, the erase) it says to wait.
@@ -84,12 +97,6 @@ TEST_F(LeavingAndClearing, ClearingAfterADownloadThatPassedDamageOverSaysSoFirst
         platform::setUiLanguage(language);
         const QString question = modMain::LoadResText(5343);
         const QString warned = modMain::LoadResText(5803) + question;
-        auto clearAsked = [&] {
-            dialogs.prompts.clear();
-            dialogs.msgBoxAnswers.push_back(platform::vbNo);
-            click(3);
-            return dialogs.prompts.value(0);
-        };
         sim.setImage(damaged);
         startIn(QStringLiteral("clear%1").arg(n++));
         ASSERT_TRUE(plugIn());
@@ -108,6 +115,47 @@ TEST_F(LeavingAndClearing, ClearingAfterADownloadThatPassedDamageOverSaysSoFirst
         ASSERT_TRUE(runUntil([&] { return !device().Connected(); }));
         ASSERT_TRUE(plugIn());
         EXPECT_EQ(clearAsked(), question);
+        EXPECT_EQ(sim.eraseCount(), 0);
+    }
+}
+
+// The same warning after a download that met no damage but did not store every log: a trend ring
+// whose walk failed (its trend folder cannot be made: a file holds its name) or a log the database
+// could not take (no record number left), in the real main window.
+TEST_F(LeavingAndClearing, ClearingAfterADownloadNotStoredWholeForAnyReasonSaysSoFirst) {
+    const QString question = modMain::LoadResText(5343);
+    const QString warned = modMain::LoadResText(5803) + question;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;  // after the start, before the download
+        int failedText;               // the line that tells the kind was not stored whole
+    };
+    const std::vector<Case> cases{
+        {"a trend walk that failed",
+         [] {
+             QFile blocker(modMain::DataFolder + QStringLiteral("/24"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         5426},  // "Alarm Trend Download Failed."
+        {"logs the database could not take",
+         [] {
+             platform::Database db = platform::Database::open(modMain::DatabasePath);
+             db.execute(QStringLiteral("INSERT INTO Log_Head (SeqNo, Types) VALUES (?, 2)"),
+                        {std::numeric_limits<qint64>::max()});
+         },
+         5786},  // no record number left
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setImage(everykind::image());
+        startIn(QStringLiteral("whole%1").arg(n++));
+        ASSERT_TRUE(plugIn());
+        c.spoil();
+        click(0);
+        const std::vector<InfoLine> lines = infoLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line(c.failedText, R)), lines.end());
+        EXPECT_EQ(clearAsked(), warned);
         EXPECT_EQ(sim.eraseCount(), 0);
     }
 }

@@ -171,6 +171,45 @@ TEST_F(DamagedImageTest, AnAlarmTrendBlockWithoutItsHeaderIsNamedAndTheOtherLogs
     });
 }
 
+// The alarm-trend ring: a header is a block that begins with the record mark, whatever its kind byte;
+// a kind byte other than 00h or 40h is named, and its log read as any other, also where the walk starts.
+TEST_F(DamagedImageTest, AnAlarmTrendHeaderOfAnUnknownKindIsNamedAndItsLogRead) {
+    const QString unknownKind = QStringLiteral(": a log header of a kind the instrument never writes");
+    auto kindAt = [](qint32 block, quint8 value) {
+        return [block, value](MemoryImageBuilder& b) { b.putByte(block + 4, value); };
+    };
+    // The ring as the instrument leaves it after a wrap or in long use: the logs in the blocks given,
+    // the others erased, the kind byte of the block at damaged changed to 11h.
+    auto ring = [](std::initializer_list<int> blocks, qint32 damaged) {
+        return [blocks, damaged](MemoryImageBuilder& b) {
+            b.fill(0x10000, 10 * 0x3000, 0xFF);
+            for (int k : blocks) b.placeAlarmTrend(k, everykind::alarmLog(k));
+            b.putByte(damaged + 4, 0x11);
+        };
+    };
+    runCases({
+        {"the first header's kind 11h", &scan<clsAlarms>, kindAt(0x10000, 0x11), alarmBlocks(),
+         "Alarm Trend block 10000h" + unknownKind},
+        {"the first header's kind FFh", &scan<clsAlarms>, kindAt(0x10000, 0xFF), alarmBlocks(),
+         "Alarm Trend block 10000h" + unknownKind},
+        {"the third header's kind 01h", &scan<clsAlarms>, kindAt(0x16000, 0x01), alarmBlocks(),
+         "Alarm Trend block 16000h" + unknownKind},
+        {"a wrapped ring, the oldest header's kind 11h",
+         &scan<clsAlarms>,
+         ring({9, 0}, 0x2B000),
+         {key(0x2B000), key(0x10000)},
+         "Alarm Trend block 2B000h" + unknownKind},
+        {"a wrapped ring with the first block erased, the oldest header's kind 11h",
+         &scan<clsAlarms>,
+         ring({8, 9}, 0x28000),
+         {key(0x28000), key(0x2B000)},
+         "Alarm Trend block 28000h" + unknownKind},
+        {"every block in use, the first header's kind 11h", &scan<clsAlarms>,
+         ring({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0x10000), keys(0x10000, 10, 0x3000),
+         "Alarm Trend block 10000h" + unknownKind},
+    });
+}
+
 // The interval ring: a log whose header mark is damaged is lost, named once; the others are read.
 TEST_F(DamagedImageTest, AnIntervalLogWithADamagedHeaderIsNamedAndTheOthersRead) {
     MemoryImageBuilder layout;
