@@ -79,23 +79,38 @@ public:
 
 private:
     // The walk starts at the first whole header after the ring's gap (or from 40000h). What lies
-    // before it is the tail of an overwritten log, save a header whose mark or kind byte changed:
-    // that log is named, not passed over.
+    // between the gap and it is the tail of an overwritten log, save a header whose mark or kind byte
+    // changed: that log is named, not passed over.
     void lookBeforeStart() {
-        qint32 from = bd::kIntervalStart;
-        if (m_mode == 2 || m_mode == 3) {
-            while (from <= bd::kIntervalLastPage && !bd::IsBlankPage(m_image, from)) from += bd::kPageSize;
-            while (from <= bd::kIntervalLastPage && bd::IsBlankPage(m_image, from)) from += bd::kPageSize;
-        }
         const qint32 start = m_pos;
-        for (qint32 page = from; page < start; page += bd::kPageSize) {
+        const qint32 startPage = start - start % bd::kPageSize;
+        for (qint32 page = pageAfterGap(startPage);; page = nextRingPage(page)) {
             const QByteArray bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
-            for (int at = 0; at < bytes.size() && page + at < start; ++at)
+            for (int at = 0; at < bytes.size() && (page != startPage || page + at < start); ++at)
                 if (records::DamagedIntervalUnitAt(bytes, at) == DamagedUnit::Header) {
                     name(page + at, records::kDamagedHeader);
                     return;
                 }
+            if (page == startPage) return;
         }
+    }
+
+    // The first page of the run of pages in use that leads, round the ring's end if need be, to the
+    // start's page; 40000h in a ring with no blank page, whose start is its first header from there.
+    qint32 pageAfterGap(qint32 startPage) const {
+        if (m_tailLeft) return bd::kIntervalStart;
+        qint32 page = startPage;
+        for (qint32 prev = previousRingPage(page); prev != startPage && !bd::IsBlankPage(m_image, prev);
+             prev = previousRingPage(prev))
+            page = prev;
+        return page;
+    }
+
+    static qint32 nextRingPage(qint32 page) {
+        return page == bd::kIntervalLastPage ? bd::kIntervalStart : page + bd::kPageSize;
+    }
+    static qint32 previousRingPage(qint32 page) {
+        return page == bd::kIntervalStart ? bd::kIntervalLastPage : page - bd::kPageSize;
     }
 
     // One unit, or the step to the next page. False when the walk ends.
@@ -107,7 +122,8 @@ private:
     }
 
     bool atMark() {
-        if (!bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1)) return lose(records::kRunsPastItsPage, true);
+        if (!bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1))
+            return lose(records::kRunsPastItsPage, true);
         const quint8 kind = quint8(m_bytes[m_st + bd::kHeaderKindOffset]);
         const DamagedUnit damaged = records::DamagedIntervalUnitAt(m_bytes, m_st);
         if (damaged == DamagedUnit::None) {
