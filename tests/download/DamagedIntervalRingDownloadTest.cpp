@@ -33,18 +33,6 @@ protected:
         sim.setImage(image);
     }
 
-    // The automatic download with data removal through the in-process instrument.
-    void automaticRunInProcess(const QString& folder) {
-        sim.clearLog();
-        sim.powerOn();
-        modMain::AutoLoad = true;
-        modMain::AutoRemoveData = true;
-        startIn(folder);
-        modMain::CompletelyRead = false;
-        port->setCableConnected(true);
-        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 20000));
-    }
-
     qint64 logsOf(int types) const {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types=?"), {types})
@@ -71,14 +59,14 @@ TEST_F(DamagedIntervalRingDownloadTest, ABarHoleHeaderAfterADataPageWithItsMarkC
 
     // The sound image stores the bar hole.
     useImage(b.image());
-    automaticRunInProcess(QStringLiteral("sound"));
+    automaticRun(QStringLiteral("sound"));
     ASSERT_EQ(logsOf(records::kTypeBarHole), 1);
     ASSERT_EQ(logsOf(records::kTypeInterval), 4);
 
     b.putByte(barHole + 1, 0xEF);
     useImage(b.image());
     const int erased = sim.eraseCount();
-    automaticRunInProcess(QStringLiteral("inprocess"));
+    automaticRun(QStringLiteral("inprocess"));
     EXPECT_EQ(sim.eraseCount(), erased);
     EXPECT_EQ(stepLines(),
               (std::vector<InfoLine>{{modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R},

@@ -46,18 +46,6 @@ struct Case {
 
 class DamagedMemoryDownloadTest : public ProgramRunFixture {
 protected:
-    // The automatic download with data removal through the in-process instrument.
-    void automaticRunInProcess(const QString& folder) {
-        sim.clearLog();
-        sim.powerOn();
-        modMain::AutoLoad = true;
-        modMain::AutoRemoveData = true;
-        startIn(folder);
-        modMain::CompletelyRead = false;
-        port->setCableConnected(true);
-        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 20000));
-    }
-
     qint64 storedRows(const QString& what) const {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         const QStringList p = what.split(QLatin1Char(':'));
@@ -182,7 +170,7 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
         // In process: the information log counts the damage and says why nothing was erased.
         sim.setImage(image);
         const int erased = sim.eraseCount();
-        automaticRunInProcess(QStringLiteral("inprocess%1").arg(n));
+        automaticRun(QStringLiteral("inprocess%1").arg(n));
         EXPECT_EQ(sim.eraseCount(), erased);
         std::vector<InfoLine> wanted;
         for (const QString& count : c.notices)

@@ -130,6 +130,19 @@ public:
         return databaseContent(modMain::DatabasePath);
     }
 
+    // The automatic download (with data removal unless told) on the fast read, in a start folder of
+    // its own, until the instrument is off.
+    void automaticRun(const QString& folder, bool remove = true) {
+        sim.clearLog();
+        sim.powerOn();
+        modMain::AutoLoad = true;
+        modMain::AutoRemoveData = remove;
+        startIn(folder);
+        modMain::CompletelyRead = false;
+        port->setCableConnected(true);
+        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 20000));
+    }
+
     uclLmif& device() { return window->uclLM7726(); }
     DownloadPage& page() { return *window->downloadPage(); }
 

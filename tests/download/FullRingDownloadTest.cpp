@@ -11,21 +11,7 @@ namespace {
 
 constexpr long R = DownloadControl::kRed;
 
-class FullRingDownload : public DownloadFixture {
-protected:
-    // The automatic download (with data removal unless told), on the fast read, until the
-    // instrument is off.
-    void automaticRun(const QString& folder, bool remove = true) {
-        sim.clearLog();
-        sim.powerOn();
-        modMain::AutoLoad = true;
-        modMain::AutoRemoveData = remove;
-        startIn(folder);
-        modMain::CompletelyRead = false;
-        port->setCableConnected(true);
-        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 20000));
-    }
-};
+class FullRingDownload : public DownloadFixture {};
 
 TEST_F(FullRingDownload, TheFastReadStoresWhatACompleteReadStoresBeforeTheErase) {
     struct Case {
