@@ -54,6 +54,11 @@ bool InRange(QByteArrayView bytes, qsizetype index, qsizetype count) {
     return index >= 0 && count >= 0 && index <= bytes.size() && count <= bytes.size() - index;
 }
 
+bool MarkAt(QByteArrayView bytes, qsizetype index) {
+    return InRange(bytes, index, 2) && quint8(bytes[index]) == kMarkByte &&
+           quint8(bytes[index + 1]) == kMarkByte;
+}
+
 quint8 ByteAt(QByteArrayView bytes, qsizetype index) {
     if (!InRange(bytes, index, 1)) throw DumpRangeError(index, 1, bytes.size());
     return static_cast<quint8>(bytes[index]);
@@ -261,7 +266,7 @@ RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 st
 // is damaged still holds a log, which the walk reads and names.
 qint32 firstAlarmHeader(QByteArrayView image, qint32 from, qint32 to) {
     for (qint32 a = from; a <= to; a += kAlarmBlockSize)
-        if (imageByte(image, a) == kMarkByte && imageByte(image, a + 1) == kMarkByte) return a;
+        if (MarkAt(image, a)) return a;
     return -1;
 }
 

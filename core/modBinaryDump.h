@@ -74,6 +74,8 @@ quint8 ByteAt(QByteArrayView bytes, qsizetype index);
 quint16 WordAt(QByteArrayView bytes, qsizetype index);
 // True when count bytes from index lie inside the bytes.
 bool InRange(QByteArrayView bytes, qsizetype index, qsizetype count);
+// True when both bytes of the record mark EE EE lie at index inside the bytes.
+bool MarkAt(QByteArrayView bytes, qsizetype index);
 
 // -121 for DD DD, -118 for FE FE, -101 for FF FF, 0 for any other pair (an ordinary value).
 int RawSpecialCode(quint8 high, quint8 low);

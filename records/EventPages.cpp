@@ -37,8 +37,7 @@ bool WalkEventPages(const QString& fpath, qint32 regionStart,
 }
 
 bool PageStartsWithMark(const QByteArray& page) {
-    return page.size() >= 2 && quint8(page.at(0)) == modBinaryDump::kMarkByte &&
-           quint8(page.at(1)) == modBinaryDump::kMarkByte;
+    return modBinaryDump::MarkAt(page, 0);
 }
 
 }  // namespace records

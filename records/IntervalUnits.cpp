@@ -2,6 +2,7 @@
 
 #include "core/modBinaryDump.h"
 #include "platform/OleDate.h"
+#include "records/Damage.h"
 
 namespace records {
 
@@ -17,22 +18,8 @@ quint8 at8(const QByteArray& bytes, qsizetype i) {
     return quint8(bytes.at(i));
 }
 
-bool isHeaderKind(quint8 kind) {
-    return kind == 0x00 || kind == 0x40;
-}
-
-bool isTrailerTag(quint8 tag) {
-    return (tag >= 0x20 && tag <= 0x25) || (tag >= 0x60 && tag <= 0x65);
-}
-
 bool isTrailerEndTag(quint8 tag) {
     return tag == 0x26 || tag == 0x66;
-}
-
-bool erasedFrom(const QByteArray& bytes, qsizetype from) {
-    for (qsizetype i = from; i < bytes.size(); ++i)
-        if (at8(bytes, i) != bd::kErased) return false;
-    return true;
 }
 
 // A trailer date: DD DD (none), six FFh (never written) or a date a calendar holds.
@@ -45,8 +32,8 @@ bool trailerDateSound(const QByteArray& bytes, qsizetype p) {
 
 // What the instrument writes after a header or a trailer: the next mark, or FFh to the page's end.
 bool followedAsWritten(const QByteArray& bytes, int end) {
-    if (end >= bytes.size() || erasedFrom(bytes, end)) return true;
-    return end + 1 < bytes.size() && at8(bytes, end) == bd::kMarkByte && at8(bytes, end + 1) == bd::kMarkByte;
+    if (end >= bytes.size() || AllErased(bytes, end)) return true;
+    return bd::MarkAt(bytes, end);
 }
 
 // A header laid out whole at `at`, whatever its mark and kind byte: gas blocks, a date a calendar
@@ -64,7 +51,7 @@ bool trailerShaped(const QByteArray& bytes, int at, bool anyFirstTag) {
         if (p >= bytes.size()) return false;
         const quint8 tag = at8(bytes, p);
         if (block > 0 && isTrailerEndTag(tag)) break;
-        if (!(block == 0 && anyFirstTag) && !isTrailerTag(tag)) return false;
+        if (!(block == 0 && anyFirstTag) && !IsIntervalTrailerTag(tag)) return false;
         if (!bd::InRange(bytes, p, kTrailerBlockSize)) return false;
         if (!trailerDateSound(bytes, p + 5) || !trailerDateSound(bytes, p + 13)) return false;
         p += kTrailerBlockSize;
@@ -74,6 +61,10 @@ bool trailerShaped(const QByteArray& bytes, int at, bool anyFirstTag) {
 }
 
 }  // namespace
+
+bool IsIntervalTrailerTag(quint8 tag) {
+    return (tag >= 0x20 && tag <= 0x25) || (tag >= 0x60 && tag <= 0x65);
+}
 
 bool IsIntervalRecordKind(quint8 b2) {
     return (b2 & 0x70) == 0;
@@ -118,17 +109,17 @@ DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at) {
     const bool first = at8(bytes, at) == bd::kMarkByte, second = at8(bytes, at + 1) == bd::kMarkByte;
     const quint8 kind = at8(bytes, at + bd::kHeaderKindOffset);
     if (first != second) {  // one mark byte changed
-        if (isHeaderKind(kind) && headerShaped(bytes, at)) return DamagedUnit::Header;
-        if (isTrailerTag(kind) && trailerShaped(bytes, at, false)) return DamagedUnit::Trailer;
+        if (bd::IsHeaderKind(kind) && headerShaped(bytes, at)) return DamagedUnit::Header;
+        if (IsIntervalTrailerTag(kind) && trailerShaped(bytes, at, false)) return DamagedUnit::Trailer;
         return DamagedUnit::None;
     }
     if (!first) return DamagedUnit::None;
     // A whole mark, its kind byte changed. A trailer's read as a header's, or a header's as a
     // trailer's, shows itself as what is laid out after it.
-    if (isHeaderKind(kind))
+    if (bd::IsHeaderKind(kind))
         return !headerShaped(bytes, at) && trailerShaped(bytes, at, true) ? DamagedUnit::Trailer
                                                                           : DamagedUnit::None;
-    if (isTrailerTag(kind))
+    if (IsIntervalTrailerTag(kind))
         return !trailerShaped(bytes, at, false) && headerShaped(bytes, at) ? DamagedUnit::Header
                                                                            : DamagedUnit::None;
     if (headerShaped(bytes, at)) return DamagedUnit::Header;

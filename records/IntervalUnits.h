@@ -8,6 +8,9 @@
 
 namespace records {
 
+// The first block tag of a trailer (and so its kind byte): 20h..25h or 60h..65h, one per gas.
+bool IsIntervalTrailerTag(quint8 tag);
+
 // b2 of a data record (and so the kind byte of a data section): a sample (bit 7) or an event, the
 // unused bits 4 to 6 clear.
 bool IsIntervalRecordKind(quint8 b2);

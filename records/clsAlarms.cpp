@@ -26,7 +26,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     // The ring holds ten blocks: no walk of it can take more steps than twice that.
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
-        if (quint8(block[0]) == bd::kMarkByte && quint8(block[1]) == bd::kMarkByte) {
+        if (bd::MarkAt(block, 0)) {
             // The header's block word names the ring block that holds the samples. A word naming no
             // block of the ring would take its samples from another region or from beyond the image:
             // that one log is passed over, the logs after it are still read.
@@ -67,7 +67,7 @@ void clsAlarms::reportDamagedHeads(const QByteArray& image) {
          a += bd::kAlarmBlockSize) {
         const QByteArray head = bd::ReadDumpBytes(image, a, bd::kHeaderKindOffset + 1);
         if (records::AllErased(head.first(4))) continue;
-        if (quint8(head[0]) != bd::kMarkByte || quint8(head[1]) != bd::kMarkByte)
+        if (!bd::MarkAt(head, 0))
             addDamage(records::kAlarmTrendBlock, a, records::kNoLogHeader);
         else if (!bd::IsHeaderKind(quint8(head[bd::kHeaderKindOffset])))
             addDamage(records::kAlarmTrendBlock, a, records::kUnknownHeaderKind);

@@ -9,11 +9,6 @@ namespace {
 constexpr quint8 kEndOfLog = 0xFF;
 constexpr int kGapAfterHeader = 2;
 
-bool markPairAt(const QByteArray& page, int pos) {
-    return pos + 1 < page.size() && quint8(page.at(pos)) == modBinaryDump::kMarkByte &&
-           quint8(page.at(pos + 1)) == modBinaryDump::kMarkByte;
-}
-
 // The entry of `size` bytes at pos lies in erased memory after its first byte: it is the end mark
 // read as another byte, no calibration or bump test.
 bool erasedEntry(const QByteArray& page, int pos, int size) {
@@ -29,7 +24,7 @@ bool readEntryList(clsHistory& log, const QByteArray& page, int pos) {
     bool wellFormed = true;
     int firstSize = 0;  // the first entry's length tells the page's kind
     for (;;) {
-        if (markPairAt(page, pos)) pos += 2;
+        if (modBinaryDump::MarkAt(page, pos)) pos += 2;
         if (pos >= page.size()) return false;
         const quint8 lead = quint8(page.at(pos));
         if (lead == kEndOfLog) return wellFormed && records::AllErased(page, pos + 1);

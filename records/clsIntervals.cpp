@@ -17,23 +17,10 @@ using records::DamagedUnit;
 
 namespace {
 
-bool isMark(const QByteArray& bytes, int st) {
-    return bd::InRange(bytes, st, 2) && quint8(bytes[st]) == bd::kMarkByte &&
-           quint8(bytes[st + 1]) == bd::kMarkByte;
-}
-
-bool isHeaderKind(quint8 kind) {
-    return kind == 0x00 || kind == 0x40;
-}
-
-bool isTrailerKind(quint8 kind) {
-    return (kind >= 0x20 && kind <= 0x25) || (kind >= 0x60 && kind <= 0x65);
-}
-
 // The first log-header mark at or after `from` in the bytes of one read, or -1.
 int headerMarkFrom(const QByteArray& bytes, int from) {
     for (int q = qMax(from, 0); q + bd::kHeaderKindOffset < bytes.size(); ++q)
-        if (isMark(bytes, q) && isHeaderKind(quint8(bytes[q + bd::kHeaderKindOffset]))) return q;
+        if (bd::MarkAt(bytes, q) && bd::IsHeaderKind(quint8(bytes[q + bd::kHeaderKindOffset]))) return q;
     return -1;
 }
 
@@ -116,7 +103,7 @@ private:
     // One unit, or the step to the next page. False when the walk ends.
     bool step() {
         if (m_st >= m_bytes.size()) return nextPage();
-        const bool more = isMark(m_bytes, m_st) ? atMark() : atOther();
+        const bool more = bd::MarkAt(m_bytes, m_st) ? atMark() : atOther();
         m_pos -= m_pos % bd::kPageSize;
         return more;
     }
@@ -127,8 +114,8 @@ private:
         const quint8 kind = quint8(m_bytes[m_st + bd::kHeaderKindOffset]);
         const DamagedUnit damaged = records::DamagedIntervalUnitAt(m_bytes, m_st);
         if (damaged == DamagedUnit::None) {
-            if (isHeaderKind(kind)) return header();
-            if (isTrailerKind(kind)) return trailer();
+            if (bd::IsHeaderKind(kind)) return header();
+            if (records::IsIntervalTrailerTag(kind)) return trailer();
         }
         switch (damaged) {
             case DamagedUnit::Header:
@@ -255,7 +242,7 @@ private:
     // From `from` to the next mark or to FFh up to the page's end, whole data records only.
     bool recordsFollow(int from) const {
         for (int p = from; p < m_bytes.size(); p += 4) {
-            if (isMark(m_bytes, p)) return true;
+            if (bd::MarkAt(m_bytes, p)) return true;
             if (quint8(m_bytes[p]) == bd::kErased) return records::AllErased(m_bytes, p);
             if (!records::IsIntervalRecordAt(m_bytes, p) ||
                 records::DamagedIntervalUnitAt(m_bytes, p) != DamagedUnit::None)
