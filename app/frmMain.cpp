@@ -22,6 +22,7 @@
 #include "core/modMainSettings.h"
 #include "device/chooser/frmIrCommSelect.h"
 #include "device/modAddLib.h"
+#include "device/progress/frmUpload.h"
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
@@ -81,6 +82,10 @@ frmMain::frmMain(std::unique_ptr<uclLmif> device, QWidget* parent)
         applyDisplayFont();
     };
     m_downloadControl = std::make_unique<DownloadControl>(std::move(host));
+    // The progress window stands above this window, clear of the log's newest lines and the page
+    // buttons.
+    m_downloadControl->Upload().setOwner(
+        this, {m_download->rtbLog, cmdInst[0], cmdInst[1], cmdInst[2], cmdInst[3], cmdInst[4], cmdInst[5]});
     m_dataControl = std::make_unique<DataControl>(MakeDataHost(*this));
     m_dataViewControl = std::make_unique<DataViewControl>(*m_view, MakeDataViewHost(*this));
     connect(m_data->cmdDetail, &QPushButton::clicked, m_dataViewControl.get(),

@@ -5,10 +5,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "device/progress/BusyAnimation.h"
+#include "device/progress/ProgressPlace.h"
 #include "device/uclLmif.h"
 #include "platform/RunningSequence.h"
 #include "platform/Trace.h"
@@ -31,6 +34,8 @@ frmUpload::frmUpload(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("frmUpload"));
     setModal(false);
+    // Shown in front, but the keyboard stays where the person is typing.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     amnUpload = new BusyAnimation(this);
     amnUpload->setObjectName(QStringLiteral("amnUpload"));
     lblUpload = new QLabel(this);
@@ -40,7 +45,10 @@ frmUpload::frmUpload(QWidget* parent)
     lblUpload->setWordWrap(true);
     cmdUpload = new QPushButton(this);
     cmdUpload->setObjectName(QStringLiteral("cmdUpload"));
+    // Neither Enter nor Space typed elsewhere may press it: no default, and focus only by a click.
     cmdUpload->setAutoDefault(false);
+    cmdUpload->setDefault(false);
+    cmdUpload->setFocusPolicy(Qt::ClickFocus);
     connect(cmdUpload, &QPushButton::clicked, this, &frmUpload::cmdUpload_Click);
     tmrInter.setObjectName(QStringLiteral("tmrInter"));
     tmrInter.setInterval(kFocusMs);
@@ -48,6 +56,11 @@ frmUpload::frmUpload(QWidget* parent)
 }
 
 frmUpload::~frmUpload() = default;
+
+void frmUpload::setOwner(QWidget* owner, std::vector<QWidget*> keepClear) {
+    m_owner = owner;
+    m_keepClear = std::move(keepClear);
+}
 
 double frmUpload::WidthTwips(double dpi) {
     return platform::pixelsToTwips(288, dpi) + 240;
@@ -77,7 +90,7 @@ void frmUpload::load() {
         resize(platform::twipsToPixels(WidthTwips(dpi), dpi),
                platform::twipsToPixels(HeightTwips(dpi, labelHeightTwips(), true), dpi));
     });
-    platform::tryStep(kSetUp, [this] { platform::centreOnScreen(this); });
+    platform::tryStep(kSetUp, [this] { placeBesideOwner(); });
     platform::tryStep(kSetUp, [this] {
         int text = 6004;
         bool cancel = false;
@@ -128,9 +141,34 @@ void frmUpload::layoutControls() {
     }
 }
 
+void frmUpload::placeBesideOwner() {
+    if (!m_owner || !m_owner->isVisible()) {
+        platform::centreOnScreen(this);
+        return;
+    }
+    // Not yet shown, the window has no frame of its own: the owner's frame stands in for it.
+    const QMargins frame(m_owner->geometry().left() - m_owner->frameGeometry().left(),
+                         m_owner->geometry().top() - m_owner->frameGeometry().top(),
+                         m_owner->frameGeometry().right() - m_owner->geometry().right(),
+                         m_owner->frameGeometry().bottom() - m_owner->geometry().bottom());
+    std::vector<QRect> keepClear;
+    for (const QWidget* w : m_keepClear)
+        if (w) keepClear.emplace_back(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const QScreen* screen = m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize outer = size().grownBy(frame);
+    move(ProgressPlace::place(outer, available, m_owner->frameGeometry(), keepClear));
+}
+
 void frmUpload::Show() {
     if (!m_loaded) load();
     if (isVisible()) return;
+    // Above its owner whatever the person clicks there (a window manager keeps a transient window
+    // above the window it belongs to).
+    if (m_owner) {
+        create();
+        if (QWindow* own = m_owner->window()->windowHandle()) windowHandle()->setTransientParent(own);
+    }
     show();
     bringToFront();
 }
@@ -176,7 +214,7 @@ void frmUpload::cmdUpload_Click() {
 
 void frmUpload::tmrInter_Timer() {
     if (!isVisible()) return;
-    // A question of the sequence itself (the port to use) keeps its focus; a window the user opened
+    // A question of the sequence itself (the port to use) stays in front; a window the user opened
     // before the sequence began goes below, so that Cancel stays in reach.
     if (QApplication::activePopupWidget()) return;
     if (QApplication::activeModalWidget() && !platform::sequenceHoldsWindows()) return;
@@ -186,12 +224,12 @@ void frmUpload::tmrInter_Timer() {
 void frmUpload::bringToFront() {
     // Platforms without window stacking (the offscreen one) have nothing to raise.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    // Raised, never activated: the keyboard stays with the window the person works in.
     raise();
-    activateWindow();
 }
 
 void frmUpload::reject() {
-    // Esc presses Cancel where there is one; the window never closes itself.
+    // Esc in the window presses Cancel where there is one; the window never closes itself.
     if (!cmdUpload->isHidden() && cmdUpload->isEnabled()) cmdUpload_Click();
 }
 

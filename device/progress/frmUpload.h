@@ -6,10 +6,17 @@
 //
 // Canceled tells a sequence that the user pressed Cancel; it keeps its value after the window
 // was closed, until the next load.
+//
+// The window stays above its owner with its Cancel one click away, but it never takes the
+// keyboard: it is shown and raised without activation, and Cancel takes no focus until the person
+// clicks into the window. Whatever the person types elsewhere while a run goes on reaches the
+// window they type in, never Cancel.
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -24,6 +31,9 @@ public:
 
     // The device control that Cancel acts on (the main window's).
     void setDevice(uclLmif* device) { m_device = device; }
+    // The window it stands above, and what of it the window keeps clear of when it is placed (the
+    // information log first, then the page buttons).
+    void setOwner(QWidget* owner, std::vector<QWidget*> keepClear);
 
     bool Loaded() const { return m_loaded; }
     // Loads the window when needed, then shows it modeless; showing it again changes nothing.
@@ -42,9 +52,11 @@ public:
 
     // Cancel, by click or Esc.
     void cmdUpload_Click();
-    // Every 500 ms: the window takes the focus back, unless the sequence itself asks something.
+    // Every 500 ms: the window comes back above the others, unless the sequence itself asks
+    // something; it never takes the keyboard.
     void tmrInter_Timer();
-    // Esc: presses Cancel where there is one; the window never closes itself.
+    // Esc typed in the window (the person clicked into it): presses Cancel where there is one; the
+    // window never closes itself.
     void reject() override;
 
     // The window's size in twips for a label height and the Cancel button's visibility.
@@ -68,9 +80,13 @@ private:
     void load();
     void layoutControls();
     void bringToFront();
+    // Beside the owner's information log, on the screen; centred on the screen without an owner.
+    void placeBesideOwner();
     double labelHeightTwips() const;
 
     uclLmif* m_device = nullptr;
+    QWidget* m_owner = nullptr;
+    std::vector<QWidget*> m_keepClear;
     bool m_loaded = false;
     bool m_canceled = false;
     QElapsedTimer m_lastPaint;
