@@ -68,6 +68,18 @@ std::vector<bool> echoCheckedFlags(const clsInstrument& i) {
     return flags;
 }
 
+// Whether an instrument sequence runs: the identity boxes take no edit meanwhile, so what the
+// instrument reports is what is stored.
+bool sequenceRuns() {
+    return platform::sequenceHoldsWindows();
+}
+
+// A text the program puts into a box is no edit of the person's.
+void showBoxText(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setModified(false);
+}
+
 bool anyStillFlagged(const std::vector<bool>& before, const std::vector<bool>& after) {
     for (size_t n = 0; n < before.size(); ++n)
         if (before[n] && after[n]) return true;
@@ -117,6 +129,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
+        // A box made read-only by a running sequence takes no key, and no key stores anything.
+        if (static_cast<QLineEdit*>(watched)->isReadOnly()) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         // Keys without a character (cursor keys, Delete, function keys) raise no key press.
         if (ke->text().isEmpty() && ke->key() != Qt::Key_Backspace) return false;
@@ -176,6 +190,9 @@ bool SetControl::HoldsInstrumentData() {
 void SetControl::ShowSetPage() {
     SetPage& p = *m_host.page;
     const bool shown = !p.isHidden();
+    // Hiding the page takes the keyboard from a box of it: the box gets it back afterwards, so
+    // that what the person types next does not land on another control.
+    QWidget* const focused = p.isAncestorOf(p.window()->focusWidget()) ? p.window()->focusWidget() : nullptr;
     p.hide();
     busy() = true;
     clsInstrument& ins = m_host.currentInstrument();
@@ -214,18 +231,21 @@ void SetControl::ShowSetPage() {
 
     const bool data = HoldsInstrumentData();
     if (!data) {
-        for (QLineEdit* box : p.txtOption) box->clear();
+        for (QLineEdit* box : p.txtOption) showBoxText(box, QString());
         p.cmbInterval->setCurrentIndex(5);
         p.cmbIntermittence->setCurrentIndex(5);
     } else {
-        p.txtOption[0]->setText(ins.SerialNo());
-        p.txtOption[1]->setText(ins.StationID());
-        p.txtOption[2]->setText(ins.UserID());
+        showBoxText(p.txtOption[0], ins.SerialNo());
+        showBoxText(p.txtOption[1], ins.StationID());
+        showBoxText(p.txtOption[2], ins.UserID());
         p.cmbInterval->setCurrentIndex(modGasCommon::IntervalToIndex(ins.Intervals()));
     }
     buildGrid(data);
     busy() = false;
-    if (shown) p.show();
+    if (shown) {
+        p.show();
+        if (focused) focused->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SetControl::buildGrid(bool withData) {
@@ -312,8 +332,13 @@ void SetControl::txtOption_KeyPress(int index, int* key) {
 }
 
 void SetControl::txtOption_Validate(int index) {
+    // Only the person's own edit changes the instrument, and never while a sequence runs: a box
+    // that loses the focus to a run, or that the program filled or emptied, stores nothing.
+    QLineEdit* box = m_host.page->txtOption[size_t(index)];
+    if (!box->isModified() || sequenceRuns()) return;
+    box->setModified(false);
     clsInstrument& ins = m_host.currentInstrument();
-    const QString text = m_host.page->txtOption[size_t(index)]->text();
+    const QString text = box->text();
     switch (index) {
         case 0:
             ins.setSerialNo(text);
@@ -443,6 +468,7 @@ void SetControl::CheckOptionRangeCells() {
 void SetControl::tmrInter_Timer() {
     if (m_host.tickCount) ++*m_host.tickCount;
     SetPage& p = *m_host.page;
+    holdBoxesDuringRuns();
     if (p.isHidden()) return;
     const platform::OleDate now = platform::now();
     if (m_host.device->Status() == 0) {
@@ -457,6 +483,12 @@ void SetControl::tmrInter_Timer() {
     p.lblOption[5]->setProperty("Tag", now);
     p.lblOption[5]->setText(generalDate(now));
     p.lblOption[6]->setText(generalDate(now - m_host.currentInstrument().SysDateOffset()));
+}
+
+void SetControl::holdBoxesDuringRuns() {
+    const bool running = sequenceRuns();
+    for (QLineEdit* box : m_host.page->txtOption)
+        if (box->isReadOnly() != running) box->setReadOnly(running);
 }
 
 // ---- commands -------------------------------------------------------------------------------

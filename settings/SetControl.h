@@ -29,7 +29,10 @@ public:
     bool HoldsInstrumentData();
     // A key typed into txtOption(index); *key 0 drops it.
     void txtOption_KeyPress(int index, int* key);
+    // Focus left a box: the person's edit, if any, goes into the instrument.
     void txtOption_Validate(int index);
+    // The identity boxes are read-only while an instrument sequence runs (on every tick).
+    void holdBoxesDuringRuns();
     void cmbInterval_Click();
     void cmbStation_Click();
     void vfgOption_BeforeEdit(int row, int col, bool* cancel);

@@ -24,6 +24,7 @@
 #include "settings/SetPage.h"
 #include "settings/frmFsDialog.h"
 #include "tests/download/DemoInstrumentFixture.h"
+#include "tests/support/PersonEdit.h"
 #include "view/DrillDown.h"
 
 namespace {
@@ -49,8 +50,7 @@ TEST_F(DemoInstrumentTest, UpdateOnTheSetPageWritesAChangedUserIdWithoutAnyOther
     writesReceived();
     dialogs.prompts.clear();
     QLineEdit& user = *window->setPage()->txtOption[2];
-    user.setText(QStringLiteral("DEMO02"));
-    emit user.editingFinished();
+    testsupport::editBox(user, QStringLiteral("DEMO02"));
     EXPECT_TRUE(window->setControl()->UpdateInstrument()) << dialogs.prompts.join(" | ").toStdString();
     EXPECT_EQ(dialogs.prompts, (QStringList{modMain::LoadResText(5309), modMain::LoadResText(5311)}));
     EXPECT_EQ(writesReceived(), (QList<QByteArray>{"XZ,W," + field16("DEMO02"), "DW,W,"}));
@@ -102,8 +102,7 @@ TEST_F(DemoInstrumentTest, DetailSettingsDoNotOpenAboveAWriteToTheInstrument) {
     writesReceived();
     dialogs.prompts.clear();
     QLineEdit& user = *window->setPage()->txtOption[2];
-    user.setText(QStringLiteral("DEMO02"));
-    emit user.editingFinished();
+    testsupport::editBox(user, QStringLiteral("DEMO02"));
     bool pressed = false, opened = false;
     QTimer watch;
     watch.setInterval(10);

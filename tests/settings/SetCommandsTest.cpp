@@ -8,6 +8,7 @@
 #include "core/modMain.h"
 #include "platform/OleDate.h"
 #include "tests/settings/SetFixture.h"
+#include "tests/support/PersonEdit.h"
 
 namespace {
 
@@ -49,10 +50,8 @@ const InfoLine kUploadDone{"ZD-4410 Upload Complete.", SetControl::kGreen};
 const InfoLine kUploadFailed{"ZD-4410 Upload Failed.", SetControl::kRed};
 
 TEST_F(SetCommandsTest, UpdateWritesTheEditsInTheInstrumentsOrder) {
-    set().txtOption[0]->setText("SN-NEW");
-    emit set().txtOption[0]->editingFinished();
-    set().txtOption[2]->setText("OPERATOR");
-    emit set().txtOption[2]->editingFinished();
+    testsupport::editBox(*set().txtOption[0], "SN-NEW");
+    testsupport::editBox(*set().txtOption[2], "OPERATOR");
     set().cmbInterval->setCurrentText("600");
     set().cmbStation->setCurrentIndex(set().cmbStation->findData(2));
     ASSERT_TRUE(typeIntoCell(2, 1, "12.5"));  // gas 0, step 0.5
@@ -105,8 +104,7 @@ TEST_F(SetCommandsTest, AnUnequalEchoOfASetPointFailsTheUpdateAndKeepsItsFlag) {
 
 TEST_F(SetCommandsTest, ARefusedWriteStopsTheUpdateAndKeepsTheLaterFlags) {
     sim.addFault(SimFault{SimFault::WrongEcho, "XZ,W,", 0, -1});
-    set().txtOption[2]->setText("OPERATOR");
-    emit set().txtOption[2]->editingFinished();
+    testsupport::editBox(*set().txtOption[2], "OPERATOR");
     set().cmbInterval->setCurrentText("600");
     EXPECT_FALSE(update());
     EXPECT_TRUE(ins().Change_UserID() && ins().Change_Interval());
@@ -118,8 +116,7 @@ TEST_F(SetCommandsTest, ARefusedWriteStopsTheUpdateAndKeepsTheLaterFlags) {
 
 TEST_F(SetCommandsTest, ASilentInstrumentFailsTheUpdate) {
     sim.addFault(SimFault{SimFault::NoAnswer, "XZ,W,", 0, -1});
-    set().txtOption[2]->setText("OPERATOR");
-    emit set().txtOption[2]->editingFinished();
+    testsupport::editBox(*set().txtOption[2], "OPERATOR");
     set().cmbStation->setCurrentIndex(set().cmbStation->findData(2));
     EXPECT_FALSE(update());
     EXPECT_TRUE(ins().Change_UserID() && ins().Change_StationID());
@@ -158,8 +155,7 @@ TEST_F(SetCommandsTest, ChecksStopTheUpdateBeforeAnythingIsSent) {
     for (const Case& c : cases) {
         readInstrument();  // a fresh window and instrument for each case
         ins().ClearChangeFlags();
-        set().txtOption[2]->setText("OPERATOR");
-        emit set().txtOption[2]->editingFinished();
+        testsupport::editBox(*set().txtOption[2], "OPERATOR");
         c.spoil(ins());
         sim.clearLog();
         dialogs.prompts.clear();
@@ -212,8 +208,7 @@ namespace {
 
 TEST_F(SetCommandsTest, ALinkLostDuringUpdateLeavesTheButtonsOff) {
     sim.addFault(SimFault{SimFault::LinkLoss, "XZ,W,", 0, 1});
-    set().txtOption[2]->setText("OPERATOR");
-    emit set().txtOption[2]->editingFinished();
+    testsupport::editBox(*set().txtOption[2], "OPERATOR");
     EXPECT_FALSE(update());
     EXPECT_EQ(newInfo().back(), kUploadFailed);
     EXPECT_FALSE(set().cmdOption[0]->isEnabled());

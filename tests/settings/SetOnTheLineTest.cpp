@@ -22,6 +22,7 @@
 #include "settings/SetPage.h"
 #include "settings/frmFsDialog.h"
 #include "tests/download/PtyWindowFixture.h"
+#include "tests/support/PersonEdit.h"
 #include "tests/support/simulator/PtySimulator.h"
 
 namespace {
@@ -155,8 +156,7 @@ TEST_F(SetOnTheLine, JapaneseTextsReadShowAndWriteBackInTheInstrumentsCodePage) 
     // A Japanese user ID (pasted: the keys take only letters and digits) and a Japanese station
     // chosen from the list: each sent once, its echo taken, and the writes committed.
     const QString newUser = QStringLiteral("佐藤");
-    set().txtOption[2]->setText(newUser);
-    emit set().txtOption[2]->editingFinished();
+    testsupport::editBox(*set().txtOption[2], newUser);
     chooseStation(2);
     ASSERT_TRUE(update());
     EXPECT_EQ(writesReceived(), (QList<QByteArray>{"XZ,W," + field16(cp932(newUser)),

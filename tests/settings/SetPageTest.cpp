@@ -167,6 +167,24 @@ TEST_F(SetPageTest, IdentityBoxesTakeOnlyTheirKeysInCapitals) {
     EXPECT_FALSE(typeKey(serial, '9'));  // the 21st
 }
 
+// The focus passing through the identity boxes without a key typed changes nothing: a text the
+// program put there is the instrument's, not the person's edit, and nothing is flagged for writing.
+TEST_F(SetPageTest, FocusPassingThroughTheFilledBoxesIsNoEdit) {
+    ASSERT_TRUE(readInstrument());
+    const QString serial = ins().SerialNo(), user = ins().UserID();
+    for (QLineEdit* box : set().txtOption) {
+        box->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        set().cmbInterval->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        emit box->editingFinished();  // as the focus leaving it raises it on some platforms
+    }
+    EXPECT_EQ(ins().SerialNo(), serial);
+    EXPECT_EQ(ins().UserID(), user);
+    EXPECT_FALSE(ins().Change_SerialNo());
+    EXPECT_FALSE(ins().Change_UserID());
+}
+
 TEST_F(SetPageTest, TypedSetPointsSnapToTheGasStepAndOutOfRangeIsRefused) {
     ASSERT_TRUE(readInstrument());
     plainGases(0);
