@@ -242,11 +242,19 @@ void frmMain::Form_Activate() {
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    settleOuterSize();
     Form_Resize();
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Framing by the window manager moves the client area.
+    settleOuterSize();
 }
 
 void frmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) settleOuterSize();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded && !m_unloaded)
         Form_Activate();
     else if (event->type() == QEvent::WindowStateChange)

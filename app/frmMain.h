@@ -145,6 +145,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
     // The Font button's caption and the colour buttons' colours from DisplayFont and GraphColor.
@@ -159,6 +160,10 @@ private:
     void applyWindowSettings();
     void storeWindowSettings();
     void sizeForScreen();
+    // The window's outer size (frame included, as the settings file keeps it); where the frame is
+    // not known yet, the size is finished once the window manager has framed the window.
+    void setOuterSize(QSize outer);
+    void settleOuterSize();
     void deleteSerialLog();
     void showPortState();
     QString lockFilePath() const;
@@ -180,6 +185,7 @@ private:
     bool m_ended = false;
     bool m_unloaded = false;
     bool m_inResize = false;
+    QSize m_pendingOuter;  // an outer size waiting for the window's frame
     int m_portCloser = 0;
     // Last: it goes before the pages and the device control it is wired to.
     std::unique_ptr<DownloadControl> m_downloadControl;

@@ -29,9 +29,8 @@ void frmMain::applyWindowSettings() {
     else
         setWindowState(Qt::WindowNoState);
     const double dpi = platform::screenDpi();
-    const QSize frame = frameGeometry().size() - size();
-    resize(platform::twipsToPixels(modMain::MainWindowWidth, dpi) - frame.width(),
-           platform::twipsToPixels(modMain::MainWindowHeight, dpi) - frame.height());
+    setOuterSize(QSize(platform::twipsToPixels(modMain::MainWindowWidth, dpi),
+                       platform::twipsToPixels(modMain::MainWindowHeight, dpi)));
 }
 
 void frmMain::storeWindowSettings() {
@@ -47,9 +46,29 @@ void frmMain::sizeForScreen() {
     const platform::TwipsRect screen = platform::screenTwips();
     const platform::TwipsRect outer = frmMainLayout::StartSize(screen.width, screen.height);
     const double dpi = platform::screenDpi();
+    setOuterSize(
+        QSize(platform::twipsToPixels(outer.width, dpi), platform::twipsToPixels(outer.height, dpi)));
+}
+
+// The size stored is the frame's, so the size restored is the frame's too. Before the window is
+// shown it has no frame: the window manager adds one when it maps the window, so the client size
+// is given now and corrected once the frame is known; otherwise the window would grow by its
+// frame on every start.
+void frmMain::setOuterSize(QSize outer) {
     const QSize frame = frameGeometry().size() - size();
-    resize(platform::twipsToPixels(outer.width, dpi) - frame.width(),
-           platform::twipsToPixels(outer.height, dpi) - frame.height());
+    m_pendingOuter = frame.isEmpty() && !isVisible() ? outer : QSize();
+    resize(outer - frame);
+}
+
+void frmMain::settleOuterSize() {
+    if (!m_pendingOuter.isValid() || !isVisible()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isEmpty()) return;  // not framed yet (or never: no window manager)
+    const QSize outer = m_pendingOuter;
+    m_pendingOuter = QSize();
+    if (isMaximized() || isFullScreen()) return;
+    resize(outer - frame);
+    platform::centreOnScreen(this);
 }
 
 void frmMain::Form_Resize() {
