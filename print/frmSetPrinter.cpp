@@ -9,6 +9,8 @@
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/Twips.h"
 #include "print/PrintFont.h"
 #include "print/Printers.h"
 
@@ -25,8 +27,9 @@ frmSetPrinter::frmSetPrinter(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowTitle(QStringLiteral("Printer List"));
     platform::holdOwnerOnly(*this);
-    platform::setTwipsGeometry(this, TwipsRect{0, 0, 4200, 870});
-    setFixedSize(size());
+    // Only its size: a dialog that was never moved opens centred on its owner.
+    const double dpi = platform::screenDpi();
+    setFixedSize(platform::twipsToPixels(4200, dpi), platform::twipsToPixels(870, dpi));
 
     lblTitle =
         platform::addLabel(this, QStringLiteral("lblTitle"), {0, 120, 972, 252}, QStringLiteral("Printer"));
