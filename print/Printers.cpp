@@ -125,10 +125,10 @@ private:
 std::unique_ptr<PrintDocument> openReal(const QString& deviceName, bool pdf, int orientation) {
     if (!pdf) return std::make_unique<PrinterDocument>(deviceName, QString(), orientation);
     int filter = 1;
-    QString file = platform::dialogs().saveFileName(PdfTargetName(), modMain::LoadResText(kPdfFilterText),
-                                                    QString(), &filter);
+    // The dialogs add the filter's ".pdf" to a name typed without an extension.
+    const QString file = platform::dialogs().saveFileName(
+        PdfTargetName(), modMain::LoadResText(kPdfFilterText), QString(), &filter);
     if (file.isEmpty()) return nullptr;
-    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
     return std::make_unique<PrinterDocument>(deviceName, QDir::cleanPath(file), orientation);
 }
 

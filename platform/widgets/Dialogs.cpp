@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "platform/RunningSequence.h"
 
@@ -134,7 +135,9 @@ public:
     }
     QString saveFileName(const QString& title, const QString& filter, const QString& initial,
                          int* filterIndex) override {
-        return mayOpenWindow() ? installed().saveFileName(title, filter, initial, filterIndex) : QString();
+        if (!mayOpenWindow()) return QString();
+        const QString path = installed().saveFileName(title, filter, initial, filterIndex);
+        return path.isEmpty() ? path : withChosenExtension(path, filter, filterIndex ? *filterIndex : 1);
     }
     bool chooseFont(QFont* font) override { return mayOpenWindow() && installed().chooseFont(font); }
     bool chooseColor(QColor* color) override { return mayOpenWindow() && installed().chooseColor(color); }
@@ -154,6 +157,19 @@ void holdOwnerOnly(QDialog& dialog) {
 
 void setDialogs(Dialogs* replacement) {
     g_dialogs = replacement;
+}
+
+QString withChosenExtension(const QString& path, const QString& filter, int filterIndex) {
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name.contains(QLatin1Char('.'))) return path;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const int at = 2 * (filterIndex - 1) + 1;
+    if (filterIndex < 1 || at >= parts.size()) return path;
+    const QString pattern = parts[at].split(QLatin1Char(';')).first().trimmed();
+    if (!pattern.startsWith(QLatin1String("*."))) return path;
+    const QString extension = pattern.mid(2);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]+$"));
+    return plain.match(extension).hasMatch() ? path + QLatin1Char('.') + extension : path;
 }
 
 QStringList toQtFilters(const QString& filter) {

@@ -39,6 +39,11 @@ void setDialogs(Dialogs* replacement);  // nullptr returns to the Qt dialogs
 // with its Cancel) stays usable above it; a dialog without an owner is modal to the program.
 void holdOwnerOnly(QDialog& dialog);
 
+// A file name typed without an extension gets the one of the chosen filter (its first pattern,
+// "*.csv" -> ".csv"), as a save dialog adds it; a name with an extension, or a filter without a
+// plain one ("*.*"), leaves the path as it is. Every save through dialogs() follows this rule.
+QString withChosenExtension(const QString& path, const QString& filter, int filterIndex);
+
 // "A (*.a)|*.a|B (*.b)|*.b" -> the list of Qt filter texts "A (*.a)", "B (*.b)".
 QStringList toQtFilters(const QString& filter);
 
