@@ -216,6 +216,29 @@ TEST_F(ExportTest, SavingOverAFileInTheRealDialogAsksOnlyTheProgramsQuestion) {
     EXPECT_EQ(strays, 0);
 }
 
+// A name typed without an extension into the real dialog, "Comma csv" chosen: the file is saved
+// with ".csv", as the PDF target's file gets ".pdf".
+TEST_F(ExportTest, ANameTypedWithoutAnExtensionGetsTheChosenTypes) {
+    open(records::kTypeSnapShot);
+    const QString typed = target("typed");
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+        QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save),
+                                  &QAbstractButton::click, Qt::QueuedConnection);
+    });
+    user.start(20);
+    platform::setDialogs(nullptr);  // Qt's dialogs, not the fixture's script
+    control->cmdBrowse_Click(2);
+    platform::setDialogs(&dialogs);
+    user.stop();
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    EXPECT_TRUE(fileBytes(typed + ".csv").startsWith("ZD-4410 Data Sample ("));
+    EXPECT_EQ(lastExportPath, typed + ".csv");
+}
+
 TEST_F(ExportTest, TheDialogProposesTheLastPathAndOffersTheFileTypesOfTheLogAndView) {
     SaveDialogs save;
     save.path.clear();
