@@ -5,6 +5,8 @@
 // and the main window's size over several starts. Without Xvfb the tests are skipped; scripts/setup
 // installs it.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -134,6 +136,56 @@ void runOnADesk(const QString& test) {
 TEST(Desk, KeysTypedWhileARunStartsNeverReachItsCancel) {
     SKIP_WITHOUT_A_DESK();
     runOnADesk(QStringLiteral("OnTheDesk.DISABLED_KeysTypedWhileARunStartsNeverReachItsCancel"));
+}
+
+// The main window started three times on the desk and ended each time (its settings written): the
+// size kept in the settings file stays what it was, though the window manager frames the window.
+TEST(Desk, TheMainWindowKeepsItsSizeOverThreeStarts) {
+    SKIP_WITHOUT_A_DESK();
+    testsupport::VirtualDesk desk;
+    ASSERT_TRUE(desk.start()) << desk.why().toStdString();
+    QTemporaryDir folder;
+    const QString ini = QDir(folder.path()).filePath(QStringLiteral("ZD4410.ini"));
+    const QString stored = QStringLiteral("Size Values\t0\t12630\t9375");  // 842 x 625 pixels
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("Execute Count\t5\r\n%1\r\n").arg(stored).toUtf8());
+    }
+    const QRegularExpression sizeLine(QStringLiteral("Size Values\t[^\r\n]*"));
+    const QRegularExpression widthLine(QStringLiteral("WIDTH=(\\d+)"));
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        QProcess program;
+        QProcessEnvironment env = desk.environment();
+        env.insert(QStringLiteral("ZD4410_PORTS"), QDir(folder.path()).filePath(QStringLiteral("no-port")));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(ZD4410_EXE), QStringList{});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // Up and framed: the window's inside is narrower than the outer size it was given.
+        int width = 0;
+        const bool framed = desk.waitFor(
+            [&] {
+                QString found, geometry;
+                if (!desk.xdotoolHere({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), QStringLiteral("Data Logger Management")},
+                                      &found))
+                    return false;
+                desk.xdotoolHere({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                  found.split(QLatin1Char('\n')).first().trimmed()},
+                                 &geometry);
+                width = widthLine.match(geometry).captured(1).toInt();
+                return width > 0 && width < 842;
+            },
+            30000);
+        program.terminate();  // the ordinary end: the settings file is written
+        ASSERT_TRUE(program.waitForFinished(20000));
+        ASSERT_TRUE(framed) << "the window's inside is not narrower than the outer size stored: " << width;
+        EXPECT_EQ(sizeLine.match(testsupport::fileText(ini)).captured(0).toStdString(), stored.toStdString());
+    }
 }
 
 }  // namespace

@@ -87,15 +87,22 @@ public:
         return env;
     }
 
-    // xdotool with `args` on the display in DISPLAY, the event loop running meanwhile (the keys
-    // and clicks go to this process's windows too); true when it ran.
-    static bool xdotool(const QStringList& args) {
+    // xdotool with `args` on the display in DISPLAY (or the desk's: xdotoolHere), the event loop
+    // running meanwhile (the keys and clicks go to this process's windows too); true when it ran.
+    // Its output goes to `out`.
+    static bool xdotool(const QStringList& args, QString* out = nullptr,
+                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         QProcess p;
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral("xdotool"), args);
         if (!p.waitForStarted(5000)) return false;
         waitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+        if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
         return p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit &&
                p.exitCode() == 0;
+    }
+    bool xdotoolHere(const QStringList& args, QString* out = nullptr) const {
+        return xdotool(args, out, environment());
     }
 
     static bool waitFor(const std::function<bool()>& cond, int ms) {
