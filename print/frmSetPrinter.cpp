@@ -27,7 +27,7 @@ frmSetPrinter::frmSetPrinter(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowTitle(QStringLiteral("Printer List"));
     platform::holdOwnerOnly(*this);
-    // Only its size: a dialog that was never moved opens centred on its owner.
+    // Only its size: it is placed on its owner when it opens.
     const double dpi = platform::screenDpi();
     setFixedSize(platform::twipsToPixels(4200, dpi), platform::twipsToPixels(870, dpi));
 
@@ -76,6 +76,17 @@ void frmSetPrinter::cmdOk_Click() {
 void frmSetPrinter::cmdCan_Click() {
     g_selNo = -1;
     done(QDialog::Rejected);
+}
+
+void frmSetPrinter::showEvent(QShowEvent* event) {
+    // move() places the frame, which the window manager adds only now: the owner's stands in.
+    if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect ownerFrame = owner->frameGeometry();
+        const QSize frame = ownerFrame.size() - owner->size();
+        const QSize outer = size() + frame;
+        move(ownerFrame.center() - QPoint(outer.width() / 2, outer.height() / 2));
+    }
+    QDialog::showEvent(event);
 }
 
 void frmSetPrinter::reject() {

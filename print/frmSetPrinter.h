@@ -29,6 +29,8 @@ public:
 protected:
     // The close box answers as "Cancel" does: nothing is printed.
     void reject() override;
+    // Opens centred on its owner, as the program's other windows do.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Form_Load();
