@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -163,12 +162,8 @@ void frmUpload::placeBesideOwner() {
 void frmUpload::Show() {
     if (!m_loaded) load();
     if (isVisible()) return;
-    // Above its owner whatever the person clicks there (a window manager keeps a transient window
-    // above the window it belongs to).
-    if (m_owner) {
-        create();
-        if (QWindow* own = m_owner->window()->windowHandle()) windowHandle()->setTransientParent(own);
-    }
+    // Not a transient of its owner: a window-modal window over the owner would block it too, and
+    // its Cancel must stay in reach. The timer keeps it above instead.
     show();
     bringToFront();
 }

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -137,7 +138,9 @@ public:
                          int* filterIndex) override {
         if (!mayOpenWindow()) return QString();
         const QString path = installed().saveFileName(title, filter, initial, filterIndex);
-        return path.isEmpty() ? path : withChosenExtension(path, filter, filterIndex ? *filterIndex : 1);
+        // A folder is no name typed without a type: it stays as it is (and cannot be written).
+        if (path.isEmpty() || QFileInfo(path).isDir()) return path;
+        return withChosenExtension(path, filter, filterIndex ? *filterIndex : 1);
     }
     bool chooseFont(QFont* font) override { return mayOpenWindow() && installed().chooseFont(font); }
     bool chooseColor(QColor* color) override { return mayOpenWindow() && installed().chooseColor(color); }
