@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kFocusMs = 500;
+constexpr int kRaiseMs = 500;
 constexpr int kBandPixels = 64;  // the animation band
 constexpr double kMargin = 60;   // twips
 constexpr qint64 kRepaintMs = 40;
@@ -50,7 +50,7 @@ frmUpload::frmUpload(QWidget* parent)
     cmdUpload->setFocusPolicy(Qt::ClickFocus);
     connect(cmdUpload, &QPushButton::clicked, this, &frmUpload::cmdUpload_Click);
     tmrInter.setObjectName(QStringLiteral("tmrInter"));
-    tmrInter.setInterval(kFocusMs);
+    tmrInter.setInterval(kRaiseMs);
     connect(&tmrInter, &QTimer::timeout, this, &frmUpload::tmrInter_Timer);
 }
 
