@@ -40,13 +40,13 @@ constexpr int kNoWindowCancelText = 5811;
 constexpr int kNoWindowWaitText = 5812;
 constexpr int kEndsAfterRunText = 5802;   // the program ends once the running sequence is over
 // The short forms of the status line, one line each.
-constexpr int kNotStartedText = 5813;         // a command that would start a second sequence
-constexpr int kNotAskedText = 5814;           // a question, not asked during the run
-constexpr int kNotOpenedCancelText = 5815;    // a window: press Cancel or wait
-constexpr int kNotOpenedWaitText = 5816;      // a window: this step has no Cancel, wait
-constexpr int kExitAfterRunText = 5817;       // Exit after a Cancel: "End ?" follows the run's end
-constexpr int kCannotEndCancelShort = 5818;   // the close: press Cancel or wait
-constexpr int kCannotEndWaitShort = 5819;     // the close: this step has no Cancel, wait
+constexpr int kNotStartedText = 5813;        // a command that would start a second sequence
+constexpr int kNotAskedText = 5814;          // a question, not asked during the run
+constexpr int kNotOpenedCancelText = 5815;   // a window: press Cancel or wait
+constexpr int kNotOpenedWaitText = 5816;     // a window: this step has no Cancel, wait
+constexpr int kExitAfterRunText = 5817;      // Exit after a Cancel: "End ?" follows the run's end
+constexpr int kCannotEndCancelShort = 5818;  // the close: press Cancel or wait
+constexpr int kCannotEndWaitShort = 5819;    // the close: this step has no Cancel, wait
 constexpr int kClearNotWholeText = 5803;  // the last download did not store every log
 constexpr int kNotErasedText = 5472;      // the logs stay in the instrument: not all were read and stored
 

@@ -212,7 +212,9 @@ TEST_F(DemoLook, DISABLED_RefusalsDuringTheAutomaticDownload) {
         s.setEraseChecks(demoinstrument::kEraseChecks);
         return s.image();
     });
-    auto erases = [&] { return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.eraseCount(); }); };
+    auto erases = [&] {
+        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.eraseCount(); });
+    };
     auto blocks = [&] {
         return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return int(s.blockRequests().size()); });
     };

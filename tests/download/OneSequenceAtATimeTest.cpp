@@ -87,7 +87,8 @@ TEST_F(OneSequenceAtATime, NothingStartsDuringASlowUpdateWrite) {
     ASSERT_GE(received.size(), 2);
     EXPECT_TRUE(received.first().startsWith("XZ,W,")) << received.first().toStdString();
     EXPECT_EQ(received.last(), QByteArray("DW,W,"));
-    for (const QByteArray& body : received) EXPECT_EQ(body.mid(2, 3), QByteArray(",W,")) << body.toStdString();
+    for (const QByteArray& body : received)
+        EXPECT_EQ(body.mid(2, 3), QByteArray(",W,")) << body.toStdString();
 
     // Afterwards everything is as it was, and the status line is clear.
     QString buttonsAfter;
