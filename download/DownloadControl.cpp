@@ -73,12 +73,12 @@ DownloadControl::DownloadControl(DownloadHost host, QObject* parent)
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
     wire();
     platform::setRefusalTeller([this](platform::Refused what, const QString& text) { refuse(what, text); });
-    platform::setIdleHandler([this] { whenIdle(); });
+    m_idleHandler = platform::addIdleHandler([this] { whenIdle(); });
 }
 
 DownloadControl::~DownloadControl() {
     platform::setRefusalTeller({});
-    platform::setIdleHandler({});
+    platform::removeIdleHandler(m_idleHandler);
     if (m_host.window) m_host.window->removeEventFilter(this);
 }
 

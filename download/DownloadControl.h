@@ -175,6 +175,7 @@ private:
     // The main window closes again once no sequence runs ("End ?" answered during a run, or an
     // Exit after a Cancel).
     bool m_closeWhenIdle = false;
+    int m_idleHandler = 0;
     // The instrument on the present link has been read: a new link may carry another instrument,
     // whose logs must not be stored under the one read before.
     bool m_instrumentReadOnLink = false;

@@ -1,5 +1,8 @@
 #include "platform/RunningSequence.h"
 
+#include <map>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -8,14 +11,23 @@ int g_sequences = 0;
 int g_questions = 0;
 int g_holds = 0;
 std::function<void(Refused, const QString&)> g_tell;
-std::function<void()> g_idle;
+std::map<int, std::function<void()>> g_idle;
+int g_lastIdleId = 0;
 
 void tell(Refused what, const QString& text) {
     if (g_tell) g_tell(what, text);
 }
 
 void endedOne() {
-    if (g_idle && sequenceMayStartNow()) g_idle();
+    if (!sequenceMayStartNow()) return;
+    // A handler may remove itself or another meanwhile: each is looked up afresh and run from a copy.
+    std::vector<int> ids;
+    for (const auto& [id, handler] : g_idle) ids.push_back(id);
+    for (const int id : ids)
+        if (const auto it = g_idle.find(id); it != g_idle.end()) {
+            const std::function<void()> handler = it->second;
+            handler();
+        }
 }
 
 }  // namespace
@@ -77,8 +89,13 @@ void setRefusalTeller(std::function<void(Refused, const QString&)> tell) {
     g_tell = std::move(tell);
 }
 
-void setIdleHandler(std::function<void()> handler) {
-    g_idle = std::move(handler);
+int addIdleHandler(std::function<void()> handler) {
+    g_idle[++g_lastIdleId] = std::move(handler);
+    return g_lastIdleId;
+}
+
+void removeIdleHandler(int id) {
+    g_idle.erase(id);
 }
 
 }  // namespace platform

@@ -77,7 +77,9 @@ bool mayAsk();
 // Who tells a refusal (the main window); empty for nobody.
 void setRefusalTeller(std::function<void(Refused what, const QString& text)> tell);
 // Who is told, each time, that the last running sequence ended and nothing holds a start back:
-// what waited for the end may go on (a held connect, a close, the refusal shown meanwhile).
-void setIdleHandler(std::function<void()> handler);
+// what waited for the end may go on (a held connect, a close, the refusal shown meanwhile). Each
+// is told in the order added; the number returned removes it.
+int addIdleHandler(std::function<void()> handler);
+void removeIdleHandler(int id);
 
 }  // namespace platform

@@ -113,7 +113,7 @@ TEST_F(DialogsTest, TheSequencesOwnQuestionAndAnIdleProgramOpenThem) {
 // the last sequence, and of the last hold, is told once.
 TEST_F(DialogsTest, OneSequenceAtATimeAndTheEndIsTold) {
     int idle = 0;
-    setIdleHandler([&] { ++idle; });
+    const int handler = addIdleHandler([&] { ++idle; });
     EXPECT_TRUE(maySequenceStart());
     EXPECT_TRUE(sequenceMayStartNow());
     {
@@ -137,7 +137,7 @@ TEST_F(DialogsTest, OneSequenceAtATimeAndTheEndIsTold) {
     }
     EXPECT_EQ(idle, 2);
     EXPECT_TRUE(sequenceMayStartNow());
-    setIdleHandler({});
+    removeIdleHandler(handler);
 }
 
 }  // namespace
