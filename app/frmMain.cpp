@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "app/ProgramEnd.h"
 #include "app/frmMainCaptions.h"
@@ -127,6 +128,13 @@ void frmMain::createControls() {
         cmdInst[size_t(i)] = platform::addButton(this, arrayName("cmdInst", i), {0, 0, 1200, 900});
         connect(cmdInst[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdInst_Click(i); });
     }
+
+    sbrMain = new QStatusBar(this);
+    sbrMain->setObjectName(QStringLiteral("sbrMain"));
+    sbrMain->setSizeGripEnabled(false);
+    // A notice there is a refusal, red as its line in the information log.
+    sbrMain->setStyleSheet(QStringLiteral("QStatusBar { color: rgb(255, 0, 0); }"));
+    fitStatusLine();
 
     tmrInter.setObjectName(QStringLiteral("tmrInter"));
     connect(&tmrInter, &QTimer::timeout, this, [this] {
@@ -295,8 +303,14 @@ void frmMain::applyDisplayFont() {
     QFont bold = font;
     bold.setBold(true);
     for (QWidget* page : m_pages) page->setFont(bold);
+    fitStatusLine();
     // The new font may not leave a caption room that a smaller one had.
     fitCaptions();
+}
+
+// The status line is one line of its font high; the layout gives the pages the room above it.
+void frmMain::fitStatusLine() {
+    sbrMain->setFixedHeight(QFontMetrics(sbrMain->font()).height() + 8);
 }
 
 void frmMain::fitCaptions() {
@@ -382,6 +396,13 @@ void frmMain::ShowSetPage() {
 
 void frmMain::AddInfo(const QString& text, long color) {
     m_download->rtbLog->appendLine(text, color);
+}
+
+void frmMain::ShowNotice(const QString& text) {
+    if (text.isEmpty())
+        sbrMain->clearMessage();
+    else
+        sbrMain->showMessage(text);
 }
 
 void frmMain::SetGridRowTexts(platform::FlexGrid& grid, long row, int firstCol, bool fillRest,

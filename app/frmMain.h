@@ -17,6 +17,7 @@
 #include "platform/SeqNumber.h"
 
 class QPushButton;
+class QStatusBar;
 class clsInstrument;
 class uclLmif;
 class DownloadControl;
@@ -75,6 +76,9 @@ public:
     void SetMainCaptions();
     // Appends one line in the colour (R + 256 G + 65536 B) to the information log.
     void AddInfo(const QString& text, long color);
+    // The status line along the window's bottom, seen on every page: a notice kept until it is
+    // replaced or cleared (an empty text).
+    void ShowNotice(const QString& text);
     void RotateSerialLogs();
     // Writes texts into one row of a grid from firstCol on; with fillRest the last text written
     // also fills every further column.
@@ -112,6 +116,7 @@ public:
 
     // ---- pages and the page column
     std::array<QPushButton*, 6> cmdInst{};
+    QStatusBar* sbrMain = nullptr;
     DownloadPage* downloadPage() const { return m_download; }
     // The behaviour of the Download and Instrument Information pages.
     DownloadControl* downloadControl() const { return m_downloadControl.get(); }
@@ -154,6 +159,7 @@ protected:
     void applyDisplayFont();
     // Headings sized to their text; then the window laid out, which fits every other caption.
     void fitCaptions();
+    void fitStatusLine();
 
 private:
     void createControls();

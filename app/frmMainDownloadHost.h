@@ -22,9 +22,9 @@ inline DownloadHost MakeDownloadHost(frmMain& w) {
     h.updateButton = w.setPage()->cmdOption[0];
     h.dateTimeButton = w.setPage()->cmdOption[1];
     h.fraMenu = [&w](int i) { return w.fraMenu(i); };
-    h.showFrame = [&w](int frame) { w.ShowFrame(frame); };
     h.currentInstrument = [&w]() -> clsInstrument& { return w.CurrentInstrument(); };
     h.addInfo = [&w](const QString& text, long colour) { w.AddInfo(text, colour); };
+    h.showNotice = [&w](const QString& text) { w.ShowNotice(text); };
     h.logTreeDirty = &w.LogTreeDirty;
     h.autoModeClickGuard = &w.AutoModeClickGuard;
     h.firstActivate = &w.FirstActivate;

@@ -363,7 +363,10 @@ void LayoutMainWindow(MainLayout& s) {
         s.resized = true;
     }
 
-    const double SW = s.clientWidth, SH = s.clientHeight;
+    // The status line along the bottom; the pages and the page column share the room above it.
+    Control& statusLine = s.c(QStringLiteral("sbrMain"));
+    const double SW = s.clientWidth, SH = s.clientHeight - statusLine.height;
+    place(statusLine, 0, SH, SW, statusLine.height);
     const double S = 0.12 * SW;
     const int frames = arrayCount(s, "fraMenu");
     for (int i = 0; i < frames; ++i) place(s.c(at("fraMenu", i)), 0, 120, SW - S - 240, SH - 180);
@@ -398,6 +401,7 @@ const QStringList& LayoutControlNames() {
         };
         array("fraMenu", 6);
         array("cmdInst", 6);
+        n << QStringLiteral("sbrMain");
         array("fraDown", 4);
         array("shpStatus", 4);
         for (int i : {0, 1, 8, 9}) n << at("lblStatus", i);

@@ -39,6 +39,14 @@ constexpr int kCannotEndWaitText = 5801;
 constexpr int kNoWindowCancelText = 5811;
 constexpr int kNoWindowWaitText = 5812;
 constexpr int kEndsAfterRunText = 5802;   // the program ends once the running sequence is over
+// The short forms of the status line, one line each.
+constexpr int kNotStartedText = 5813;        // a command that would start a second sequence
+constexpr int kNotAskedText = 5814;          // a question, not asked during the run
+constexpr int kNotOpenedCancelText = 5815;   // a window: press Cancel or wait
+constexpr int kNotOpenedWaitText = 5816;     // a window: this step has no Cancel, wait
+constexpr int kExitAfterRunText = 5817;      // Exit after a Cancel: "End ?" follows the run's end
+constexpr int kCannotEndCancelShort = 5818;  // the close: press Cancel or wait
+constexpr int kCannotEndWaitShort = 5819;    // the close: this step has no Cancel, wait
 constexpr int kClearNotWholeText = 5803;  // the last download did not store every log
 constexpr int kNotErasedText = 5472;      // the logs stay in the instrument: not all were read and stored
 
@@ -64,11 +72,13 @@ DownloadControl::DownloadControl(DownloadHost host, QObject* parent)
     for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
     wire();
-    platform::setWindowRefusal([this](const QString& text) { refuseWindow(text); });
+    platform::setRefusalTeller([this](platform::Refused what, const QString& text) { refuse(what, text); });
+    m_idleHandler = platform::addIdleHandler([this] { whenIdle(); });
 }
 
 DownloadControl::~DownloadControl() {
-    platform::setWindowRefusal({});
+    platform::setRefusalTeller({});
+    platform::removeIdleHandler(m_idleHandler);
     if (m_host.window) m_host.window->removeEventFilter(this);
 }
 
@@ -95,19 +105,13 @@ void DownloadControl::wire() {
 
 bool DownloadControl::eventFilter(QObject* watched, QEvent* event) {
     // The window stays while a sequence runs: its steps hold the port, the image and the database.
-    if (watched == m_host.window && event->type() == QEvent::Close && m_busy > 0) {
+    if (watched == m_host.window && event->type() == QEvent::Close && platform::sequenceRunning()) {
         event->ignore();
-        // In the log, not a message box: a modal box would hold the sequence's waits until the
-        // user answered it. The log is on the Download page, which comes forward to show it.
-        info(m_ending ? kEndsAfterRunText : cannotEndText(), kRed);
-        showInfoLog();
+        // Told, not asked: a modal box would hold the sequence's waits until the user answered it.
+        refuseClose();
         return true;
     }
     return QObject::eventFilter(watched, event);
-}
-
-int DownloadControl::cannotEndText() const {
-    return cancelOffered() ? kCannotEndCancelText : kCannotEndWaitText;
 }
 
 bool DownloadControl::cancelOffered() const {
@@ -115,43 +119,73 @@ bool DownloadControl::cancelOffered() const {
            m_upload->cmdUpload->isEnabled();
 }
 
-void DownloadControl::refuseWindow(const QString& text) {
-    info(cancelOffered() ? kNoWindowCancelText : kNoWindowWaitText, kRed);
-    if (!text.isEmpty()) m_host.addInfo(text, kRed);
-    showInfoLog();
+void DownloadControl::tellRefusal(int logText, int statusText) {
+    info(logText, kRed);
+    // Where the user looks, whatever the page, until the run is over; the page stays as it is.
+    if (m_host.showNotice) m_host.showNotice(modMain::LoadResText(statusText).trimmed());
 }
 
-void DownloadControl::showInfoLog() {
-    if (m_host.fraMenu && m_host.fraMenu(0)->isHidden() && m_host.showFrame) m_host.showFrame(0);
+void DownloadControl::refuseClose() {
+    if (m_ending) {
+        tellRefusal(kEndsAfterRunText, kEndsAfterRunText);
+    } else if (m_busy > 0 && m_upload->Canceled()) {
+        // The user did what the refusal asked: what is left of the run ends it (the power-off of
+        // the automatic download takes some seconds), and "End ?" is asked then, not clicked again.
+        m_closeWhenIdle = true;
+        tellRefusal(kExitAfterRunText, kExitAfterRunText);
+    } else if (cancelOffered()) {
+        tellRefusal(kCannotEndCancelText, kCannotEndCancelShort);
+    } else {
+        tellRefusal(kCannotEndWaitText, kCannotEndWaitShort);
+    }
+}
+
+void DownloadControl::refuse(platform::Refused what, const QString& text) {
+    using platform::Refused;
+    switch (what) {
+        case Refused::Start:
+            tellRefusal(kNotStartedText, kNotStartedText);
+            break;
+        case Refused::Question:
+            // A question nobody can answer is not repeated in the log: it was not asked.
+            tellRefusal(kNotAskedText, kNotAskedText);
+            break;
+        case Refused::Window:
+        case Refused::Message: {
+            const bool cancel = cancelOffered();
+            tellRefusal(cancel ? kNoWindowCancelText : kNoWindowWaitText,
+                        cancel ? kNotOpenedCancelText : kNotOpenedWaitText);
+            if (what == Refused::Message) m_host.addInfo(text, kRed);
+            break;
+        }
+    }
 }
 
 bool DownloadControl::EndWhenIdle() {
     m_ending = true;
     m_connectDeferred = false;
-    if (m_busy == 0) return true;
-    info(kEndsAfterRunText, kRed);
-    showInfoLog();
+    if (!platform::sequenceRunning()) return true;
+    m_closeWhenIdle = true;
+    tellRefusal(kEndsAfterRunText, kEndsAfterRunText);
     return false;
 }
 
-void DownloadControl::releaseConnects() {
-    if (--m_holds > 0 || m_busy > 0 || !m_connectDeferred || m_ending) return;
-    m_connectDeferred = false;
-    QTimer::singleShot(0, this, &DownloadControl::OnConnect);
+void DownloadControl::whenIdle() {
+    if (m_host.showNotice) m_host.showNotice(QString());
+    // Both from the event loop, outside whatever nested wait ended the sequence; the close first,
+    // so that its "End ?" holds a connect that waited too.
+    if (m_closeWhenIdle) {
+        m_closeWhenIdle = false;
+        if (m_host.window) QTimer::singleShot(0, m_host.window, [w = m_host.window] { w->close(); });
+    }
+    if (m_connectDeferred && !m_ending) {
+        m_connectDeferred = false;
+        QTimer::singleShot(0, this, &DownloadControl::OnConnect);
+    }
 }
 
-void DownloadControl::sequenceEnded() {
-    emit sequenceFinished();
-    if (m_ending) {
-        // "End ?" was answered while the sequence ran: the window closes now, from the event loop,
-        // outside whatever nested wait ended the sequence.
-        if (m_host.window) QTimer::singleShot(0, m_host.window, [w = m_host.window] { w->close(); });
-        return;
-    }
-    if (!m_connectDeferred || m_holds > 0) return;
-    m_connectDeferred = false;
-    // Handled from the event loop, outside whatever nested wait ended the sequence.
-    QTimer::singleShot(0, this, &DownloadControl::OnConnect);
+DownloadControl::Busy::Busy(DownloadControl& c) : m_c(c) {
+    if (m_c.m_busy++ == 0) m_c.m_upload->setCanceled(false);
 }
 
 // ---- helpers ------------------------------------------------------------------------------
@@ -235,7 +269,7 @@ void DownloadControl::ClockCheck() {
 // ---- the download commands ----------------------------------------------------------------
 
 void DownloadControl::cmdDown_Click(int index) {
-    if (m_busy > 0 || index < 0 || index > 4) return;
+    if (index < 0 || index > 4 || !platform::maySequenceStart()) return;
     Busy busy(*this);
     auto successEnabling = [this] {
         m_host.setButton->setEnabled(true);
@@ -439,6 +473,15 @@ bool DownloadControl::DownloadLogData() {
 void DownloadControl::chkAutoLoad_Click(int index) {
     bool& guard = *m_host.autoModeClickGuard;
     if (!guard || index < 0 || index > 2) return;
+    // A box's question would hold a running write of the Set page (a run of this page disables
+    // the boxes): the click is undone and refused.
+    if (!platform::mayAsk()) {
+        guard = false;
+        QCheckBox* box = m_host.download->chkAutoLoad[size_t(index)];
+        box->setChecked(!box->isChecked());
+        guard = true;
+        return;
+    }
     // The instrument switched on while the user answers is handled with the boxes as answered.
     ConnectHold hold(*this);
     guard = false;
@@ -549,7 +592,7 @@ void DownloadControl::OnConnect() {
     if (m_ending || !d.Connected()) return;
     // A connect during a running sequence, or while the user answers a question, waits for its end
     // instead of starting a sequence inside it.
-    if (m_busy > 0 || m_holds > 0) {
+    if (!platform::sequenceMayStartNow()) {
         m_connectDeferred = true;
         return;
     }

@@ -5,9 +5,12 @@
 // the start state after a power-off. Everything runs on the user-interface thread; the device
 // waits yield to the event loop, so a sequence keeps its own commands locked while it runs.
 //
-// A sequence that is running refuses the main window's close and every window the user asks for
-// (either would wait above the sequence's waits), and a connect that arrives while one runs, or
-// while the main window asks "End ?", is handled after it ends, never inside it.
+// While any instrument sequence runs (one of these or a write of the Set page), no command here
+// starts a second one, the main window's close and every window the user asks for are refused
+// (either would wait above the sequence's waits), and a connect is handled after it ends, never
+// inside it; so is a connect that arrives while the user answers a question about a start or the
+// end. A refusal is told in the information log and, until the run is over, in the main window's
+// status line, on whatever page the user looks at.
 
 #include <QObject>
 #include <QString>
@@ -41,24 +44,22 @@ public:
     ~DownloadControl() override;
 
     frmUpload& Upload() { return *m_upload; }
-    // True while a sequence or the power-off reset runs.
-    bool SequenceRunning() const { return m_busy > 0; }
+    // True while an instrument sequence runs: one of this control's, the power-off reset, or a
+    // write of the Set page.
+    bool SequenceRunning() const { return platform::sequenceRunning(); }
 
     // ---- the program's end
     // Holds connects for its scope: the automatic download must not start inside a question the
     // main window asks ("End ?"), where the answer would wait for the whole run.
     class ConnectHold {
     public:
-        explicit ConnectHold(DownloadControl& c) : m_c(c) { ++m_c.m_holds; }
-        ~ConnectHold() { m_c.releaseConnects(); }
-        ConnectHold(const ConnectHold&) = delete;
-        ConnectHold& operator=(const ConnectHold&) = delete;
+        explicit ConnectHold(DownloadControl&) {}
 
     private:
-        DownloadControl& m_c;
+        platform::StartHold m_hold;
     };
     // "End ?" was answered Yes: no connect is handled any more. True when the program may end now;
-    // while a sequence runs, the log says that the program ends once it is over, and the main
+    // while a sequence runs, the user is told that the program ends once it is over, and the main
     // window is closed again then.
     bool EndWhenIdle();
     bool Ending() const { return m_ending; }
@@ -126,12 +127,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Marks a running sequence for its whole scope; the last one to end lets a deferred connect in.
+    // Marks a running sequence of this control for its whole scope. A run starts with no Cancel
+    // pressed: an Exit is taken for after the run only once the user cancelled this one.
     class Busy {
     public:
-        explicit Busy(DownloadControl& c) : m_c(c) { ++m_c.m_busy; }
+        explicit Busy(DownloadControl& c);
         ~Busy() {
-            if (--m_c.m_busy == 0) m_c.sequenceEnded();
+            if (--m_c.m_busy == 0) emit m_c.sequenceFinished();
         }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
@@ -149,17 +151,19 @@ private:
     void tellCancelled(int text);
     void serialLog(const QString& text);
     QString nowText() const;
-    void sequenceEnded();
-    void releaseConnects();
+    // No sequence runs and none is held back any more: what waited for that goes on, and the
+    // refusal shown meanwhile goes.
+    void whenIdle();
     // The progress window offers its Cancel: a refusal says to press it or wait.
     bool cancelOffered() const;
-    // The refusal of a close while a sequence runs.
-    int cannotEndText() const;
-    // A window the user asked for while a sequence runs: the refusal and what the window would
-    // have said, in the information log.
-    void refuseWindow(const QString& text);
-    // The Download page comes forward to show the information log.
-    void showInfoLog();
+    // A refusal while a sequence runs: its line in the information log, in red, and its short
+    // text in the main window's status line until the run is over.
+    void tellRefusal(int logText, int statusText);
+    // The refusal of a close while a sequence runs; after a Cancel of this run, the close is
+    // taken for the end of the run instead.
+    void refuseClose();
+    // A command, window or question the user asked for while a sequence runs.
+    void refuse(platform::Refused what, const QString& text);
 
     DownloadHost m_host;
     std::unique_ptr<frmUpload> m_upload;
@@ -167,8 +171,11 @@ private:
     bool m_savedSet = false;
     int m_busy = 0;
     bool m_connectDeferred = false;
-    int m_holds = 0;
     bool m_ending = false;
+    // The main window closes again once no sequence runs ("End ?" answered during a run, or an
+    // Exit after a Cancel).
+    bool m_closeWhenIdle = false;
+    int m_idleHandler = 0;
     // The instrument on the present link has been read: a new link may carry another instrument,
     // whose logs must not be stored under the one read before.
     bool m_instrumentReadOnLink = false;

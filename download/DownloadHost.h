@@ -24,11 +24,13 @@ struct DownloadHost {
     QPushButton* updateButton = nullptr;    // cmdOption(0), "Update" on the Set page
     QPushButton* dateTimeButton = nullptr;  // cmdOption(1), "Date/Time Set" on the Set page
 
-    // fraMenu(0) to fraMenu(5), and the main window's way of bringing one forward.
+    // fraMenu(0) to fraMenu(5).
     std::function<QWidget*(int)> fraMenu;
-    std::function<void(int)> showFrame;
     std::function<clsInstrument&()> currentInstrument;
     std::function<void(const QString&, long)> addInfo;
+    // The main window's status line: a refusal shown on every page until the run is over; an
+    // empty text clears it.
+    std::function<void(const QString&)> showNotice;
 
     // Window-level state, owned by the main window.
     bool* logTreeDirty = nullptr;

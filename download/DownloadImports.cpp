@@ -274,7 +274,8 @@ bool DownloadControl::ImportAll() {
 }
 
 void DownloadControl::cmdInportDat_Click() {
-    if (m_busy > 0) return;
+    // The imports store what the running sequence may be storing, from the image it may be writing.
+    if (!platform::maySequenceStart()) return;
     Busy busy(*this);
     platform::Hourglass hourglass;
     ImportAll();

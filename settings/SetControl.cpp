@@ -86,19 +86,19 @@ bool anyStillFlagged(const std::vector<bool>& before, const std::vector<bool>& a
     return false;
 }
 
-// Both write commands ask the same question before they write.
+// Both write commands ask the same question before they write. An instrument that connects while
+// the user answers is downloaded after the answer, not inside it.
 bool userConfirmsWrite() {
+    const platform::StartHold answering;
     return platform::dialogs().msgBox(modMain::LoadResText(5309),
                                       int(platform::vbYesNo) | platform::vbQuestion,
                                       modMain::LoadResText(5310)) == platform::vbYes;
 }
 
-// Keeps the two write commands from running at once and gives the buttons back afterwards.
+// Disables the two write commands while one runs and gives the buttons back afterwards.
 class CommandGuard {
 public:
-    CommandGuard(bool& running, QPushButton* a, QPushButton* b, const uclLmif& device)
-        : m_running(running), m_a(a), m_b(b), m_device(device) {
-        m_running = true;
+    CommandGuard(QPushButton* a, QPushButton* b, const uclLmif& device) : m_a(a), m_b(b), m_device(device) {
         m_aEnabled = a->isEnabled();
         m_bEnabled = b->isEnabled();
         a->setEnabled(false);
@@ -106,7 +106,6 @@ public:
     }
     // A link lost meanwhile has disabled the buttons for good: they come back only with a link.
     ~CommandGuard() {
-        m_running = false;
         m_a->setEnabled(m_aEnabled && m_device.Connected());
         m_b->setEnabled(m_bEnabled && m_device.Connected());
     }
@@ -114,7 +113,6 @@ public:
     CommandGuard& operator=(const CommandGuard&) = delete;
 
 private:
-    bool& m_running;
     QPushButton* m_a;
     QPushButton* m_b;
     const uclLmif& m_device;
@@ -538,7 +536,8 @@ frmUpload& SetControl::openWriteProgress() {
 }
 
 bool SetControl::UpdateInstrument() {
-    if (m_commandRunning) return false;
+    // One instrument sequence at a time on the link.
+    if (!platform::maySequenceStart()) return false;
     clsInstrument& ins = m_host.currentInstrument();
     auto refuse = [](int text, int title) {
         platform::dialogs().msgBox(modMain::LoadResText(text), platform::vbCritical,
@@ -555,8 +554,7 @@ bool SetControl::UpdateInstrument() {
     if (!checkTextsForInstrument()) return false;
     if (!userConfirmsWrite()) return false;
 
-    CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1],
-                       *m_host.device);
+    CommandGuard guard(m_host.page->cmdOption[0], m_host.page->cmdOption[1], *m_host.device);
     bool ok = false, failed = false;
     {
         platform::RunningSequence running;
@@ -582,10 +580,9 @@ bool SetControl::UpdateInstrument() {
 }
 
 bool SetControl::SetInstrumentClock() {
-    if (m_commandRunning) return false;
+    if (!platform::maySequenceStart()) return false;
     if (!userConfirmsWrite()) return false;
-    CommandGuard guard(m_commandRunning, m_host.page->cmdOption[0], m_host.page->cmdOption[1],
-                       *m_host.device);
+    CommandGuard guard(m_host.page->cmdOption[0], m_host.page->cmdOption[1], *m_host.device);
     bool ok = false;
     {
         platform::RunningSequence running;

@@ -70,6 +70,5 @@ private:
     bool& busy() { return *m_host.optionEditBusy; }
 
     SetHost m_host;
-    bool m_commandRunning = false;
     bool m_ownBusy = false;
 };

@@ -119,7 +119,10 @@ Dialogs& installed() {
 class SequenceDoor final : public Dialogs {
 public:
     int msgBox(const QString& prompt, int style, const QString& title) override {
-        if (mayOpenWindow(prompt)) return installed().msgBox(prompt, style, title);
+        // A box with a choice is a question: refused, it was not asked. A box that only tells
+        // is refused with what it would have said.
+        const bool question = (style & 0x7) != vbOKOnly;
+        if (question ? mayAsk() : mayOpenWindow(prompt)) return installed().msgBox(prompt, style, title);
         switch (style & 0x7) {
             case vbYesNo:
                 return vbNo;

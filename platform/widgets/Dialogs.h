@@ -30,8 +30,8 @@ public:
 };
 
 // The dialogs in use: Qt's non-native dialogs unless a test installed its own. While an instrument
-// sequence holds windows, each refuses to open (platform::mayOpenWindow) and answers as its Cancel,
-// No or OK would.
+// sequence holds windows, each refuses to open (platform::mayOpenWindow; a message box with a choice
+// is a question not asked, platform::mayAsk) and answers as its Cancel, No or OK would.
 Dialogs& dialogs();
 void setDialogs(Dialogs* replacement);  // nullptr returns to the Qt dialogs
 

@@ -115,6 +115,27 @@ TEST(frmMainLayout, MinimisedWindowMovesNothing) {
     }
 }
 
+// The status line runs along the bottom at its own height; the pages and the page column take the
+// room above it as they take the whole client area without it.
+TEST(frmMainLayout, TheStatusLineTakesTheBottomAndThePagesTheRoomAboveIt) {
+    for (int page = 0; page < 6; ++page) {
+        MainLayout without = windowShowing(page, 11520, 7800 - 300);
+        without.outerHeight = 7800 + 450;
+        frmMainLayout::LayoutMainWindow(without);
+        MainLayout s = windowShowing(page);
+        s.c(QStringLiteral("sbrMain")).height = 300;
+        frmMainLayout::LayoutMainWindow(s);
+        expectRect(s.c(QStringLiteral("sbrMain")), 0, 7500, 11520, 300);
+        for (const auto& [name, c] : without.controls) {
+            if (name == QLatin1String("sbrMain")) continue;
+            SCOPED_TRACE(name.toStdString());
+            expectRect(s.c(name), c.left, c.top, c.width, c.height);
+        }
+        EXPECT_NEAR(s.c(at("cmdInst", 5)).bottom(), 7500 - 60, 1e-6);
+        EXPECT_NEAR(s.c(at("fraMenu", 0)).bottom(), 7500 - 60, 1e-6);
+    }
+}
+
 TEST(frmMainLayout, WindowNeverStaysBelowItsMinimumSize) {
     struct Case {
         double outerWidth, outerHeight, wantWidth, wantHeight;
@@ -165,6 +186,7 @@ TEST(frmMainLayout, OnlyTheFirstVisiblePageIsLaidOut) {
 TEST(frmMainLayout, EveryPageKeepsPositiveSizesAtTheMinimumWindow) {
     for (int page = 0; page < 6; ++page) {
         MainLayout s = windowShowing(page, 11640 - 120, 8250 - 450);
+        s.c(QStringLiteral("sbrMain")).height = 330;  // a large display font's status line
         s.optBrowse0 = true;
         frmMainLayout::LayoutMainWindow(s);
         for (const auto& [name, c] : s.controls) {

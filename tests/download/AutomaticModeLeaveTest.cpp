@@ -244,7 +244,7 @@ TEST_F(AutomaticModeLeave, NoWindowOpensAboveARunAndTheWaitAfterItsPowerOffReads
         if (blocksAtTry == 0) return;
         tried = true;
         for (Try& t : tries) {
-            viewSewer();  // "View Data" again: a refusal shows the information log
+            viewSewer();  // on the Data View for each try
             const qsizetype before = infoText().count(refused);
             const qsizetype windowsBefore = watch.opened.size();
             t.opened = t.click() || watch.opened.size() != windowsBefore;

@@ -8,7 +8,8 @@
 // interval trend as a table (at its warning and where it shows the gas in vol%), summary and graph,
 // the alarm-trend window opened from its warning (at the alarm and in vol%), the calibration
 // history, the bump tests and the trouble events, and the trend printed to a PDF file with its first
-// page as a picture; and a click on the warning while a download reads the memory, refused.
+// page as a picture; and a click on the warning while a download reads the memory, refused, and the
+// refusals of the automatic download in the status line, until the run is over.
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
@@ -146,8 +147,8 @@ TEST_F(DemoLook, DISABLED_TheMainRoadsOfTheDemo) {
 }
 
 // While "Complete Download" reads the memory, the user clicks the sewer's warning on the Data View:
-// the alarm-trend window does not open above the run; the information log says why, beside the
-// progress window with its Cancel.
+// the alarm-trend window does not open above the run; the user stays on the Data View, and the
+// status line says why until the run is over (the last picture, as it ends).
 TEST_F(DemoLook, DISABLED_AWindowAskedForDuringADownload) {
     ASSERT_TRUE(connectAndDownload());
     window->move(0, 0);
@@ -170,7 +171,12 @@ TEST_F(DemoLook, DISABLED_AWindowAskedForDuringADownload) {
         shoot("window-refused");
     });
     duringRead.start();
+    const QMetaObject::Connection ending =
+        QObject::connect(window->downloadControl(), &DownloadControl::sequenceFinished, [&] {
+            if (clicked) shoot("window-refused-run-ends");
+        });
     window->downloadControl()->cmdDown_Click(0);
+    QObject::disconnect(ending);
     EXPECT_TRUE(clicked);
 
     // A download that starts while the alarm-trend window is open (as the automatic download starts
@@ -189,6 +195,73 @@ TEST_F(DemoLook, DISABLED_AWindowAskedForDuringADownload) {
                     window->downloadControl()->cmdDown_Click(0);
                 }).opened);
     EXPECT_TRUE(shot);
+}
+
+// The automatic mode with data removal: during the second run's memory read the user clicks the
+// sewer's warning on the Data View (refused where the user looks), then presses "Exit" in the wait
+// before the erase, a step without Cancel (refused, the longest line the status line holds). The
+// refusal stays through the power-off reset, which empties the information log and shows the
+// Download page, until the run is over; then the status line is clear.
+TEST_F(DemoLook, DISABLED_RefusalsDuringTheAutomaticDownload) {
+    QFile ini(dir.filePath(QStringLiteral("ZD4410.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("Auto Load Mode\tTrue\tTrue\tFalse\r\nDelay\t1\r\n");
+    ini.close();
+    const QByteArray image = pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+        s.setPowerOnAfter(8000);
+        s.setEraseChecks(demoinstrument::kEraseChecks);
+        return s.image();
+    });
+    auto erases = [&] {
+        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.eraseCount(); });
+    };
+    auto blocks = [&] {
+        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return int(s.blockRequests().size()); });
+    };
+    auto running = [&] { return window->downloadControl()->SequenceRunning(); };
+    ASSERT_TRUE(pty.start());
+    qputenv(platform::kPortsEnvironment, pty.slavePath().toLocal8Bit());
+    window = std::make_unique<frmMain>();
+    window->Show();
+    window->move(0, 0);
+    window->resize(840, 600);
+    ASSERT_TRUE(waitFor([&] { return erases() == 1 && !running(); }, 90000));
+    ASSERT_TRUE(waitFor([&] { return window->downloadPage()->chkAutoLoad[0]->isEnabled(); }, 30000));
+    pty.withSimulator([&](zdsim::InstrumentSimulator& s) {
+        s.setImage(image);
+        s.clearLog();
+    });
+    const qint64 trend = sewer();
+    ASSERT_GT(trend, 0);
+    view(records::kTypeInterval, trend);
+    const int row = warningRow();
+    ASSERT_GT(row, 0);
+
+    bool clicked = false, exited = false;
+    QTimer during;
+    during.setInterval(20);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!clicked && modMain::RunState == 1 && blocks() > 0) {
+            clicked = true;
+            EXPECT_FALSE(clickCell(row, 2).opened);
+            shoot("auto-window-refused");
+        } else if (clicked && !exited && modMain::RunState == 0 && running() &&
+                   !window->downloadControl()->Upload().isVisible()) {
+            exited = true;
+            EXPECT_FALSE(window->close());
+            shoot("auto-exit-refused");
+        }
+    });
+    during.start();
+    const QMetaObject::Connection ending =
+        QObject::connect(window->downloadControl(), &DownloadControl::sequenceFinished, [&] {
+            if (clicked) shoot("auto-run-ends");
+        });
+    ASSERT_TRUE(waitFor([&] { return erases() == 2 && !running(); }, 90000));
+    during.stop();
+    QObject::disconnect(ending);
+    EXPECT_TRUE(exited);
+    shoot("auto-run-over");
 }
 
 }  // namespace

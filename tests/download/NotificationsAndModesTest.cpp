@@ -1,6 +1,7 @@
 // The answers to the device control's notifications, the automatic-mode boxes and the commands'
 // edges: erase and power-off, the clock check, a connect during a sequence and the window's close.
 #include <QCheckBox>
+#include <QStatusBar>
 
 #include "core/clsInstrument.h"
 #include "platform/widgets/Shape.h"
@@ -184,8 +185,9 @@ TEST_F(NotificationsTest, AConnectDuringASequenceWaitsAndTheWindowStays) {
 
 namespace {
 
-// A close refused while a download runs says why, once per attempt, in the interface language;
-// the download goes on to its end and the window stays.
+// A close refused while a download runs says why, once per attempt, in the interface language, in
+// the information log and in the status line, on the page the user looks at; the download goes on
+// to its end, the window stays and the status line clears.
 TEST_F(NotificationsTest, ExitDuringADownloadSaysWhyInEitherLanguage) {
     for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
         platform::setUiLanguage(language);
@@ -194,21 +196,26 @@ TEST_F(NotificationsTest, ExitDuringADownloadSaysWhyInEitherLanguage) {
         ASSERT_TRUE(plugIn());
         window->cmdInst_Click(2);  // the user looks at the Data page meanwhile
         int refused = 0;
+        QStringList shown;  // the status line after each attempt, and at the end of the read
         onTick = [&, attempts = 0]() mutable {
             if (attempts == 2 || !sim.requestBodies().contains("HC,R,")) return;
             ++attempts;
             refused += !window->close();
+            shown << window->sbrMain->currentMessage();
+            EXPECT_FALSE(window->fraMenu(2)->isHidden());
         };
         click(0);
         onTick = nullptr;
         EXPECT_EQ(refused, 2);
+        EXPECT_EQ(shown, QStringList(2, modMain::LoadResText(5818)));
         EXPECT_TRUE(dialogs.prompts.isEmpty());  // no "End ?" while it runs
         const InfoLine why{modMain::LoadResText(5782), R};
         const std::vector<InfoLine> lines = infoLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), why), 2);
         EXPECT_TRUE(window->CurrentInstrument().CommFlags());  // the download finished
         EXPECT_TRUE(window->isVisible());
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(window->fraMenu(i)->isHidden(), i != 0) << i;
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(window->fraMenu(i)->isHidden(), i != 2) << i;
+        EXPECT_EQ(window->sbrMain->currentMessage(), QString());
     }
 }
 
