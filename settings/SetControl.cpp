@@ -68,12 +68,6 @@ std::vector<bool> echoCheckedFlags(const clsInstrument& i) {
     return flags;
 }
 
-// Whether an instrument sequence runs: the identity boxes take no edit meanwhile, so what the
-// instrument reports is what is stored.
-bool sequenceRuns() {
-    return platform::sequenceHoldsWindows();
-}
-
 // A text the program puts into a box is no edit of the person's.
 void showBoxText(QLineEdit* box, const QString& text) {
     box->setText(text);
@@ -333,7 +327,7 @@ void SetControl::txtOption_Validate(int index) {
     // Only the person's own edit changes the instrument, and never while a sequence runs: a box
     // that loses the focus to a run, or that the program filled or emptied, stores nothing.
     QLineEdit* box = m_host.page->txtOption[size_t(index)];
-    if (!box->isModified() || sequenceRuns()) return;
+    if (!box->isModified() || platform::sequenceRunning()) return;
     box->setModified(false);
     clsInstrument& ins = m_host.currentInstrument();
     const QString text = box->text();
@@ -484,7 +478,7 @@ void SetControl::tmrInter_Timer() {
 }
 
 void SetControl::holdBoxesDuringRuns() {
-    const bool running = sequenceRuns();
+    const bool running = platform::sequenceRunning();
     for (QLineEdit* box : m_host.page->txtOption)
         if (box->isReadOnly() != running) box->setReadOnly(running);
 }
