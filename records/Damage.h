@@ -37,6 +37,10 @@ inline constexpr const char* kDamagedHeader = "a log header whose record mark or
 inline constexpr const char* kDamagedTrailer = "a trailer whose record mark or kind byte is damaged";
 inline constexpr const char* kNotARecord = "neither a log header, a data record nor a trailer";
 inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag";
+inline constexpr const char* kBlockWordPastRing = "a block word that names no block of the ring";
+inline constexpr const char* kBlockWordOtherHeader = "a block word that names another log's block";
+inline constexpr const char* kBlockWordErased = "a block word that names an erased block";
+inline constexpr const char* kBlockWordShared = "a block word that names samples another header names too";
 
 // "Trouble Event page 61200h: no record mark".
 QString DamageLine(const char* place, qint64 address, const char* what);

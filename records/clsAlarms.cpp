@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <array>
 #include <exception>
 #include <stdexcept>
 
@@ -12,12 +13,48 @@
 
 namespace bd = modBinaryDump;
 
+namespace {
+
+qint32 blockAddress(int block) {
+    return bd::kAlarmTrendStart + block * bd::kAlarmBlockSize;
+}
+
+// How many headers of the ring name each ring block as the one holding their samples.
+std::array<int, bd::kAlarmBlockCount> namingHeaders(const QByteArray& image) {
+    std::array<int, bd::kAlarmBlockCount> named{};
+    for (int k = 0; k < bd::kAlarmBlockCount; ++k) {
+        const QByteArray head = bd::ReadDumpBytes(image, blockAddress(k), bd::kHeaderKindOffset);
+        if (!bd::MarkAt(head, 0)) continue;
+        const quint16 word = bd::WordAt(head, 2);
+        if (word < bd::kAlarmBlockCount) ++named[word];
+    }
+    return named;
+}
+
+// What is wrong with the block word of the header that begins ring block own, or nullptr. The
+// instrument keeps a log's samples in a block of the ring that holds them and no other log: its own
+// block, or one no header begins, not erased, that no other header names. Any other word would store
+// the log with another log's samples, or with none.
+const char* blockWordDamage(const QByteArray& image, int own, quint16 word,
+                            const std::array<int, bd::kAlarmBlockCount>& named) {
+    if (word >= bd::kAlarmBlockCount) return records::kBlockWordPastRing;
+    if (word == own) return nullptr;
+    const QByteArray block = bd::ReadDumpBytes(image, blockAddress(word), bd::kAlarmBlockSize);
+    if (bd::MarkAt(block, 0)) return records::kBlockWordOtherHeader;
+    if (records::AllErased(block)) return records::kBlockWordErased;
+    if (named[word] > 1) return records::kBlockWordShared;
+    return nullptr;
+}
+
+}  // namespace
+
 bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     QByteArray image;
     if (!bd::LoadDump(fpath, &image)) return false;
     reportDamagedHeads(image);
     const bd::RingRange range = bd::FindAlarmTrendRange(image);
     if (range.start == -1 || range.mode == 0) return false;
+    const auto named = namingHeaders(image);
 
     qint32 p = range.start;
     bool wrapping = range.mode == 3;
@@ -27,12 +64,12 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
         if (bd::MarkAt(block, 0)) {
-            // The header's block word names the ring block that holds the samples. A word naming no
-            // block of the ring would take its samples from another region or from beyond the image:
-            // that one log is passed over, the logs after it are still read.
+            // The header's block word names the ring block that holds the samples. A word the
+            // instrument never writes costs that one log, named; the logs after it are still read.
             const quint16 sampleBlock = bd::WordAt(block, 2);
-            if (sampleBlock >= bd::kAlarmBlockCount) {
-                skipLog(p, sampleBlock);
+            const int own = (p - bd::kAlarmTrendStart) / bd::kAlarmBlockSize;
+            if (const char* damage = blockWordDamage(image, own, sampleBlock, named)) {
+                addDamage(records::kAlarmTrendBlock, p, damage);
             } else {
                 try {
                     allWritten = parseLog(image, block, p, sampleBlock, made) && allWritten;
@@ -56,7 +93,6 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     }
     return false;
 }
-
 void clsAlarms::reportDamagedHeads(const QByteArray& image) {
     // Each log begins a block with its header; the samples of a log kept in another block start at
     // 180h and leave that block's first bytes erased. A block in use whatever the walk's span is
@@ -72,13 +108,6 @@ void clsAlarms::reportDamagedHeads(const QByteArray& image) {
         else if (!bd::IsHeaderKind(quint8(head[bd::kHeaderKindOffset])))
             addDamage(records::kAlarmTrendBlock, a, records::kUnknownHeaderKind);
     }
-}
-
-void clsAlarms::skipLog(qint32 address, int sampleBlock) {
-    const QString line = QStringLiteral("Alarm Trend log at %1 skipped: block word %2 names no ring block")
-                             .arg(records::ImageKey(address))
-                             .arg(sampleBlock);
-    addFailLine(line);
 }
 
 bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
