@@ -41,6 +41,7 @@ inline constexpr const char* kBlockWordPastRing = "a block word that names no bl
 inline constexpr const char* kBlockWordOtherHeader = "a block word that names another log's block";
 inline constexpr const char* kBlockWordErased = "a block word that names an erased block";
 inline constexpr const char* kBlockWordShared = "a block word that names samples another header names too";
+inline constexpr const char* kDatedAsAnotherLog = "a log header with the date and identity of another log";
 
 // "Trouble Event page 61200h: no record mark".
 QString DamageLine(const char* place, qint64 address, const char* what);

@@ -59,7 +59,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     qint32 p = range.start;
     bool wrapping = range.mode == 3;
     bool allWritten = true;
-    QHash<QString, clsAlarm*> made;  // the trend files this walk brought into being, with their log
+    QHash<QString, clsAlarm*> written;  // the trend files this walk wrote, with their log
     // The ring holds ten blocks: no walk of it can take more steps than twice that.
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
@@ -72,7 +72,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
                 addDamage(records::kAlarmTrendBlock, p, damage);
             } else {
                 try {
-                    allWritten = parseLog(image, block, p, sampleBlock, made) && allWritten;
+                    allWritten = parseLog(image, block, p, sampleBlock, written) && allWritten;
                 } catch (const std::exception& e) {
                     qCWarning(lcCaught) << "alarm trend log at" << p << "not read:" << e.what();
                     return false;
@@ -111,7 +111,7 @@ void clsAlarms::reportDamagedHeads(const QByteArray& image) {
 }
 
 bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
-                         int sampleBlock, QHash<QString, clsAlarm*>& made) {
+                         int sampleBlock, QHash<QString, clsAlarm*>& written) {
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
     log->ClearDatas();
@@ -130,12 +130,15 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
             image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
         modTrendFile::TrendFileWriter trendFile;
         const QString path = log->TrendFilePath();
-        if (clsAlarm* maker = made.value(path); maker && maker != log.get()) {
-            maker->setMadeTrendFile(false);  // two logs' file is neither's to take away
-        } else if (!maker && !QFile::exists(path)) {
-            made.insert(path, log.get());
-            log->setMadeTrendFile(true);
+        // The instrument dates each alarm trend apart: a header with the date and identity of another
+        // log of this ring would write over that log's samples and be taken for it when stored.
+        if (clsAlarm* other = written.value(path); other && other != log.get()) {
+            log->setError(true);
+            addDamage(records::kAlarmTrendBlock, address, records::kDatedAsAnotherLog);
+            return true;
         }
+        written.insert(path, log.get());
+        if (!QFile::exists(path)) log->setMadeTrendFile(true);
         if (!trendFile.open(path)) throw std::runtime_error("cannot open the trend file");
         int q = bd::kAlarmSampleOffset;
         for (int k = 1; k <= bd::kAlarmSampleCount; ++k)

@@ -6,6 +6,7 @@
 
 #include "TrendTestSupport.h"
 #include "core/modBinaryDump.h"
+#include "core/modTrendFile.h"
 #include "platform/OleDate.h"
 #include "records/LogType.h"
 #include "records/clsAlarm.h"
@@ -332,6 +333,28 @@ TEST_F(AlarmTrendTest, ABlockWordNamesOnlyABlockOfItsOwnSamples) {
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(rowCount("Log_Head"), qint64(c.stored.size()));
     }
+}
+
+// The instrument dates its alarm trends apart. A header whose date byte turned it into another log's
+// date would write over that log's trend file and be taken for it when stored: it is named, not stored,
+// and the other log keeps its own samples.
+TEST_F(AlarmTrendTest, AHeaderDatedAsAnotherLogIsNamedAndWritesNothing) {
+    MemoryImageBuilder b;
+    for (int block = 0; block < 3; ++block) b.placeAlarmTrend(block, alarmLog(block));
+    AlarmTrendLog later = alarmLog(1);
+    for (AlarmSample& s : later.samples) s.words[0] = 77;
+    b.placeAlarmTrend(1, later);
+    b.putByte(0x13000 + later.header.size() - 2, 0);  // its seconds: the date of block 0's log
+    ASSERT_TRUE(save(b));
+    clsAlarms logs;
+    EXPECT_TRUE(import(logs));
+    EXPECT_EQ(logs.FailLine(), "Alarm Trend block 13000h: a log header with the date and identity of another log");
+    EXPECT_TRUE(logs.Item(keyOf(1))->Error());
+    EXPECT_EQ(rowCount("Log_Head"), 2);
+    const QString path = logs.Item(keyOf(0))->TrendFilePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(modTrendFile::ReadTrendValue(2, file, 1), 1.0f);  // block 0's own second sample
 }
 
 TEST_F(AlarmTrendTest, ReloadWithoutDatabaseOrTrendFile) {
