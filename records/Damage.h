@@ -27,6 +27,11 @@ inline constexpr const char* kNoRecordMark = "no record mark";
 inline constexpr const char* kBlankStartNotBlank = "reads blank at its start but holds other bytes";
 inline constexpr const char* kNoLogHeader = "in use but holds no log header";
 inline constexpr const char* kUnknownHeaderKind = "a log header of a kind the instrument never writes";
+inline constexpr const char* kBlockWordPastRing = "a block word that names no block of the ring";
+inline constexpr const char* kBlockWordOtherHeader = "a block word that names another log's block";
+inline constexpr const char* kBlockWordErased = "a block word that names an erased block";
+inline constexpr const char* kBlockWordShared = "a block word that names samples another header names too";
+inline constexpr const char* kDatedAsAnotherLog = "a log header with the date and identity of another log";
 inline constexpr const char* kBadDateStored = "a date no calendar holds, stored as 1900-01-01";
 inline constexpr const char* kSectionWithNoLog = "data section with no log open";
 inline constexpr const char* kTrailerWithNoLog = "trailer with no log open";
@@ -37,11 +42,6 @@ inline constexpr const char* kDamagedHeader = "a log header whose record mark or
 inline constexpr const char* kDamagedTrailer = "a trailer whose record mark or kind byte is damaged";
 inline constexpr const char* kNotARecord = "neither a log header, a data record nor a trailer";
 inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag";
-inline constexpr const char* kBlockWordPastRing = "a block word that names no block of the ring";
-inline constexpr const char* kBlockWordOtherHeader = "a block word that names another log's block";
-inline constexpr const char* kBlockWordErased = "a block word that names an erased block";
-inline constexpr const char* kBlockWordShared = "a block word that names samples another header names too";
-inline constexpr const char* kDatedAsAnotherLog = "a log header with the date and identity of another log";
 
 // "Trouble Event page 61200h: no record mark".
 QString DamageLine(const char* place, qint64 address, const char* what);
