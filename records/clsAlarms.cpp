@@ -93,6 +93,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     }
     return false;
 }
+
 void clsAlarms::reportDamagedHeads(const QByteArray& image) {
     // Each log begins a block with its header; the samples of a log kept in another block start at
     // 180h and leave that block's first bytes erased. A block in use whatever the walk's span is
@@ -132,7 +133,7 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         const QString path = log->TrendFilePath();
         // The instrument dates each alarm trend apart: a header with the date and identity of another
         // log of this ring would write over that log's samples and be taken for it when stored.
-        if (clsAlarm* other = written.value(path); other && other != log.get()) {
+        if (clsAlarm* other = written.value(path); other && other != log.get() && !path.isEmpty()) {
             log->setError(true);
             addDamage(records::kAlarmTrendBlock, address, records::kDatedAsAnotherLog);
             return true;
