@@ -78,6 +78,9 @@ float ParseGasValue(const QString& text);
 qint16 DecimalPlaces(const QString& text);
 // Code of a logged event's status number (decimal text); 0 for a text that is no number.
 qint16 StatusCodeToValue(const QString& statusText);
+// True for a status number the instrument writes in a logged event: one the status table turns into
+// a code. Any other number in an event's status byte is damage, never an event.
+bool IsLoggedStatus(int status);
 // Code of a snapshot's gas state byte.
 qint16 AlarmBitsToCode(qint16 stateByte);
 

@@ -136,11 +136,12 @@ bool ReadEventList(EventLogBase& log, const QByteArray& page, int pos) {
         if (gasByte == kListEnd) return wellFormed && AllErased(page, pos + 1);
         if (pos + 1 >= page.size()) break;
         const int gasNo = int(gasByte) - kGasByteBase;
-        // A first byte outside 70h..7Fh starts no event, and a status byte FFh lies in erased memory
-        // (the end mark read as another byte): storing either would invent an event, such as gas -112.
+        // A first byte outside 70h..7Fh starts no event, and a status byte outside the status table
+        // (FFh among them: erased memory, the end mark read as another byte) names no state the
+        // instrument logs: storing either would invent an event, such as gas -112 or one of no state.
         // An event of a gas the header does not list is kept as read.
         if (gasNo < 0 || gasNo > EventLogBase::kBodyGasNo ||
-            quint8(page.at(pos + 1)) == modBinaryDump::kErased) {
+            !modGasCommon::IsLoggedStatus(quint8(page.at(pos + 1)))) {
             wellFormed = false;
             pos += 2;
             continue;

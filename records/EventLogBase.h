@@ -137,10 +137,11 @@ private:
 
 // Reads the event log of one region page into the log: the header, then events from two bytes after
 // it up to the end mark FFh. Gives the log's date, and kEventListNotWellFormed unless the list is as
-// the instrument writes it: every first byte names a gas the header lists (or 15), no status byte is
-// FFh, the end mark lies inside the page and only FFh follows it. The log then holds the events up to
-// the end mark or the page end but none whose first byte lies outside 70h..7Fh or whose status byte
-// is FFh. Throws modBinaryDump::DumpRangeError when the header leaves the page.
+// the instrument writes it: every first byte names a gas the header lists (or 15), every status byte
+// is one the instrument logs (modGasCommon::IsLoggedStatus), the end mark lies inside the page and only
+// FFh follows it. The log then holds the events up to the end mark or the page end but none whose
+// first byte lies outside 70h..7Fh or whose status byte the instrument never logs. Throws
+// modBinaryDump::DumpRangeError when the header leaves the page.
 LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page);
 
 }  // namespace records

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <array>
 #include <exception>
 #include <stdexcept>
 
@@ -12,30 +13,66 @@
 
 namespace bd = modBinaryDump;
 
+namespace {
+
+qint32 blockAddress(int block) {
+    return bd::kAlarmTrendStart + block * bd::kAlarmBlockSize;
+}
+
+// How many headers of the ring name each ring block as the one holding their samples.
+std::array<int, bd::kAlarmBlockCount> namingHeaders(const QByteArray& image) {
+    std::array<int, bd::kAlarmBlockCount> named{};
+    for (int k = 0; k < bd::kAlarmBlockCount; ++k) {
+        const QByteArray head = bd::ReadDumpBytes(image, blockAddress(k), bd::kHeaderKindOffset);
+        if (!bd::MarkAt(head, 0)) continue;
+        const quint16 word = bd::WordAt(head, 2);
+        if (word < bd::kAlarmBlockCount) ++named[word];
+    }
+    return named;
+}
+
+// What is wrong with the block word of the header that begins ring block own, or nullptr. The
+// instrument keeps a log's samples in a block of the ring that holds them and no other log: its own
+// block, or one no header begins, not erased, that no other header names. Any other word would store
+// the log with another log's samples, or with none.
+const char* blockWordDamage(const QByteArray& image, int own, quint16 word,
+                            const std::array<int, bd::kAlarmBlockCount>& named) {
+    if (word >= bd::kAlarmBlockCount) return records::kBlockWordPastRing;
+    if (word == own) return nullptr;
+    const QByteArray block = bd::ReadDumpBytes(image, blockAddress(word), bd::kAlarmBlockSize);
+    if (bd::MarkAt(block, 0)) return records::kBlockWordOtherHeader;
+    if (records::AllErased(block)) return records::kBlockWordErased;
+    if (named[word] > 1) return records::kBlockWordShared;
+    return nullptr;
+}
+
+}  // namespace
+
 bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     QByteArray image;
     if (!bd::LoadDump(fpath, &image)) return false;
     reportDamagedHeads(image);
     const bd::RingRange range = bd::FindAlarmTrendRange(image);
     if (range.start == -1 || range.mode == 0) return false;
+    const auto named = namingHeaders(image);
 
     qint32 p = range.start;
     bool wrapping = range.mode == 3;
     bool allWritten = true;
-    QHash<QString, clsAlarm*> made;  // the trend files this walk brought into being, with their log
+    QHash<QString, clsAlarm*> written;  // the trend files this walk wrote, with their log
     // The ring holds ten blocks: no walk of it can take more steps than twice that.
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
         if (bd::MarkAt(block, 0)) {
-            // The header's block word names the ring block that holds the samples. A word naming no
-            // block of the ring would take its samples from another region or from beyond the image:
-            // that one log is passed over, the logs after it are still read.
+            // The header's block word names the ring block that holds the samples. A word the
+            // instrument never writes costs that one log, named; the logs after it are still read.
             const quint16 sampleBlock = bd::WordAt(block, 2);
-            if (sampleBlock >= bd::kAlarmBlockCount) {
-                skipLog(p, sampleBlock);
+            const int own = (p - bd::kAlarmTrendStart) / bd::kAlarmBlockSize;
+            if (const char* damage = blockWordDamage(image, own, sampleBlock, named)) {
+                addDamage(records::kAlarmTrendBlock, p, damage);
             } else {
                 try {
-                    allWritten = parseLog(image, block, p, sampleBlock, made) && allWritten;
+                    allWritten = parseLog(image, block, p, sampleBlock, written) && allWritten;
                 } catch (const std::exception& e) {
                     qCWarning(lcCaught) << "alarm trend log at" << p << "not read:" << e.what();
                     return false;
@@ -74,15 +111,8 @@ void clsAlarms::reportDamagedHeads(const QByteArray& image) {
     }
 }
 
-void clsAlarms::skipLog(qint32 address, int sampleBlock) {
-    const QString line = QStringLiteral("Alarm Trend log at %1 skipped: block word %2 names no ring block")
-                             .arg(records::ImageKey(address))
-                             .arg(sampleBlock);
-    addFailLine(line);
-}
-
 bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
-                         int sampleBlock, QHash<QString, clsAlarm*>& made) {
+                         int sampleBlock, QHash<QString, clsAlarm*>& written) {
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
     log->ClearDatas();
@@ -101,12 +131,15 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
             image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
         modTrendFile::TrendFileWriter trendFile;
         const QString path = log->TrendFilePath();
-        if (clsAlarm* maker = made.value(path); maker && maker != log.get()) {
-            maker->setMadeTrendFile(false);  // two logs' file is neither's to take away
-        } else if (!maker && !QFile::exists(path)) {
-            made.insert(path, log.get());
-            log->setMadeTrendFile(true);
+        // The instrument dates each alarm trend apart: a header with the date and identity of another
+        // log of this ring would write over that log's samples and be taken for it when stored.
+        if (clsAlarm* other = written.value(path); other && other != log.get() && !path.isEmpty()) {
+            log->setError(true);
+            addDamage(records::kAlarmTrendBlock, address, records::kDatedAsAnotherLog);
+            return true;
         }
+        written.insert(path, log.get());
+        if (!QFile::exists(path)) log->setMadeTrendFile(true);
         if (!trendFile.open(path)) throw std::runtime_error("cannot open the trend file");
         int q = bd::kAlarmSampleOffset;
         for (int k = 1; k <= bd::kAlarmSampleCount; ++k)

@@ -12,12 +12,14 @@ class clsAlarms : public records::LogCollection<clsAlarm> {
 public:
     // True when the walk ran to its end; False when the ring holds no log, the image cannot be read or
     // a log is malformed (its log is marked Error so it is never stored; the logs before it are kept).
-    // A log whose block word names no ring block is passed over with a line in FailLine (one line per
-    // such log, joined by CR LF) and the walk goes on. A log whose trend file belongs to another stored
-    // log is marked Error, its file left as it is, and named in FailLine; the walk goes on and ends with
-    // False. A ring block in use (first four bytes not all FFh) that does not begin with the record
+    // A log whose block word names a block the instrument never keeps its samples in (past the ring,
+    // another log's block, an erased block, a block another header names too) is damage: passed over,
+    // named in FailLine (records/Damage.h), and the walk goes on. A log whose trend file belongs to another
+    // stored log is marked Error, its file left as it is, and named in FailLine; the walk goes on and ends
+    // with False. A ring block in use (first four bytes not all FFh) that does not begin with the record
     // mark, a header whose kind byte is neither 00h nor 40h (its log read as any other), and a header
-    // dated with bytes that form no date (stored as 1900-01-01), are damage: each is named in
+    // dated with bytes that form no date (stored as 1900-01-01), and a header with the date and
+    // identity of a log read before it in the walk (not stored), are damage: each is named in
     // FailLine, and the walk goes on.
     bool ReadBinaryLog(const QString& fpath) override;
 
@@ -25,9 +27,9 @@ private:
     // A line in FailLine for every ring block in use that does not begin with the record mark, and for
     // every header whose kind byte is none the instrument writes.
     void reportDamagedHeads(const QByteArray& image);
-    void skipLog(qint32 address, int sampleBlock);
-    // False when the log's trend file belongs to another stored log (nothing written). made: the trend
-    // files this walk brought into being, with the log that did.
+    // False when the log's trend file belongs to another stored log (nothing written). written: the
+    // trend files this walk wrote, with the log that did; a log whose file another log of the walk
+    // wrote is damage (named, marked Error, nothing written).
     bool parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address, int sampleBlock,
-                  QHash<QString, clsAlarm*>& made);
+                  QHash<QString, clsAlarm*>& written);
 };

@@ -94,7 +94,7 @@ TEST_F(FullRingDownload, ALogPassedOverAsDamagedLeavesTheLogsInTheInstrument) {
             ASSERT_TRUE(log.open(QIODevice::ReadOnly));
             EXPECT_EQ(QString::fromUtf8(log.readAll())
                           .count(QLatin1String(
-                              "Alarm Trend log at 77824 L skipped: block word 12 names no ring block")),
+                              "Alarm Trend block 13000h: a block word that names no block of the ring")),
                       1);
             // The kind's other log and every other kind are stored.
             platform::Database db = platform::Database::open(modMain::DatabasePath);

@@ -175,7 +175,7 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
          records::kTypeAlarmTrend,
          2,
          {{5423, G}, {5424, G}, {5473, R}, {5425, G}},
-         "Alarm Trend log at 77824 L skipped: block word 12 names no ring block"},
+         "Alarm Trend block 13000h: a block word that names no block of the ring"},
         {"an interval trend running past 9999-12-31",
          [] {
              IntervalLog wild = everykind::intervalLog(1, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/modBinaryDump.h"
+#include "core/modGasCommon.h"
 #include "records/LogHeader.h"
 #include "records/LogType.h"
 #include "records/clsAlarmEvents.h"
@@ -51,9 +52,10 @@ class AlarmEventTest : public EventDbTest {
 protected:
     // Two alarm pages and two trouble pages of one instrument, plus a page that only looks like a log.
     void placeStandardPages() {
-        // Repeated event (gas 0 ALARM twice), unknown status numbers 59 and 11, gas 10 without a slot.
+        // Repeated event (gas 0 ALARM twice), the status numbers at two ends of the table (10 and 58),
+        // gas 10 without a slot.
         image.placeAlarmEventPage(0,
-                                  eventPage(kPageDate0, {{0, 2}, {1, 1}, {0, 2}, {2, 59}, {3, 11}, {10, 0}}));
+                                  eventPage(kPageDate0, {{0, 2}, {1, 1}, {0, 2}, {2, 10}, {3, 58}, {10, 0}}));
         image.placeAlarmEventPage(5, eventPage(kPageDate1, {{0, 3}, {3, 50}}));
         image.putWord(0x50000 + 3 * 256, 0xEEFF);  // EE FF: no log
         // Trouble: the body (gas 15) twice on a new head, a gas event, gas 9 without a slot.
@@ -110,7 +112,7 @@ TEST_F(AlarmEventTest, ScanMakesOneLogPerMarkedPageWithHeaderDatedEvents) {
     EXPECT_EQ(log->GasBaseInfo(records::kBaseFolderID).toString(), "");
     ASSERT_EQ(log->DataCount(), 6);
     const qint16 gas[] = {0, 1, 0, 2, 3, 10};
-    const qint16 code[] = {-104, -103, -104, -101, -101, -102};
+    const qint16 code[] = {-104, -103, -104, -197, -180, -102};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(log->GasNo(i), gas[i]) << i;
         EXPECT_EQ(log->Events(i), code[i]) << i;
@@ -138,6 +140,48 @@ TEST_F(AlarmEventTest, ScanMakesOneLogPerMarkedPageWithHeaderDatedEvents) {
     EXPECT_EQ(t->DataCount(), 1024);
 }
 
+// A status byte names a state the instrument logs, or it is damage: every value of the byte, on an
+// alarm page and a trouble page between two sound events. A status of the table is an event with its
+// code and the page is sound; any other is no event (never one of no state, -101), the page is named
+// and both sound events are kept.
+TEST_F(AlarmEventTest, AStatusTheInstrumentNeverLogsIsNamedAndStoredAsNoEvent) {
+    for (int status = 0; status < 256; ++status) {
+        SCOPED_TRACE(status);
+        const bool logged = modGasCommon::IsLoggedStatus(status);
+        EXPECT_EQ(logged, modGasCommon::StatusCodeToValue(QString::number(status)) != -101);
+        image.placeAlarmEventPage(0, eventPage(kPageDate0, {{1, 1}, {0, quint8(status)}, {2, 2}}));
+        image.placeTroubleEventPage(0, eventPage(kPageDate0, {{15, 16}, {15, quint8(status)}, {2, 2}}));
+        saveImage();
+        clsAlarmEvents alarms;
+        clsTroubleEvents troubles;
+        ASSERT_TRUE(alarms.ReadBinaryLog(imagePath));
+        ASSERT_TRUE(troubles.ReadBinaryLog(imagePath));
+        ASSERT_EQ(alarms.Count(), 1);
+        ASSERT_EQ(troubles.Count(), 1);
+        const auto a = alarms.Item(1);
+        const auto t = troubles.Item(1);
+        if (logged) {
+            EXPECT_EQ(alarms.FailLine(), "");
+            EXPECT_EQ(troubles.FailLine(), "");
+            ASSERT_EQ(a->DataCount(), 3);
+            ASSERT_EQ(t->DataCount(), 3);
+            EXPECT_EQ(a->Events(1), modGasCommon::StatusCodeToValue(QString::number(status)));
+            EXPECT_EQ(t->Events(1), modGasCommon::StatusCodeToValue(QString::number(status)));
+        } else {
+            EXPECT_EQ(alarms.FailLine(), "Alarm Event page 50000h: event list not well formed");
+            EXPECT_EQ(troubles.FailLine(), "Trouble Event page 60000h: event list not well formed");
+            ASSERT_EQ(a->DataCount(), 2);
+            ASSERT_EQ(t->DataCount(), 2);
+            EXPECT_EQ(a->GasNo(0), 1);
+            EXPECT_EQ(a->Events(0), -103);
+            EXPECT_EQ(a->GasNo(1), 2);
+            EXPECT_EQ(a->Events(1), -104);
+            EXPECT_EQ(t->Events(0), -130);
+            EXPECT_EQ(t->Events(1), -104);
+        }
+    }
+}
+
 TEST_F(AlarmEventTest, ScanningTwiceAppendsThePageEventsAgain) {
     image.placeAlarmEventPage(0, eventPage(kPageDate0, {{0, 2}, {1, 1}}));
     saveImage();
@@ -157,8 +201,8 @@ TEST_F(AlarmEventTest, ImportStoresHeadsAndEachNewEventOnceWithCaptionsAndCodes)
     // Alarm kind: head 1; the repeated ALARM of gas 0 is stored once; gas 10 has no slot: placeholder.
     expectEvents("Alarm_Event", {{1, 1, 0, "CH4(100%LEL)", -104, kDate0()},
                                  {2, 1, 1, "O2(25.0vol%)", -103, kDate0()},
-                                 {3, 1, 2, "H2S(30.0ppm)", -101, kDate0()},
-                                 {4, 1, 3, "CO(500ppm)", -101, kDate0()},
+                                 {3, 1, 2, "H2S(30.0ppm)", -197, kDate0()},
+                                 {4, 1, 3, "CO(500ppm)", -180, kDate0()},
                                  {5, 1, 10, "----(---)", -102, kDate0()},
                                  {6, 1, 0, "CH4(100%LEL)", -105, kDate1()},
                                  {7, 1, 3, "CO(500ppm)", -172, kDate1()}});

@@ -6,6 +6,7 @@
 
 #include "TrendTestSupport.h"
 #include "core/modBinaryDump.h"
+#include "core/modTrendFile.h"
 #include "platform/OleDate.h"
 #include "records/LogType.h"
 #include "records/clsAlarm.h"
@@ -228,9 +229,9 @@ TEST_F(AlarmTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
     const Case cases[] = {
         // A block word that names no ring block costs that one log; the logs after it are still read.
         {"wild block word", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 0xFFFF); }, -1, true, 2,
-         "Alarm Trend log at 77824 L skipped: block word 65535 names no ring block"},
+         "Alarm Trend block 13000h: a block word that names no block of the ring"},
         {"block word just past the ring", [](MemoryImageBuilder& b) { b.putWord(0x13000 + 2, 10); }, -1, true,
-         2, "Alarm Trend log at 77824 L skipped: block word 10 names no ring block"},
+         2, "Alarm Trend block 13000h: a block word that names no block of the ring"},
         {"gas blocks run to the block end",
          [](MemoryImageBuilder& b) { b.fill(0x13000 + 60, 0x3000 - 60, 0x02); }, -1, false, 1, ""},
         {"garbage samples",
@@ -271,12 +272,89 @@ TEST_F(AlarmTrendTest, EveryLogWithAWildBlockWordIsPassedOverAndNamed) {
     EXPECT_FALSE(logs.Item(keyOf(1)));
     EXPECT_TRUE(logs.Item(keyOf(2)));
     EXPECT_EQ(logs.FailLine(),
-              "Alarm Trend log at 77824 L skipped: block word 12 names no ring block\r\n"
-              "Alarm Trend log at 102400 L skipped: block word 40000 names no ring block");
+              "Alarm Trend block 13000h: a block word that names no block of the ring\r\n"
+              "Alarm Trend block 19000h: a block word that names no block of the ring");
     const platform::RecordSet head = rows("SELECT Names FROM Log_Head ORDER BY SeqNo");
     ASSERT_EQ(head.rowCount(), 2);
     EXPECT_EQ(head.toText(0, "Names"), "al07090500_SN001");
     EXPECT_EQ(head.toText(1, "Names"), "al07090502_SN001");
+}
+
+// A block word names the block that holds its log's samples: the header's own block, or one that no
+// header begins, that holds samples and that no other header names. A word naming another log's
+// block, an erased block or a block another header names too would store the log with another's
+// samples or with none: that log is named and not stored, the others are.
+TEST_F(AlarmTrendTest, ABlockWordNamesOnlyABlockOfItsOwnSamples) {
+    struct Log {
+        int block, word;
+        bool damaged = false;  // the word changed after the instrument wrote the log in its own block
+    };
+    struct Case {
+        const char* name;
+        std::vector<Log> logs;
+        std::vector<int> stored;  // the header blocks whose logs are stored
+        const char* failLine;
+    };
+    const Case cases[] = {
+        {"each log in its own block", {{0, 0}, {1, 1}, {2, 2}}, {0, 1, 2}, ""},
+        {"samples in a block whose head is blank", {{0, 0}, {1, 6}, {2, 2}}, {0, 1, 2}, ""},
+        {"two logs whose samples lie in blank-headed blocks", {{0, 8}, {1, 9}}, {0, 1}, ""},
+        {"the last block of the ring", {{0, 0}, {1, 9}}, {0, 1}, ""},
+        {"another log's block", {{0, 1, true}, {1, 1}, {2, 2}}, {1, 2},
+         "Alarm Trend block 10000h: a block word that names another log's block"},
+        {"the oldest log's block, named by the newest", {{0, 0}, {1, 1}, {2, 0, true}}, {0, 1},
+         "Alarm Trend block 16000h: a block word that names another log's block"},
+        {"an erased block", {{0, 0}, {1, 5, true}, {2, 2}}, {0, 2},
+         "Alarm Trend block 13000h: a block word that names an erased block"},
+        {"a blank-headed block two headers name", {{0, 6}, {1, 6, true}, {2, 2}}, {2},
+         "Alarm Trend block 10000h: a block word that names samples another header names too\r\n"
+         "Alarm Trend block 13000h: a block word that names samples another header names too"},
+        {"just past the ring", {{0, 0}, {1, 10, true}}, {0},
+         "Alarm Trend block 13000h: a block word that names no block of the ring"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(modMain::DatabasePath);
+        modMain::CreateLogDatabase(modMain::DatabasePath);
+        MemoryImageBuilder b;
+        for (const Log& l : c.logs) {
+            AlarmTrendLog log = alarmLog(l.block);
+            log.header.logNo = quint16(l.damaged ? l.block : l.word);
+            b.placeAlarmTrend(l.block, log);
+            if (l.damaged) b.putWord(MemoryImageBuilder::alarmBlockAddress(l.block) + 2, quint16(l.word));
+        }
+        ASSERT_TRUE(save(b));
+        clsAlarms logs;
+        EXPECT_TRUE(import(logs));
+        EXPECT_EQ(logs.FailLine(), QString::fromLatin1(c.failLine));
+        std::vector<int> stored;
+        for (int block = 0; block < 10; ++block)
+            if (logs.Item(keyOf(block))) stored.push_back(block);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(rowCount("Log_Head"), qint64(c.stored.size()));
+    }
+}
+
+// The instrument dates its alarm trends apart. A header whose date byte turned it into another log's
+// date would write over that log's trend file and be taken for it when stored: it is named, not stored,
+// and the other log keeps its own samples.
+TEST_F(AlarmTrendTest, AHeaderDatedAsAnotherLogIsNamedAndWritesNothing) {
+    MemoryImageBuilder b;
+    for (int block = 0; block < 3; ++block) b.placeAlarmTrend(block, alarmLog(block));
+    AlarmTrendLog later = alarmLog(1);
+    for (AlarmSample& s : later.samples) s.words[0] = 77;
+    b.placeAlarmTrend(1, later);
+    b.putByte(0x13000 + later.header.size() - 2, 0);  // its seconds: the date of block 0's log
+    ASSERT_TRUE(save(b));
+    clsAlarms logs;
+    EXPECT_TRUE(import(logs));
+    EXPECT_EQ(logs.FailLine(), "Alarm Trend block 13000h: a log header with the date and identity of another log");
+    EXPECT_TRUE(logs.Item(keyOf(1))->Error());
+    EXPECT_EQ(rowCount("Log_Head"), 2);
+    const QString path = logs.Item(keyOf(0))->TrendFilePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(modTrendFile::ReadTrendValue(2, file, 1), 1.0f);  // block 0's own second sample
 }
 
 TEST_F(AlarmTrendTest, ReloadWithoutDatabaseOrTrendFile) {

@@ -1,25 +1,44 @@
-// One bad byte anywhere in the log memory: every byte of every page in use of an ordinary image and of
-// a wrapped one is changed in turn, the region that holds it is read as the import reads it, and
-// whenever a kind then stores a different number of logs (or events, in the lists of events and
-// history entries) than from the unchanged image, damage must be named. A silent loss or invention is
-// the fault: the automatic download would erase the instrument after it.
+// One bad byte anywhere in the log memory: every byte of every page in use of several memory layouts
+// is changed in turn, the region that holds it is read as the import reads it, and whenever what the
+// import would store then differs from what the unchanged image stores, damage must be named. A
+// silent loss, invention or shift is the fault: the automatic download would erase the instrument
+// after it. And no sound layout may name damage.
 //
-// The values tried at each byte: FFh, the erased byte and every list's end mark, what a dropped-out
-// line reads; 00h, a stuck line; and the byte with its lowest bit flipped, the smallest change, which
-// turns a mark into a near-mark (EEh into EFh), a gas tag or gas byte into its neighbour and a header
-// kind byte 00h or 40h into one the instrument never writes. The alarm-trend samples, read at fixed
-// places whatever they hold, get one value each (isAlarmSampleByte).
+// What is compared, log by log (under the key the walk gives it): that it is stored, its samples per
+// gas and its trend file's length (trend logs), its events (the event rows of an interval log, the
+// events of an event page, the dated rows of a history page) and whether a bar-hole measurement holds
+// its summary. A changed value inside a sample or an event is a change no reader can tell from a
+// sound one; so is a sample record turned into another the instrument could write (another value or
+// run, another gas its log lists), which moves a sample between gases: those are counted apart.
 //
-// Each changed byte is written into the image file in place and put back after, and only the reader
-// of the region holding it runs, as no reader looks outside its region; each image and region is a
-// test of its own, so ctest -j runs them side by side. Set ZD_SWEEP_LIST=1 to print every silent case.
+// The values tried: all 256 at every byte of a header, of the start of an interval unit (its mark and
+// the first record, whose third byte tells the unit), of a trailer, and of every event or entry record:
+// the fields that name something (a gas, a block, a status, a tag, an interval). Elsewhere FFh (the
+// erased byte and every list's end mark), 00h (a stuck line) and the byte with its lowest bit flipped,
+// the smallest change (a gas byte into its neighbour, a sample record into an event). The alarm-trend
+// samples, read at fixed places whatever they hold, get one value each (FFh).
+//
+// The layouts: an ordinary instrument; one whose rings have wrapped (with a bar-hole measurement among
+// the interval logs); and one whose interval ring is full, no blank page left, the newest log (a
+// bar-hole measurement) across the ring's end followed by the rest of the log it wrote over. The full
+// ring's headers share their layout with the others: there the naming fields alone (mark, log number,
+// kind, interval, gas tags, decimals and units, end tag, date) and the trailers' tags get all 256
+// values, and a page of sample records alone, away from the ring's ends, the flipped bit alone.
+//
+// Each changed byte is written into the image file in place and put back after, and only the reader of
+// the region holding it runs, as no reader looks outside its region. Each layout, region and part of a
+// region is a test of its own, so ctest -j runs them side by side. Set ZD_SWEEP_LIST=1 to print every
+// silent case, ZD_SWEEP_COUNT=1 to count the cases without reading.
 
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-#include <functional>
+#include <cstring>
+#include <map>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -27,6 +46,7 @@
 #include <vector>
 
 #include "core/modBinaryDump.h"
+#include "core/modTrendFile.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
 #include "records/clsHistorys.h"
@@ -42,32 +62,75 @@ namespace bd = modBinaryDump;
 
 namespace {
 
-// What one read of a region would store.
-struct Tally {
-    int logs = 0;    // logs the import stores
-    int events = 0;  // their events, or the rows of their history entries
-    bool named = false;
-    friend bool operator==(const Tally& a, const Tally& b) {
-        return a.logs == b.logs && a.events == b.events;
-    }
+// What the import would store of one log.
+struct LogPrint {
+    std::array<int, modTrendFile::kGasCount> samples{};  // written values per gas in the trend file
+    qint64 trendBytes = -1;                              // -1: the log has no trend file
+    int events = 0;
+    bool summary = false;  // a bar-hole measurement's trailer holds a value
+    friend bool operator==(const LogPrint&, const LogPrint&) = default;
 };
 
-// The events a log of each kind stores, where one byte can change their number only through damage:
-// the event and history lists end at a mark. An interval log's events are records among its samples,
-// so a byte may turn one into the other soundly; a power event, a snapshot and an alarm trend have none.
-template <class Log>
-int eventsOf(const Log& log) {
-    if constexpr (std::is_base_of_v<records::EventLogBase, Log>) return int(log.DataCount());
-    // A history log stores a row per date its entries carry.
-    if constexpr (std::is_same_v<Log, clsHistory>) return log.Dcount();
-    return 0;
+// What one read of a region would store, and whether it named damage.
+struct Tally {
+    std::map<QString, LogPrint> logs;
+    QString failLine;
+    bool named() const { return !failLine.isEmpty(); }
+};
+
+// Counts the values a trend file holds per gas (a value never written reads as zero bytes) and its
+// length, then takes the file away so the next read starts from none.
+LogPrint trendPrint(const QString& path) {
+    LogPrint p;
+    if (path.isEmpty()) return p;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return p;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QFile::remove(path);
+    p.trendBytes = bytes.size();
+    for (qsizetype r = 0; r + modTrendFile::kRecordSize <= bytes.size(); r += modTrendFile::kRecordSize)
+        for (int g = 0; g < modTrendFile::kGasCount; ++g) {
+            float v = 0;
+            std::memcpy(&v, bytes.constData() + r + 8 + 4 * g, 4);
+            if (v != 0.0f) ++p.samples[size_t(g)];
+        }
+    return p;
 }
 
-// A log the import stores: not marked Error, and for the event lists one that holds an event.
+int intervalEvents(const clsInterval& log) {
+    int n = 0;
+    for (qint32 row = 0; row < log.EventCount(); ++row)
+        for (int g = 0; g < 5; ++g)
+            if (log.GasEvent(g, row).toFloat() != -101.0f) ++n;
+    return n;
+}
+
+template <class Log>
+LogPrint printOf(const Log& log) {
+    LogPrint p;
+    if constexpr (std::is_same_v<Log, clsInterval>) {
+        p = trendPrint(log.TrendFilePath());
+        p.events = intervalEvents(log);
+        p.summary = log.Header().Sampling == 1 && log.TrailerValueFound();
+    } else if constexpr (std::is_same_v<Log, clsAlarm>) {
+        p = trendPrint(log.TrendFilePath());
+    } else if constexpr (std::is_base_of_v<records::EventLogBase, Log>) {
+        p.events = int(log.DataCount());
+    } else if constexpr (std::is_same_v<Log, clsHistory>) {
+        p.events = log.Dcount();  // a history log stores a row per date its entries carry
+    }
+    return p;
+}
+
+// A log the import stores: not marked Error, an event page that holds an event, a bar-hole
+// measurement that holds its summary.
 template <class Log>
 bool stored(const Log& log) {
     if (log.Error()) return false;
     if constexpr (std::is_base_of_v<records::EventLogBase, Log>) return log.DataCount() > 0;
+    if constexpr (std::is_same_v<Log, clsInterval>)
+        return log.Header().Sampling != 1 || log.TrailerValueFound();
     return true;
 }
 
@@ -81,11 +144,10 @@ Tally tally(const QString& path) {
         // The import catches it as a failed kind; what the walk made so far still counts.
     }
     for (const auto& [key, log] : logs) {
-        if (!stored(*log)) continue;
-        ++t.logs;
-        t.events += eventsOf(*log);
+        const LogPrint p = printOf(*log);  // takes the trend file away, stored or not
+        if (stored(*log)) t.logs[key] = p;
     }
-    t.named = !logs.FailLine().isEmpty();
+    t.failLine = logs.FailLine();
     return t;
 }
 
@@ -94,6 +156,8 @@ struct Region {
     qint32 start, end;  // end: the region's last byte
     Tally (*read)(const QString&);
 };
+
+enum RegionIndex { kPower, kAlarmTrends, kSnapshots, kIntervals, kAlarmEvents, kTroubleEvents, kHistory };
 
 const std::vector<Region>& regions() {
     static const std::vector<Region> all{
@@ -109,85 +173,363 @@ const std::vector<Region>& regions() {
     return all;
 }
 
-// The values tried at a byte that holds b (see the head of this file).
-std::vector<quint8> valuesFor(quint8 b) {
-    std::vector<quint8> out;
-    for (quint8 v : {quint8(0xFF), quint8(0x00), quint8(b ^ 0x01)})
-        if (v != b && std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+// ---- Which values a byte gets
+
+enum class Role : quint8 {
+    Plain,   // FFh, 00h, xor 01h
+    Names,   // all 256 values: a header, a unit's start, a trailer, an event or entry record
+    Sample,  // an alarm-trend sample byte: FFh alone
+    Flip     // a sample record inside a long run of them in the full ring: xor 01h alone
+};
+
+struct Layout {
+    QByteArray image;
+    std::vector<Role> roles;  // one per image byte
+    // For each byte of an interval data record: where the record begins and the gas slots its log's
+    // header lists (bit g for slot g); -1 elsewhere.
+    std::vector<qint32> recordAt;
+    std::map<qint32, quint8> listedGases;
+};
+
+// A sample record the instrument could write in a log listing these gases: kind 8xh of a listed gas,
+// a run of one sample or more, and no record mark in its value word.
+bool soundSampleRecord(const QByteArray& r, quint8 listed) {
+    const quint8 kind = quint8(r[2]);
+    if ((kind & 0xF0) != 0x80 || !(listed & (1u << (kind & 0x0F)))) return false;
+    if (quint8(r[3]) == 0) return false;
+    return !(quint8(r[0]) == bd::kMarkByte && quint8(r[1]) == bd::kMarkByte);
+}
+
+// True when the changed byte turns a sample record into another one the instrument could write (a
+// value, a run, or a gas the header lists): no reader can tell it from a sound record, whatever it
+// changes in what is stored.
+bool soundLookingChange(const Layout& l, qint32 address, quint8 value) {
+    const qint32 start = l.recordAt[size_t(address)];
+    if (start < 0) return false;
+    const quint8 listed = l.listedGases.at(start);
+    QByteArray record = l.image.mid(start, 4);
+    if (!soundSampleRecord(record, listed)) return false;
+    record[address - start] = char(value);
+    return soundSampleRecord(record, listed);
+}
+
+void mark(Layout& l, qint32 from, qint32 count, Role role) {
+    for (qint32 a = from; a < from + count && a < qint32(l.roles.size()); ++a) l.roles[size_t(a)] = role;
+}
+
+// The page regions hold one log per page from its start: every byte up to the page's last written
+// byte and the one after it (the list's end mark) is a header or a record of the log.
+void markPageRegion(Layout& l, qint32 regionStart) {
+    for (qint32 page = regionStart; page < regionStart + 0x10000; page += bd::kPageSize) {
+        qint32 last = -1;
+        for (qint32 a = page; a < page + bd::kPageSize; ++a)
+            if (quint8(l.image[a]) != 0xFF) last = a;
+        if (last >= 0) mark(l, page, std::min(last + 2, page + bd::kPageSize) - page, Role::Names);
+    }
+}
+
+// An alarm-trend block: its header names, its samples are read at fixed places.
+void markAlarmRing(Layout& l) {
+    for (int k = 0; k < bd::kAlarmBlockCount; ++k) {
+        const qint32 block = MemoryImageBuilder::alarmBlockAddress(k);
+        mark(l, block + bd::kAlarmSampleOffset, bd::kAlarmSampleCount * bd::kAlarmSampleSize, Role::Sample);
+        if (!bd::MarkAt(QByteArrayView(l.image).sliced(block, 2), 0)) continue;
+        mark(l, block, everykind::alarmLog(0).header.size(), Role::Names);
+    }
+}
+
+qint32 nextRingPage(qint32 at) {
+    const qint32 next = at - at % bd::kPageSize + bd::kPageSize;
+    return next > bd::kIntervalLastPage ? bd::kIntervalStart : next;
+}
+
+// The fields of a header that name something or order the logs: the mark, log number and kind, the
+// interval, each gas block's tag and its decimals and unit, the end tag and the date. Its texts, scales
+// and set points are values.
+std::vector<int> headerNamingOffsets(const LogHeader& h) {
+    std::vector<int> out{0, 1, 2, 3, 4, bd::kHeaderIntervalOffset, bd::kHeaderIntervalOffset + 1};
+    int e = bd::kHeaderGasOffset;
+    for (size_t g = 0; g < h.gases.size(); ++g, e += bd::kGasBlockSize) {
+        out.push_back(e);
+        out.push_back(e + 15);
+    }
+    out.push_back(e);
+    const int date = bd::EndTagHasRanges(h.endTag) ? e + 14 : e + 1;
+    for (int i = 0; i < 6; ++i) out.push_back(date + i);
     return out;
 }
 
-// The alarm-trend samples: 720 records of 16 bytes from 180h of a ring block, which the reader takes
-// at their places whatever they hold, so a byte there can change a reading only. One value shows
-// that: FFh, which a reader could take for the erased end of the samples (the byte XOR 01h where it
-// is FFh already). The three values at each of these 23,040 bytes would take most of the sweep's time.
-bool isAlarmSampleByte(qint32 address) {
-    if (address < bd::kAlarmTrendStart || address > bd::kAlarmLastBlock + bd::kAlarmBlockSize - 1)
-        return false;
-    const qint32 offset = (address - bd::kAlarmTrendStart) % bd::kAlarmBlockSize;
-    return offset >= bd::kAlarmSampleOffset &&
-           offset < bd::kAlarmSampleOffset + bd::kAlarmSampleCount * bd::kAlarmSampleSize;
+// A trailer's mark, gas tags and end tag.
+std::vector<int> trailerNamingOffsets(const IntervalTrailer& t) {
+    std::vector<int> out{0, 1};
+    int at = 4;
+    for (size_t g = 0; g < t.gases.size(); ++g, at += 19) out.push_back(at);
+    out.push_back(at);
+    return out;
 }
 
-std::vector<quint8> valuesAt(const QByteArray& image, qint32 address) {
-    const quint8 b = quint8(image[address]);
-    if (isAlarmSampleByte(address)) return {b == 0xFF ? quint8(0xFE) : quint8(0xFF)};
-    return valuesFor(b);
+// The bytes of an interval log placed at address as the image builder places it: the header, each
+// section's mark with its first record (the walk tells a unit by the byte at mark + 4), every event
+// record and the trailer name something; the sample records are plain. With naming fields only, the
+// header and trailer name something in their naming fields alone.
+void markIntervalLog(Layout& l, const IntervalLog& log, qint32 address, bool namingFieldsOnly = false) {
+    qint32 at = address;
+    auto reserve = [&at](qsizetype n) {
+        if (at % bd::kPageSize + n > bd::kPageSize) at = nextRingPage(at);
+    };
+    quint8 listed = 0;
+    for (const GasBlock& g : log.header.gases)
+        if (bd::GasSlotOfTag(g.tag) >= 0) listed |= quint8(1u << bd::GasSlotOfTag(g.tag));
+    auto write = [&](qsizetype n, Role role) {
+        mark(l, at, qint32(n), role);
+        for (qint32 a = at; a < at + n; ++a) l.recordAt[size_t(a)] = -1;
+        at += qint32(n);
+        if (at % bd::kPageSize == 0 && at > bd::kIntervalLastPage) at = bd::kIntervalStart;
+    };
+    auto writeUnit = [&](qsizetype n, const std::vector<int>& naming) {
+        if (!namingFieldsOnly) return write(n, Role::Names);
+        const qint32 from = at;
+        write(n, Role::Plain);
+        for (int i : naming) mark(l, from + i, 1, Role::Names);
+    };
+    if (log.startOnNewPage && at % bd::kPageSize != 0) at = nextRingPage(at);
+    reserve(log.header.size());
+    writeUnit(log.header.size(), headerNamingOffsets(log.header));
+    for (const std::vector<IntervalRecord>& section : log.sections) {
+        reserve(section.empty() ? 2 : 6);
+        write(2, Role::Names);
+        bool first = true;
+        for (const IntervalRecord& r : section) {
+            reserve(4);
+            const bool event = (r.b2 & 0x80) == 0;
+            const qint32 start = at;
+            write(4, event || first ? Role::Names : Role::Plain);
+            for (qint32 a = start; a < start + 4; ++a) l.recordAt[size_t(a)] = start;
+            l.listedGases[start] = listed;
+            first = false;
+        }
+    }
+    if (log.trailer) {
+        const qsizetype n = log.trailer->bytes().size();
+        reserve(n);
+        writeUnit(n, trailerNamingOffsets(*log.trailer));
+    }
 }
 
-struct Silent {
-    qint32 address;
-    quint8 was, value;
-    Tally sound, changed;
-};
+Layout withRoles(QByteArray image) {
+    Layout l{std::move(image), {}, {}, {}};
+    l.roles.assign(size_t(l.image.size()), Role::Plain);
+    l.recordAt.assign(size_t(l.image.size()), -1);
+    for (qint32 region : {bd::kPowerEventStart, bd::kSnapshotStart, bd::kAlarmEventStart,
+                          bd::kTroubleEventStart, bd::kHistoryStart})
+        markPageRegion(l, region);
+    markAlarmRing(l);
+    return l;
+}
 
-struct SweepResult {
-    int cases = 0;
-    std::vector<Silent> silent;
-};
+// ---- The layouts
 
-// A wrapped ring of each kind: interval logs from the ring's last pages on across its end (the later
-// headers sharing a page with the log before, as the instrument writes on), the alarm ring's newest log
-// in block 0 after the oldest in block 9, and the four page rings with their newest log on page 1 after
-// pages 254 and 255.
-QByteArray wrappedImage() {
+IntervalLog barHoleLog(int n, int samples) {
+    IntervalLog log = everykind::intervalLog(n, samples);
+    log.header = LogHeader::withFourGases(0x42);
+    log.header.serialNo = "SN-E2E";
+    log.header.interval = 10;
+    log.header.date = RawDate::of(2024, 2, 1 + n % 28, n % 24, 30, 0);
+    IntervalTrailer trailer;
+    for (int g = 0; g < 4; ++g) {
+        TrailerGas t;
+        t.tag = quint8(0x60 + g);
+        t.avr = quint16(100 + g);
+        t.max = quint16(106 + g);
+        t.min = quint16(100 + g);
+        t.maxDate = t.minDate = log.header.date;
+        trailer.gases.push_back(t);
+    }
+    trailer.endTag = 0x66;
+    trailer.last = log.header.date;
+    log.trailer = trailer;
+    return log;
+}
+
+Layout ordinaryLayout() {
+    Layout l = withRoles(everykind::image());
+    qint32 at = bd::kIntervalStart;
+    for (int n = 0; n < 3; ++n) {
+        const IntervalLog log = everykind::intervalLog(n, 60);
+        markIntervalLog(l, log, at);
+        at = MemoryImageBuilder().placeIntervalLog(log, at).next;
+    }
+    return l;
+}
+
+// A wrapped ring of each kind: interval logs (a bar-hole measurement the third) from the ring's last
+// pages on across its end, the later headers sharing a page with the log before, as the instrument
+// writes on; the alarm ring's newest log in block 0 after the oldest in block 9; the four page rings
+// with their newest log on page 1 after pages 254 and 255.
+Layout wrappedLayout() {
     MemoryImageBuilder b;
     b.image() = everykind::fullRingImage(1, 4);
     b.fill(bd::kIntervalStart, 0x10000, 0xFF);
     std::vector<IntervalLog> intervals;
     for (int n = 0; n < 4; ++n) {
-        IntervalLog log = everykind::intervalLog(n, 60);
+        IntervalLog log = n == 2 ? barHoleLog(n, 60) : everykind::intervalLog(n, 60);
         log.startOnNewPage = n == 0;
         intervals.push_back(log);
     }
-    b.placeIntervalLogs(intervals, bd::kIntervalLastPage - bd::kPageSize);
+    const std::vector<IntervalPlacement> placed =
+        b.placeIntervalLogs(intervals, bd::kIntervalLastPage - bd::kPageSize);
     b.fill(bd::kAlarmTrendStart, bd::kAlarmBlockCount * bd::kAlarmBlockSize, 0xFF);
     b.placeAlarmTrend(9, everykind::alarmLog(9));
     b.placeAlarmTrend(0, everykind::alarmLog(0));
-    return b.image();
+    Layout l = withRoles(b.image());
+    qint32 at = bd::kIntervalLastPage - bd::kPageSize;
+    for (size_t n = 0; n < intervals.size(); ++n) {
+        markIntervalLog(l, intervals[n], at);
+        at = placed[n].next;
+    }
+    return l;
 }
 
-// One sweep: an image and one of its regions, each a test of its own so that they run side by side.
+// An interval ring the instrument has written round: three long interval logs, then a bar-hole
+// measurement that runs across the ring's end over the first log's head, each page erased as the
+// instrument reaches it; no blank page is left, and the newest log's end is followed by the rest of the
+// log it wrote over. Few events, as every byte of one is tried with all 256 values.
+Layout fullLayout() {
+    MemoryImageBuilder b;
+    b.image() = everykind::image();
+    b.fill(bd::kIntervalStart, 0x10000, 0xFF);
+    std::vector<std::pair<IntervalLog, qint32>> written;
+    qint32 address = bd::kIntervalStart + 0x20;
+    for (int n = 0; n < 4; ++n) {
+        IntervalLog log = n == 3 ? barHoleLog(n, 1500) : everykind::intervalLog(n, 5200);
+        for (size_t i = 0; i < log.sections[0].size(); ++i)
+            if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
+                log.sections[0][i] = IntervalRecord::sample(int(i % 4), quint16(100 + i % 7), 1);
+        log.startOnNewPage = n == 0;
+        const IntervalPlacement p = everykind::placeAsInstrument(b, log, address);
+        written.emplace_back(log, address);
+        address = p.next;
+    }
+    Layout l = withRoles(b.image());
+    for (const auto& [log, at] : written) markIntervalLog(l, log, at, /*namingFieldsOnly=*/true);
+    // A page of sample records alone, away from the ring's ends, is read as the ordinary layout's are;
+    // its bytes get the smallest change alone.
+    for (qint32 page = bd::kIntervalStart; page <= bd::kIntervalLastPage; page += bd::kPageSize) {
+        if (page <= bd::kIntervalStart + bd::kPageSize || page >= bd::kIntervalLastPage - bd::kPageSize)
+            continue;
+        const auto first = l.roles.begin() + page;
+        if (std::find(first, first + bd::kPageSize, Role::Names) == first + bd::kPageSize)
+            std::fill(first, first + bd::kPageSize, Role::Flip);
+    }
+    return l;
+}
+
+// ---- The sweep
+
+struct Silent {
+    qint32 address;
+    quint8 was, value;
+    QString what;  // what changed
+};
+
+struct SweepResult {
+    int cases = 0;
+    std::vector<Silent> silent;
+    int soundLooking = 0;  // stored changes from a sample record turned into another sound one
+    int soundCalledDamaged = 0;
+};
+
+std::vector<quint8> valuesAt(const Layout& l, qint32 address) {
+    const quint8 b = quint8(l.image[address]);
+    std::vector<quint8> out;
+    switch (l.roles[size_t(address)]) {
+        case Role::Names:
+            for (int v = 0; v < 256; ++v)
+                if (v != b) out.push_back(quint8(v));
+            return out;
+        case Role::Sample:
+            return {b == 0xFF ? quint8(0xFE) : quint8(0xFF)};
+        case Role::Flip:
+            return {quint8(b ^ 0x01)};
+        case Role::Plain:
+            break;
+    }
+    for (quint8 v : {quint8(0xFF), quint8(0x00), quint8(b ^ 0x01)})
+        if (v != b && std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+    return out;
+}
+
+QString describe(const LogPrint& p) {
+    QString s = QStringLiteral("samples");
+    for (int n : p.samples) s += QStringLiteral(" %1").arg(n);
+    return s + QStringLiteral(", file %1, events %2%3")
+                   .arg(p.trendBytes)
+                   .arg(p.events)
+                   .arg(p.summary ? QStringLiteral(", summary") : QString());
+}
+
+// What differs between the two reads, briefly: the first log that differs.
+QString difference(const Tally& sound, const Tally& changed) {
+    for (const auto& [key, p] : sound.logs) {
+        const auto it = changed.logs.find(key);
+        if (it == changed.logs.end()) return key + QStringLiteral(" lost");
+        if (!(it->second == p))
+            return key + QStringLiteral(": ") + describe(p) + QStringLiteral(" -> ") + describe(it->second);
+    }
+    for (const auto& [key, p] : changed.logs)
+        if (!sound.logs.count(key)) return key + QStringLiteral(" invented: ") + describe(p);
+    return {};
+}
+
+struct LayoutKind {
+    const char* name;
+    Layout (*make)();
+};
+
+const std::vector<LayoutKind>& layouts() {
+    static const std::vector<LayoutKind> all{
+        {"Ordinary", &ordinaryLayout}, {"Wrapped", &wrappedLayout}, {"FullIntervalRing", &fullLayout}};
+    return all;
+}
+
+// One sweep: part `part` of `parts` of one region of one layout, each a test of its own, so that
+// they run side by side and each stays short.
 struct SweepCase {
-    const char* image;
-    QByteArray (*make)();
-    int region;  // index into regions()
+    int layout;
+    int region;
+    int part, parts;
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os) {
-    *os << c.image << " image, " << regions()[size_t(c.region)].name;
+    *os << layouts()[size_t(c.layout)].name << " layout, " << regions()[size_t(c.region)].name << ", part "
+        << c.part + 1 << " of " << c.parts;
 }
 
-QByteArray ordinaryImage() {
-    return everykind::image();
+// How many parts each region of each layout is swept in: about 10 s each on a quiet machine.
+int partsOf(int layout, int region) {
+    static const int parts[3][7] = {
+        // power, alarm trends, snapshots, intervals, alarm events, trouble events, history
+        {1, 4, 1, 6, 1, 1, 1},
+        {1, 4, 2, 12, 2, 2, 2},
+        {0, 0, 0, 20, 0, 0, 0},  // the full interval ring alone
+    };
+    return parts[layout][region];
 }
 
 std::vector<SweepCase> sweepCases() {
     std::vector<SweepCase> out;
-    for (const auto& [name, make] :
-         {std::pair{"Ordinary", &ordinaryImage}, std::pair{"Wrapped", &wrappedImage}})
-        for (int r = 0; r < int(regions().size()); ++r) out.push_back({name, make, r});
+    for (int l = 0; l < int(layouts().size()); ++l)
+        for (int r = 0; r < int(regions().size()); ++r)
+            for (int p = 0; p < partsOf(l, r); ++p) out.push_back({l, r, p, partsOf(l, r)});
     return out;
+}
+
+// The layouts, made once per test program.
+const Layout& layoutOf(int index) {
+    static std::map<int, Layout> made;
+    auto it = made.find(index);
+    if (it == made.end()) it = made.emplace(index, layouts()[size_t(index)].make()).first;
+    return it->second;
 }
 
 class OneByteDamageSweep : public RecordsDbTest, public ::testing::WithParamInterface<SweepCase> {
@@ -196,31 +538,63 @@ protected:
         RecordsDbTest::SetUp();
         // Read as the import reads, without storing: no database, so no log's trend file is another's.
         QFile::remove(modMain::DatabasePath);
+        // Every read writes and takes away its trend files: in memory where the system offers it.
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable() && m_memory.isValid()) {
+            modMain::DataFolder = m_memory.filePath(QStringLiteral("Data"));
+            QDir().mkpath(modMain::DataFolder);
+            imagePath = m_memory.filePath(QStringLiteral("ZD4410.DAT"));
+        }
     }
 
-    // Changes every byte of every page in use of the region in turn and reads the region.
-    SweepResult sweep(const QByteArray& original, const Region& region) {
-        image.image() = original;
+    // The addresses of this part: the bytes of the region's pages in use, cut into parts of about
+    // the same number of cases.
+    static std::vector<qint32> addressesOf(const Layout& l, const Region& region, int part, int parts) {
+        std::vector<qint32> all;
+        std::vector<qint64> weight;
+        qint64 total = 0;
+        for (qint32 page = region.start; page < region.end; page += bd::kPageSize) {
+            if (records::AllErased(l.image.mid(page, bd::kPageSize))) continue;
+            for (qint32 a = page; a < page + bd::kPageSize; ++a) {
+                all.push_back(a);
+                total += qint64(valuesAt(l, a).size());
+                weight.push_back(total);
+            }
+        }
+        std::vector<qint32> out;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (weight[i] * parts / (total + 1) == part) out.push_back(all[i]);
+        return out;
+    }
+
+    SweepResult sweep(const Layout& l, const Region& region, int part, int parts) {
+        if (qEnvironmentVariableIntValue("ZD_SWEEP_COUNT")) {
+            SweepResult r;
+            for (qint32 a : addressesOf(l, region, part, parts)) r.cases += int(valuesAt(l, a).size());
+            return r;
+        }
+        image.image() = l.image;
         saveImage();
         QFile file(imagePath);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         SweepResult r;
         const Tally sound = region.read(imagePath);
-        EXPECT_FALSE(sound.named) << region.name << " names damage in the unchanged image";
-        EXPECT_GT(sound.logs, 0) << region.name << " holds no log in the unchanged image";
-        for (qint32 page = region.start; page < region.end; page += bd::kPageSize) {
-            if (records::AllErased(original.mid(page, bd::kPageSize))) continue;
-            for (qint32 a = page; a < page + bd::kPageSize; ++a) {
-                const quint8 was = quint8(original[a]);
-                for (quint8 v : valuesAt(original, a)) {
-                    putByte(file, a, v);
-                    const Tally changed = region.read(imagePath);
-                    ++r.cases;
-                    if (!(changed == sound) && !changed.named)
-                        r.silent.push_back({a, was, v, sound, changed});
-                }
-                putByte(file, a, was);
+        r.soundCalledDamaged = sound.named() ? 1 : 0;
+        EXPECT_FALSE(sound.named()) << region.name
+                                    << " names damage in the sound image: " << sound.failLine.toStdString();
+        EXPECT_FALSE(sound.logs.empty()) << region.name << " holds no log in the sound image";
+        for (qint32 a : addressesOf(l, region, part, parts)) {
+            const quint8 was = quint8(l.image[a]);
+            for (quint8 v : valuesAt(l, a)) {
+                putByte(file, a, v);
+                const Tally changed = region.read(imagePath);
+                ++r.cases;
+                if (changed.named() || changed.logs == sound.logs) continue;
+                if (soundLookingChange(l, a, v))
+                    ++r.soundLooking;
+                else
+                    r.silent.push_back({a, was, v, difference(sound, changed)});
             }
+            putByte(file, a, was);
         }
         return r;
     }
@@ -232,9 +606,14 @@ protected:
         ASSERT_TRUE(file.flush());
     }
 
+    QTemporaryDir m_memory{QStringLiteral("/dev/shm/zd-sweep-XXXXXX")};
+
     static void print(const SweepCase& c, const SweepResult& r) {
-        std::printf("%s image, %s: %d cases, %d silent\n", c.image, regions()[size_t(c.region)].name, r.cases,
-                    int(r.silent.size()));
+        std::printf(
+            "%s layout, %s, part %d of %d: %d cases, %d silent, %d sound images called damaged, "
+            "%d changes to another sound sample record\n",
+            layouts()[size_t(c.layout)].name, regions()[size_t(c.region)].name, c.part + 1, c.parts, r.cases,
+            int(r.silent.size()), r.soundCalledDamaged, r.soundLooking);
         const bool all = qEnvironmentVariableIntValue("ZD_SWEEP_LIST") != 0;
         int shown = 0;
         for (const Silent& s : r.silent) {
@@ -242,8 +621,8 @@ protected:
                 std::printf("    ... (ZD_SWEEP_LIST=1 lists them all)\n");
                 break;
             }
-            std::printf("    %05Xh %02X -> %02X: logs %d -> %d, events %d -> %d\n", unsigned(s.address),
-                        s.was, s.value, s.sound.logs, s.changed.logs, s.sound.events, s.changed.events);
+            std::printf("    %05Xh %02X -> %02X: %s\n", unsigned(s.address), s.was, s.value,
+                        s.what.toUtf8().constData());
         }
         std::fflush(stdout);
     }
@@ -251,7 +630,10 @@ protected:
 
 TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
     const SweepCase& c = GetParam();
-    const SweepResult r = sweep(c.make(), regions()[size_t(c.region)]);
+    if (std::string(layouts()[size_t(c.layout)].name) == "FullIntervalRing")
+        for (qint32 page = bd::kIntervalStart; page <= bd::kIntervalLastPage; page += bd::kPageSize)
+            ASSERT_FALSE(bd::IsBlankPage(layoutOf(c.layout).image, page)) << page;
+    const SweepResult r = sweep(layoutOf(c.layout), regions()[size_t(c.region)], c.part, c.parts);
     print(c, r);
     EXPECT_GT(r.cases, 0);
     EXPECT_EQ(r.silent.size(), 0u);
@@ -259,8 +641,9 @@ TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRegion, OneByteDamageSweep, ::testing::ValuesIn(sweepCases()),
                          [](const ::testing::TestParamInfo<SweepCase>& info) {
-                             std::string name = std::string(info.param.image) + "_" +
+                             std::string name = std::string(layouts()[size_t(info.param.layout)].name) + "_" +
                                                 regions()[size_t(info.param.region)].name;
+                             if (info.param.parts > 1) name += "_" + std::to_string(info.param.part + 1);
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
