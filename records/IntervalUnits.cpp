@@ -44,7 +44,8 @@ bool followedAsWritten(const QByteArray& bytes, int end) {
 bool headerShaped(const QByteArray& bytes, int at) {
     const auto layout = bd::HeaderLayoutAt(bytes, at);
     if (!layout || layout->gasBlocks == 0) return false;
-    return bd::BytesToDate(bytes, layout->date) != platform::kBadDate && followedAsWritten(bytes, int(layout->end));
+    return bd::BytesToDate(bytes, layout->date) != platform::kBadDate &&
+           followedAsWritten(bytes, int(layout->end));
 }
 
 // A trailer laid out whole at `at`, whatever its mark (and, with anyFirstTag, its kind byte).
@@ -132,7 +133,8 @@ int IntervalTrailerEnd(const QByteArray& bytes, int at) {
     TrailerLayout t;
     if (!IntervalTrailerLayout(bytes, at, t)) return -1;
     // An end tag read where a block's tag was is followed by the bytes of what came after.
-    if (!followedAsWritten(bytes, t.end) && DamagedIntervalUnitAt(bytes, t.end) == DamagedUnit::None) return -1;
+    if (!followedAsWritten(bytes, t.end) && DamagedIntervalUnitAt(bytes, t.end) == DamagedUnit::None)
+        return -1;
     return t.end;
 }
 
@@ -140,7 +142,8 @@ bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at) {
     TrailerLayout t;
     if (!IntervalTrailerLayout(bytes, at, t)) return false;
     for (int k = 0; k < t.blocks; ++k)
-        if (!TrailerDateAt(bytes, t.block(k) + 5).sound || !TrailerDateAt(bytes, t.block(k) + 13).sound) return true;
+        if (!TrailerDateAt(bytes, t.block(k) + 5).sound || !TrailerDateAt(bytes, t.block(k) + 13).sound)
+            return true;
     return !TrailerDateAt(bytes, t.last).sound;
 }
 
@@ -151,7 +154,8 @@ bool IsIntervalRecordKind(quint8 b2) {
 }
 
 bool IsIntervalRecordAt(const QByteArray& bytes, int at) {
-    return bd::InRange(bytes, at, 4) && at8(bytes, at) != bd::kErased && IsIntervalRecordKind(at8(bytes, at + 2));
+    return bd::InRange(bytes, at, 4) && at8(bytes, at) != bd::kErased &&
+           IsIntervalRecordKind(at8(bytes, at + 2));
 }
 
 const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log) {
@@ -180,9 +184,11 @@ DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at) {
     // A whole mark, its kind byte changed. A trailer's read as a header's, or a header's as a
     // trailer's, shows itself as what is laid out after it.
     if (bd::IsHeaderKind(kind))
-        return !headerShaped(bytes, at) && trailerShaped(bytes, at, true) ? DamagedUnit::Trailer : DamagedUnit::None;
+        return !headerShaped(bytes, at) && trailerShaped(bytes, at, true) ? DamagedUnit::Trailer
+                                                                          : DamagedUnit::None;
     if (IsIntervalTrailerTag(kind))
-        return !trailerShaped(bytes, at, false) && headerShaped(bytes, at) ? DamagedUnit::Header : DamagedUnit::None;
+        return !trailerShaped(bytes, at, false) && headerShaped(bytes, at) ? DamagedUnit::Header
+                                                                           : DamagedUnit::None;
     if (headerShaped(bytes, at)) return DamagedUnit::Header;
     if (trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
     return DamagedUnit::None;
@@ -222,7 +228,8 @@ UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section)
     if (!section) return {IntervalUnit::Damaged, kNoRecordMark};
     if (at8(bytes, at) == bd::kErased)
         return {IntervalUnit::DamagedRecord, at == 0 ? kBlankStartNotBlank : kNotARecord};
-    if (IsIntervalRecordAt(bytes, at)) return {IntervalUnit::DamagedRecord, IntervalRecordDamage(bytes, at, *section)};
+    if (IsIntervalRecordAt(bytes, at))
+        return {IntervalUnit::DamagedRecord, IntervalRecordDamage(bytes, at, *section)};
     return {IntervalUnit::DamagedRecord, kNotARecord};
 }
 
@@ -231,7 +238,8 @@ bool IntervalRecordsFollow(const QByteArray& bytes, int from, const LogHeader& l
         if (bd::MarkAt(bytes, p)) return true;
         if (at8(bytes, p) == bd::kErased) return AllErased(bytes, p);
         if (!IsIntervalRecordAt(bytes, p)) return false;
-        if (DamagedIntervalUnitAt(bytes, p) != DamagedUnit::None && !soundRecordsFrom(bytes, p, log)) return false;
+        if (DamagedIntervalUnitAt(bytes, p) != DamagedUnit::None && !soundRecordsFrom(bytes, p, log))
+            return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -247,7 +248,8 @@ TEST_F(DamagedIntervalRingTest, APageStartOfFourFFhInAWrappedRingIsNoGap) {
 }
 
 // A ring with no blank page: the logs written after the newest one's end were overwritten, their
-// headers among them; their rest after the newest log, and at the ring's start, is no damage.
+// headers among them; their rest after the newest log is no damage. The walk starts at the oldest
+// surviving header (its first read at the header itself) and goes round the ring's end.
 TEST_F(DamagedIntervalRingTest, AFullRingIsNoDamage) {
     std::vector<qint32> headers;  // of every log written, in order
     MemoryImageBuilder b;
@@ -260,8 +262,11 @@ TEST_F(DamagedIntervalRingTest, AFullRingIsNoDamage) {
     for (qint32 h : headers)
         if (b.byteAt(h) == 0xEE && b.byteAt(h + 1) == 0xEE && b.byteAt(h + 4) == 0x00) standing.insert(h);
     const Walked w = walk(b.image());
-    QStringList keys;
-    for (qint32 h : standing) keys << key(h);
+    const qint32 oldest = modBinaryDump::FindIntervalTrendRange(b.image()).start;
+    ASSERT_TRUE(standing.count(oldest));
+    QStringList keys{QString::number(oldest) + " L"};
+    for (auto it = std::next(standing.find(oldest)); it != standing.end(); ++it) keys << key(*it);
+    for (auto it = standing.begin(); *it != oldest; ++it) keys << key(*it);
     EXPECT_EQ(w.failLine, QString());
     EXPECT_EQ(w.keys.join(", ").toStdString(), keys.join(", ").toStdString());
     EXPECT_GT(w.keys.size(), 30);
