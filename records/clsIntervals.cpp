@@ -80,6 +80,8 @@ private:
             for (int at = 0; at < bytes.size() && (page != startPage || page + at < start); ++at)
                 if (records::DamagedIntervalUnitAt(bytes, at) == DamagedUnit::Header) {
                     name(page + at, records::kDamagedHeader);
+                    // What follows it up to the start is that log's: named with it.
+                    m_state = State::Lost;
                     return;
                 }
             if (page == startPage) return;
