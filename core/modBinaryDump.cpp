@@ -332,7 +332,8 @@ std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, q
         return std::nullopt;
     // A header lies whole in its page.
     const qint32 pageStart = at - at % kPageSize;
-    const QByteArrayView page = image.sliced(pageStart, std::min<qsizetype>(kPageSize, image.size() - pageStart));
+    const QByteArrayView page =
+        image.sliced(pageStart, std::min<qsizetype>(kPageSize, image.size() - pageStart));
     const auto layout = HeaderLayoutAt(page, at - pageStart);
     if (!layout) return std::nullopt;
     return IntervalHeaderStamp{at, BytesToDate(page, layout->date), WordAt(page, at - pageStart + 2)};

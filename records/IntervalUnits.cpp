@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 #include "core/modBinaryDump.h"
 #include "core/modGasCommon.h"
 #include "records/Damage.h"
@@ -29,8 +31,14 @@ bool isTrailerEndTag(quint8 tag) {
     return tag == 0x26 || tag == 0x66;
 }
 
+// The instrument's status table, asked once per status number.
 qint32 statusCode(quint8 status) {
-    return modGasCommon::StatusCodeToValue(QString::number(status));
+    static const auto codes = [] {
+        std::array<qint32, 256> table{};
+        for (int s = 0; s < 256; ++s) table[size_t(s)] = modGasCommon::StatusCodeToValue(QString::number(s));
+        return table;
+    }();
+    return codes[status];
 }
 
 // What the instrument writes after a header or a trailer: the next mark, or FFh to the page's end.

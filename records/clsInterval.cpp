@@ -322,7 +322,8 @@ bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
 
 bool clsInterval::SetTrailer(const QByteArray& bytes, int& st) {
     TrailerLayout layout;
-    if (!IntervalTrailerLayout(bytes, st, layout)) throw bd::DumpRangeError(st, layout.kBlockSize, bytes.size());
+    if (!IntervalTrailerLayout(bytes, st, layout))
+        throw bd::DumpRangeError(st, layout.kBlockSize, bytes.size());
     int gas = 0;
     for (int k = 0; k < layout.blocks; ++k) {
         const int p = layout.block(k);

@@ -192,9 +192,7 @@ private:
     }
 
     // The log is whole; after the newest log of a ring written round comes the overwritten tail.
-    void logClosed() {
-        m_state = m_logAt == m_range.newest ? State::Tail : State::BetweenLogs;
-    }
+    void logClosed() { m_state = m_logAt == m_range.newest ? State::Tail : State::BetweenLogs; }
 
     bool damagedTrailer(bool kindWhole) {
         const int end = records::IntervalTrailerEnd(m_bytes, m_st);
@@ -235,7 +233,8 @@ private:
     // One damaged record among whole ones is passed over and its log goes on; anything else loses
     // the rest of the log.
     bool damagedRecord(const char* what) {
-        if (m_state == State::InSection && records::IntervalRecordsFollow(m_bytes, m_st + 4, m_log->Header())) {
+        if (m_state == State::InSection &&
+            records::IntervalRecordsFollow(m_bytes, m_st + 4, m_log->Header())) {
             name(m_bytesAt + m_st, what);
             m_st += 4;
             return true;
@@ -343,17 +342,17 @@ private:
     clsIntervals& m_logs;
     const QByteArray& m_image;
     const bd::RingRange m_range;
-    int m_mode;            // the page step's mode: 3 until the walk goes round the ring's end
+    int m_mode;              // the page step's mode: 3 until the walk goes round the ring's end
     bool m_wrapped = false;  // gone round the ring's end: the walk ends at its start
-    qint32 m_pos;          // the position of the current read (its page start after the first unit)
-    int m_st = 0;          // the unit's index in the read
-    int m_blank = 0;       // blank pages in a row
+    qint32 m_pos;            // the position of the current read (its page start after the first unit)
+    int m_st = 0;            // the unit's index in the read
+    int m_blank = 0;         // blank pages in a row
     QByteArray m_bytes;
     qint32 m_bytesAt;  // the image address of m_bytes[0]
 
     State m_state = State::BetweenLogs;
-    Ptr m_log;              // the log whose header was read last
-    qint32 m_logAt = -1;    // the image address of its header
+    Ptr m_log;                // the log whose header was read last
+    qint32 m_logAt = -1;      // the image address of its header
     bool m_inHeader = false;  // reading its header: an error there leaves it unnamed
     bool m_cut = false;       // a unit ran over the end of its page: the walk ends False
 

@@ -299,8 +299,8 @@ TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed)
         qint32 place;
     };
     const Case cases[] = {
-        {"a sample of gas slot 4, which the header does not list", sample + 2, 0x84, records::kRecordOfUnlistedGas,
-         sample},
+        {"a sample of gas slot 4, which the header does not list", sample + 2, 0x84,
+         records::kRecordOfUnlistedGas, sample},
         {"a sample of slot 5, no gas of the header", sample + 2, 0x85, records::kRecordOfUnlistedGas, sample},
         {"a sample of slot 15, no gas", sample + 2, 0x8F, records::kRecordOfUnlistedGas, sample},
         {"an event of gas slot 4", event + 2, 0x04, records::kRecordOfUnlistedGas, event},
@@ -318,7 +318,8 @@ TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed)
         {"status 16", event + 3, 16, nullptr, 0},
         {"status 40", event + 3, 40, nullptr, 0},
         {"status 58", event + 3, 58, nullptr, 0},
-        {"the second gas tag 03h read as 02h, slot 0 again", secondTag, 0x02, records::kGasTagListedTwice, secondTag},
+        {"the second gas tag 03h read as 02h, slot 0 again", secondTag, 0x02, records::kGasTagListedTwice,
+         secondTag},
         {"the second gas tag 03h read as 23h, the same slot in another form", secondTag, 0x23, nullptr, 0},
         {"an interval of 0", interval + 1, 0x00, records::kIntervalOfZero, interval},
         {"an interval of 600 s", interval, 0x02, nullptr, 0},
@@ -327,8 +328,10 @@ TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed)
         SCOPED_TRACE(c.name);
         MemoryImageBuilder m;
         m.image() = b.image();
-        if (c.address == interval) m.putWord(interval, c.value == 0x02 ? 600 : 0);
-        else m.putByte(c.address, c.value);
+        if (c.address == interval)
+            m.putWord(interval, c.value == 0x02 ? 600 : 0);
+        else
+            m.putByte(c.address, c.value);
         const Walked w = walk(m.image());
         EXPECT_EQ(w.keys, reference.keys);
         const QString struck = key(c.address < at[2].header ? at[1].header : at[3].header);
@@ -352,7 +355,8 @@ TEST_F(DamagedIntervalRingTest, TheBodyStateOnAnUnlistedGasZeroIsSound) {
     }
     for (quint8 status : {quint8(53), quint8(52)}) {
         SCOPED_TRACE(int(status));
-        log.sections = {{IntervalRecord::sample(1, 209), IntervalRecord::event(0, 5, status), IntervalRecord::sample(1, 209)}};
+        log.sections = {{IntervalRecord::sample(1, 209), IntervalRecord::event(0, 5, status),
+                         IntervalRecord::sample(1, 209)}};
         MemoryImageBuilder m;
         const IntervalPlacement p = m.placeIntervalLog(log);
         clsIntervals logs;

@@ -116,6 +116,40 @@ TEST_F(IntervalUnitShapesTest, SoundRecordsShapedLikeADamagedTrailerAreRecords) 
     EXPECT_EQ(shapedRead.last, platform::makeDate(2024, 5, 6, 9, 0, 0));
 }
 
+// Sound records whose bytes read as a log header behind a changed mark byte: an event whose seconds
+// end in EEh, a sample word 0010h whose high byte is a header's kind, a sample 0200h where the first
+// gas tag is, an event of gas 2 where the second is, events whose gas and status read as a date and
+// time, and the next data section's mark where a header ends. They are records.
+TEST_F(IntervalUnitShapesTest, SoundRecordsShapedLikeADamagedHeaderAreRecords) {
+    std::vector<IntervalRecord> shaped(30, IntervalRecord::sample(1, 209));
+    shaped[0] = {0x00, 0xEE, 0x01, 5};   // one mark byte EEh
+    shaped[1] = {0x00, 0x10, 0x80, 1};   // the header's kind 00h
+    shaped[15] = {0x02, 0x00, 0x80, 1};  // the first gas tag 02h
+    shaped[21] = {0x00, 0x05, 0x02, 5};  // the second gas tag 02h, then 00h the end tag at +112
+    shaped[28] = {0x00, 0x18, 0x01, 5};  // the date 24-01-05 ...
+    shaped[29] = {0x07, 0x08, 0x03, 5};  // ... 07:08:03 and the lunch-break byte
+    IntervalLog log = plainLog(17);
+    log.sections[0].insert(log.sections[0].end(), shaped.begin(), shaped.end());
+    log.sections.push_back({IntervalRecord::sample(2, 3), IntervalRecord::sample(3, 4)});
+    MemoryImageBuilder b;
+    const IntervalPlacement p = b.placeIntervalLog(log);
+    ASSERT_EQ(p.sections[1], kRing + kPage + 120);  // the shaped records fill page 40100h from 0
+    const QByteArray page = b.image().mid(kRing + kPage, kPage);
+    ASSERT_EQ(records::DamagedIntervalUnitAt(page, 0), records::DamagedUnit::Header);
+
+    const Read shapedRead = read(b.image());
+    EXPECT_EQ(shapedRead.failLine, QString());
+    log.header.endTag = 0x09;  // the same records from 174 on: no header shape
+    MemoryImageBuilder plain;
+    plain.placeIntervalLog(log);
+    const Read plainRead = read(plain.image());
+    EXPECT_EQ(plainRead.failLine, QString());
+    EXPECT_EQ(shapedRead.trend, plainRead.trend);
+    EXPECT_EQ(shapedRead.events, plainRead.events);
+    EXPECT_EQ(shapedRead.last, plainRead.last);
+    EXPECT_GT(shapedRead.trend.size(), 20 * 28);
+}
+
 // A trailer whose mark byte changed among the records is still named: no run of sound records
 // reaches from it to the next mark.
 TEST_F(IntervalUnitShapesTest, ADamagedTrailerAmongRecordsIsNamed) {
