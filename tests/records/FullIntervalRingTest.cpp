@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/modBinaryDump.h"
+#include "records/Damage.h"
 #include "records/clsIntervals.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/records/RecordsTestBase.h"
@@ -287,6 +288,28 @@ TEST_F(FullIntervalRingTest, ANewestLogEndingAtTheRingsLastByte) {
     ASSERT_EQ(w.survivors.size(), logs.size());
     EXPECT_EQ(bd::FindIntervalTrendRange(w.image).start, kRing);
     expectStoredWhole(w);
+
+    // The newest without its trailer: the walk comes back to the oldest header with it open, and
+    // records after its end could not be told from its own. It is named and not stored (the
+    // instrument keeps it); every other log is stored whole.
+    logs.back().trailer.reset();
+    const Written open = writeRound(logs, kRing);
+    QString failLine;
+    const auto got = read(open.image, &failLine);
+    EXPECT_EQ(
+        failLine.toStdString(),
+        records::DamageLine(records::kIntervalPage, 0x4FF00, records::kNewestWithoutTrailer).toStdString());
+    std::vector<IntervalLog> others(logs.begin(), logs.end() - 1);
+    const auto wanted = reference(others);
+    for (const auto& [name, seen] : got) {
+        if (!wanted.count(name)) {
+            EXPECT_TRUE(seen.error) << name.toStdString();
+            EXPECT_TRUE(seen.trend.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(seen == wanted.at(name)) << name.toStdString();
+    }
+    EXPECT_EQ(got.size(), logs.size());
 }
 
 // The ring's finder goes by the headers' dates and log numbers: the oldest surviving header follows
