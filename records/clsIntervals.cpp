@@ -260,10 +260,51 @@ private:
         }
     }
 
-    // The overwritten tail: passed over up to the next header (the walk's start), save a header whose
-    // mark or kind byte changed, which is named.
+    // The overwritten tail: passed over unit by unit up to the next header (the walk's start), save
+    // a header whose mark or kind byte changed, which is named.
     bool passTail() {
-        for (int q = m_st; q < m_bytes.size(); ++q) {
+        if (m_wrapped && m_bytesAt + m_st >= m_range.start) {
+            m_state = State::BetweenLogs;
+            return true;
+        }
+        if (records::AllErased(m_bytes, m_st)) return nextPage();
+        const records::DamagedUnit shaped = records::DamagedIntervalUnitAt(m_bytes, m_st);
+        if (bd::MarkAt(m_bytes, m_st) && bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1)) {
+            const quint8 kind = quint8(m_bytes[m_st + bd::kHeaderKindOffset]);
+            if (bd::IsHeaderKind(kind) || shaped == DamagedUnit::Header) {
+                m_state = State::BetweenLogs;  // read, or named, as anywhere
+                return true;
+            }
+            const int end =
+                records::IsIntervalTrailerTag(kind) ? records::IntervalTrailerEnd(m_bytes, m_st) : -1;
+            if (end >= 0 || records::IsIntervalRecordKind(kind)) {
+                m_st = end >= 0 ? end : m_st + 2;
+                return true;
+            }
+        } else if (records::IsIntervalRecordAt(m_bytes, m_st) &&
+                   (shaped == DamagedUnit::None || recordsToTheNextMark(m_st))) {
+            m_st += 4;
+            return true;
+        } else if (shaped == DamagedUnit::Header) {
+            m_state = State::BetweenLogs;
+            return lose(records::kDamagedHeader);
+        }
+        return scanTail(m_st + 1);
+    }
+
+    // Records of a log whose header is gone, from `from` to the next mark or the read's blank rest.
+    bool recordsToTheNextMark(int from) const {
+        for (int p = from; p < m_bytes.size(); p += 4) {
+            if (bd::MarkAt(m_bytes, p)) return true;
+            if (quint8(m_bytes[p]) == bd::kErased) return records::AllErased(m_bytes, p);
+            if (!records::IsIntervalRecordAt(m_bytes, p)) return false;
+        }
+        return true;
+    }
+
+    // What of the tail is no unit: byte by byte up to the next header, a damaged one named.
+    bool scanTail(int from) {
+        for (int q = from; q < m_bytes.size(); ++q) {
             if ((m_wrapped && m_bytesAt + q >= m_range.start) ||
                 (bd::MarkAt(m_bytes, q) && bd::InRange(m_bytes, q, bd::kHeaderKindOffset + 1) &&
                  bd::IsHeaderKind(quint8(m_bytes[q + bd::kHeaderKindOffset])))) {
@@ -277,7 +318,8 @@ private:
                 return lose(records::kDamagedHeader);
             }
         }
-        return nextPage();
+        m_st = int(m_bytes.size());
+        return true;
     }
 
     // A ring written round ends where it began. A newest log still open there has no trailer: what

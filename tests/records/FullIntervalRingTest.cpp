@@ -333,3 +333,36 @@ TEST_F(FullIntervalRingTest, TheOldestSurvivingHeaderFollowsTheNewestLog) {
 }
 
 }  // namespace
+
+// The oldest surviving header's mark damaged: the walk starts at the next header, and the damaged
+// one, met after the newest log's end, is named, not passed over with the tail; the other logs are
+// stored whole. A byte of the tail that makes it no unit belongs to no log: nothing is named.
+TEST_F(FullIntervalRingTest, DamageAtTheOldestHeaderIsNamedAndInTheTailPassesOver) {
+    const Found f = ringWhere([](const Written& w) { return w.oldest % kPage > 40 && w.oldest > 0x42000; });
+    ASSERT_NE(f.start, -1);
+    const Written w = writeRound(sequence(70, f.variant), f.start);
+    MemoryImageBuilder b;
+    b.image() = w.image;
+    b.putByte(w.oldest + 1, 0xEF);
+    ASSERT_NE(bd::FindIntervalTrendRange(b.image()).start, w.oldest);
+    QString failLine;
+    const auto got = read(b.image(), &failLine);
+    EXPECT_EQ(failLine.toStdString(),
+              records::DamageLine(records::kIntervalPage, w.oldest, records::kDamagedHeader).toStdString());
+    const auto wanted = reference(w.survivors);
+    EXPECT_EQ(got.size(), wanted.size() - 1);
+    for (const auto& [name, seen] : got) {
+        ASSERT_TRUE(wanted.count(name));
+        EXPECT_TRUE(seen == wanted.at(name)) << name.toStdString();
+    }
+
+    // The tail: the page before the oldest header holds the overwritten log's records.
+    const qint32 tailPage = w.oldest - w.oldest % kPage - kPage;
+    MemoryImageBuilder t;
+    t.image() = w.image;
+    ASSERT_NE(t.byteAt(tailPage + 2) & 0x70, 0x70);
+    t.putByte(tailPage + 2, 0x70);
+    const auto tail = read(t.image(), &failLine);
+    EXPECT_EQ(failLine, QString());
+    EXPECT_EQ(tail.size(), wanted.size());
+}
