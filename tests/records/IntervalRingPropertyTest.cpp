@@ -183,7 +183,8 @@ TEST_F(IntervalRingPropertyTest, AFullRingIsStoredWholeWhereverItsOldestHeaderLi
         {"at a page start", {std::nullopt, true, false, false, 1}},
         {"inside a page", {std::nullopt, false, false, false, 1}},
         {"near 40000h", {std::pair{0x40000, 0x40300}, std::nullopt, false, false, 0}},
-        {"near 4FFFFh", {std::pair{0x4FD00, 0x4FF00}, std::nullopt, false, false, 0}},
+        {"near 4FFFFh, its log across the ring's end",
+         {std::pair{0x4FD00, 0x4FF00}, std::nullopt, false, false, 0, true}},
         {"the log across the ring's end a bar hole", {std::nullopt, std::nullopt, true, false, 0}},
         {"the newest log ending at 4FFFFh", {std::nullopt, std::nullopt, false, true, 1}},
     };

@@ -318,6 +318,10 @@ QString Ring::describe() const {
                     .arg(logs.size())
                     .arg(newestEnd, 0, 16)
                     .arg(oldestHeader, 0, 16);
+    if (crossingHeader >= 0)
+        s += QStringLiteral(", across the ring's end the %1 at %2h")
+                 .arg(QLatin1String(crossingBarHole ? "bar hole" : "log"))
+                 .arg(crossingHeader, 0, 16);
     return s;
 }
 
@@ -542,6 +546,10 @@ Ring makeRing(RingShape shape, const Tape& tape, const std::vector<std::pair<Rin
         StoredInterval s = expectedStore(log);
         s.header = ringAddress(placed.header);
         if (ring.logs.empty()) ring.oldestHeader = s.header;
+        if (placed.header / kRingSize != (placed.end - 1) / kRingSize) {
+            ring.crossingHeader = s.header;
+            ring.crossingBarHole = log.barHole;
+        }
         ring.logs.push_back(s);
     }
     ring.newestEnd = end % kRingSize == 0 ? kRingStart + qint32(kRingSize) : ringAddress(end);
@@ -694,6 +702,8 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     const qint64 end = p.end;
     const qint64 erasedTo = end % kPage ? pageOf(end) + kPage : end;
     if (erasedTo - kRingSize != cut || placed[0].second.header >= cut || placed[1].second.header < cut)
+        return std::nullopt;
+    if (wish.oldestCrossesRingEnd && !(placed[1].second.header < ringEnd && placed[1].second.end > ringEnd))
         return std::nullopt;
     if (wish.crossingBarHole) {
         bool found = false;

@@ -123,6 +123,7 @@ struct FullRingWish {
     bool crossingBarHole = false;           // the log across 4FFFFh -> 40000h is a bar hole
     bool newestEndsAtRingEnd = false;       // the newest log's last byte at 4FFFFh
     int minGapPages = 0;                    // whole pages between the newest log's end and the oldest header
+    bool oldestCrossesRingEnd = false;      // the oldest surviving log runs on past 4FFFFh at 40000h
 };
 
 struct Ring {
@@ -131,6 +132,8 @@ struct Ring {
     std::vector<StoredInterval> logs;  // the surviving logs, oldest first
     qint32 newestEnd = -1;             // ring address after the newest log's last byte (50000h at the end)
     qint32 oldestHeader = -1;
+    qint32 crossingHeader = -1;  // header of the surviving log that runs on past 4FFFFh, -1: none
+    bool crossingBarHole = false;
     quint32 seed = 0;
     // The same ring with the whole pages between the newest log's end and the oldest header erased,
     // as though the instrument had not yet written round (the full ring's reference).
