@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 namespace testimage {
 
@@ -79,6 +80,12 @@ const RingGas* gasOf(const RingLog& log, int slot) {
     for (const RingGas& g : log.gases)
         if (g.slot == slot) return &g;
     return nullptr;
+}
+
+// The gas a sample or a summary belongs to: always one the header lists.
+const RingGas& listedGas(const RingLog& log, int slot) {
+    if (const RingGas* g = gasOf(log, slot)) return *g;
+    throw std::logic_error("the ring writer wrote a gas its log does not list");
 }
 
 // ---- Laying out: the writer's own walk of the pages, a page erased as it is reached
@@ -260,7 +267,7 @@ StoredInterval expectedStore(const RingLog& log) {
     std::array<qint64, 5> counter{};
     for (const RingRecord& r : log.records) {
         if (r.sample) {
-            const float v = decodeWord(r.word, gasOf(log, r.gas)->point);
+            const float v = decodeWord(r.word, listedGas(log, r.gas).point);
             for (int i = 0; i < r.countOrStatus; ++i) {
                 ++counter[size_t(r.gas)];
                 s.samples[size_t(r.gas)].push_back(v);
@@ -280,7 +287,7 @@ StoredInterval expectedStore(const RingLog& log) {
 
     bool realValue = false;
     for (const RingSummary& r : log.summary) {
-        const int point = gasOf(log, r.slot)->point;
+        const int point = listedGas(log, r.slot).point;
         StoredInterval::Summary out;
         out.avr = decodeWord(r.avr, point);
         out.max = decodeWord(r.max, point);
@@ -476,10 +483,10 @@ RingRecord IntervalRingWriter::randomRecord(const RingLog& log, bool first) {
 }
 
 void IntervalRingWriter::finish(RingLog& log) {
+    log.summary.clear();  // of gases the log may no longer list
     const StoredInterval stored = expectedStore(log);
     const int samples = stored.records();
     const QDateTime end = log.start.addSecs(qint64(samples) * log.interval);
-    log.summary.clear();
     const bool allMarkers = log.barHole && chance(8);
     for (const RingGas& g : log.gases) {
         RingSummary s;
