@@ -130,6 +130,11 @@ protected:
     // Every log of the ring stored whole, nothing else stored, no damage named.
     bool checkRing(const Ring& ring) {
         SCOPED_TRACE(ring.describe().toStdString());
+        // The shape as the writer names it: a full ring has no page that begins erased, the others have.
+        int blankPages = 0;
+        for (int page = 0; page < ring.bytes.size(); page += 0x100)
+            blankPages += ring.bytes.mid(page, 2) == QByteArray(2, char(0xFF));
+        EXPECT_EQ(blankPages == 0, ring.shape == RingShape::Full);
         const Imported got = import(ring.bytes);
         EXPECT_TRUE(got.ok);
         EXPECT_EQ(got.failLine.toStdString(), "");
