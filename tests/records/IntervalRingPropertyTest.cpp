@@ -204,11 +204,28 @@ TEST_F(IntervalRingPropertyTest, AFullRingIsStoredWholeWhereverItsOldestHeaderLi
 
 }  // namespace
 
+// Sound records that read, off their grid, as a record mark with a header kind or a trailer tag four
+// bytes on (a run of EEh samples, then a word beginning EEh), in the newest log, in the logs before
+// it and in the overwritten log's tail after it: records still, nothing named, nothing invented.
+TEST_F(IntervalRingPropertyTest, RecordsThatReadAsAMarkOffTheirGridAreRecords) {
+    RingWriterOptions options;
+    options.markShapes = true;
+    int failing = 0;
+    for (quint32 seed = 2000; seed < 2090; ++seed) {
+        IntervalRingWriter writer(seed, options);
+        const Ring ring = seed % 3 == 0 ? writer.linear() : seed % 3 == 1 ? writer.wrapped() : writer.full();
+        if (!checkRing(ring) && ++failing >= 5) break;
+    }
+}
+
 // For a look at one ring by hand (with --gtest_also_run_disabled_tests): the ring of the seed in
-// $ZD4410_RING_SEED, of the shape its seed gives above, saved as an image in $ZD4410_RING_FILE.
+// $ZD4410_RING_SEED, of the shape its seed gives above (with the planted mark shapes when
+// $ZD4410_RING_MARK_SHAPES is set), saved as an image in $ZD4410_RING_FILE.
 TEST(IntervalRingLook, DISABLED_SavesTheRingOfASeed) {
     const quint32 seed = qEnvironmentVariableIntValue("ZD4410_RING_SEED");
-    IntervalRingWriter writer(seed);
+    RingWriterOptions options;
+    options.markShapes = qEnvironmentVariableIsSet("ZD4410_RING_MARK_SHAPES");
+    IntervalRingWriter writer(seed, options);
     const Ring ring = seed % 3 == 0 ? writer.linear() : seed % 3 == 1 ? writer.wrapped() : writer.full();
     MemoryImageBuilder b;
     b.put(kRingStart, ring.bytes);

@@ -462,6 +462,12 @@ quint16 IntervalRingWriter::eventSeconds(int interval) {
 }
 
 RingRecord IntervalRingWriter::randomRecord(const RingLog& log, bool first) {
+    if (first) m_planted.reset();
+    if (m_planted) {
+        const RingRecord r = *m_planted;
+        m_planted.reset();
+        return r;
+    }
     RingRecord r;
     const int gas = log.gases[draw(quint32(log.gases.size()))].slot;
     r.sample = first || chance(80);
@@ -474,12 +480,39 @@ RingRecord IntervalRingWriter::randomRecord(const RingLog& log, bool first) {
         static const quint8 runs[] = {0xEE, 0xDD, 0x40, 0x20, 0x26, 0x66, 0xFF, 0x01};
         const int pick = int(draw(100));
         r.countOrStatus = pick < 3 ? runs[draw(8)] : pick < 4 ? quint8(1 + draw(255)) : quint8(1 + draw(3));
+        if (m_options.markShapes && chance(20)) plantMarkShape(log, r);
     } else {
         r.gas = chance(25) ? 15 : gas;
         r.word = eventSeconds(log.interval);
         r.countOrStatus = chance(10) ? kRangeToVol : kStatuses[draw(sizeof kStatuses)];
     }
     return r;
+}
+
+// A run of EEh followed by a record whose word begins EEh: off the record grid the two read EE EE,
+// and the next record's last byte, four bytes on, reads as a header kind (00h, 40h) or a trailer
+// tag (20h-25h, 60h-65h).
+void IntervalRingWriter::plantMarkShape(const RingLog& log, RingRecord& sample) {
+    sample.countOrStatus = 0xEE;
+    RingRecord next;
+    next.gas = log.gases[draw(quint32(log.gases.size()))].slot;
+    next.word = quint16(0xEE00 | draw(0xEE));
+    switch (draw(4)) {
+        case 0:  // a run of 64 samples: 40h
+            next.countOrStatus = 0x40;
+            break;
+        case 1:  // an event of status 0: 00h
+            next.sample = false;
+            next.countOrStatus = 0;
+            break;
+        case 2:  // an event of status 32 to 37: 20h-25h
+            next.sample = false;
+            next.countOrStatus = quint8(32 + draw(6));
+            break;
+        default:  // a run whose length reads as a trailer tag
+            next.countOrStatus = quint8((chance(50) ? 0x20 : 0x60) + draw(6));
+    }
+    m_planted = next;
 }
 
 void IntervalRingWriter::finish(RingLog& log) {

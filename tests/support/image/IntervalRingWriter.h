@@ -142,7 +142,12 @@ struct Ring {
 };
 
 struct RingWriterOptions {
-    bool ffSamples = false;        // sample words FF FF (no data) among the rest
+    // Sample words FF FF (no data) among the rest. A record that begins FFh reads as the erased rest
+    // of its page, so no reader takes these for samples: off unless a test asks what becomes of them.
+    bool ffSamples = false;
+    // Now and then a run of EEh followed by a record whose word begins EEh, so that records read, off
+    // their grid, as a record mark with a header kind or a trailer tag four bytes on.
+    bool markShapes = false;
     int minLogs = 2, maxLogs = 9;  // linear and wrapped rings
 };
 
@@ -163,6 +168,7 @@ private:
     bool chance(int percent);
     RingGas randomGas(int slot);
     RingRecord randomRecord(const RingLog& log, bool first);
+    void plantMarkShape(const RingLog& log, RingRecord& sample);
     quint16 sampleWord();
     quint16 eventSeconds(int interval);
     void finish(RingLog& log);  // summary and last date from the records
@@ -175,6 +181,7 @@ private:
     quint16 m_logNo = 0;
     QDateTime m_clock;
     QByteArray m_serial;
+    std::optional<RingRecord> m_planted;  // the record that completes a planted mark shape
 };
 
 // What the program must store for a log of the given content (the reader's rules, written down
