@@ -131,6 +131,7 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
         const char* name;
         quint32 seed;
         FullRingWish wish;
+        bool markShapes = false;  // records that read as a record mark off their grid
     };
     const Case cases[] = {
         {"the oldest header at a page start", 7, {std::nullopt, true, false, false, 1}},
@@ -141,12 +142,18 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
          {std::pair{0x4FD00, 0x4FF00}, std::nullopt, false, false, 1, true}},
         {"a bar hole across the ring's end", 11, {std::nullopt, std::nullopt, true, false, 1}},
         {"the newest log ending at 4FFFFh", 12, {std::nullopt, std::nullopt, false, true, 1}},
+        {"records that read as a record mark off their grid",
+         13,
+         {std::nullopt, std::nullopt, false, false, 1},
+         true},
     };
     const int count = int(std::size(cases));
     std::vector<Ring> rings;
     std::vector<std::unique_ptr<SideRun>> runs;
     for (int n = 0; n < count; ++n) {
-        IntervalRingWriter writer(cases[n].seed);
+        testimage::RingWriterOptions options;
+        options.markShapes = cases[n].markShapes;
+        IntervalRingWriter writer(cases[n].seed, options);
         rings.push_back(writer.full(cases[n].wish));
         auto run = std::make_unique<SideRun>();
         run->folder = newFolder(QStringLiteral("program%1").arg(n));
