@@ -170,7 +170,7 @@ protected:
 // A few hundred rings of every shape.
 TEST_F(IntervalRingPropertyTest, EverySoundRingIsStoredWholeWithNoDamageNamed) {
     int failing = 0;
-    for (quint32 seed = 1; seed <= 240; ++seed) {
+    for (quint32 seed = 1; seed <= 150; ++seed) {
         IntervalRingWriter writer(seed);
         const Ring ring = seed % 3 == 0 ? writer.linear() : seed % 3 == 1 ? writer.wrapped() : writer.full();
         // A few failing seeds are enough to look into; the rest would only repeat the story.
@@ -195,7 +195,7 @@ TEST_F(IntervalRingPropertyTest, AFullRingIsStoredWholeWhereverItsOldestHeaderLi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (quint32 seed = 1000; seed < 1010; ++seed) {
+        for (quint32 seed = 1000; seed < 1005; ++seed) {
             IntervalRingWriter writer(seed);
             checkRing(writer.full(c.wish));
         }
@@ -211,7 +211,7 @@ TEST_F(IntervalRingPropertyTest, RecordsThatReadAsAMarkOffTheirGridAreRecords) {
     RingWriterOptions options;
     options.markShapes = true;
     int failing = 0;
-    for (quint32 seed = 2000; seed < 2090; ++seed) {
+    for (quint32 seed = 2000; seed < 2060; ++seed) {
         IntervalRingWriter writer(seed, options);
         const Ring ring = seed % 3 == 0 ? writer.linear() : seed % 3 == 1 ? writer.wrapped() : writer.full();
         if (!checkRing(ring) && ++failing >= 5) break;

@@ -360,11 +360,9 @@ QByteArray randomText(std::mt19937& random, int most) {
     return out;
 }
 
-}  // namespace
-
 // A set-point or summary word over its whole range: plain values, the three markers, EEh and DDh
 // bytes anywhere.
-static quint16 anyWord(std::mt19937& random) {
+quint16 anyWord(std::mt19937& random) {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     switch (pick(8)) {
         case 0:
@@ -385,6 +383,8 @@ static quint16 anyWord(std::mt19937& random) {
             return quint16(pick(65536));
     }
 }
+
+}  // namespace
 
 RingGas IntervalRingWriter::randomGas(int slot) {
     RingGas g;
