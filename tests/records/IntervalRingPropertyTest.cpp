@@ -211,7 +211,7 @@ TEST_F(IntervalRingPropertyTest, RecordsThatReadAsAMarkOffTheirGridAreRecords) {
     RingWriterOptions options;
     options.markShapes = true;
     int failing = 0;
-    for (quint32 seed = 2000; seed < 2060; ++seed) {
+    for (quint32 seed = 2000; seed < 2090; ++seed) {
         IntervalRingWriter writer(seed, options);
         const Ring ring = seed % 3 == 0 ? writer.linear() : seed % 3 == 1 ? writer.wrapped() : writer.full();
         if (!checkRing(ring) && ++failing >= 5) break;
