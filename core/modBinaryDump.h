@@ -200,8 +200,9 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to);
 
 // Used span of a trend ring. mode 0: empty; 1: linear start..end; 2: wrapped with the first unit
 // blank, start..last unit; 3: wrapped, start..last unit then first unit..end. start -1: nothing.
-// An interval ring whose pages in use after a blank first page hold no whole header is no empty
-// ring: its walk starts at the first of them (mode 2) and names what it finds.
+// An interval ring's headers are those on its pages' grids (IntervalGridStep from offset 0), never a
+// mark shape inside records. An interval ring whose pages in use after a blank first page hold no
+// whole header is no empty ring: its walk starts at the first of them (mode 2) and names what it finds.
 // In the alarm ring a header is a block that begins with the record mark, whatever its kind byte
 // (a damaged one is read and named by the walk). A linear alarm ring whose first block is in use
 // without a header (damaged) starts at the next block that begins with one, so the logs behind the
