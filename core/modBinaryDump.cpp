@@ -197,6 +197,74 @@ GasBlock ReadGasBlock(QByteArrayView bytes, qsizetype index, bool snapshotTags) 
     return g;
 }
 
+// ---- The units of the interval ring
+
+namespace {
+
+bool erasedFrom(QByteArrayView bytes, qsizetype at) {
+    for (qsizetype k = at; k < bytes.size(); ++k)
+        if (quint8(bytes[k]) != kErased) return false;
+    return true;
+}
+
+bool isTrailerEndTag(quint8 tag) {
+    return tag == 0x26 || tag == 0x66;
+}
+
+}  // namespace
+
+bool IsIntervalTrailerTag(quint8 tag) {
+    return (tag >= 0x20 && tag <= 0x25) || (tag >= 0x60 && tag <= 0x65);
+}
+
+bool IsIntervalRecordKind(quint8 b2) {
+    return (b2 & 0x70) == 0;
+}
+
+bool IsIntervalRecordAt(QByteArrayView bytes, qsizetype at) {
+    return InRange(bytes, at, kIntervalRecordSize) && quint8(bytes[at]) != kErased &&
+           IsIntervalRecordKind(quint8(bytes[at + 2]));
+}
+
+bool IntervalTrailerLayout(QByteArrayView bytes, qsizetype at, TrailerLayout& layout) {
+    constexpr int kDateSize = 6;
+    TrailerLayout t;
+    t.firstBlock = int(at + kHeaderKindOffset);
+    // The kind byte is the first block's tag, never the end tag.
+    qsizetype p = t.firstBlock + TrailerLayout::kBlockSize;
+    t.blocks = 1;
+    while (p < bytes.size() && !isTrailerEndTag(quint8(bytes[p]))) {
+        p += TrailerLayout::kBlockSize;
+        ++t.blocks;
+    }
+    if (at < 0 || p >= bytes.size()) return false;
+    t.endTag = int(p);
+    t.last = int(p + 1);
+    t.end = t.last + kDateSize;
+    if (t.end > bytes.size()) return false;
+    layout = t;
+    return true;
+}
+
+GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at) {
+    if (at >= bytes.size() || erasedFrom(bytes, at)) return {GridUnit::BlankRest};
+    if (!MarkAt(bytes, at))
+        return IsIntervalRecordAt(bytes, at) ? GridStep{GridUnit::Record, at + kIntervalRecordSize}
+                                             : GridStep{};
+    if (!InRange(bytes, at, kHeaderKindOffset + 1)) return {};
+    const quint8 kind = quint8(bytes[at + kHeaderKindOffset]);
+    if (IsHeaderKind(kind)) {
+        const auto layout = HeaderLayoutAt(bytes, at);
+        return layout ? GridStep{GridUnit::Header, layout->end} : GridStep{};
+    }
+    if (IsIntervalTrailerTag(kind)) {
+        TrailerLayout t;
+        return IntervalTrailerLayout(bytes, at, t) ? GridStep{GridUnit::Trailer, t.end} : GridStep{};
+    }
+    if (IsIntervalRecordKind(kind)) return {GridUnit::SectionMark, at + kIntervalMarkSize};
+    return {};
+}
+
 bool CreateBlankDump(const QString& path, qint64 size) {
     if (size < 0) return false;
     QFile file(path);
@@ -347,11 +415,34 @@ bool IsNewerLog(const IntervalHeaderStamp& a, const IntervalHeaderStamp& b) {
 
 namespace {
 
-// Every log header of the interval ring laid out whole in its page, in address order.
+// The header of the interval page at `page`: the first one on the page's grid, walked from offset 0
+// (a page holds one header at most), or -1.
+qint32 gridHeaderOfPage(QByteArrayView image, qint32 page) {
+    const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
+    for (qsizetype at = 0;;) {
+        const GridStep step = IntervalGridStep(bytes, at);
+        if (step.unit == GridUnit::Header) return page + qint32(at);
+        if (step.next < 0) return -1;
+        at = step.next;
+    }
+}
+
+// The first log header on the grid of the pages from `fromPage` on that begins at or before `to`, or
+// -1.
+qint32 firstGridHeader(QByteArrayView image, qint32 fromPage, qint32 to) {
+    for (qint32 page = fromPage; page <= to; page += kPageSize) {
+        const qint32 header = gridHeaderOfPage(image, page);
+        if (header >= 0) return header <= to ? header : -1;
+    }
+    return -1;
+}
+
+// Every log header of the interval ring laid out whole on its page's grid, in address order.
 std::vector<IntervalHeaderStamp> intervalHeaders(QByteArrayView image) {
     std::vector<IntervalHeaderStamp> found;
-    for (qint32 a = kIntervalStart; a < kIntervalStart + kRegionPages * kPageSize; ++a)
-        if (const auto stamp = IntervalHeaderStampAt(image, a)) found.push_back(*stamp);
+    for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize)
+        if (const auto stamp = IntervalHeaderStampAt(image, gridHeaderOfPage(image, page)))
+            found.push_back(*stamp);
     return found;
 }
 
@@ -382,9 +473,9 @@ RingRange FindIntervalTrendRange(QByteArrayView image) {
     const auto [top, low] = findRingEnds(image, first, lastPage, step, IsBlankPage);
 
     if (low > lastPage) return fullIntervalRing(image);
-    if (low == lastPage) return RingRange{FindRecordEnd(image, first, top + step - 1), lastPage - step, 1};
+    if (low == lastPage) return RingRange{firstGridHeader(image, first, top + step - 1), lastPage - step, 1};
 
-    const qint32 wrapped = FindRecordEnd(image, low + step, top + step - 1);
+    const qint32 wrapped = firstGridHeader(image, low + step, top + step - 1);
     if (wrapped != -1)
         return low == first ? RingRange{wrapped, lastPage - step, 2} : RingRange{wrapped, low - step, 3};
     // Pages in use after a blank first page with no header among them: what stands there is damaged,
@@ -395,7 +486,7 @@ RingRange FindIntervalTrendRange(QByteArrayView image) {
         while (IsBlankPage(image, used)) used += step;
         return RingRange{used, lastPage - step, 2};
     }
-    const qint32 start = FindRecordEnd(image, first, first + step - 1);
+    const qint32 start = firstGridHeader(image, first, first + step - 1);
     return RingRange{start == -1 ? first : start, low - step, 1};
 }
 

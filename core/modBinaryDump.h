@@ -140,6 +140,48 @@ struct GasBlock {
 // Decodes the 26-byte gas block whose tag byte is at index.
 GasBlock ReadGasBlock(QByteArrayView bytes, qsizetype index, bool snapshotTags = false);
 
+// ---- The units of the interval ring (log headers: HeaderLayoutAt) ----
+// Headers and trailers never cross a page, records never straddle one, and the rest of a page after
+// its last unit holds FFh: every page in use begins with a unit at offset 0, and the units of a page
+// follow each other from there by their layouts alone. A record mark counts only where a unit begins
+// on that grid: inside sound records EE EE and a kind byte four bytes on stand off it.
+inline constexpr int kIntervalMarkSize = 2;
+inline constexpr int kIntervalRecordSize = 4;
+
+// The first block tag of a trailer (and so its kind byte): 20h..25h or 60h..65h, one per gas.
+bool IsIntervalTrailerTag(quint8 tag);
+// b2 of a data record (and so the kind byte of a data section): a sample (bit 7) or an event, the
+// unused bits 4 to 6 clear.
+bool IsIntervalRecordKind(quint8 b2);
+// A data record begins at `at`: four bytes in the read, the first not FFh (FFh there ends the
+// records of the page) and a record kind.
+bool IsIntervalRecordAt(QByteArrayView bytes, qsizetype at);
+
+// Where a trailer's fields lie: gas blocks of 19 bytes from mark + 4 on (the kind byte is the first
+// block's tag), up to the end tag 26h or 66h, then the log's last date.
+struct TrailerLayout {
+    static constexpr int kBlockSize = 19;
+    int firstBlock = -1;
+    int blocks = 0;
+    int endTag = -1;
+    int last = -1;  // the last date's six bytes
+    int end = -1;   // past the trailer
+    int block(int k) const { return firstBlock + k * kBlockSize; }
+};
+// Nothing when no end tag stands inside the read or the last date runs over it.
+bool IntervalTrailerLayout(QByteArrayView bytes, qsizetype at, TrailerLayout& layout);
+
+// The unit that begins at `at` on its page's grid, told by its mark, kind byte and layout alone, and
+// where the next unit begins. Unknown (next -1) where no unit of a known length stands: a mark of no
+// kind, a unit that runs past the read, four bytes that are no record. BlankRest (next -1): FFh to
+// the end of the read, or its end.
+enum class GridUnit { Header, SectionMark, Record, Trailer, BlankRest, Unknown };
+struct GridStep {
+    GridUnit unit = GridUnit::Unknown;
+    qsizetype next = -1;
+};
+GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at);
+
 // ---- The container ----
 // Writes FFh at every position 0..size-1 of the file; a longer existing file keeps its tail.
 bool CreateBlankDump(const QString& path, qint64 size = kImageSize);
@@ -158,8 +200,9 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to);
 
 // Used span of a trend ring. mode 0: empty; 1: linear start..end; 2: wrapped with the first unit
 // blank, start..last unit; 3: wrapped, start..last unit then first unit..end. start -1: nothing.
-// An interval ring whose pages in use after a blank first page hold no whole header is no empty
-// ring: its walk starts at the first of them (mode 2) and names what it finds.
+// An interval ring's headers are those on its pages' grids (IntervalGridStep from offset 0), never a
+// mark shape inside records. An interval ring whose pages in use after a blank first page hold no
+// whole header is no empty ring: its walk starts at the first of them (mode 2) and names what it finds.
 // In the alarm ring a header is a block that begins with the record mark, whatever its kind byte
 // (a damaged one is read and named by the walk). A linear alarm ring whose first block is in use
 // without a header (damaged) starts at the next block that begins with one, so the logs behind the

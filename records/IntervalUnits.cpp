@@ -27,10 +27,6 @@ quint8 at8(const QByteArray& bytes, qsizetype i) {
     return quint8(bytes.at(i));
 }
 
-bool isTrailerEndTag(quint8 tag) {
-    return tag == 0x26 || tag == 0x66;
-}
-
 // The instrument's status table, asked once per status number.
 qint32 statusCode(quint8 status) {
     static const auto codes = [] {
@@ -79,6 +75,21 @@ bool soundRecordsFrom(const QByteArray& bytes, int from, const LogHeader& log) {
     return true;
 }
 
+// The kind byte of a data section's mark: a record's b2, and no header's kind.
+bool isSectionMarkKind(quint8 kind) {
+    return IsIntervalRecordKind(kind) && !bd::IsHeaderKind(kind);
+}
+
+// Records of a log whose header is not known, from `from` to the next mark or the read's blank rest.
+bool recordsOfSomeLogFrom(const QByteArray& bytes, int from) {
+    for (int p = from; p < bytes.size(); p += 4) {
+        if (bd::MarkAt(bytes, p)) return true;
+        if (at8(bytes, p) == bd::kErased) return AllErased(bytes, p);
+        if (!IsIntervalRecordAt(bytes, p)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Headers
@@ -104,29 +115,6 @@ FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
 }
 
 // ---- Trailers
-
-bool IsIntervalTrailerTag(quint8 tag) {
-    return (tag >= 0x20 && tag <= 0x25) || (tag >= 0x60 && tag <= 0x65);
-}
-
-bool IntervalTrailerLayout(const QByteArray& bytes, int at, TrailerLayout& layout) {
-    TrailerLayout t;
-    t.firstBlock = at + bd::kHeaderKindOffset;
-    // The kind byte is the first block's tag, never the end tag.
-    qsizetype p = t.firstBlock + TrailerLayout::kBlockSize;
-    t.blocks = 1;
-    while (p < bytes.size() && !isTrailerEndTag(at8(bytes, p))) {
-        p += TrailerLayout::kBlockSize;
-        ++t.blocks;
-    }
-    if (p >= bytes.size()) return false;
-    t.endTag = int(p);
-    t.last = int(p + 1);
-    t.end = t.last + kDateSize;
-    if (t.end > bytes.size()) return false;
-    layout = t;
-    return true;
-}
 
 TrailerDate TrailerDateAt(const QByteArray& bytes, qsizetype at) {
     if (bd::WordAt(bytes, at) == kNoDateWord) return {platform::kBadDate, true};
@@ -156,15 +144,6 @@ bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at) {
 }
 
 // ---- Data records
-
-bool IsIntervalRecordKind(quint8 b2) {
-    return (b2 & 0x70) == 0;
-}
-
-bool IsIntervalRecordAt(const QByteArray& bytes, int at) {
-    return bd::InRange(bytes, at, 4) && at8(bytes, at) != bd::kErased &&
-           IsIntervalRecordKind(at8(bytes, at + 2));
-}
 
 const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log) {
     const quint8 b2 = at8(bytes, at + 2), b3 = at8(bytes, at + 3);
@@ -202,10 +181,13 @@ DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at) {
     return DamagedUnit::None;
 }
 
-UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section) {
+UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section, const LogHeader* open) {
     if (at >= bytes.size() || AllErased(bytes, at)) return {IntervalUnit::BlankRest};
     if (bd::MarkAt(bytes, at)) {
         const quint8 kind = at8(bytes, at + bd::kHeaderKindOffset);
+        const LogHeader* log = open ? open : section;
+        if (log && isSectionMarkKind(kind) && soundRecordsFrom(bytes, at + bd::kIntervalMarkSize, *log))
+            return {IntervalUnit::SectionMark};
         switch (DamagedIntervalUnitAt(bytes, at)) {
             case DamagedUnit::Header:
                 return {IntervalUnit::DamagedHeader, kDamagedHeader};
@@ -239,6 +221,45 @@ UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section)
     if (IsIntervalRecordAt(bytes, at))
         return {IntervalUnit::DamagedRecord, IntervalRecordDamage(bytes, at, *section)};
     return {IntervalUnit::DamagedRecord, kNotARecord};
+}
+
+PassedUnit PassedIntervalUnitAt(const QByteArray& bytes, int at) {
+    const bd::GridStep step = bd::IntervalGridStep(bytes, at);
+    if (step.unit == bd::GridUnit::BlankRest) return {IntervalUnit::BlankRest};
+    if (step.unit == bd::GridUnit::Header) return {IntervalUnit::Header};
+    // Sound records stand first, as in a data section.
+    if (step.unit == bd::GridUnit::SectionMark && recordsOfSomeLogFrom(bytes, int(step.next)))
+        return {IntervalUnit::SectionMark, int(step.next)};
+    const DamagedUnit shaped = DamagedIntervalUnitAt(bytes, at);
+    if (step.unit == bd::GridUnit::Record && (shaped == DamagedUnit::None || recordsOfSomeLogFrom(bytes, at)))
+        return {IntervalUnit::Record, int(step.next)};
+    switch (shaped) {
+        case DamagedUnit::Header:
+            return {IntervalUnit::DamagedHeader};
+        case DamagedUnit::Trailer: {
+            const int end = IntervalTrailerEnd(bytes, at);
+            return end < 0 ? PassedUnit{IntervalUnit::Damaged}
+                           : PassedUnit{IntervalUnit::DamagedTrailer, end};
+        }
+        case DamagedUnit::None:
+            break;
+    }
+    switch (step.unit) {
+        case bd::GridUnit::SectionMark:
+            return {IntervalUnit::SectionMark, int(step.next)};
+        case bd::GridUnit::Trailer:
+            return {IntervalUnit::Trailer, int(step.next)};
+        default:
+            return {IntervalUnit::Damaged};
+    }
+}
+
+bool IntervalHeaderBehind(const QByteArray& bytes, int from) {
+    for (int q = qMax(from, 0); q + bd::kHeaderKindOffset < bytes.size(); ++q)
+        if (bd::MarkAt(bytes, q) && bd::IsHeaderKind(at8(bytes, q + bd::kHeaderKindOffset)) &&
+            headerShaped(bytes, q))
+            return true;
+    return false;
 }
 
 bool IntervalRecordsFollow(const QByteArray& bytes, int from, const LogHeader& log) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include "core/modBinaryDump.h"
 #include "platform/OleDate.h"
 
 namespace records {
@@ -28,22 +29,10 @@ FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at);
 
 // ---- Trailers
 
-// The first block tag of a trailer (and so its kind byte): 20h..25h or 60h..65h, one per gas.
-bool IsIntervalTrailerTag(quint8 tag);
-
-// Where a trailer's fields lie: gas blocks of 19 bytes from mark + 4 on (the kind byte is the first
-// block's tag), up to the end tag 26h or 66h, then the log's last date.
-struct TrailerLayout {
-    static constexpr int kBlockSize = 19;
-    int firstBlock = -1;
-    int blocks = 0;
-    int endTag = -1;
-    int last = -1;  // the last date's six bytes
-    int end = -1;   // past the trailer
-    int block(int k) const { return firstBlock + k * kBlockSize; }
-};
-// Nothing when no end tag stands inside the read or the last date runs over it.
-bool IntervalTrailerLayout(const QByteArray& bytes, int at, TrailerLayout& layout);
+// The kinds and the trailer's layout, with the page's unit grid: modBinaryDump.
+using modBinaryDump::IntervalTrailerLayout;
+using modBinaryDump::IsIntervalTrailerTag;
+using modBinaryDump::TrailerLayout;
 
 // The one rule for a trailer date (a block's maximum and minimum dates, the log's last date): DD DD
 // in its first two bytes (no date) and six FFh bytes (none written) are as the instrument writes
@@ -65,13 +54,8 @@ bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at);
 
 // ---- Data records
 
-// b2 of a data record (and so the kind byte of a data section): a sample (bit 7) or an event, the
-// unused bits 4 to 6 clear.
-bool IsIntervalRecordKind(quint8 b2);
-
-// A data record begins at `at`: four bytes in the read, the first not FFh (FFh there ends the
-// records of the page) and a record kind.
-bool IsIntervalRecordAt(const QByteArray& bytes, int at);
+using modBinaryDump::IsIntervalRecordAt;
+using modBinaryDump::IsIntervalRecordKind;
 
 // What of the data record at `at` names what the log's header does not list or the instrument never
 // writes: a gas without a gas block in the header (a sample's gas, an event's gas other than all
@@ -107,10 +91,30 @@ struct UnitAt {
 };
 
 // What stands at `at`. `section` is the header of the log whose data section is open (records may
-// stand there), nullptr elsewhere. A unit is taken as damaged only where no sound record can stand:
-// records shaped like a header or trailer with a changed mark are records when sound records run
-// from them to the next mark or the page's blank rest.
-UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section);
+// stand there), nullptr elsewhere; `open` that of the open log, in or out of a data section (a data
+// section's mark may stand there). A unit is taken as damaged only where no sound record can stand:
+// records shaped like a header or trailer with a changed mark are records, and a section's mark
+// shaped like a header whose kind byte changed is that mark, when sound records of the log run from
+// them to the next mark or the page's blank rest.
+UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section,
+                      const LogHeader* open = nullptr);
+
+// What stands at `at` where the walk passes over units without reading them: the tail of a log whose
+// header was written over, or what follows damage already named. The units are followed on the page's
+// grid (modBinaryDump::IntervalGridStep), records of a log not known among them: a Header (the walk
+// reads it), a DamagedHeader, the BlankRest, Damaged where no unit of a known length stands (the
+// grid is lost up to the next page's offset 0), or another unit, which ends at `next`.
+struct PassedUnit {
+    IntervalUnit unit;
+    int next = -1;
+};
+PassedUnit PassedIntervalUnitAt(const QByteArray& bytes, int at);
+
+// Where a page's grid is lost in what belongs to no log, a log header may still stand further on in
+// the page, off any grid the walk can follow: true when a whole one does (the mark, a header's kind,
+// laid out whole, a date a calendar holds, followed as the instrument writes). It decides only whether
+// the loss is named; nothing behind it is read.
+bool IntervalHeaderBehind(const QByteArray& bytes, int from);
 
 // From `from` to the next mark or to FFh up to the read's end: whole data records only, none of them
 // a damaged header or trailer. The walk passes over one damaged record only when whole ones follow.

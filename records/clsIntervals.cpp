@@ -13,23 +13,14 @@
 #include "records/IntervalUnits.h"
 
 namespace bd = modBinaryDump;
-using records::DamagedUnit;
 using records::IntervalUnit;
 
-namespace {
-
-// The first log-header mark at or after `from` in the bytes of one read, or -1.
-int headerMarkFrom(const QByteArray& bytes, int from) {
-    for (int q = qMax(from, 0); q + bd::kHeaderKindOffset < bytes.size(); ++q)
-        if (bd::MarkAt(bytes, q) && bd::IsHeaderKind(quint8(bytes[q + bd::kHeaderKindOffset]))) return q;
-    return -1;
-}
-
-}  // namespace
-
-// One walk of the ring, unit by unit (records/IntervalUnits.h says what stands at each place).
+// One walk of the ring, unit by unit on each page's grid (records/IntervalUnits.h says what stands at
+// each place): a unit begins at a page's offset 0 and where the one before it ends, never elsewhere.
 // Whatever is none of the units is named once and never read as something else: the log it struck
-// keeps what it got, and the walk goes on at the next log header.
+// keeps what it got, and the walk goes on at the next log header. Past damage whose length is known
+// the walk stays on the grid; where the grid is lost it goes on at the next page's offset 0, where
+// a unit begins again.
 //
 // Three starts of the one walk: a linear ring from its first header up to its blank pages; a wrapped
 // ring from the first header after its blank gap, round the ring's end, up to the gap; a ring written
@@ -65,25 +56,32 @@ private:
         BetweenLogs,  // no log open: a header is due
         InLog,        // a header read: a data section's mark or the trailer is due
         InSection,    // the open log's data records, up to the next mark
-        Lost,         // damage named: on to the next header without naming more
-        Tail,         // past the newest log of a ring written round: passed without a word
+        Lost,         // damage named: on to the next header on the grid without naming more
+        Tail,         // past the newest log of a ring written round: passed on the grid, only damage named
     };
 
-    // A wrapped ring starts at the first whole header after its gap. What lies between the gap and it
-    // is the tail of an overwritten log, save a header whose mark or kind byte changed: that log is
-    // named, not passed over.
+    // A wrapped ring starts at the first whole header after its gap. What lies on the grid between
+    // the gap and it is the tail of an overwritten log, save a header whose mark or kind byte changed,
+    // or a place where the grid is lost with a whole header behind it in the page: named, not passed
+    // over. Past any other lost place the page holds nothing the walk could read.
     void lookBeforeStart() {
         const qint32 start = m_pos;
         const qint32 startPage = start - start % bd::kPageSize;
         for (qint32 page = pageAfterGap(startPage);; page = nextRingPage(page)) {
             const QByteArray bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
-            for (int at = 0; at < bytes.size() && (page != startPage || page + at < start); ++at)
-                if (records::DamagedIntervalUnitAt(bytes, at) == DamagedUnit::Header) {
-                    name(page + at, records::kDamagedHeader);
+            for (int at = 0; page != startPage || page + at < start;) {
+                const records::PassedUnit u = records::PassedIntervalUnitAt(bytes, at);
+                const bool hides =
+                    u.unit == IntervalUnit::Damaged && records::IntervalHeaderBehind(bytes, at + 1);
+                if (u.unit == IntervalUnit::DamagedHeader || hides) {
+                    name(page + at, hides ? records::kNotARecord : records::kDamagedHeader);
                     // What follows it up to the start is that log's: named with it.
                     m_state = State::Lost;
                     return;
                 }
+                if (u.next < 0) break;
+                at = u.next;
+            }
             if (page == startPage) return;
         }
     }
@@ -109,7 +107,7 @@ private:
     bool step() {
         if (m_wrapped && m_bytesAt + m_st >= m_range.start) return backAtStart();
         if (m_st >= m_bytes.size()) return nextPage();
-        const bool more = m_state == State::Tail ? passTail() : unit();
+        const bool more = m_state == State::Tail || m_state == State::Lost ? pass() : unit();
         m_pos -= m_pos % bd::kPageSize;
         return more;
     }
@@ -120,7 +118,8 @@ private:
         if (bd::MarkAt(m_bytes, m_st) && !bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1))
             return lose(records::kRunsPastItsPage, true);
         const records::LogHeader* section = m_state == State::InSection ? &m_log->Header() : nullptr;
-        const records::UnitAt u = records::IntervalUnitAt(m_bytes, m_st, section);
+        const records::UnitAt u =
+            records::IntervalUnitAt(m_bytes, m_st, section, logOpen() ? &m_log->Header() : nullptr);
         switch (u.unit) {
             case IntervalUnit::Header:
                 return header();
@@ -167,7 +166,7 @@ private:
 
     // A data section: records from mark + 2 on, up to the next mark, across pages.
     bool sectionMark() {
-        if (!logOpen()) return lose(records::kSectionWithNoLog);
+        if (!logOpen()) return lose(records::kSectionWithNoLog, false, m_st + bd::kIntervalMarkSize);
         openTrendFile();
         m_state = State::InSection;
         m_st += 2;
@@ -177,7 +176,7 @@ private:
     bool trailer() {
         const int end = records::IntervalTrailerEnd(m_bytes, m_st);
         if (end < 0) return lose(records::kTrailerWithoutEnd, true);
-        if (!logOpen()) return lose(records::kTrailerWithNoLog);
+        if (!logOpen()) return lose(records::kTrailerWithNoLog, false, end);
         closeTrendFile();
         readTrailer();
         return true;
@@ -226,7 +225,7 @@ private:
             m_logs.dropDamagedLog(*m_log, m_created.value(m_log->TrendFilePath()) == m_log.get(), e.what());
             m_state = State::Lost;
             m_cut = true;
-            return lose(nullptr);
+            return lose(nullptr, false, m_st);  // SetData consumed the record: the grid goes on
         }
     }
 
@@ -243,83 +242,46 @@ private:
     }
 
     // Damage the ring's structure does not get over: named (once until the next header), the log it
-    // struck keeps what it got, and the walk goes on at the next log header. A unit cut by its page
+    // struck keeps what it got, and the walk passes on to the next log header: from `resumeAt` when
+    // the damaged unit's end is known, otherwise from the next page's offset 0. A unit cut by its page
     // end would end the walk: it goes on, but ends False.
-    bool lose(const char* what, bool cut = false) {
+    bool lose(const char* what, bool cut = false, int resumeAt = -1) {
         if (m_state != State::Lost && what) name(m_bytesAt + m_st, what);
         closeLog();
         m_state = State::Lost;
         m_cut = m_cut || cut;
-        for (int from = m_st + 1;; from = 0) {
-            const int found = headerMarkFrom(m_bytes, from);
-            if (found >= 0) {
-                m_st = found;
-                return true;
-            }
-            if (!nextPage()) return false;
-        }
+        if (resumeAt < 0) return nextPage();
+        m_st = resumeAt;
+        return true;
     }
 
-    // The overwritten tail: passed over unit by unit up to the next header (the walk's start), save
-    // a header whose mark or kind byte changed, which is named.
-    bool passTail() {
-        if (m_wrapped && m_bytesAt + m_st >= m_range.start) {
-            m_state = State::BetweenLogs;
-            return true;
-        }
-        if (records::AllErased(m_bytes, m_st)) return nextPage();
-        const records::DamagedUnit shaped = records::DamagedIntervalUnitAt(m_bytes, m_st);
-        if (bd::MarkAt(m_bytes, m_st) && bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1)) {
-            const quint8 kind = quint8(m_bytes[m_st + bd::kHeaderKindOffset]);
-            if (bd::IsHeaderKind(kind) || shaped == DamagedUnit::Header) {
+    // Past named damage and over the overwritten tail: unit by unit on the grid, nothing read, up to
+    // the next header. Where the grid is lost, the walk goes on at the next page's offset 0. In the
+    // tail, which belongs to no log, only what hides a log is named: a damaged header, and a lost grid
+    // with a whole header behind it in the page (the log there cannot be told from the grid).
+    bool pass() {
+        const records::PassedUnit u = records::PassedIntervalUnitAt(m_bytes, m_st);
+        switch (u.unit) {
+            case IntervalUnit::Header:
                 m_state = State::BetweenLogs;  // read, or named, as anywhere
                 return true;
-            }
-            const int end =
-                records::IsIntervalTrailerTag(kind) ? records::IntervalTrailerEnd(m_bytes, m_st) : -1;
-            if (end >= 0 || records::IsIntervalRecordKind(kind)) {
-                m_st = end >= 0 ? end : m_st + 2;
+            case IntervalUnit::BlankRest:
+                return nextPage();
+            case IntervalUnit::DamagedHeader:
+                return passDamage(records::kDamagedHeader);
+            case IntervalUnit::Damaged:
+                return passDamage(records::IntervalHeaderBehind(m_bytes, m_st + 1) ? records::kNotARecord
+                                                                                   : nullptr);
+            default:
+                m_st = u.next;
                 return true;
-            }
-        } else if (records::IsIntervalRecordAt(m_bytes, m_st) &&
-                   (shaped == DamagedUnit::None || recordsToTheNextMark(m_st))) {
-            m_st += 4;
-            return true;
-        } else if (shaped == DamagedUnit::Header) {
-            m_state = State::BetweenLogs;
-            return lose(records::kDamagedHeader);
         }
-        return scanTail(m_st + 1);
     }
 
-    // Records of a log whose header is gone, from `from` to the next mark or the read's blank rest.
-    bool recordsToTheNextMark(int from) const {
-        for (int p = from; p < m_bytes.size(); p += 4) {
-            if (bd::MarkAt(m_bytes, p)) return true;
-            if (quint8(m_bytes[p]) == bd::kErased) return records::AllErased(m_bytes, p);
-            if (!records::IsIntervalRecordAt(m_bytes, p)) return false;
-        }
-        return true;
-    }
-
-    // What of the tail is no unit: byte by byte up to the next header, a damaged one named.
-    bool scanTail(int from) {
-        for (int q = from; q < m_bytes.size(); ++q) {
-            if ((m_wrapped && m_bytesAt + q >= m_range.start) ||
-                (bd::MarkAt(m_bytes, q) && bd::InRange(m_bytes, q, bd::kHeaderKindOffset + 1) &&
-                 bd::IsHeaderKind(quint8(m_bytes[q + bd::kHeaderKindOffset])))) {
-                m_st = q;
-                m_state = State::BetweenLogs;
-                return true;
-            }
-            if (records::DamagedIntervalUnitAt(m_bytes, q) == DamagedUnit::Header) {
-                m_st = q;
-                m_state = State::BetweenLogs;
-                return lose(records::kDamagedHeader);
-            }
-        }
-        m_st = int(m_bytes.size());
-        return true;
+    bool passDamage(const char* what) {
+        if (m_state == State::Tail && what) name(m_bytesAt + m_st, what);
+        m_state = State::Lost;
+        return nextPage();
     }
 
     // A ring written round ends where it began. A newest log still open there has no trailer: what

@@ -336,7 +336,8 @@ TEST_F(FullIntervalRingTest, TheOldestSurvivingHeaderFollowsTheNewestLog) {
 
 // The oldest surviving header's mark damaged: the walk starts at the next header, and the damaged
 // one, met after the newest log's end, is named, not passed over with the tail; the other logs are
-// stored whole. A byte of the tail that makes it no unit belongs to no log: nothing is named.
+// stored whole. A byte of the tail that makes it no unit belongs to no log: nothing is named, save
+// where a header stands behind it in its page.
 TEST_F(FullIntervalRingTest, DamageAtTheOldestHeaderIsNamedAndInTheTailPassesOver) {
     const Found f = ringWhere([](const Written& w) { return w.oldest % kPage > 40 && w.oldest > 0x42000; });
     ASSERT_NE(f.start, -1);
@@ -365,4 +366,22 @@ TEST_F(FullIntervalRingTest, DamageAtTheOldestHeaderIsNamedAndInTheTailPassesOve
     const auto tail = read(t.image(), &failLine);
     EXPECT_EQ(failLine, QString());
     EXPECT_EQ(tail.size(), wanted.size());
+
+    // The oldest header's own page begun by records of the overwritten log (written here over what
+    // stands there): passed over. One of them made no unit: the page's grid is lost before the header,
+    // so that log cannot be told and is left on the instrument, the place named.
+    const qint32 oldestPage = w.oldest - w.oldest % kPage;
+    ASSERT_EQ((w.oldest - oldestPage) % 4, 0);
+    MemoryImageBuilder h;
+    h.image() = w.image;
+    for (qint32 a = oldestPage; a < w.oldest; a += 4) h.put(a, QByteArray::fromHex("00018001"));
+    EXPECT_EQ(read(h.image(), &failLine).size(), wanted.size());
+    EXPECT_EQ(failLine, QString());
+    h.putByte(oldestPage + 6, 0x70);
+    const auto hidden = read(h.image(), &failLine);
+    EXPECT_EQ(
+        failLine.toStdString(),
+        records::DamageLine(records::kIntervalPage, oldestPage + 4, records::kNotARecord).toStdString());
+    EXPECT_EQ(hidden.size(), wanted.size() - 1);
+    for (const auto& [name, seen] : hidden) EXPECT_TRUE(seen == wanted.at(name)) << name.toStdString();
 }

@@ -544,10 +544,16 @@ TEST_F(IntervalTrendTest, ALogRunningPastTheCalendarIsNotStoredAndTheLogsBeforeI
 // its last bytes belong to the next page. Those bytes must be read once, with that page.
 TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
     // A wrapped ring: page 40000h in use, 40100h blank, the oldest header at 40200h + offset.
-    auto wrappedRing = [](MemoryImageBuilder& b, qint32 offset) {
+    // The page before the header begins with the end of the log the instrument wrote over: its
+    // two-gas trailer, 49 bytes, whole units from the page's start as the instrument lays them.
+    auto wrappedRing = [](MemoryImageBuilder& b) {
         b.put(0x40000, QByteArray::fromHex("00008001"));
-        b.fill(0x40200, offset, 0x00);
-        return 0x40200 + offset;
+        IntervalTrailer overwritten;
+        overwritten.gases = {trailerGas(0, 1, 2, 0), trailerGas(1, 1, 2, 0)};
+        overwritten.last = RawDate::of(2015, 6, 30, 23, 0, 0);
+        const QByteArray tail = overwritten.bytes();
+        b.put(0x40200, tail);
+        return 0x40200 + qint32(tail.size());
     };
     auto numbered = [](int count) {
         std::vector<IntervalRecord> records;
@@ -556,15 +562,15 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
     };
     struct Case {
         const char* name;
-        qint32 offset;  // the header's place in its page
-        int samples;    // of the first log, value n in record n
-        bool nextLog;   // a second log on the page after the first log's trailer
+        int gases;    // of the first log's header: 26 bytes a gas
+        int samples;  // of the first log, value n in record n
+        bool nextLog;  // a second log on the page after the first log's trailer
     };
-    // 4 gases: a 185-byte header. Offset 17: 13 records fill the page to its last byte, the rest run
-    // on at the next page's start. Offset 19 with 5 records: the trailer ends on the page's last byte
-    // and the next log's header begins the next page.
-    const Case cases[] = {{"records filling the page", 17, 20, false},
-                          {"trailer ending the page", 19, 5, true}};
+    // The header at offset 49. 4 gases, a 185-byte header: 5 records fill the page to its last byte,
+    // the rest run on at the next page's start. 3 gases with 4 records: the 30-byte trailer ends on
+    // the page's last byte and the next log's header begins the next page.
+    const Case cases[] = {{"records filling the page", 4, 20, false},
+                          {"trailer ending the page", 3, 4, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(modMain::DatabasePath);
@@ -572,9 +578,10 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
         MemoryImageBuilder b;
         IntervalLog first = runLog();
         first.startOnNewPage = false;
-        first.header.serialNo = "MID" + QByteArray::number(c.offset);
+        first.header.serialNo = "MID" + QByteArray::number(c.gases);
+        first.header.gases.resize(size_t(c.gases));
         first.sections = {numbered(c.samples)};
-        const IntervalPlacement placed = b.placeIntervalLog(first, wrappedRing(b, c.offset));
+        const IntervalPlacement placed = b.placeIntervalLog(first, wrappedRing(b));
         if (c.nextLog) {
             ASSERT_EQ(placed.next, 0x40300);
             IntervalLog second = logWithEvents();

@@ -1,0 +1,236 @@
+// Sound interval rings, written as the instrument writes them by a writer of their own (random gas
+// sets, both trailer forms, sample words and event seconds over their whole range with EEh and DDh
+// bytes and the markers, bar-hole logs, rings linear, wrapped and full with the oldest surviving
+// header anywhere): the walk names no damage and stores every log whole, as the writer says it must
+// be stored. Each ring comes from a seed; a failure names it.
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "records/LogBatch.h"
+#include "records/clsIntervals.h"
+#include "tests/records/RecordsTestBase.h"
+#include "tests/support/image/IntervalRingWriter.h"
+
+using namespace testimage;
+
+namespace {
+
+constexpr qint32 kRingStart = 0x40000;
+
+qint64 secondsOf(platform::OleDate date) {
+    return qint64(std::llround(date * 86400.0));
+}
+
+struct Imported {
+    bool ok = false;
+    QString failLine;
+};
+
+class IntervalRingPropertyTest : public RecordsDbTest {
+protected:
+    // A fresh database and data folder, the ring in a blank image, and the import the download runs.
+    Imported import(const QByteArray& ringBytes) {
+        QFile::remove(modMain::DatabasePath);
+        modMain::CreateLogDatabase(modMain::DatabasePath);
+        QDir(modMain::DataFolder).removeRecursively();
+        QDir().mkpath(modMain::DataFolder);
+        MemoryImageBuilder b;
+        b.put(kRingStart, ringBytes);
+        EXPECT_TRUE(b.saveTo(imagePath));
+        clsIntervals logs;
+        Imported out;
+        out.ok = logs.ReadBinaryLog(imagePath);
+        out.failLine = logs.FailLine();
+        const bool stored = records::StoreEachLog(
+            logs, instrument, [](clsInterval& l, platform::Database& db) { l.StoreInto(db); });
+        out.ok = out.ok && stored;
+        return out;
+    }
+
+    // What one stored log differs in from what the writer says, or empty.
+    std::string compare(const StoredInterval& want, const platform::RecordSet& heads, int row) {
+        std::ostringstream out;
+        auto field = [&](const char* name) { return QString::fromLatin1(name); };
+        const QString names = heads.toText(row, field("Names"));
+        auto check = [&](bool same, const std::string& what) {
+            if (!same) out << names.toStdString() << ": " << what << "; ";
+        };
+        check(heads.toInt(row, field("Types")) == (want.barHole ? 9 : 1), "kind");
+        check(heads.toInt(row, field("LogNo")) == want.logNo, "log number");
+        check(heads.toInt(row, field("Interval")) == want.interval, "interval");
+        check(secondsOf(heads.toDate(row, field("Dates"))) == want.start, "start");
+        check(secondsOf(heads.toDate(row, field("Last"))) == want.last, "last date");
+        for (int g = 0; g < 5; ++g) {
+            const QString p = QStringLiteral("Gas%1").arg(g + 1);
+            const QString name = heads.toText(row, p + "Name").trimmed();
+            check(name == QString::fromLatin1(want.gasNames[size_t(g)]), "gas name " + std::to_string(g));
+            const auto& s = want.summary[size_t(g)];
+            if (!s) continue;
+            auto single = [&](const char* c) { return float(heads.toDouble(row, p + c)); };
+            check(single("Avr") == s->avr && single("Max") == s->max && single("Min") == s->min,
+                  "summary of gas " + std::to_string(g));
+            check(secondsOf(heads.toDate(row, p + "MaxDate")) == s->maxDate &&
+                      secondsOf(heads.toDate(row, p + "MinDate")) == s->minDate,
+                  "summary dates of gas " + std::to_string(g));
+        }
+
+        // The trend file, record by record.
+        QFile file(QDir(modMain::DataFolder).filePath(want.folder + "/" + want.names + ".Dat"));
+        const QByteArray trend = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        check(trend.size() == qsizetype(want.records()) * 28,
+              "trend file of " + std::to_string(trend.size()) + " bytes, " +
+                  std::to_string(want.records() * 28) + " wanted");
+        std::array<int, 5> samples{};
+        for (int n = 1; n * 28 <= trend.size(); ++n) {
+            double date = 0;
+            float values[5];
+            std::memcpy(&date, trend.constData() + (n - 1) * 28, 8);
+            std::memcpy(values, trend.constData() + (n - 1) * 28 + 8, 20);
+            const std::array<float, 5> wanted = want.recordValues(n);
+            bool same = secondsOf(date) == want.recordDate(n);
+            for (int g = 0; g < 5; ++g) {
+                same = same && values[g] == wanted[size_t(g)];
+                if (values[g] != 0) ++samples[size_t(g)];
+            }
+            if (!same) {
+                check(false, "trend record " + std::to_string(n));
+                break;
+            }
+        }
+        for (int g = 0; g < 5; ++g)
+            check(samples[size_t(g)] == int(want.samples[size_t(g)].size()),
+                  "samples of gas " + std::to_string(g) + ": " + std::to_string(samples[size_t(g)]) + " of " +
+                      std::to_string(want.samples[size_t(g)].size()));
+
+        // The events, one gas at a time.
+        const platform::RecordSet rows =
+            query(QStringLiteral("SELECT * FROM Interval_Event WHERE RelNo=? ORDER BY SeqNo"),
+                  {platform::SqlParam(heads.toInt(row, field("SeqNo")))});
+        std::vector<StoredInterval::Event> events;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            for (int g = 0; g < 5; ++g) {
+                const float code = float(rows.toDouble(r, QStringLiteral("Gas%1Event").arg(g + 1)));
+                if (code != -101)
+                    events.push_back({secondsOf(rows.toDate(r, QStringLiteral("Datetimes"))), g, code});
+            }
+        std::vector<StoredInterval::Event> wantedEvents = want.events;
+        std::sort(events.begin(), events.end());
+        std::sort(wantedEvents.begin(), wantedEvents.end());
+        check(events == wantedEvents,
+              "events: " + std::to_string(events.size()) + " of " + std::to_string(wantedEvents.size()));
+        return out.str();
+    }
+
+    // Every log of the ring stored whole, nothing else stored, no damage named.
+    bool checkRing(const Ring& ring) {
+        SCOPED_TRACE(ring.describe().toStdString());
+        // The shape as the writer names it: a full ring has no page that begins erased, the others have.
+        int blankPages = 0;
+        for (int page = 0; page < ring.bytes.size(); page += 0x100)
+            blankPages += ring.bytes.mid(page, 2) == QByteArray(2, char(0xFF));
+        EXPECT_EQ(blankPages == 0, ring.shape == RingShape::Full);
+        const Imported got = import(ring.bytes);
+        EXPECT_TRUE(got.ok);
+        EXPECT_EQ(got.failLine.toStdString(), "");
+        const platform::RecordSet heads = query(QStringLiteral("SELECT * FROM Log_Head ORDER BY Dates"));
+        std::vector<const StoredInterval*> stored;
+        for (const StoredInterval& log : ring.logs)
+            if (log.stored) stored.push_back(&log);
+        std::string differences;
+        std::vector<bool> met(size_t(heads.rowCount()), false);
+        for (const StoredInterval* want : stored) {
+            int row = -1;
+            for (int r = 0; r < heads.rowCount(); ++r)
+                if (heads.toText(r, QStringLiteral("Names")) == want->names) row = r;
+            if (row < 0) {
+                differences += want->names.toStdString() + " (header at " +
+                               QString::number(want->header, 16).toStdString() + "h) not stored; ";
+                continue;
+            }
+            met[size_t(row)] = true;
+            differences += compare(*want, heads, row);
+        }
+        for (int r = 0; r < heads.rowCount(); ++r)
+            if (!met[size_t(r)])
+                differences +=
+                    heads.toText(r, QStringLiteral("Names")).toStdString() + " stored, not written; ";
+        EXPECT_EQ(differences, "");
+        EXPECT_EQ(heads.rowCount(), int(stored.size()));
+        return got.ok && got.failLine.isEmpty() && differences.empty() &&
+               heads.rowCount() == int(stored.size());
+    }
+};
+
+// A few hundred rings of every shape.
+TEST_F(IntervalRingPropertyTest, EverySoundRingIsStoredWholeWithNoDamageNamed) {
+    int failing = 0;
+    for (quint32 seed = 1; seed <= 150; ++seed) {
+        IntervalRingWriter writer(seed);
+        const Ring ring = seed % 3 == 0 ? writer.linear() : seed % 3 == 1 ? writer.wrapped() : writer.full();
+        // A few failing seeds are enough to look into; the rest would only repeat the story.
+        if (!checkRing(ring) && ++failing >= 5) break;
+    }
+}
+
+// Full rings with the oldest surviving header at the places that have gone wrong before.
+TEST_F(IntervalRingPropertyTest, AFullRingIsStoredWholeWhereverItsOldestHeaderLies) {
+    struct Case {
+        const char* name;
+        FullRingWish wish;
+    };
+    const Case cases[] = {
+        {"at a page start", {std::nullopt, true, false, false, 1}},
+        {"inside a page", {std::nullopt, false, false, false, 1}},
+        {"near 40000h", {std::pair{0x40000, 0x40300}, std::nullopt, false, false, 0}},
+        {"near 4FFFFh, its log across the ring's end",
+         {std::pair{0x4FD00, 0x4FF00}, std::nullopt, false, false, 0, true}},
+        {"the log across the ring's end a bar hole", {std::nullopt, std::nullopt, true, false, 0}},
+        {"the newest log ending at 4FFFFh", {std::nullopt, std::nullopt, false, true, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (quint32 seed = 1000; seed < 1005; ++seed) {
+            IntervalRingWriter writer(seed);
+            checkRing(writer.full(c.wish));
+        }
+    }
+}
+
+}  // namespace
+
+// Sound records that read, off their grid, as a record mark with a header kind or a trailer tag four
+// bytes on (a run of EEh samples, then a word beginning EEh), in the newest log, in the logs before
+// it and in the overwritten log's tail after it: records still, nothing named, nothing invented.
+TEST_F(IntervalRingPropertyTest, RecordsThatReadAsAMarkOffTheirGridAreRecords) {
+    RingWriterOptions options;
+    options.markShapes = true;
+    int failing = 0;
+    for (quint32 seed = 2000; seed < 2090; ++seed) {
+        IntervalRingWriter writer(seed, options);
+        const Ring ring = seed % 3 == 0 ? writer.linear() : seed % 3 == 1 ? writer.wrapped() : writer.full();
+        if (!checkRing(ring) && ++failing >= 5) break;
+    }
+}
+
+// For a look at one ring by hand (with --gtest_also_run_disabled_tests): the ring of the seed in
+// $ZD4410_RING_SEED, of the shape its seed gives above (with the planted mark shapes when
+// $ZD4410_RING_MARK_SHAPES is set), saved as an image in $ZD4410_RING_FILE.
+TEST(IntervalRingLook, DISABLED_SavesTheRingOfASeed) {
+    const quint32 seed = qEnvironmentVariableIntValue("ZD4410_RING_SEED");
+    RingWriterOptions options;
+    options.markShapes = qEnvironmentVariableIsSet("ZD4410_RING_MARK_SHAPES");
+    IntervalRingWriter writer(seed, options);
+    const Ring ring = seed % 3 == 0 ? writer.linear() : seed % 3 == 1 ? writer.wrapped() : writer.full();
+    MemoryImageBuilder b;
+    b.put(kRingStart, ring.bytes);
+    ASSERT_TRUE(b.saveTo(qEnvironmentVariable("ZD4410_RING_FILE", QStringLiteral("/tmp/ring.dat"))));
+    for (const StoredInterval& log : ring.logs)
+        std::printf("%05X %s %s\n", unsigned(log.header), qPrintable(log.names),
+                    log.barHole ? "bar hole" : "");
+}

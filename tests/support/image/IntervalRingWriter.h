@@ -1,0 +1,191 @@
+#pragma once
+// Test support: sound interval rings (40000h to 4FFFFh) written as the instrument writes them, and
+// what each log they hold must be stored as, worked out here from the log's own content and not by
+// any reader of the program. A test lays a ring, lets the program read it and compares what was
+// stored with the logs listed here.
+//
+// The instrument writes its logs one after the other round the ring, a page erased as the writing
+// reaches it: a header (never two in one page), data sections each behind its record mark, 4-byte
+// sample and event records that never straddle a page end, and a trailer with the summary per gas.
+// A ring is linear (from 40000h, blank pages after it), wrapped (begun anywhere after an erase, on
+// past 4FFFFh at 40000h, a blank page still left) or full: written round, the page after the newest
+// log's end holding the rest of a log whose header was written over, up to the oldest surviving
+// header.
+//
+// Everything comes from one seed, so a failing ring is written again from its seed.
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace testimage {
+
+// One gas channel a log's header lists.
+struct RingGas {
+    int slot = 0;  // 0..4
+    QByteArray name;
+    int point = 0;  // decimals
+    int unit = 0;
+    std::array<quint16, 6> words{};  // full, desit, warning, alarm, stel, twa
+    quint16 ratio = 0;
+};
+
+// A data record as the instrument writes it.
+struct RingRecord {
+    bool sample = true;
+    int gas = 0;               // slot 0..4; 15 for an event of every gas
+    quint16 word = 0;          // sample: its value word; event: its seconds word
+    quint8 countOrStatus = 1;  // sample: run length; event: instrument status number
+    bool newSection = false;   // a record mark before this record
+};
+
+// One gas's summary in the trailer.
+struct RingSummary {
+    int slot = 0;
+    quint16 avr = 0, max = 0, min = 0;
+    std::optional<QDateTime> maxDate, minDate;  // none: DD DD
+};
+
+// The content of one log, before it is laid out.
+struct RingLog {
+    quint16 logNo = 0;
+    bool barHole = false;
+    QByteArray userId, stationId, serialNo;
+    quint16 interval = 60;
+    std::vector<RingGas> gases;  // ascending slots, at least one
+    std::array<quint16, 6> ranges{};
+    QDateTime start;
+    quint8 lunchBreak = 0;
+    std::vector<RingRecord> records;  // the first always opens a section
+    quint8 trailerTagBase = 0x20;     // 20h or 60h
+    quint8 trailerEndTag = 0x26;      // 26h or 66h
+    std::vector<RingSummary> summary;
+    std::optional<QDateTime> last;  // none: DD DD
+    bool startOnNewPage = true;
+
+    QByteArray headerBytes() const;
+    QByteArray trailerBytes() const;
+};
+
+// What a log must be stored as. Dates are whole seconds from 1899-12-30 00:00:00; the bad-date
+// marker (1900-01-01 00:00:00) is 2 days.
+struct StoredInterval {
+    QString names;   // "iv" ddhhnnss "_" serial number
+    QString folder;  // "yy/mm" under the data folder
+    bool barHole = false;
+    bool stored = true;  // a bar hole with no real value in its summary is not stored
+    quint16 logNo = 0;
+    int interval = 0;
+    qint64 start = 0, last = 0;
+    std::array<QByteArray, 5> gasNames;         // empty: the log has no such gas
+    std::array<std::vector<float>, 5> samples;  // per gas slot, sample n at start + n x interval
+    struct Event {
+        qint64 at;  // seconds from 1899-12-30
+        int gas;
+        float code;
+        bool operator<(const Event& o) const {
+            return std::tie(at, gas, code) < std::tie(o.at, o.gas, o.code);
+        }
+        bool operator==(const Event&) const = default;
+    };
+    std::vector<Event> events;
+    struct Summary {
+        float avr = -101, max = -101, min = -101;
+        qint64 maxDate = 0, minDate = 0;
+    };
+    std::array<std::optional<Summary>, 5> summary;
+    qint32 header = -1;  // ring address of the header's mark
+
+    int records() const;  // of the trend file: the most samples of any gas
+    // Record n (from 1) of the trend file: its date and the five values as stored (0 for a gas with
+    // fewer samples, -100 for a measured 0).
+    qint64 recordDate(int n) const { return start + qint64(n) * interval; }
+    std::array<float, 5> recordValues(int n) const;
+};
+
+inline constexpr qint64 kBadDateSeconds = 2 * 86400;
+qint64 secondsOf(const QDateTime& t);  // from 1899-12-30 00:00:00
+
+enum class RingShape { Linear, Wrapped, Full };
+
+// What a full ring must look like; the writer draws rings from its seed until one fits.
+struct FullRingWish {
+    // The ring address range in which the oldest surviving header's page lies; none: anywhere.
+    std::optional<std::pair<qint32, qint32>> oldestPage;
+    std::optional<bool> oldestAtPageStart;  // true: at a page start; false: inside its page
+    bool crossingBarHole = false;           // the log across 4FFFFh -> 40000h is a bar hole
+    bool newestEndsAtRingEnd = false;       // the newest log's last byte at 4FFFFh
+    int minGapPages = 0;                    // whole pages between the newest log's end and the oldest header
+    bool oldestCrossesRingEnd = false;      // the oldest surviving log runs on past 4FFFFh at 40000h
+};
+
+struct Ring {
+    RingShape shape = RingShape::Linear;
+    QByteArray bytes;                  // 64 KiB: the ring's pages, 40000h first
+    std::vector<StoredInterval> logs;  // the surviving logs, oldest first
+    qint32 newestEnd = -1;             // ring address after the newest log's last byte (50000h at the end)
+    qint32 oldestHeader = -1;
+    qint32 crossingHeader = -1;  // header of the surviving log that runs on past 4FFFFh, -1: none
+    bool crossingBarHole = false;
+    quint32 seed = 0;
+    // The same ring with the whole pages between the newest log's end and the oldest header erased,
+    // as though the instrument had not yet written round (the full ring's reference).
+    QByteArray gapErased() const;
+    QString describe() const;
+};
+
+struct RingWriterOptions {
+    // Sample words FF FF (no data) among the rest. A record that begins FFh reads as the erased rest
+    // of its page, so no reader takes these for samples: off unless a test asks what becomes of them.
+    bool ffSamples = false;
+    // Now and then a run of EEh followed by a record whose word begins EEh, so that records read, off
+    // their grid, as a record mark with a header kind or a trailer tag four bytes on.
+    bool markShapes = false;
+    int minLogs = 2, maxLogs = 9;  // linear and wrapped rings
+};
+
+class IntervalRingWriter {
+public:
+    explicit IntervalRingWriter(quint32 seed, RingWriterOptions options = {});
+
+    Ring linear();   // from 40000h, or from a page further on after an erase
+    Ring wrapped();  // begun on a page after an erase, on past 4FFFFh at 40000h
+    Ring full(const FullRingWish& wish = {});
+    Ring any();  // one of the three shapes
+
+    // A log's random content; `start` its first date.
+    RingLog randomLog(const QDateTime& start, bool barHole, int records);
+
+private:
+    quint32 draw(quint32 below);
+    bool chance(int percent);
+    RingGas randomGas(int slot);
+    RingRecord randomRecord(const RingLog& log, bool first);
+    void plantMarkShape(const RingLog& log, RingRecord& sample);
+    quint16 sampleWord();
+    quint16 eventSeconds(int interval);
+    void finish(RingLog& log);  // summary and last date from the records
+    RingLog nextLog(bool barHole, int records);
+    std::optional<Ring> tryFull(const FullRingWish& wish);
+
+    quint32 m_seed;
+    RingWriterOptions m_options;
+    std::mt19937 m_random;
+    quint16 m_logNo = 0;
+    QDateTime m_clock;
+    QByteArray m_serial;
+    std::optional<RingRecord> m_planted;  // the record that completes a planted mark shape
+};
+
+// What the program must store for a log of the given content (the reader's rules, written down
+// again here from the format, not taken from the program).
+StoredInterval expectedStore(const RingLog& log);
+
+}  // namespace testimage
