@@ -562,8 +562,8 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
     };
     struct Case {
         const char* name;
-        int gases;    // of the first log's header: 26 bytes a gas
-        int samples;  // of the first log, value n in record n
+        int gases;     // of the first log's header: 26 bytes a gas
+        int samples;   // of the first log, value n in record n
         bool nextLog;  // a second log on the page after the first log's trailer
     };
     // The header at offset 49. 4 gases, a 185-byte header: 5 records fill the page to its last byte,
