@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/modGasCommon.h"
 #include "platform/CodePage.h"
@@ -147,6 +149,29 @@ QString UnitText(int unitNumber) {
         default:
             return QStringLiteral(" ");
     }
+}
+
+std::optional<HeaderLayout> HeaderLayoutAt(QByteArrayView bytes, qsizetype at, bool snapshotTags) {
+    HeaderLayout h;
+    qsizetype p = at + kHeaderGasOffset;
+    if (at < 0) return std::nullopt;
+    while (p < bytes.size() && GasSlotOfTag(quint8(bytes[p]), snapshotTags) >= 0) {
+        ++h.gasBlocks;
+        p += kGasBlockSize;
+    }
+    if (p >= bytes.size()) return std::nullopt;
+    h.endTag = p;
+    if (EndTagHasRanges(quint8(bytes[p]))) {
+        h.ranges = p + 1;
+        p += 14;
+    } else {
+        p += 1;
+    }
+    h.date = p;
+    h.lunchBreak = p + 6;
+    h.end = p + 7;
+    if (h.end > bytes.size()) return std::nullopt;
+    return h;
 }
 
 GasBlock ReadGasBlock(QByteArrayView bytes, qsizetype index, bool snapshotTags) {
@@ -301,19 +326,75 @@ RingRange FindAlarmTrendRange(QByteArrayView image) {
     return RingRange{firstAlarmHeader(image, first, low - step), low - step, 1};
 }
 
+std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, qint32 at) {
+    if (at < 0 || !MarkAt(image, at) || !InRange(image, at, kHeaderKindOffset + 1) ||
+        !IsHeaderKind(imageByte(image, at + kHeaderKindOffset)))
+        return std::nullopt;
+    // A header lies whole in its page.
+    const qint32 pageStart = at - at % kPageSize;
+    const QByteArrayView page =
+        image.sliced(pageStart, std::min<qsizetype>(kPageSize, image.size() - pageStart));
+    const auto layout = HeaderLayoutAt(page, at - pageStart);
+    if (!layout) return std::nullopt;
+    return IntervalHeaderStamp{at, BytesToDate(page, layout->date), WordAt(page, at - pageStart + 2)};
+}
+
+bool IsNewerLog(const IntervalHeaderStamp& a, const IntervalHeaderStamp& b) {
+    if (a.date != b.date) return a.date > b.date;
+    // The log number counts on round 65535 to 0: the later of two is less than half the count on.
+    return qint16(quint16(a.logNo - b.logNo)) > 0;
+}
+
+namespace {
+
+// Every log header of the interval ring laid out whole in its page, in address order.
+std::vector<IntervalHeaderStamp> intervalHeaders(QByteArrayView image) {
+    std::vector<IntervalHeaderStamp> found;
+    for (qint32 a = kIntervalStart; a < kIntervalStart + kRegionPages * kPageSize; ++a)
+        if (const auto stamp = IntervalHeaderStampAt(image, a)) found.push_back(*stamp);
+    return found;
+}
+
+// A ring with no blank page has been written round: its oldest surviving log is the one whose
+// header follows the newest log's, and the walk goes from there round the ring back to it. What lies
+// between the newest log's end and that header is the tail of the log the newest wrote over.
+RingRange fullIntervalRing(QByteArrayView image) {
+    const qint32 first = kIntervalStart;
+    const std::vector<IntervalHeaderStamp> headers = intervalHeaders(image);
+    // No header to go by: the walk reads the ring from its start and names what it finds.
+    if (headers.empty()) return RingRange{first, kIntervalLastPage - kPageSize, 1};
+    size_t newest = 0;
+    for (size_t k = 1; k < headers.size(); ++k)
+        if (!IsNewerLog(headers[newest], headers[k])) newest = k;
+    const qint32 oldest = headers[(newest + 1) % headers.size()].at;
+    const qint32 oldestPage = oldest - oldest % kPageSize;
+    // From the oldest header round the ring's end; the page that holds it is read again at the end,
+    // up to it, as the newest log may end there. Starting at 40000h the walk wraps back to it.
+    return RingRange{oldest, oldestPage - kPageSize, 3, headers[newest].at};
+}
+
+}  // namespace
+
 RingRange FindIntervalTrendRange(QByteArrayView image) {
     const qint32 first = kIntervalStart;
     const qint32 lastPage = kIntervalLastPage;
     const qint32 step = kPageSize;
     const auto [top, low] = findRingEnds(image, first, lastPage, step, IsBlankPage);
 
-    if (low > lastPage) return RingRange{first, lastPage - step, 1};
+    if (low > lastPage) return fullIntervalRing(image);
     if (low == lastPage) return RingRange{FindRecordEnd(image, first, top + step - 1), lastPage - step, 1};
 
     const qint32 wrapped = FindRecordEnd(image, low + step, top + step - 1);
     if (wrapped != -1)
         return low == first ? RingRange{wrapped, lastPage - step, 2} : RingRange{wrapped, low - step, 3};
-    if (low == first) return RingRange{first, first, 0};
+    // Pages in use after a blank first page with no header among them: what stands there is damaged,
+    // and the walk reads it to name it rather than calling the ring empty.
+    if (low == first) {
+        if (top < first) return RingRange{first, first, 0};
+        qint32 used = low + step;
+        while (IsBlankPage(image, used)) used += step;
+        return RingRange{used, lastPage - step, 2};
+    }
     const qint32 start = FindRecordEnd(image, first, first + step - 1);
     return RingRange{start == -1 ? first : start, low - step, 1};
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
 #include <stdexcept>
 
 #include "platform/OleDate.h"
@@ -106,6 +107,22 @@ bool EndTagHasRanges(quint8 endTag);
 // Unit number 0 "vol%", 1 "%LEL", 2 "ppm", 3 "ppb", any other " ".
 QString UnitText(int unitNumber);
 
+// Where the fields of a log header whose record mark is at `at` lie, as indexes into the bytes: gas
+// blocks of kGasBlockSize from kHeaderGasOffset on while the byte there is a gas tag, the end tag,
+// the six range words when the end tag has them, the date and the lunch-break byte. Every reader of a
+// header goes by this one layout.
+struct HeaderLayout {
+    qsizetype gasBlocks = 0;    // how many
+    qsizetype endTag = -1;      // the end tag's index
+    qsizetype ranges = -1;      // the first range word's index; -1 without range words
+    qsizetype date = -1;        // the date's six bytes
+    qsizetype lunchBreak = -1;  // the lunch-break byte
+    qsizetype end = -1;         // past the header
+    qsizetype gasBlock(qsizetype k) const { return endTag - (gasBlocks - k) * kGasBlockSize; }
+};
+// Nothing when the header runs past the end of the bytes.
+std::optional<HeaderLayout> HeaderLayoutAt(QByteArrayView bytes, qsizetype at, bool snapshotTags = false);
+
 struct GasBlock {
     quint8 tag = 0;
     int slot = -1;
@@ -141,19 +158,36 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to);
 
 // Used span of a trend ring. mode 0: empty; 1: linear start..end; 2: wrapped with the first unit
 // blank, start..last unit; 3: wrapped, start..last unit then first unit..end. start -1: nothing.
+// An interval ring whose pages in use after a blank first page hold no whole header is no empty
+// ring: its walk starts at the first of them (mode 2) and names what it finds.
 // In the alarm ring a header is a block that begins with the record mark, whatever its kind byte
 // (a damaged one is read and named by the walk). A linear alarm ring whose first block is in use
 // without a header (damaged) starts at the next block that begins with one, so the logs behind the
 // damage are still read.
+// An interval ring with no blank page (written round) starts at its oldest surviving header, the one
+// after the newest log's (newest), in mode 3 with end the page before the start's: the walk goes round
+// the ring's end and reads the start's page again, up to the start. newest is -1 in every other ring.
 struct RingRange {
     qint32 start = -1;
     qint32 end = 0;
     int mode = 0;
+    qint32 newest = -1;
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };
 // A page of the interval ring is blank when it holds FFh throughout: a page that begins with FFh
 // and holds other bytes is damaged, never the ring's gap.
 bool IsBlankPage(QByteArrayView image, qint32 address);
+// The date and log number of an interval log header at `at` (mark, header kind, gas blocks, end
+// tag, date and lunch-break byte inside its page), or nothing when no whole header stands there.
+struct IntervalHeaderStamp {
+    qint32 at = -1;
+    platform::OleDate date = platform::kBadDate;
+    quint16 logNo = 0;
+};
+std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, qint32 at);
+// True when log a was written after log b: the later date, or in the same second the later log
+// number (counted on round 65535 to 0). A date no calendar holds is the earliest.
+bool IsNewerLog(const IntervalHeaderStamp& a, const IntervalHeaderStamp& b);
 RingRange FindAlarmTrendRange(QByteArrayView image);
 RingRange FindIntervalTrendRange(QByteArrayView image);
 inline RingRange FindAlarmTrendRange(const QByteArray& image) {

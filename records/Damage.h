@@ -42,6 +42,12 @@ inline constexpr const char* kDamagedHeader = "a log header whose record mark or
 inline constexpr const char* kDamagedTrailer = "a trailer whose record mark or kind byte is damaged";
 inline constexpr const char* kNotARecord = "neither a log header, a data record nor a trailer";
 inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag";
+inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
+inline constexpr const char* kStatusNeverWritten = "an event of a status the instrument never writes";
+inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
+inline constexpr const char* kIntervalOfZero = "a logging interval of 0";
+inline constexpr const char* kNewestWithoutTrailer =
+    "the newest log has no trailer: where it ends cannot be told, it is not stored";
 
 // "Trouble Event page 61200h: no record mark".
 QString DamageLine(const char* place, qint64 address, const char* what);

@@ -1,8 +1,13 @@
 #include "records/IntervalUnits.h"
 
+#include <QString>
+
+#include <array>
+
 #include "core/modBinaryDump.h"
-#include "platform/OleDate.h"
+#include "core/modGasCommon.h"
 #include "records/Damage.h"
+#include "records/LogHeader.h"
 
 namespace records {
 
@@ -10,9 +15,13 @@ namespace bd = modBinaryDump;
 
 namespace {
 
-constexpr int kTrailerBlockSize = 19;
 constexpr int kDateSize = 6;
 constexpr int kNoDateWord = 0xDDDD;
+constexpr int kAllGases = 15;
+// Instrument status 53 (the combustible range switched to vol%) on gas 0 belongs to the body: the
+// instrument writes it for an unlisted gas 0 when the fifth channel is fitted.
+constexpr qint32 kBodyStateCode = -175;
+constexpr qint32 kNotAStatus = -101;
 
 quint8 at8(const QByteArray& bytes, qsizetype i) {
     return quint8(bytes.at(i));
@@ -22,12 +31,14 @@ bool isTrailerEndTag(quint8 tag) {
     return tag == 0x26 || tag == 0x66;
 }
 
-// A trailer date: DD DD (none), six FFh (never written) or a date a calendar holds.
-bool trailerDateSound(const QByteArray& bytes, qsizetype p) {
-    if (bd::WordAt(bytes, p) == kNoDateWord) return true;
-    bool erased = true;
-    for (int k = 0; k < kDateSize; ++k) erased = erased && at8(bytes, p + k) == bd::kErased;
-    return erased || bd::BytesToDate(bytes, p) != platform::kBadDate;
+// The instrument's status table, asked once per status number.
+qint32 statusCode(quint8 status) {
+    static const auto codes = [] {
+        std::array<qint32, 256> table{};
+        for (int s = 0; s < 256; ++s) table[size_t(s)] = modGasCommon::StatusCodeToValue(QString::number(s));
+        return table;
+    }();
+    return codes[status];
 }
 
 // What the instrument writes after a header or a trailer: the next mark, or FFh to the page's end.
@@ -39,32 +50,112 @@ bool followedAsWritten(const QByteArray& bytes, int end) {
 // A header laid out whole at `at`, whatever its mark and kind byte: gas blocks, a date a calendar
 // holds, and what the instrument writes after a header.
 bool headerShaped(const QByteArray& bytes, int at) {
-    const int end = IntervalHeaderEnd(bytes, at);
-    if (end < 0 || bd::GasSlotOfTag(at8(bytes, at + bd::kHeaderGasOffset), false) < 0) return false;
-    return bd::BytesToDate(bytes, end - 7) != platform::kBadDate && followedAsWritten(bytes, end);
+    const auto layout = bd::HeaderLayoutAt(bytes, at);
+    if (!layout || layout->gasBlocks == 0) return false;
+    return bd::BytesToDate(bytes, layout->date) != platform::kBadDate &&
+           followedAsWritten(bytes, int(layout->end));
 }
 
 // A trailer laid out whole at `at`, whatever its mark (and, with anyFirstTag, its kind byte).
 bool trailerShaped(const QByteArray& bytes, int at, bool anyFirstTag) {
-    qsizetype p = at + 4;
-    for (int block = 0;; ++block) {
-        if (p >= bytes.size()) return false;
-        const quint8 tag = at8(bytes, p);
-        if (block > 0 && isTrailerEndTag(tag)) break;
-        if (!(block == 0 && anyFirstTag) && !IsIntervalTrailerTag(tag)) return false;
-        if (!bd::InRange(bytes, p, kTrailerBlockSize)) return false;
-        if (!trailerDateSound(bytes, p + 5) || !trailerDateSound(bytes, p + 13)) return false;
-        p += kTrailerBlockSize;
+    TrailerLayout t;
+    if (!IntervalTrailerLayout(bytes, at, t)) return false;
+    for (int k = 0; k < t.blocks; ++k)
+        if (!(k == 0 && anyFirstTag) && !IsIntervalTrailerTag(at8(bytes, t.block(k)))) return false;
+    return !IntervalTrailerHasBadDate(bytes, at) && followedAsWritten(bytes, t.end);
+}
+
+bool soundRecord(const QByteArray& bytes, int at, const LogHeader& log) {
+    return IsIntervalRecordAt(bytes, at) && !IntervalRecordDamage(bytes, at, log);
+}
+
+// Sound records of the log from `from` to the next mark or the read's blank rest.
+bool soundRecordsFrom(const QByteArray& bytes, int from, const LogHeader& log) {
+    for (int p = from; p < bytes.size(); p += 4) {
+        if (bd::MarkAt(bytes, p)) return true;
+        if (at8(bytes, p) == bd::kErased) return AllErased(bytes, p);
+        if (!soundRecord(bytes, p, log)) return false;
     }
-    const int end = int(p + 1 + kDateSize);
-    return end <= bytes.size() && trailerDateSound(bytes, p + 1) && followedAsWritten(bytes, end);
+    return true;
 }
 
 }  // namespace
 
+// ---- Headers
+
+int IntervalHeaderEnd(const QByteArray& bytes, int at) {
+    const auto layout = bd::HeaderLayoutAt(bytes, at);
+    return layout ? int(layout->end) : -1;
+}
+
+FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
+    const auto layout = bd::HeaderLayoutAt(bytes, at);
+    if (!layout) return {};
+    bool listed[6] = {};
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
+        const qsizetype tagAt = layout->gasBlock(k);
+        const int slot = bd::GasSlotOfTag(at8(bytes, tagAt));
+        if (listed[slot]) return {int(tagAt), kGasTagListedTwice};
+        listed[slot] = true;
+    }
+    if (bd::WordAt(bytes, at + bd::kHeaderIntervalOffset) == 0)
+        return {at + bd::kHeaderIntervalOffset, kIntervalOfZero};
+    return {};
+}
+
+// ---- Trailers
+
 bool IsIntervalTrailerTag(quint8 tag) {
     return (tag >= 0x20 && tag <= 0x25) || (tag >= 0x60 && tag <= 0x65);
 }
+
+bool IntervalTrailerLayout(const QByteArray& bytes, int at, TrailerLayout& layout) {
+    TrailerLayout t;
+    t.firstBlock = at + bd::kHeaderKindOffset;
+    // The kind byte is the first block's tag, never the end tag.
+    qsizetype p = t.firstBlock + TrailerLayout::kBlockSize;
+    t.blocks = 1;
+    while (p < bytes.size() && !isTrailerEndTag(at8(bytes, p))) {
+        p += TrailerLayout::kBlockSize;
+        ++t.blocks;
+    }
+    if (p >= bytes.size()) return false;
+    t.endTag = int(p);
+    t.last = int(p + 1);
+    t.end = t.last + kDateSize;
+    if (t.end > bytes.size()) return false;
+    layout = t;
+    return true;
+}
+
+TrailerDate TrailerDateAt(const QByteArray& bytes, qsizetype at) {
+    if (bd::WordAt(bytes, at) == kNoDateWord) return {platform::kBadDate, true};
+    bool erased = true;
+    for (int k = 0; k < kDateSize; ++k) erased = erased && bd::ByteAt(bytes, at + k) == bd::kErased;
+    if (erased) return {platform::kBadDate, true};
+    const platform::OleDate date = bd::BytesToDate(bytes, at);
+    return {date, date != platform::kBadDate};
+}
+
+int IntervalTrailerEnd(const QByteArray& bytes, int at) {
+    TrailerLayout t;
+    if (!IntervalTrailerLayout(bytes, at, t)) return -1;
+    // An end tag read where a block's tag was is followed by the bytes of what came after.
+    if (!followedAsWritten(bytes, t.end) && DamagedIntervalUnitAt(bytes, t.end) == DamagedUnit::None)
+        return -1;
+    return t.end;
+}
+
+bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at) {
+    TrailerLayout t;
+    if (!IntervalTrailerLayout(bytes, at, t)) return false;
+    for (int k = 0; k < t.blocks; ++k)
+        if (!TrailerDateAt(bytes, t.block(k) + 5).sound || !TrailerDateAt(bytes, t.block(k) + 13).sound)
+            return true;
+    return !TrailerDateAt(bytes, t.last).sound;
+}
+
+// ---- Data records
 
 bool IsIntervalRecordKind(quint8 b2) {
     return (b2 & 0x70) == 0;
@@ -75,34 +166,18 @@ bool IsIntervalRecordAt(const QByteArray& bytes, int at) {
            IsIntervalRecordKind(at8(bytes, at + 2));
 }
 
-int IntervalHeaderEnd(const QByteArray& bytes, int at) {
-    qsizetype p = qsizetype(at) + bd::kHeaderGasOffset;
-    while (p < bytes.size() && bd::GasSlotOfTag(at8(bytes, p), false) >= 0) p += bd::kGasBlockSize;
-    if (p >= bytes.size()) return -1;
-    p += bd::EndTagHasRanges(at8(bytes, p)) ? 14 : 1;
-    p += kDateSize + 1;
-    return p <= bytes.size() ? int(p) : -1;
+const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log) {
+    const quint8 b2 = at8(bytes, at + 2), b3 = at8(bytes, at + 3);
+    const int gas = b2 & 0x0F;
+    if (b2 & 0x80) return log.HasGasBlock(gas) ? nullptr : kRecordOfUnlistedGas;
+    const qint32 code = statusCode(b3);
+    if (code == kNotAStatus) return kStatusNeverWritten;
+    if (gas == kAllGases || log.HasGasBlock(gas)) return nullptr;
+    if (gas == 0 && code == kBodyStateCode && log.HasGasBlock(4)) return nullptr;
+    return kRecordOfUnlistedGas;
 }
 
-int IntervalTrailerEnd(const QByteArray& bytes, int at) {
-    // The kind byte is the first block's tag.
-    qsizetype p = qsizetype(at) + 4 + kTrailerBlockSize;
-    while (p < bytes.size() && !isTrailerEndTag(at8(bytes, p))) p += kTrailerBlockSize;
-    const int end = int(p + 1 + kDateSize);
-    if (end > bytes.size()) return -1;
-    // An end tag read where a block's tag was is followed by the bytes of what came after.
-    if (!followedAsWritten(bytes, end) && DamagedIntervalUnitAt(bytes, end) == DamagedUnit::None) return -1;
-    return end;
-}
-
-bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at) {
-    qsizetype p = qsizetype(at) + 4;
-    do {
-        if (!trailerDateSound(bytes, p + 5) || !trailerDateSound(bytes, p + 13)) return true;
-        p += kTrailerBlockSize;
-    } while (!isTrailerEndTag(at8(bytes, p)));
-    return !trailerDateSound(bytes, p + 1);
-}
+// ---- What stands at a place
 
 DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at) {
     if (!bd::InRange(bytes, at, bd::kHeaderKindOffset + 1)) return DamagedUnit::None;
@@ -125,6 +200,56 @@ DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at) {
     if (headerShaped(bytes, at)) return DamagedUnit::Header;
     if (trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
     return DamagedUnit::None;
+}
+
+UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section) {
+    if (at >= bytes.size() || AllErased(bytes, at)) return {IntervalUnit::BlankRest};
+    if (bd::MarkAt(bytes, at)) {
+        const quint8 kind = at8(bytes, at + bd::kHeaderKindOffset);
+        switch (DamagedIntervalUnitAt(bytes, at)) {
+            case DamagedUnit::Header:
+                return {IntervalUnit::DamagedHeader, kDamagedHeader};
+            case DamagedUnit::Trailer:
+                return {IntervalUnit::DamagedTrailer, kDamagedTrailer};
+            case DamagedUnit::None:
+                break;
+        }
+        if (bd::IsHeaderKind(kind)) return {IntervalUnit::Header};
+        if (IsIntervalTrailerTag(kind)) return {IntervalUnit::Trailer};
+        if (IsIntervalRecordKind(kind)) return {IntervalUnit::SectionMark};
+        return {IntervalUnit::Damaged, kNotARecord};
+    }
+    // Sound records stand first: a damaged unit is what no sound record can be.
+    const DamagedUnit shaped = DamagedIntervalUnitAt(bytes, at);
+    if (section && soundRecord(bytes, at, *section) &&
+        (shaped == DamagedUnit::None || soundRecordsFrom(bytes, at, *section)))
+        return {IntervalUnit::Record};
+    switch (shaped) {
+        case DamagedUnit::Header:
+            // Where a mark is due, a header whose mark changed is a place without its mark.
+            return {IntervalUnit::DamagedHeader, section ? kDamagedHeader : kNoRecordMark};
+        case DamagedUnit::Trailer:
+            return {IntervalUnit::DamagedTrailer, kDamagedTrailer};
+        case DamagedUnit::None:
+            break;
+    }
+    if (!section) return {IntervalUnit::Damaged, kNoRecordMark};
+    if (at8(bytes, at) == bd::kErased)
+        return {IntervalUnit::DamagedRecord, at == 0 ? kBlankStartNotBlank : kNotARecord};
+    if (IsIntervalRecordAt(bytes, at))
+        return {IntervalUnit::DamagedRecord, IntervalRecordDamage(bytes, at, *section)};
+    return {IntervalUnit::DamagedRecord, kNotARecord};
+}
+
+bool IntervalRecordsFollow(const QByteArray& bytes, int from, const LogHeader& log) {
+    for (int p = from; p < bytes.size(); p += 4) {
+        if (bd::MarkAt(bytes, p)) return true;
+        if (at8(bytes, p) == bd::kErased) return AllErased(bytes, p);
+        if (!IsIntervalRecordAt(bytes, p)) return false;
+        if (DamagedIntervalUnitAt(bytes, p) != DamagedUnit::None && !soundRecordsFrom(bytes, p, log))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace records

@@ -326,7 +326,9 @@ const HeaderPolicy& HeaderPolicyFor(HeaderKind kind) {
 bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& h) {
     namespace bd = modBinaryDump;
     const HeaderPolicy& policy = HeaderPolicyFor(kind);
-    qsizetype p = pos;
+    const auto layout = bd::HeaderLayoutAt(buf, pos, policy.snapshotTags);
+    if (!layout) throw bd::DumpRangeError(pos, bd::kHeaderGasOffset, buf.size());
+    const qsizetype p = pos;
 
     h.LogNo = bd::WordAt(buf, p + 2);
     h.UserID = modMain::DashIfBlank(bd::BytesToText(buf, p + bd::kHeaderUserOffset, bd::kUserIdSize), 0);
@@ -337,11 +339,10 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
     if (policy.serialRule && h.SerialNo.size() >= 13 && h.SerialNo.at(12) == QChar(0x03))
         h.SerialNo = h.SerialNo.left(12) + QString(8, QLatin1Char(' '));
     h.Interval = bd::WordAt(buf, p + bd::kHeaderIntervalOffset);
-    p += bd::kHeaderGasOffset;
 
-    // Gas blocks until the first byte that is no gas tag of this kind; a slot met twice keeps the later.
-    while (bd::GasSlotOfTag(bd::ByteAt(buf, p), policy.snapshotTags) >= 0) {
-        const bd::GasBlock block = bd::ReadGasBlock(buf, p, policy.snapshotTags);
+    // A slot met twice keeps the later block.
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
+        const bd::GasBlock block = bd::ReadGasBlock(buf, layout->gasBlock(k), policy.snapshotTags);
         GasRecord& r = h.Gas[size_t(block.slot)];
         r.Name = block.name;
         r.Full = block.full;
@@ -358,23 +359,17 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
             const int sampling = bd::SamplingOfTag(block.tag);
             if (sampling >= 0) h.Sampling = qint16(sampling);
         }
-        p += bd::kGasBlockSize;
     }
 
-    const quint8 endTag = bd::ByteAt(buf, p);
-    if (bd::EndTagHasRanges(endTag)) {
+    if (layout->ranges >= 0) {
         qint32* ranges[] = {&h.LEL_lo, &h.LEL_hi, &h.ppm_lo, &h.ppm_hi, &h.vol_lo, &h.vol_hi};
         for (int i = 0; i < 6; ++i) {
-            const quint16 word = bd::WordAt(buf, p + 1 + 2 * i);
+            const quint16 word = bd::WordAt(buf, layout->ranges + 2 * i);
             *ranges[i] = (policy.rangeDdMarker && word == 0xDDDD) ? bd::kCodeOverRange : qint32(word);
         }
-        p += 14;
-    } else {
-        p += 1;
     }
-    h.Dates = bd::BytesToDate(buf, p);
-    h.LunchBreak = bd::ByteAt(buf, p + 6);
-    p += 7;
+    h.Dates = bd::BytesToDate(buf, layout->date);
+    h.LunchBreak = bd::ByteAt(buf, layout->lunchBreak);
 
     if (policy.namePrefix) {
         h.Names = QLatin1String(policy.namePrefix) + LogNameStamp(h.Dates) + QLatin1Char('_') + h.SerialNo;
@@ -383,7 +378,7 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
     if (policy.makeFolders && !modTrendFile::MakeTrendFolders(h.FolderID))
         throw std::runtime_error("cannot make the trend folders of " + h.Names.toStdString());
     if (policy.lastIsNow) h.Last = platform::now();
-    pos = int(p);
+    pos = int(layout->end);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
+#include "records/IntervalUnits.h"
 #include "records/LogStore.h"
 #include "records/OldTrendFileNames.h"
 
@@ -320,30 +321,27 @@ bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
 }
 
 bool clsInterval::SetTrailer(const QByteArray& bytes, int& st) {
-    qsizetype p = st + 4;
+    TrailerLayout layout;
+    if (!IntervalTrailerLayout(bytes, st, layout))
+        throw bd::DumpRangeError(st, layout.kBlockSize, bytes.size());
     int gas = 0;
-    auto dateOrNone = [&](qsizetype at) {
-        return bd::WordAt(bytes, at) == 0xDDDD ? platform::kBadDate : bd::BytesToDate(bytes, at);
-    };
-    for (quint8 tag = bd::ByteAt(bytes, p); tag != 0x26 && tag != 0x66; tag = bd::ByteAt(bytes, p)) {
-        if (tag >= 0x20 && tag <= 0x25)
-            gas = tag - 0x20;
-        else if (tag >= 0x60 && tag <= 0x65)
-            gas = tag - 0x60;
+    for (int k = 0; k < layout.blocks; ++k) {
+        const int p = layout.block(k);
+        // A block whose tag names no gas is the previous block's gas.
+        const quint8 tag = bd::ByteAt(bytes, p);
+        if (IsIntervalTrailerTag(tag)) gas = tag & 0x0F;
         GasRecord& r = m_header.Gas[size_t(gas)];
-        if (!bd::InRange(bytes, p, 19)) throw bd::DumpRangeError(p, 19, bytes.size());
         r.Avr = bd::ValueWordAt(bytes, p + 1, r.Point);
         r.Max = bd::ValueWordAt(bytes, p + 3, r.Point);
-        r.MaxDate = dateOrNone(p + 5);
+        r.MaxDate = TrailerDateAt(bytes, p + 5).value;
         r.Min = bd::ValueWordAt(bytes, p + 11, r.Point);
-        r.MinDate = dateOrNone(p + 13);
+        r.MinDate = TrailerDateAt(bytes, p + 13).value;
         if (m_header.Sampling == 1 &&
             (!isMarkerValue(r.Avr) || !isMarkerValue(r.Max) || !isMarkerValue(r.Min)))
             m_trailerValueFound = true;
-        p += 19;
     }
-    m_header.Last = dateOrNone(p + 1);
-    st = int(p + 7);
+    m_header.Last = TrailerDateAt(bytes, layout.last).value;
+    st = layout.end;
     return false;
 }
 

@@ -12,20 +12,22 @@
 class clsIntervals : public records::LogCollection<clsInterval> {
 public:
     // True when the walk ended normally; False when the ring holds nothing or the image cannot be read.
-    // The walk reads a unit only as what the instrument writes: a log header, a data section's mark,
-    // a data record, a trailer, or FFh to the end of the page. Whatever is none of them is named in
-    // FailLine (records/Damage.h), one line a place: a damaged record among whole ones is passed over
-    // and its log goes on; any other damage ends the log it struck, which keeps what it got, and the
-    // walk goes on at the next log header, so no log takes another's records. A header or trailer
-    // whose mark or kind byte changed is told by what is laid out after it; a trailer's with a whole
-    // kind byte still gives its log's summary. A date no calendar holds in a header or trailer is
-    // named, the log kept as read. In a ring with no page blank throughout (written round), the
-    // records at its start and after its newest log are the tail of an overwritten log and pass
-    // without a word. A log whose samples or events fall past 9999-12-31 is marked Error, its trend
-    // file (when this walk made it and no other log shares it) removed and a line put in FailLine; a
-    // log whose trend file another stored log owns is marked Error and its records passed over. After
-    // these, and after a header or trailer that runs over its page, the walk goes on but ends False.
-    // Lets the message loop run every few milliseconds of work.
+    // The walk reads a unit only as what the instrument writes (records/IntervalUnits.h): a log header,
+    // a data section's mark, a data record of a gas the header lists, a trailer, or FFh to the end of
+    // the page. Whatever is none of them is named in FailLine (records/Damage.h), one line a place: a
+    // damaged record among whole ones is passed over and its log goes on; any other damage ends the log
+    // it struck, which keeps what it got, and the walk goes on at the next log header, so no log takes
+    // another's records. A header or trailer whose mark or kind byte changed is told by what is laid
+    // out after it; a trailer's with a whole kind byte still gives its log's summary. A date no
+    // calendar holds, a gas tag naming a slot listed already or an interval of 0 in a header is named,
+    // the log kept as read. A ring with no page blank throughout (written round) is walked from its
+    // oldest surviving header round the ring's end back to it: what lies after the newest log is the
+    // tail of the log it wrote over and passes without a word; a newest log without its trailer there
+    // cannot be told from that tail, so it is named and not stored. A log whose samples or events fall
+    // past 9999-12-31 is marked Error, its trend file (when this walk made it and no other log shares
+    // it) removed and a line put in FailLine; a log whose trend file another stored log owns is marked
+    // Error and its records passed over. After these, and after a header or trailer that runs over its
+    // page, the walk goes on but ends False. Lets the message loop run every few milliseconds of work.
     bool ReadBinaryLog(const QString& fpath) override;
 
     // How much work runs between two turns of the message loop.

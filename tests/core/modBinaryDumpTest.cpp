@@ -317,6 +317,20 @@ TEST(FindIntervalTrendRange, TheRingsSituations) {
              intervalHeaderAt(b, 7);
          },
          RingRange{0x40700, 0x4FE00, 1}},
+        {"first page blank, the pages in use without a whole header: read to be named",
+         [](MemoryImageBuilder& b) {
+             useIntervalPage(b, 7);
+             useIntervalPage(b, 8);
+         },
+         RingRange{0x40700, 0x4FE00, 2}},
+        {"no blank page, headers in pages 3 and 9: from the one after the newest round to it",
+         [](MemoryImageBuilder& b) {
+             for (int p = 0; p < 256; ++p) useIntervalPage(b, p);
+             intervalHeaderAt(b, 3);
+             intervalHeaderAt(b, 9);
+             b.putByte(dump::kIntervalStart + 9 * 256 + 2, 0x01);  // log number 256: the newer
+         },
+         RingRange{0x40300, 0x40200, 3, 0x40900}},
         {"only the last page blank, no header at all",
          [](MemoryImageBuilder& b) {
              for (int p = 0; p < 255; ++p) useIntervalPage(b, p);

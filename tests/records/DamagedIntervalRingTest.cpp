@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -247,7 +248,8 @@ TEST_F(DamagedIntervalRingTest, APageStartOfFourFFhInAWrappedRingIsNoGap) {
 }
 
 // A ring with no blank page: the logs written after the newest one's end were overwritten, their
-// headers among them; their rest after the newest log, and at the ring's start, is no damage.
+// headers among them; their rest after the newest log is no damage. The walk starts at the oldest
+// surviving header (its first read at the header itself) and goes round the ring's end.
 TEST_F(DamagedIntervalRingTest, AFullRingIsNoDamage) {
     std::vector<qint32> headers;  // of every log written, in order
     MemoryImageBuilder b;
@@ -260,11 +262,115 @@ TEST_F(DamagedIntervalRingTest, AFullRingIsNoDamage) {
     for (qint32 h : headers)
         if (b.byteAt(h) == 0xEE && b.byteAt(h + 1) == 0xEE && b.byteAt(h + 4) == 0x00) standing.insert(h);
     const Walked w = walk(b.image());
-    QStringList keys;
-    for (qint32 h : standing) keys << key(h);
+    const qint32 oldest = modBinaryDump::FindIntervalTrendRange(b.image()).start;
+    ASSERT_TRUE(standing.count(oldest));
+    QStringList keys{QString::number(oldest) + " L"};
+    for (auto it = std::next(standing.find(oldest)); it != standing.end(); ++it) keys << key(*it);
+    for (auto it = standing.begin(); *it != oldest; ++it) keys << key(*it);
     EXPECT_EQ(w.failLine, QString());
     EXPECT_EQ(w.keys.join(", ").toStdString(), keys.join(", ").toStdString());
     EXPECT_GT(w.keys.size(), 30);
 }
 
 }  // namespace
+
+// A field that names something names only what the instrument writes: a record's gas the header
+// does not list, an event status outside the status table, a header's gas tag naming a slot listed
+// already and an interval of 0 are named at their place, the sound logs stored as the sound image
+// has them. A gas, status, tag or interval the instrument writes stays sound.
+TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed) {
+    MemoryImageBuilder b;
+    const std::vector<IntervalPlacement> at = b.placeIntervalLogs(sharingPages(6));
+    const Walked reference = walk(b.image());
+    ASSERT_EQ(reference.failLine, QString());
+    // The first sample and the first event of log 1's data section (everykind::intervalLog).
+    const qint32 sample = at[1].sections[0] + 2, event = sample + 15 * 4;
+    ASSERT_EQ(pageOf(event), pageOf(sample));
+    ASSERT_EQ(b.byteAt(sample + 2), 0x80);
+    ASSERT_EQ(b.byteAt(event + 2), 0x03);
+    const qint32 h = at[3].header;
+    const qint32 secondTag = h + 60 + 26, interval = h + 58;
+    ASSERT_EQ(b.byteAt(secondTag), 0x03);
+    struct Case {
+        const char* name;
+        qint32 address;
+        quint8 value;
+        const char* what;  // nullptr: sound, nothing named
+        qint32 place;
+    };
+    const Case cases[] = {
+        {"a sample of gas slot 4, which the header does not list", sample + 2, 0x84,
+         records::kRecordOfUnlistedGas, sample},
+        {"a sample of slot 5, no gas of the header", sample + 2, 0x85, records::kRecordOfUnlistedGas, sample},
+        {"a sample of slot 15, no gas", sample + 2, 0x8F, records::kRecordOfUnlistedGas, sample},
+        {"an event of gas slot 4", event + 2, 0x04, records::kRecordOfUnlistedGas, event},
+        {"an event of slot 9", event + 2, 0x09, records::kRecordOfUnlistedGas, event},
+        {"an event of every gas", event + 2, 0x0F, nullptr, 0},
+        {"an event of gas 1, listed", event + 2, 0x01, nullptr, 0},
+        {"status 255", event + 3, 0xFF, records::kStatusNeverWritten, event},
+        {"status 11, between the table's ranges", event + 3, 11, records::kStatusNeverWritten, event},
+        {"status 15", event + 3, 15, records::kStatusNeverWritten, event},
+        {"status 24", event + 3, 24, records::kStatusNeverWritten, event},
+        {"status 41", event + 3, 41, records::kStatusNeverWritten, event},
+        {"status 59", event + 3, 59, records::kStatusNeverWritten, event},
+        {"status 0", event + 3, 0, nullptr, 0},
+        {"status 10", event + 3, 10, nullptr, 0},
+        {"status 16", event + 3, 16, nullptr, 0},
+        {"status 40", event + 3, 40, nullptr, 0},
+        {"status 58", event + 3, 58, nullptr, 0},
+        {"the second gas tag 03h read as 02h, slot 0 again", secondTag, 0x02, records::kGasTagListedTwice,
+         secondTag},
+        {"the second gas tag 03h read as 23h, the same slot in another form", secondTag, 0x23, nullptr, 0},
+        {"an interval of 0", interval + 1, 0x00, records::kIntervalOfZero, interval},
+        {"an interval of 600 s", interval, 0x02, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryImageBuilder m;
+        m.image() = b.image();
+        if (c.address == interval)
+            m.putWord(interval, c.value == 0x02 ? 600 : 0);
+        else
+            m.putByte(c.address, c.value);
+        const Walked w = walk(m.image());
+        EXPECT_EQ(w.keys, reference.keys);
+        const QString struck = key(c.address < at[2].header ? at[1].header : at[3].header);
+        if (c.what)
+            EXPECT_TRUE(w.failLine.startsWith(line(c.place, c.what))) << w.failLine.toStdString();
+        else
+            EXPECT_EQ(w.failLine, QString());
+        for (const QString& k : reference.keys)
+            if (k != struck) EXPECT_TRUE(w.logs.at(k) == reference.logs.at(k)) << k.toStdString();
+    }
+}
+
+// The body state (status 53 on gas 0) is written for an unlisted gas 0 when the fifth channel is
+// fitted: sound, and stored on gas 0. Another status of the unlisted gas 0 is named.
+TEST_F(DamagedIntervalRingTest, TheBodyStateOnAnUnlistedGasZeroIsSound) {
+    IntervalLog log = everykind::intervalLog(0, 0);
+    log.header.gases = {GasBlock::oxygen(), GasBlock::hydrogenSulfide(), GasBlock::carbonMonoxide()};
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (slot == 4) log.header.gases.push_back(GasBlock::carbonMonoxide());
+        log.header.gases.back().tag = quint8(0x02 + slot);
+    }
+    for (quint8 status : {quint8(53), quint8(52)}) {
+        SCOPED_TRACE(int(status));
+        log.sections = {{IntervalRecord::sample(1, 209), IntervalRecord::event(0, 5, status),
+                         IntervalRecord::sample(1, 209)}};
+        MemoryImageBuilder m;
+        const IntervalPlacement p = m.placeIntervalLog(log);
+        clsIntervals logs;
+        image.image() = m.image();
+        saveImage();
+        logs.ReadBinaryLog(imagePath);
+        ASSERT_EQ(logs.Count(), 1);
+        if (status == 53) {
+            EXPECT_EQ(logs.FailLine(), QString());
+            EXPECT_EQ(logs.Item(1)->EventCount(), 1);
+            EXPECT_EQ(logs.Item(1)->GasEvent(0, 0).toFloat(), -175.0f);
+        } else {
+            EXPECT_EQ(logs.FailLine(), line(p.sections[0] + 2 + 4, records::kRecordOfUnlistedGas));
+            EXPECT_EQ(logs.Item(1)->EventCount(), 0);
+        }
+    }
+}

@@ -366,9 +366,11 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
              longLog.sections = {std::vector<IntervalRecord>(200, IntervalRecord::sample(0, 10, 1))};
              b.placeIntervalLog(longLog, 0x40100);
          },
+         // Past its end the file reads 00h: no page is blank, and RUN, the newest log, runs round
+         // to the oldest header without a trailer. Where it ends cannot be told: it is not stored.
          0x40200 + 0x40,
          true,
-         {"IV1", "RUN"}},
+         {"IV1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,7 +518,9 @@ TEST_F(IntervalTrendTest, ALogRunningPastTheCalendarIsNotStoredAndTheLogsBeforeI
     EXPECT_TRUE(wild->Error());
     EXPECT_EQ(wild->Header().Names, "iv31230350_WILD");
     EXPECT_FALSE(QFile::exists(wild->TrendFilePath())) << "a damaged log leaves no trend file behind";
-    EXPECT_EQ(logs.FailLine(),
+    // The first log's sample of gas 7, which its header does not list, is named too.
+    EXPECT_EQ(logs.FailLine().toStdString(),
+              "Interval Trend ring at 400CBh: a data record of a gas the log's header does not list\r\n"
               "Interval Trend log iv31230350_WILD damaged, not stored: interval trend sample "
               "dated past 9999-12-31");
 
