@@ -45,6 +45,8 @@ inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
 inline constexpr const char* kStatusNeverWritten = "an event of a status the instrument never writes";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
+inline constexpr const char* kSamplingModesMixed =
+    "gas tags of an interval trend and of a bar-hole measurement in one header";
 inline constexpr const char* kIntervalOfZero = "a logging interval of 0";
 inline constexpr const char* kNewestWithoutTrailer =
     "the newest log has no trailer: where it ends cannot be told, it is not stored";

@@ -20,7 +20,8 @@ struct LogHeader;
 int IntervalHeaderEnd(const QByteArray& bytes, int at);
 
 // A field of a whole header that names what the instrument never writes: a gas tag naming a slot the
-// header lists already, or a logging interval of 0. `at` is the field's index in the bytes.
+// header lists already, gas tags of an interval trend (02h-07h) and of a bar-hole measurement
+// (42h-47h) in one header, or a logging interval of 0. `at` is the field's index in the bytes.
 struct FieldDamage {
     int at = -1;
     const char* what = nullptr;  // nullptr: every field as the instrument writes it

@@ -276,8 +276,9 @@ TEST_F(DamagedIntervalRingTest, AFullRingIsNoDamage) {
 
 // A field that names something names only what the instrument writes: a record's gas the header
 // does not list, an event status outside the status table, a header's gas tag naming a slot listed
-// already and an interval of 0 are named at their place, the sound logs stored as the sound image
-// has them. A gas, status, tag or interval the instrument writes stays sound.
+// already, gas tags of both sampling modes in one header and an interval of 0 are named at their
+// place, the sound logs stored as the sound image has them. A gas, status, tag or interval the
+// instrument writes stays sound.
 TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed) {
     MemoryImageBuilder b;
     const std::vector<IntervalPlacement> at = b.placeIntervalLogs(sharingPages(6));
@@ -289,8 +290,11 @@ TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed)
     ASSERT_EQ(b.byteAt(sample + 2), 0x80);
     ASSERT_EQ(b.byteAt(event + 2), 0x03);
     const qint32 h = at[3].header;
-    const qint32 secondTag = h + 60 + 26, interval = h + 58;
+    const qint32 firstTag = h + 60, secondTag = firstTag + 26, interval = h + 58;
+    ASSERT_EQ(b.byteAt(firstTag), 0x02);
     ASSERT_EQ(b.byteAt(secondTag), 0x03);
+    const qint32 barSecondTag = at[2].header + 60 + 26;  // log 2 is a bar-hole measurement
+    ASSERT_EQ(b.byteAt(barSecondTag), 0x43);
     struct Case {
         const char* name;
         qint32 address;
@@ -321,6 +325,14 @@ TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed)
         {"the second gas tag 03h read as 02h, slot 0 again", secondTag, 0x02, records::kGasTagListedTwice,
          secondTag},
         {"the second gas tag 03h read as 23h, the same slot in another form", secondTag, 0x23, nullptr, 0},
+        {"the second gas tag 03h read as 43h, a bar-hole tag among interval-trend ones", secondTag, 0x43,
+         records::kSamplingModesMixed, secondTag},
+        {"the first gas tag 02h read as 42h, the odd one out named", firstTag, 0x42,
+         records::kSamplingModesMixed, firstTag},
+        {"the first gas tag 02h read as 22h, which leaves the mode as it is", firstTag, 0x22, nullptr, 0},
+        {"a bar-hole measurement's gas tag 43h read as 03h", barSecondTag, 0x03, records::kSamplingModesMixed,
+         barSecondTag},
+        {"a bar-hole measurement's gas tag 43h read as 23h", barSecondTag, 0x23, nullptr, 0},
         {"an interval of 0", interval + 1, 0x00, records::kIntervalOfZero, interval},
         {"an interval of 600 s", interval, 0x02, nullptr, 0},
     };
@@ -334,7 +346,10 @@ TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed)
             m.putByte(c.address, c.value);
         const Walked w = walk(m.image());
         EXPECT_EQ(w.keys, reference.keys);
-        const QString struck = key(c.address < at[2].header ? at[1].header : at[3].header);
+        qint32 struckHeader = at[0].header;
+        for (const IntervalPlacement& p : at)
+            if (p.header <= c.address) struckHeader = p.header;
+        const QString struck = key(struckHeader);
         if (c.what)
             EXPECT_TRUE(w.failLine.startsWith(line(c.place, c.what))) << w.failLine.toStdString();
         else

@@ -8,8 +8,11 @@
 // gas and its trend file's length (trend logs), its events (the event rows of an interval log, the
 // events of an event page, the dated rows of a history page) and whether a bar-hole measurement holds
 // its summary. A changed value inside a sample or an event is a change no reader can tell from a
-// sound one; so is a sample record turned into another the instrument could write (another value or
-// run, another gas its log lists), which moves a sample between gases: those are counted apart.
+// sound one. So is a data record turned into another that a sound instrument could write in its place,
+// without a checksum to tell them: the four bytes read by the unit classifier as a sound record of
+// their log, which moves a sample between gases, empties a run, turns a sample into an event or back,
+// or an event into one of every gas. Those are counted apart, class by class; any other change of a
+// record that alters what is stored stays silent.
 //
 // The values tried: all 256 at every byte of a header, of the start of an interval unit (its mark and
 // the first record, whose third byte tells the unit), of a trailer, and of every event or entry record:
@@ -47,6 +50,8 @@
 
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
+#include "records/IntervalUnits.h"
+#include "records/LogHeader.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
 #include "records/clsHistorys.h"
@@ -185,32 +190,87 @@ enum class Role : quint8 {
 struct Layout {
     QByteArray image;
     std::vector<Role> roles;  // one per image byte
-    // For each byte of an interval data record: where the record begins and the gas slots its log's
-    // header lists (bit g for slot g); -1 elsewhere.
+    // For each byte of an interval data record: where the record begins; -1 elsewhere.
     std::vector<qint32> recordAt;
-    std::map<qint32, quint8> listedGases;
+    std::map<qint32, qint32> logOf;                // a data record's start: its log's header address
+    std::map<qint32, records::LogHeader> headers;  // by address, as the walk reads them
 };
 
-// A sample record the instrument could write in a log listing these gases: kind 8xh of a listed gas,
-// a run of one sample or more, and no record mark in its value word.
-bool soundSampleRecord(const QByteArray& r, quint8 listed) {
-    const quint8 kind = quint8(r[2]);
-    if ((kind & 0xF0) != 0x80 || !(listed & (1u << (kind & 0x0F)))) return false;
-    if (quint8(r[3]) == 0) return false;
-    return !(quint8(r[0]) == bd::kMarkByte && quint8(r[1]) == bd::kMarkByte);
+// A data record turned into another that a sound instrument could write in its place. Sample to
+// sample is another value, run or listed gas; the others are the classes a kind, run or gas byte
+// makes of a record.
+enum class RecordChange {
+    None,  // not a record of a log into a sound one of the same log: silent when it alters the store
+    SampleToSample,   // another value, a run of one or more, another gas the header lists
+    SampleToEvent,    // kind 8xh read as 00h-0Fh: the value word as the seconds, the run as the status
+    EmptySample,      // a run of 0: a sample record of no samples
+    EventToSample,    // kind read as 8xh: the status as a run of a listed gas
+    EventOfEveryGas,  // an event's gas read as 0Fh: one event of every gas
+};
+constexpr int kRecordChanges = 6;
+
+const char* nameOf(RecordChange c) {
+    switch (c) {
+        case RecordChange::None:
+            return "none";
+        case RecordChange::SampleToSample:
+            return "sample to another sample";
+        case RecordChange::SampleToEvent:
+            return "sample to event";
+        case RecordChange::EmptySample:
+            return "run to 0";
+        case RecordChange::EventToSample:
+            return "event to sample";
+        case RecordChange::EventOfEveryGas:
+            return "event to every gas";
+    }
+    return "?";
 }
 
-// True when the changed byte turns a sample record into another one the instrument could write (a
-// value, a run, or a gas the header lists): no reader can tell it from a sound record, whatever it
-// changes in what is stored.
-bool soundLookingChange(const Layout& l, qint32 address, quint8 value) {
+// True when the unit classifier takes the four bytes at `at` of a page as a sound data record of the
+// log: read in the page as the walk reads it, with the log's data section open.
+bool soundRecordOfLog(const QByteArray& page, int at, const records::LogHeader& log) {
+    return records::IntervalUnitAt(page, at, &log).unit == records::IntervalUnit::Record;
+}
+
+bool isSample(const QByteArray& r) {
+    return (quint8(r[2]) & 0x80) != 0;
+}
+
+// Which record into record change the byte makes, where both the record and the changed one are
+// sound records of the log; None anywhere else.
+RecordChange recordChange(const Layout& l, qint32 address, quint8 value) {
     const qint32 start = l.recordAt[size_t(address)];
-    if (start < 0) return false;
-    const quint8 listed = l.listedGases.at(start);
+    const auto of = l.logOf.find(start);
+    if (start < 0 || of == l.logOf.end()) return RecordChange::None;
+    const records::LogHeader& log = l.headers.at(of->second);
+    const qint32 pageAt = start - start % bd::kPageSize;
+    QByteArray page = l.image.mid(pageAt, bd::kPageSize);
+    const int at = start - pageAt;
+    if (!soundRecordOfLog(page, at, log)) return RecordChange::None;
+    const QByteArray was = page.mid(at, 4);
+    page[address - pageAt] = char(value);
+    if (!soundRecordOfLog(page, at, log)) return RecordChange::None;
+    const QByteArray now = page.mid(at, 4);
+    if (isSample(was) && isSample(now))
+        return quint8(now[3]) == 0 ? RecordChange::EmptySample : RecordChange::SampleToSample;
+    if (isSample(was)) return RecordChange::SampleToEvent;
+    if (isSample(now)) return RecordChange::EventToSample;
+    if ((quint8(now[2]) & 0x0F) == 0x0F && (quint8(was[2]) & 0x0F) != 0x0F)
+        return RecordChange::EventOfEveryGas;
+    return RecordChange::None;
+}
+
+// The data record a changed byte lies in, before and after, for the list of silent cases.
+QString recordNote(const Layout& l, qint32 address, quint8 value) {
+    const qint32 start = l.recordAt[size_t(address)];
+    if (start < 0) return {};
     QByteArray record = l.image.mid(start, 4);
-    if (!soundSampleRecord(record, listed)) return false;
+    const QString was = QString::fromLatin1(record.toHex(' ').toUpper());
     record[address - start] = char(value);
-    return soundSampleRecord(record, listed);
+    return QStringLiteral(" (record %1h: %2 -> %3)")
+        .arg(start, 5, 16, QLatin1Char('0'))
+        .arg(was, QString::fromLatin1(record.toHex(' ').toUpper()));
 }
 
 void mark(Layout& l, qint32 from, qint32 count, Role role) {
@@ -277,9 +337,6 @@ void markIntervalLog(Layout& l, const IntervalLog& log, qint32 address, bool nam
     auto reserve = [&at](qsizetype n) {
         if (at % bd::kPageSize + n > bd::kPageSize) at = nextRingPage(at);
     };
-    quint8 listed = 0;
-    for (const GasBlock& g : log.header.gases)
-        if (bd::GasSlotOfTag(g.tag) >= 0) listed |= quint8(1u << bd::GasSlotOfTag(g.tag));
     auto write = [&](qsizetype n, Role role) {
         mark(l, at, qint32(n), role);
         for (qint32 a = at; a < at + n; ++a) l.recordAt[size_t(a)] = -1;
@@ -294,6 +351,14 @@ void markIntervalLog(Layout& l, const IntervalLog& log, qint32 address, bool nam
     };
     if (log.startOnNewPage && at % bd::kPageSize != 0) at = nextRingPage(at);
     reserve(log.header.size());
+    // The header as the walk reads it, where it still stands: the records of a log whose header a
+    // newer log wrote over belong to no log.
+    const qint32 header = at;
+    const bool standing = l.image.mid(header, log.header.size()) == log.header.bytes();
+    if (standing) {
+        int pos = header;
+        records::ReadLogHeader(l.image, pos, records::HeaderKind::IntervalTrend, l.headers[header]);
+    }
     writeUnit(log.header.size(), headerNamingOffsets(log.header));
     for (const std::vector<IntervalRecord>& section : log.sections) {
         reserve(section.empty() ? 2 : 6);
@@ -305,7 +370,7 @@ void markIntervalLog(Layout& l, const IntervalLog& log, qint32 address, bool nam
             const qint32 start = at;
             write(4, event || first ? Role::Names : Role::Plain);
             for (qint32 a = start; a < start + 4; ++a) l.recordAt[size_t(a)] = start;
-            l.listedGases[start] = listed;
+            if (standing) l.logOf[start] = header;
             first = false;
         }
     }
@@ -317,7 +382,7 @@ void markIntervalLog(Layout& l, const IntervalLog& log, qint32 address, bool nam
 }
 
 Layout withRoles(QByteArray image) {
-    Layout l{std::move(image), {}, {}, {}};
+    Layout l{std::move(image), {}, {}, {}, {}};
     l.roles.assign(size_t(l.image.size()), Role::Plain);
     l.recordAt.assign(size_t(l.image.size()), -1);
     for (qint32 region : {bd::kPowerEventStart, bd::kSnapshotStart, bd::kAlarmEventStart,
@@ -435,7 +500,7 @@ struct Silent {
 struct SweepResult {
     int cases = 0;
     std::vector<Silent> silent;
-    int soundLooking = 0;  // stored changes from a sample record turned into another sound one
+    std::array<int, kRecordChanges> recordChanges{};  // stored changes of a record into a sound one, by class
     int soundCalledDamaged = 0;
 };
 
@@ -589,10 +654,10 @@ protected:
                 const Tally changed = region.read(imagePath);
                 ++r.cases;
                 if (changed.named() || changed.logs == sound.logs) continue;
-                if (soundLookingChange(l, a, v))
-                    ++r.soundLooking;
+                if (const RecordChange c = recordChange(l, a, v); c != RecordChange::None)
+                    ++r.recordChanges[size_t(c)];
                 else
-                    r.silent.push_back({a, was, v, difference(sound, changed)});
+                    r.silent.push_back({a, was, v, difference(sound, changed) + recordNote(l, a, v)});
             }
             putByte(file, a, was);
         }
@@ -610,10 +675,13 @@ protected:
 
     static void print(const SweepCase& c, const SweepResult& r) {
         std::printf(
-            "%s layout, %s, part %d of %d: %d cases, %d silent, %d sound images called damaged, "
-            "%d changes to another sound sample record\n",
+            "%s layout, %s, part %d of %d: %d cases, %d silent, %d sound images called damaged; "
+            "a record into another sound record:",
             layouts()[size_t(c.layout)].name, regions()[size_t(c.region)].name, c.part + 1, c.parts, r.cases,
-            int(r.silent.size()), r.soundCalledDamaged, r.soundLooking);
+            int(r.silent.size()), r.soundCalledDamaged);
+        for (int k = 1; k < kRecordChanges; ++k)
+            std::printf("%s %d %s", k == 1 ? "" : ",", r.recordChanges[size_t(k)], nameOf(RecordChange(k)));
+        std::printf("\n");
         const bool all = qEnvironmentVariableIntValue("ZD_SWEEP_LIST") != 0;
         int shown = 0;
         for (const Silent& s : r.silent) {
@@ -630,9 +698,10 @@ protected:
 
 TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
     const SweepCase& c = GetParam();
-    if (std::string(layouts()[size_t(c.layout)].name) == "FullIntervalRing")
+    if (std::string(layouts()[size_t(c.layout)].name) == "FullIntervalRing") {
         for (qint32 page = bd::kIntervalStart; page <= bd::kIntervalLastPage; page += bd::kPageSize)
             ASSERT_FALSE(bd::IsBlankPage(layoutOf(c.layout).image, page)) << page;
+    }
     const SweepResult r = sweep(layoutOf(c.layout), regions()[size_t(c.region)], c.part, c.parts);
     print(c, r);
     EXPECT_GT(r.cases, 0);
