@@ -139,6 +139,19 @@ bool stored(const Log& log) {
     return true;
 }
 
+// An interval log's key is the place of the read its header lies in, and the walk's first read
+// begins at its start, inside a page: the same log is keyed by its header's page, whichever log the
+// walk starts at.
+template <class Collection>
+QString pageKey(const QString& key) {
+    if constexpr (std::is_same_v<Collection, clsIntervals>) {
+        const qint64 at = key.section(QLatin1Char(' '), 0, 0).toLongLong();
+        return records::ImageKey(qint32(at - at % 256));
+    } else {
+        return key;
+    }
+}
+
 template <class Collection>
 Tally tally(const QString& path) {
     Collection logs;
@@ -150,7 +163,7 @@ Tally tally(const QString& path) {
     }
     for (const auto& [key, log] : logs) {
         const LogPrint p = printOf(*log);  // takes the trend file away, stored or not
-        if (stored(*log)) t.logs[key] = p;
+        if (stored(*log)) t.logs[pageKey<Collection>(key)] = p;
     }
     t.failLine = logs.FailLine();
     return t;
