@@ -15,7 +15,7 @@
 #include "device/progress/frmUpload.h"
 #include "platform/widgets/RichLog.h"
 #include "records/LogType.h"
-#include "tests/download/DemoInstrumentFixture.h"
+#include "tests/download/AutomaticModeFixture.h"
 #include "view/DataViewPage.h"
 
 namespace {
@@ -48,46 +48,17 @@ public:
     QStringList prompts;
 };
 
-class AutomaticModeLeave : public DemoInstrumentFixture {
+class AutomaticModeLeave : public AutomaticModeFixture {
 protected:
     void SetUp() override {
-        DemoInstrumentFixture::SetUp();
-        pty.withSimulator([](zdsim::InstrumentSimulator& s) {
-            s.setPowerOnAfter(kOffMs);
-            s.setEraseChecks(demoinstrument::kEraseChecks);
-        });
-        // Automatic download with data removal, no termination; a short erase-check pause.
-        QFile ini(dir.filePath(QStringLiteral("ZD4410.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("Auto Load Mode\tTrue\tTrue\tFalse\r\nDelay\t1\r\n");
+        AutomaticModeFixture::SetUp();
+        setUpAutomaticMode(kOffMs);
     }
 
     // The main window up on the terminal: the instrument answers and the first automatic run starts.
-    bool startWindow() {
-        if (!pty.start()) return false;
-        qputenv(platform::kPortsEnvironment, pty.slavePath().toLocal8Bit());
-        window = std::make_unique<frmMain>();
-        window->Show();
-        return modMain::AutoLoad && modMain::AutoRemoveData && !modMain::AutoTerminate;
-    }
+    bool startWindow() { return AutomaticModeFixture::startWindow() && !modMain::AutoTerminate; }
 
-    int runs() {
-        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.eraseCount(); });
-    }
-    bool poweredOff() {
-        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.poweredOff(); });
-    }
-    // A run is over: the instrument erased and switched off, the program back at rest.
-    bool runOver(int n) {
-        return waitFor(
-            [&] { return runs() == n && poweredOff() && !window->downloadControl()->SequenceRunning(); },
-            90000);
-    }
     QCheckBox* autoBox() { return window->downloadPage()->chkAutoLoad[0]; }
-    // Between two runs: the automatic-mode boxes are enabled again.
-    bool betweenRuns() {
-        return waitFor([&] { return autoBox()->isEnabled(); }, 30000);
-    }
 
     bool newestLineShown() {
         const platform::RichLog& log = *window->downloadPage()->rtbLog;

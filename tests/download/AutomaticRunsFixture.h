@@ -4,21 +4,17 @@
 // instrument off, and the instrument is switched on again a while later, as a person would, for
 // the next run.
 
-#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 
 #include <functional>
 
-#include "core/modMain.h"
 #include "device/progress/frmUpload.h"
-#include "download/DownloadControl.h"
-#include "download/DownloadPage.h"
 #include "platform/widgets/RichLog.h"
 #include "settings/SetPage.h"
-#include "tests/download/DemoInstrumentFixture.h"
+#include "tests/download/AutomaticModeFixture.h"
 
-class AutomaticRunsFixture : public DemoInstrumentFixture {
+class AutomaticRunsFixture : public AutomaticModeFixture {
 protected:
     // The instrument stays off past the program's first round of connect attempts after it opened
     // the port again (5 s closed, then three attempts 1.2 s apart), and leaves room between runs.
@@ -26,42 +22,12 @@ protected:
 
     void SetUp() override {
         DemoInstrumentFixture::SetUp();
-        pty.withSimulator([](zdsim::InstrumentSimulator& s) {
-            s.setPowerOnAfter(kOffMs);
-            s.setEraseChecks(demoinstrument::kEraseChecks);
-            s.clearLog();
-        });
+        pty.withSimulator([](zdsim::InstrumentSimulator& s) { s.clearLog(); });
         m_image = pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.image(); });
-        QFile ini(dir.filePath(QStringLiteral("ZD4410.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("Auto Load Mode\tTrue\tTrue\tFalse\r\nDelay\t1\r\n");
+        runBoundMs = 120000;  // a refilled memory takes a while to read
+        setUpAutomaticMode(kOffMs);
     }
 
-    // The main window up on the terminal: the instrument answers and the first run starts.
-    bool startWindow() {
-        if (!pty.start()) return false;
-        qputenv(platform::kPortsEnvironment, pty.slavePath().toLocal8Bit());
-        window = std::make_unique<frmMain>();
-        window->Show();
-        return modMain::AutoLoad && modMain::AutoRemoveData;
-    }
-
-    int runs() {
-        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.eraseCount(); });
-    }
-    bool poweredOff() {
-        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.poweredOff(); });
-    }
-    // Run n is over: the instrument erased and switched off, the program back at rest.
-    bool runOver(int n) {
-        return waitFor(
-            [&] { return runs() == n && poweredOff() && !window->downloadControl()->SequenceRunning(); },
-            120000);
-    }
-    // Between two runs: the automatic-mode boxes are enabled again.
-    bool betweenRuns() {
-        return waitFor([&] { return window->downloadPage()->chkAutoLoad[0]->isEnabled(); }, 30000);
-    }
     // The instrument's memory as it was before the first erase: the next run reads all its logs
     // again, which takes a while.
     void refillMemory() {

@@ -13,12 +13,12 @@
 #include "platform/widgets/RichLog.h"
 #include "records/LogType.h"
 #include "settings/SetControl.h"
-#include "tests/download/DemoInstrumentFixture.h"
+#include "tests/download/AutomaticModeFixture.h"
 #include "view/DataViewPage.h"
 
 namespace {
 
-class OneSequenceAtATime : public DemoInstrumentFixture {
+class OneSequenceAtATime : public AutomaticModeFixture {
 protected:
     QString infoText() const { return window->downloadPage()->rtbLog->logText(); }
     QString statusLine() const { return window->sbrMain->currentMessage(); }
@@ -104,32 +104,12 @@ class AutomaticRuns : public OneSequenceAtATime {
 protected:
     void SetUp() override {
         OneSequenceAtATime::SetUp();
-        pty.withSimulator([](zdsim::InstrumentSimulator& s) {
-            s.setPowerOnAfter(8000);
-            s.setEraseChecks(demoinstrument::kEraseChecks);
-        });
-        QFile ini(dir.filePath(QStringLiteral("ZD4410.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("Auto Load Mode\tTrue\tTrue\tFalse\r\nDelay\t1\r\n");
+        setUpAutomaticMode(8000);
     }
 
-    bool startWindow() {
-        if (!pty.start()) return false;
-        qputenv(platform::kPortsEnvironment, pty.slavePath().toLocal8Bit());
-        window = std::make_unique<frmMain>();
-        window->Show();
-        return modMain::AutoLoad && modMain::AutoRemoveData;
-    }
-    int erases() {
-        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.eraseCount(); });
-    }
-    bool poweredOff() {
-        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.poweredOff(); });
-    }
     int blocksRead() {
         return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return int(s.blockRequests().size()); });
     }
-    bool running() const { return window->downloadControl()->SequenceRunning(); }
 };
 
 // During the second run's memory read the user, on the Data View, clicks a warning (the real
@@ -139,9 +119,8 @@ protected:
 TEST_F(AutomaticRuns, ARefusalOnTheDataViewStaysReadableUntilTheRunIsOver) {
     const QByteArray image = pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.image(); });
     ASSERT_TRUE(startWindow());
-    ASSERT_TRUE(waitFor([&] { return erases() == 1 && poweredOff() && !running(); }, 90000))
-        << infoText().toStdString();
-    ASSERT_TRUE(waitFor([&] { return window->downloadPage()->chkAutoLoad[0]->isEnabled(); }, 30000));
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
     pty.withSimulator([&](zdsim::InstrumentSimulator& s) {
         s.setImage(image);  // the same logs again: a memory read long enough to click into
         s.clearLog();
@@ -172,8 +151,7 @@ TEST_F(AutomaticRuns, ARefusalOnTheDataViewStaysReadableUntilTheRunIsOver) {
         if (statusLine() != refusal) lost << statusLine();
     });
     watch.start();
-    ASSERT_TRUE(waitFor([&] { return erases() == 2 && poweredOff() && !running(); }, 90000))
-        << infoText().toStdString();
+    ASSERT_TRUE(runOver(2)) << infoText().toStdString();
     watch.stop();
     ASSERT_TRUE(clicked);
     EXPECT_FALSE(opened);
@@ -235,7 +213,7 @@ TEST_F(AutomaticRuns, ExitAfterCancelIsTakenAndEndIsAskedOnceTheRunIsOver) {
     EXPECT_EQ(answers.prompts, QStringList{modMain::LoadResText(5373)});
     EXPECT_TRUE(offWhenAsked);
     EXPECT_TRUE(idleWhenAsked);
-    EXPECT_EQ(erases(), 0) << "no erase after the cancel";
+    EXPECT_EQ(runs(), 0) << "no erase after the cancel";
     EXPECT_FALSE(window->uclLM7726().PortOpen());
 }
 
