@@ -2,26 +2,13 @@
 // simulator program on a pseudo-terminal. A header whose mark was changed is named, the sound logs
 // are stored and the instrument keeps its memory; a ring the instrument wrote round, with no blank
 // page, is stored exactly as a complete read stores it and erased once.
-#include <QDirIterator>
-
 #include "records/LogType.h"
 #include "tests/download/ProgramRunFixture.h"
+#include "tests/download/TrendFiles.h"
 
 namespace {
 
 constexpr long R = DownloadControl::kRed;
-
-// The trend files under a data folder, by relative path, with their bytes.
-std::map<QString, QByteArray> trendFiles(const QString& dataFolder) {
-    std::map<QString, QByteArray> out;
-    QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        out[QDir(dataFolder).relativeFilePath(f.fileName())] =
-            f.open(QIODevice::ReadOnly) ? f.readAll() : "?";
-    }
-    return out;
-}
 
 class DamagedIntervalRingDownloadTest : public ProgramRunFixture {
 protected:

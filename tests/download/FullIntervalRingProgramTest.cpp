@@ -5,14 +5,13 @@
 // and the oldest header are erased (as though the instrument had not yet written round): the same
 // rows, the same trend files to the byte. No damage is named and the instrument is erased once.
 // The rings come from the ring writer of the tests, not from the program's readers.
-#include <QDirIterator>
-
 #include <iterator>
 #include <memory>
 #include <vector>
 
 #include "records/LogType.h"
 #include "tests/download/ProgramRunFixture.h"
+#include "tests/download/TrendFiles.h"
 #include "tests/support/image/IntervalRingWriter.h"
 
 namespace {
@@ -20,18 +19,6 @@ namespace {
 using testimage::FullRingWish;
 using testimage::IntervalRingWriter;
 using testimage::Ring;
-
-// The trend files under a data folder, by relative path, with their bytes.
-std::map<QString, QByteArray> trendFiles(const QString& dataFolder) {
-    std::map<QString, QByteArray> out;
-    QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        out[QDir(dataFolder).relativeFilePath(f.fileName())] =
-            f.open(QIODevice::ReadOnly) ? f.readAll() : "?";
-    }
-    return out;
-}
 
 // A memory image that holds the ring and nothing else.
 QByteArray imageWith(const QByteArray& ring) {

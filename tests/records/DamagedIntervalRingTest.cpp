@@ -79,10 +79,7 @@ qint32 pageOf(qint32 address) {
 class DamagedIntervalRingTest : public RecordsDbTest {
 protected:
     Walked walk(const QByteArray& bytes) {
-        image.image() = bytes;
-        saveImage();
-        QDir(modMain::DataFolder).removeRecursively();
-        QDir().mkpath(modMain::DataFolder);
+        freshImage(bytes);
         clsIntervals logs;
         Walked w;
         w.ok = logs.ReadBinaryLog(imagePath);

@@ -128,10 +128,7 @@ class FullIntervalRingTest : public RecordsDbTest {
 protected:
     // Reads an image; the logs by name, and the damage lines.
     std::map<QString, Seen> read(const QByteArray& bytes, QString* failLine) {
-        image.image() = bytes;
-        saveImage();
-        QDir(modMain::DataFolder).removeRecursively();
-        QDir().mkpath(modMain::DataFolder);
+        freshImage(bytes);
         clsIntervals logs;
         logs.ReadBinaryLog(imagePath);
         std::map<QString, Seen> out;

@@ -54,10 +54,7 @@ struct Read {
 class IntervalUnitShapesTest : public RecordsDbTest {
 protected:
     Read read(const QByteArray& bytes) {
-        image.image() = bytes;
-        saveImage();
-        QDir(modMain::DataFolder).removeRecursively();
-        QDir().mkpath(modMain::DataFolder);
+        freshImage(bytes);
         clsIntervals logs;
         logs.ReadBinaryLog(imagePath);
         Read r;

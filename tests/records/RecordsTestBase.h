@@ -41,6 +41,14 @@ protected:
 
     // Saves the image (cut at size bytes when given) for the collections to read.
     void saveImage(qint64 size = -1) const { ASSERT_TRUE(image.saveTo(imagePath, size)); }
+    // The image to read saved with these bytes, and the data folder empty for the trend files a read
+    // writes.
+    void freshImage(const QByteArray& bytes) {
+        image.image() = bytes;
+        saveImage();
+        QDir(modMain::DataFolder).removeRecursively();
+        QDir().mkpath(modMain::DataFolder);
+    }
 
     platform::RecordSet query(const QString& sql, const platform::SqlParams& params = {}) const {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
