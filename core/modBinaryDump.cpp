@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/IntervalRingSeam.h"
 #include "core/modGasCommon.h"
 #include "platform/CodePage.h"
 #include "platform/VbFormat.h"
@@ -246,6 +247,17 @@ bool IntervalTrailerLayout(QByteArrayView bytes, qsizetype at, TrailerLayout& la
     return true;
 }
 
+TrailerDate TrailerDateAt(QByteArrayView bytes, qsizetype at) {
+    constexpr int kDateSize = 6;
+    constexpr quint16 kNoDateWord = 0xDDDD;
+    if (WordAt(bytes, at) == kNoDateWord) return {platform::kBadDate, true};
+    bool erased = true;
+    for (int k = 0; k < kDateSize; ++k) erased = erased && ByteAt(bytes, at + k) == kErased;
+    if (erased) return {platform::kBadDate, true};
+    const platform::OleDate date = BytesToDate(bytes, at);
+    return {date, date != platform::kBadDate};
+}
+
 GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at) {
     if (at >= bytes.size() || erasedFrom(bytes, at)) return {GridUnit::BlankRest};
     if (!MarkAt(bytes, at))
@@ -454,14 +466,12 @@ RingRange fullIntervalRing(QByteArrayView image) {
     const std::vector<IntervalHeaderStamp> headers = intervalHeaders(image);
     // No header to go by: the walk reads the ring from its start and names what it finds.
     if (headers.empty()) return RingRange{first, kIntervalLastPage - kPageSize, 1};
-    size_t newest = 0;
-    for (size_t k = 1; k < headers.size(); ++k)
-        if (!IsNewerLog(headers[newest], headers[k])) newest = k;
-    const qint32 oldest = headers[(newest + 1) % headers.size()].at;
+    const RingSeam seam = FindRingSeam(image, headers);
+    const qint32 oldest = headers[(seam.newest + 1) % headers.size()].at;
     const qint32 oldestPage = oldest - oldest % kPageSize;
     // From the oldest header round the ring's end; the page that holds it is read again at the end,
     // up to it, as the newest log may end there. Starting at 40000h the walk wraps back to it.
-    return RingRange{oldest, oldestPage - kPageSize, 3, headers[newest].at};
+    return RingRange{oldest, oldestPage - kPageSize, 3, headers[seam.newest].at, seam.end, seam.tail};
 }
 
 }  // namespace

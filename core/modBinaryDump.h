@@ -171,6 +171,17 @@ struct TrailerLayout {
 // Nothing when no end tag stands inside the read or the last date runs over it.
 bool IntervalTrailerLayout(QByteArrayView bytes, qsizetype at, TrailerLayout& layout);
 
+// The one rule for a trailer date (a block's maximum and minimum dates, the log's last date): DD DD
+// in its first two bytes (no date) and six FFh bytes (none written) are as the instrument writes
+// them and read as no date (1900-01-01); a date a calendar holds reads as itself; anything else is
+// damage, also read as 1900-01-01.
+struct TrailerDate {
+    platform::OleDate value;
+    bool sound;
+    bool isDate() const { return sound && value != platform::kBadDate; }  // a date was written
+};
+TrailerDate TrailerDateAt(QByteArrayView bytes, qsizetype at);
+
 // The unit that begins at `at` on its page's grid, told by its mark, kind byte and layout alone, and
 // where the next unit begins. Unknown (next -1) where no unit of a known length stands: a mark of no
 // kind, a unit that runs past the read, four bytes that are no record. BlankRest (next -1): FFh to
@@ -210,11 +221,20 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to);
 // An interval ring with no blank page (written round) starts at its oldest surviving header, the one
 // after the newest log's (newest), in mode 3 with end the page before the start's: the walk goes round
 // the ring's end and reads the start's page again, up to the start. newest is -1 in every other ring.
+// Which log is the newest, and how its end shows, comes from the ring itself first (IntervalRingSeam.h).
+enum class NewestEnd {
+    Trailer,  // its trailer, or nothing the ring can tell: the walk reads on to the next header
+    Stopped,  // it stopped without a trailer; the overwritten tail begins at the page `tail`
+    Unknown,  // without a trailer, it runs into the overwritten tail: the trailer at `tail`, dated
+              // before the log began, is another log's, and where this one ends cannot be told
+};
 struct RingRange {
     qint32 start = -1;
     qint32 end = 0;
     int mode = 0;
     qint32 newest = -1;
+    NewestEnd newestEnd = NewestEnd::Trailer;
+    qint32 tail = -1;
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };
 // A page of the interval ring is blank when it holds FFh throughout: a page that begins with FFh
@@ -228,8 +248,9 @@ struct IntervalHeaderStamp {
     quint16 logNo = 0;
 };
 std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, qint32 at);
-// True when log a was written after log b: the later date, or in the same second the later log
-// number (counted on round 65535 to 0). A date no calendar holds is the earliest.
+// True when log a was written after log b by their stamps alone: the later date, or in the same second
+// the later log number (counted on round 65535 to 0). A date no calendar holds is the earliest. The
+// last word on a ring's seam, where neither the ring nor the log numbers tell.
 bool IsNewerLog(const IntervalHeaderStamp& a, const IntervalHeaderStamp& b);
 RingRange FindAlarmTrendRange(QByteArrayView image);
 RingRange FindIntervalTrendRange(QByteArrayView image);

@@ -48,8 +48,9 @@ inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the h
 inline constexpr const char* kSamplingModesMixed =
     "gas tags of an interval trend and of a bar-hole measurement in one header";
 inline constexpr const char* kIntervalOfZero = "a logging interval of 0";
-inline constexpr const char* kNewestWithoutTrailer =
-    "the newest log has no trailer: where it ends cannot be told, it is not stored";
+inline constexpr const char* kNewestEndUnknown =
+    "the newest log has no trailer and runs into the log it wrote over: where it ends cannot be told, "
+    "it is not stored";
 
 // "Trouble Event page 61200h: no record mark".
 QString DamageLine(const char* place, qint64 address, const char* what);

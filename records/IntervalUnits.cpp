@@ -15,8 +15,6 @@ namespace bd = modBinaryDump;
 
 namespace {
 
-constexpr int kDateSize = 6;
-constexpr int kNoDateWord = 0xDDDD;
 constexpr int kAllGases = 15;
 // Instrument status 53 (the combustible range switched to vol%) on gas 0 belongs to the body: the
 // instrument writes it for an unlisted gas 0 when the fifth channel is fitted.
@@ -128,15 +126,6 @@ FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
 }
 
 // ---- Trailers
-
-TrailerDate TrailerDateAt(const QByteArray& bytes, qsizetype at) {
-    if (bd::WordAt(bytes, at) == kNoDateWord) return {platform::kBadDate, true};
-    bool erased = true;
-    for (int k = 0; k < kDateSize; ++k) erased = erased && bd::ByteAt(bytes, at + k) == bd::kErased;
-    if (erased) return {platform::kBadDate, true};
-    const platform::OleDate date = bd::BytesToDate(bytes, at);
-    return {date, date != platform::kBadDate};
-}
 
 int IntervalTrailerEnd(const QByteArray& bytes, int at) {
     TrailerLayout t;

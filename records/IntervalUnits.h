@@ -35,15 +35,9 @@ using modBinaryDump::IntervalTrailerLayout;
 using modBinaryDump::IsIntervalTrailerTag;
 using modBinaryDump::TrailerLayout;
 
-// The one rule for a trailer date (a block's maximum and minimum dates, the log's last date): DD DD
-// in its first two bytes (no date) and six FFh bytes (none written) are as the instrument writes
-// them and read as no date (1900-01-01); a date a calendar holds reads as itself; anything else is
-// damage, also read as 1900-01-01.
-struct TrailerDate {
-    platform::OleDate value;
-    bool sound;
-};
-TrailerDate TrailerDateAt(const QByteArray& bytes, qsizetype at);
+// The one rule for a trailer date: modBinaryDump.
+using modBinaryDump::TrailerDate;
+using modBinaryDump::TrailerDateAt;
 
 // The end of the trailer whose mark is at `at`, or -1 when no end tag is met inside the read, or when
 // what follows is not what the instrument writes after a trailer: a mark (whole or changed) or FFh

@@ -25,7 +25,9 @@ using records::IntervalUnit;
 // Three starts of the one walk: a linear ring from its first header up to its blank pages; a wrapped
 // ring from the first header after its blank gap, round the ring's end, up to the gap; a ring written
 // round (no blank page) from its oldest surviving header round the ring back to it, where what lies
-// after the newest log is the tail of the log the newest wrote over.
+// after the newest log is the tail of the log the newest wrote over. Where the newest log ends comes
+// with the range (core/IntervalRingSeam.h): after its trailer, where it stopped without one, or, where
+// it ran into the tail without one, nowhere that can be told.
 class clsIntervals::Walk {
 public:
     Walk(clsIntervals& logs, const QByteArray& image, const bd::RingRange& range)
@@ -161,6 +163,8 @@ private:
         // is kept as read, and named.
         if (field.what) name(m_bytesAt + field.at, field.what);
         if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDateStored);
+        if (m_logAt == m_range.newest && m_range.newestEnd == bd::NewestEnd::Unknown)
+            keepNewestOnInstrument();
         return true;
     }
 
@@ -192,6 +196,16 @@ private:
 
     // The log is whole; after the newest log of a ring written round comes the overwritten tail.
     void logClosed() { m_state = m_logAt == m_range.newest ? State::Tail : State::BetweenLogs; }
+
+    bool newestOpen() const { return logOpen() && m_logAt == m_range.newest; }
+
+    // The newest log runs into the overwritten tail without its trailer, and where it ended cannot be
+    // told: it is named and not read, so the instrument keeps it; its records pass with the tail.
+    void keepNewestOnInstrument() {
+        name(m_logAt, records::kNewestEndUnknown);
+        m_log->setError(true);
+        m_state = State::Tail;
+    }
 
     bool damagedTrailer(bool kindWhole) {
         const int end = records::IntervalTrailerEnd(m_bytes, m_st);
@@ -284,16 +298,9 @@ private:
         return nextPage();
     }
 
-    // A ring written round ends where it began. A newest log still open there has no trailer: what
-    // follows its records cannot be told from them, so it is named and not stored, and the instrument
-    // keeps it.
+    // A ring written round ends where it began. A newest log still open there ran without its trailer
+    // up to the oldest header, the ring showing no other end: it is stored with what it wrote.
     bool backAtStart() {
-        if (logOpen() && m_logAt == m_range.newest) {
-            name(m_logAt, records::kNewestWithoutTrailer);
-            closeTrendFile();
-            m_log->setError(true);
-            if (m_created.value(m_log->TrendFilePath()) == m_log.get()) QFile::remove(m_log->TrendFilePath());
-        }
         closeLog();
         return false;
     }
@@ -306,6 +313,12 @@ private:
             bd::NextDumpPage(m_image, m_mode, m_range.end, m_pos, m_st, bd::kPageSize, m_bytes, m_blank);
         m_wrapped = m_wrapped || (modeBefore == 3 && m_mode != 3);
         m_bytesAt = m_pos;
+        // The newest log stopped without its trailer where its page's erased rest would have held
+        // this page's first unit: it ends there, with no summary, and the overwritten tail begins.
+        if (newestOpen() && m_range.newestEnd == bd::NewestEnd::Stopped && m_bytesAt == m_range.tail) {
+            closeLog();
+            m_state = State::Tail;
+        }
         return more;
     }
 

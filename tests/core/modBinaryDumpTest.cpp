@@ -323,14 +323,15 @@ TEST(FindIntervalTrendRange, TheRingsSituations) {
              useIntervalPage(b, 8);
          },
          RingRange{0x40700, 0x4FE00, 2}},
-        {"no blank page, headers in pages 3 and 9: from the one after the newest round to it",
+        {"no blank page, headers in pages 3 and 9: from the one after the newest round to it; the "
+         "newest stopped where its page's rest had room for the record that begins page 10",
          [](MemoryImageBuilder& b) {
              for (int p = 0; p < 256; ++p) useIntervalPage(b, p);
              intervalHeaderAt(b, 3);
              intervalHeaderAt(b, 9);
              b.putByte(dump::kIntervalStart + 9 * 256 + 2, 0x01);  // log number 256: the newer
          },
-         RingRange{0x40300, 0x40200, 3, 0x40900}},
+         RingRange{0x40300, 0x40200, 3, 0x40900, dump::NewestEnd::Stopped, 0x40A00}},
         {"only the last page blank, no header at all",
          [](MemoryImageBuilder& b) {
              for (int p = 0; p < 255; ++p) useIntervalPage(b, p);

@@ -1,6 +1,7 @@
 // An interval ring the instrument has written round, through the real program: the program in
 // automatic mode with data removal against the simulator program on a pseudo-terminal. Whatever
-// place the oldest surviving header has, whichever log runs across the ring's end, every log is
+// place the oldest surviving header has, whichever log runs across the ring's end, whether the newest
+// log stopped without its trailer or the clock was set back before the newest logs, every log is
 // stored as a complete read of the same ring stores it once the pages between the newest log's end
 // and the oldest header are erased (as though the instrument had not yet written round): the same
 // rows, the same trend files to the byte. No damage is named and the instrument is erased once.
@@ -118,8 +119,10 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
         const char* name;
         quint32 seed;
         FullRingWish wish;
-        bool markShapes = false;  // records that read as a record mark off their grid
+        bool markShapes = false;      // records that read as a record mark off their grid
+        bool wrappedSetBack = false;  // a wrapped ring instead, the clock set back as it went round
     };
+    using Stop = FullRingWish::Stop;
     const Case cases[] = {
         {"the oldest header at a page start", 7, {std::nullopt, true, false, false, 1}},
         {"the oldest header inside its page", 8, {std::nullopt, false, false, false, 1}},
@@ -133,6 +136,22 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
          13,
          {std::nullopt, std::nullopt, false, false, 1},
          true},
+        {"the newest log stopped without its trailer, the tail's record of a gas it lists",
+         14,
+         {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::WithRoom, .tailGasListed = true}},
+        {"the newest log stopped without its trailer, the tail's record of a gas it lacks",
+         15,
+         {.oldestAtPageStart = false,
+          .minGapPages = 1,
+          .newestStop = Stop::WithRoom,
+          .tailGasListed = false}},
+        {"the newest log stopped without its trailer, the tail across the ring's end",
+         16,
+         {.oldestPage = std::pair{0x40000, 0x40400},
+          .newestStop = Stop::WithRoom,
+          .tailCrossesRingEnd = true}},
+        {"the clock set back before the newest logs", 17, {.clockSetBack = true}},
+        {"a wrapped ring, the clock set back before the newest logs", 18, {}, false, true},
     };
     const int count = int(std::size(cases));
     std::vector<Ring> rings;
@@ -140,8 +159,9 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
     for (int n = 0; n < count; ++n) {
         testimage::RingWriterOptions options;
         options.markShapes = cases[n].markShapes;
+        options.clockSetBack = cases[n].wrappedSetBack;
         IntervalRingWriter writer(cases[n].seed, options);
-        rings.push_back(writer.full(cases[n].wish));
+        rings.push_back(cases[n].wrappedSetBack ? writer.wrapped() : writer.full(cases[n].wish));
         auto run = std::make_unique<SideRun>();
         run->folder = newFolder(QStringLiteral("program%1").arg(n));
         run->imagePath = QDir(work.path()).filePath(QStringLiteral("ring%1.dat").arg(n));

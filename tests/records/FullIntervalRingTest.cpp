@@ -286,31 +286,27 @@ TEST_F(FullIntervalRingTest, ANewestLogEndingAtTheRingsLastByte) {
     EXPECT_EQ(bd::FindIntervalTrendRange(w.image).start, kRing);
     expectStoredWhole(w);
 
-    // The newest without its trailer: the walk comes back to the oldest header with it open, and
-    // records after its end could not be told from its own. It is named and not stored (the
-    // instrument keeps it); every other log is stored whole.
-    logs.back().trailer.reset();
-    const Written open = writeRound(logs, kRing);
-    QString failLine;
-    const auto got = read(open.image, &failLine);
-    EXPECT_EQ(
-        failLine.toStdString(),
-        records::DamageLine(records::kIntervalPage, 0x4FF00, records::kNewestWithoutTrailer).toStdString());
-    std::vector<IntervalLog> others(logs.begin(), logs.end() - 1);
-    const auto wanted = reference(others);
-    for (const auto& [name, seen] : got) {
-        if (!wanted.count(name)) {
-            EXPECT_TRUE(seen.error) << name.toStdString();
-            EXPECT_TRUE(seen.trend.isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(seen == wanted.at(name)) << name.toStdString();
+    // The clock set back before the last three logs: nothing of an overwritten log tells the seam
+    // here, and the log numbers do, not the dates.
+    std::vector<IntervalLog> setBack = logs;
+    for (size_t k = setBack.size() - 3; k < setBack.size(); ++k) {
+        RawDate& d = setBack[k].header.date;
+        d.yy = quint8(d.yy - 3);
+        for (TrailerGas& g : setBack[k].trailer->gases) g.maxDate = g.minDate = d;
+        setBack[k].trailer->last = d;
     }
-    EXPECT_EQ(got.size(), logs.size());
+    const Written back = writeRound(setBack, kRing);
+    EXPECT_EQ(bd::FindIntervalTrendRange(back.image).start, kRing);
+    expectStoredWhole(back);
+
+    // The newest without its trailer, its records up to the oldest header: the ring shows no other
+    // end, so they are its own. It is stored with them and no summary, as a read of the same logs
+    // with blank pages after them stores it.
+    logs.back().trailer.reset();
+    expectStoredWhole(writeRound(logs, kRing));
 }
 
-// The ring's finder goes by the headers' dates and log numbers: the oldest surviving header follows
-// the newest log's, wherever the ring begins.
+// The ring's finder: the oldest surviving header follows the newest log's, wherever the ring begins.
 TEST_F(FullIntervalRingTest, TheOldestSurvivingHeaderFollowsTheNewestLog) {
     const std::vector<IntervalLog> logs = sequence(70);
     for (qint32 start : {qint32(kRing), qint32(0x40a34), qint32(0x4F000)}) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "records/Damage.h"
 #include "records/LogBatch.h"
 #include "records/clsIntervals.h"
 #include "tests/records/RecordsTestBase.h"
@@ -127,8 +128,9 @@ protected:
         return out.str();
     }
 
-    // Every log of the ring stored whole, nothing else stored, no damage named.
-    bool checkRing(const Ring& ring) {
+    // Every log of the ring stored whole, nothing else stored, no damage named; or, where a log's
+    // header is given, every log but that one, and the one line wanted.
+    bool checkRing(const Ring& ring, qint32 keptOnInstrument = -1, const QString& wantedFailLine = {}) {
         SCOPED_TRACE(ring.describe().toStdString());
         // The shape as the writer names it: a full ring has no page that begins erased, the others have.
         int blankPages = 0;
@@ -137,11 +139,11 @@ protected:
         EXPECT_EQ(blankPages == 0, ring.shape == RingShape::Full);
         const Imported got = import(ring.bytes);
         EXPECT_TRUE(got.ok);
-        EXPECT_EQ(got.failLine.toStdString(), "");
+        EXPECT_EQ(got.failLine.toStdString(), wantedFailLine.toStdString());
         const platform::RecordSet heads = query(QStringLiteral("SELECT * FROM Log_Head ORDER BY Dates"));
         std::vector<const StoredInterval*> stored;
         for (const StoredInterval& log : ring.logs)
-            if (log.stored) stored.push_back(&log);
+            if (log.stored && log.header != keptOnInstrument) stored.push_back(&log);
         std::string differences;
         std::vector<bool> met(size_t(heads.rowCount()), false);
         for (const StoredInterval* want : stored) {
@@ -162,7 +164,7 @@ protected:
                     heads.toText(r, QStringLiteral("Names")).toStdString() + " stored, not written; ";
         EXPECT_EQ(differences, "");
         EXPECT_EQ(heads.rowCount(), int(stored.size()));
-        return got.ok && got.failLine.isEmpty() && differences.empty() &&
+        return got.ok && got.failLine == wantedFailLine && differences.empty() &&
                heads.rowCount() == int(stored.size());
     }
 };
@@ -199,6 +201,64 @@ TEST_F(IntervalRingPropertyTest, AFullRingIsStoredWholeWhereverItsOldestHeaderLi
             IntervalRingWriter writer(seed);
             checkRing(writer.full(c.wish));
         }
+    }
+}
+
+// The newest log stopped without its trailer (the instrument's power lost while logging), the erased
+// rest of its last page room for the overwritten log's first unit after it: it ends there, stored
+// with what it wrote and no summary, and what follows up to the oldest header passes as the tail. And
+// a clock set back, the newest logs dated years before the others: the ring's seam is found from the
+// ring itself. Nothing named either way.
+TEST_F(IntervalRingPropertyTest, ANewestLogWithoutItsTrailerAndAClockSetBack) {
+    using Stop = FullRingWish::Stop;
+    struct Case {
+        const char* name;
+        FullRingWish wish;
+    };
+    const Case cases[] = {
+        {"stopped, the tail's record of a gas it lists, the oldest header at a page start",
+         {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::WithRoom, .tailGasListed = true}},
+        {"stopped, the tail's record of a gas it lacks, the oldest header inside a page",
+         {.oldestAtPageStart = false,
+          .minGapPages = 1,
+          .newestStop = Stop::WithRoom,
+          .tailGasListed = false}},
+        {"stopped, the tail across the ring's end",
+         {.oldestPage = std::pair{0x40000, 0x40400},
+          .newestStop = Stop::WithRoom,
+          .tailCrossesRingEnd = true}},
+        {"the clock set back", {.clockSetBack = true}},
+        {"the clock set back, the newest log stopped", {.newestStop = Stop::WithRoom, .clockSetBack = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (quint32 seed = 3000; seed < 3004; ++seed) {
+            IntervalRingWriter writer(seed);
+            checkRing(writer.full(c.wish));
+        }
+    }
+    RingWriterOptions setBack;
+    setBack.clockSetBack = true;
+    for (quint32 seed = 3100; seed < 3104; ++seed) {
+        SCOPED_TRACE("a wrapped ring, the clock set back");
+        IntervalRingWriter writer(seed, setBack);
+        checkRing(writer.wrapped());
+    }
+}
+
+// The newest log stopped without its trailer where its page's erased rest is no room for the next
+// page's first unit: the overwritten log's records that follow could be its own, until that log's
+// trailer, dated before the newest log began, shows they are not. Where the newest log ended cannot
+// be told: it is named and not stored (the instrument keeps it), and every other log is stored whole.
+TEST_F(IntervalRingPropertyTest, ANewestLogRunningIntoTheTailIsNamedAndKept) {
+    for (quint32 seed = 3200; seed < 3204; ++seed) {
+        IntervalRingWriter writer(seed);
+        const Ring ring = writer.full({.minGapPages = 1, .newestStop = FullRingWish::Stop::NoRoom});
+        const qint32 newest = ring.logs.back().header;
+        checkRing(ring, newest,
+                  records::DamageLine(records::kIntervalPage, newest, records::kNewestEndUnknown));
+        QDir data(modMain::DataFolder);
+        EXPECT_FALSE(data.exists(ring.logs.back().folder + "/" + ring.logs.back().names + ".Dat"));
     }
 }
 

@@ -116,7 +116,7 @@ public:
         Placed p;
         startLog(log, p);
         for (const RingRecord& r : log.records) layRecord(r);
-        layTrailer(log);
+        if (log.hasTrailer) layTrailer(log);
         p.end = m_at;
         return p;
     }
@@ -623,6 +623,7 @@ Ring IntervalRingWriter::wrapped() {
         Tape tape(start);
         std::vector<std::pair<RingLog, Tape::Placed>> placed;
         int n = 0;
+        bool setBack = false;
         while (tape.at() < ringEnd || (n < m_options.maxLogs && chance(60))) {
             const RingLog log = nextLog(chance(15), 1 + int(draw(chance(30) ? 3000 : 600)));
             Tape trial = tape;
@@ -630,6 +631,10 @@ Ring IntervalRingWriter::wrapped() {
             if (trial.at() > limit) break;
             placed.emplace_back(log, tape.lay(log));
             ++n;
+            if (m_options.clockSetBack && !setBack && tape.at() > ringEnd) {
+                setClockBack();
+                setBack = true;
+            }
         }
         if (tape.at() <= ringEnd) continue;  // it has to reach round
         return makeRing(RingShape::Wrapped, tape, placed, 0, tape.at(), m_seed);
@@ -646,6 +651,43 @@ Ring IntervalRingWriter::any() {
             return full();
     }
 }
+
+void IntervalRingWriter::setClockBack() {
+    m_clock = m_clock.addYears(-int(2 + draw(4)));
+}
+
+namespace {
+
+// The overwritten log's unit that begins the page after the newest log's last one: whether it would
+// have fitted in the erased rest of that page (an instrument never leaves a unit's room unused, so
+// then the ring shows where the newest log stopped), and its gas when it is a data record. None where
+// the oldest header begins that page: nothing of an overwritten log is left.
+struct TailUnit {
+    bool fits = false;
+    int gas = -1;
+};
+std::optional<TailUnit> tailAfterNewest(const Ring& ring) {
+    const qint64 end = (ring.newestEnd - kRingStart) % kRingSize;
+    const qint64 rest = end % kPage ? pageOf(end) + kPage - end : 0;
+    const qint64 tail = (pageOf((end + kRingSize - 1) % kRingSize) + kPage) % kRingSize;
+    if (tail == ring.oldestHeader - kRingStart) return std::nullopt;
+    const auto byte = [&](qint64 at) { return quint8(ring.bytes[int(tail + at)]); };
+    const qint64 record = byte(0) == kMark && byte(1) == kMark ? 2 : 0;
+    TailUnit t;
+    if (byte(record) == kErased || (byte(record + 2) & 0x70) != 0) return t;  // a trailer
+    t.fits = rest >= record + 4;
+    t.gas = byte(record + 2) & 0x0F;
+    return t;
+}
+
+bool tailAsWished(const Ring& ring, const RingLog& newest, const FullRingWish& wish) {
+    const std::optional<TailUnit> t = tailAfterNewest(ring);
+    if (!t) return false;
+    if (wish.newestStop == FullRingWish::Stop::NoRoom) return !t->fits;
+    return t->fits && (!wish.tailGasListed || (gasOf(newest, t->gas) != nullptr) == *wish.tailGasListed);
+}
+
+}  // namespace
 
 Ring IntervalRingWriter::full(const FullRingWish& wish) {
     for (int attempt = 0;; ++attempt) {
@@ -695,7 +737,12 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
 
     // Logs of random length until the newest one can be made to end in that page.
     const qint64 room = 1200 * 4 + 4 * kPage;
+    bool setBack = false;
     while (lastPage - tape.at() > room) {
+        if (wish.clockSetBack && !setBack && lastPage - tape.at() < 3 * room) {
+            setClockBack();
+            setBack = true;
+        }
         RingLog log = nextLog(chance(15), 1 + int(draw(1200)));
         Tape trial = tape;
         const Tape::Placed p = trial.lay(log);
@@ -718,10 +765,26 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
                   [](const RingGas& a, const RingGas& b) { return a.slot < b.slot; });
     }
     newest.startOnNewPage = true;
+    newest.hasTrailer = wish.newestStop == FullRingWish::Stop::Trailer;
+    if (wish.clockSetBack && !setBack) setClockBack();
     const qint64 trailerSize = 4 + 19 * qint64(newest.gases.size()) + 7;
     Tape::Placed p;
     tape.startLog(newest, p);
-    for (bool first = true;; first = false) {
+    // Without a trailer: records up to a place in the last page where the instrument stopped, or up
+    // to its end.
+    const qint64 stopAt = wish.newestStop == FullRingWish::Stop::WithRoom
+                              ? lastPage + 8 + qint64(draw(kPage - 16))
+                              : lastPage + kPage;
+    for (bool first = true; !newest.hasTrailer; first = false) {
+        RingRecord r = randomRecord(newest, first);
+        Tape trial = tape;
+        trial.layRecord(r);
+        if (!first && (trial.at() > lastPage + kPage || tape.at() >= stopAt)) break;
+        if (trial.at() > lastPage + kPage) return std::nullopt;
+        newest.records.push_back(r);
+        tape.layRecord(r);
+    }
+    for (bool first = true; newest.hasTrailer; first = false) {
         const qint64 end = tape.endWithTrailer(trailerSize);
         if (!first && (wish.newestEndsAtRingEnd ? end == lastPage + kPage : end > lastPage)) break;
         if (end > lastPage + kPage) return std::nullopt;
@@ -734,7 +797,12 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     finish(newest);
     m_clock = std::max(clock, m_clock);
     if (newest.summary.size() != newest.gases.size()) return std::nullopt;
-    tape.layTrailer(newest);
+    if (newest.hasTrailer) {
+        tape.layTrailer(newest);
+    } else {
+        newest.summary.clear();
+        newest.last.reset();
+    }
     p.end = tape.at();
     if (wish.crossingBarHole && p.header < ringEnd && p.end > ringEnd) return std::nullopt;
     placed.emplace_back(newest, p);
@@ -755,6 +823,10 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     if (wish.oldestPage && (pageOf(ring.oldestHeader) < pageOf(wish.oldestPage->first) ||
                             pageOf(ring.oldestHeader) > pageOf(wish.oldestPage->second)))
         return std::nullopt;
+    if (wish.tailCrossesRingEnd &&
+        !(ring.newestEnd > ring.oldestHeader && pageOf(ring.oldestHeader) > kRingStart))
+        return std::nullopt;
+    if (!newest.hasTrailer && !tailAsWished(ring, newest, wish)) return std::nullopt;
     return ring;
 }
 

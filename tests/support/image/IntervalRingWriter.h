@@ -69,6 +69,7 @@ struct RingLog {
     std::vector<RingSummary> summary;
     std::optional<QDateTime> last;  // none: DD DD
     bool startOnNewPage = true;
+    bool hasTrailer = true;  // false: the instrument lost its power while logging
 
     QByteArray headerBytes() const;
     QByteArray trailerBytes() const;
@@ -124,6 +125,18 @@ struct FullRingWish {
     bool newestEndsAtRingEnd = false;       // the newest log's last byte at 4FFFFh
     int minGapPages = 0;                    // whole pages between the newest log's end and the oldest header
     bool oldestCrossesRingEnd = false;      // the oldest surviving log runs on past 4FFFFh at 40000h
+    // How the newest log ends: with its trailer, or stopped without one (the instrument's power lost
+    // while logging) somewhere in its last page, the erased rest of that page room for the
+    // overwritten log's unit that begins the next one (WithRoom) or not (NoRoom: its end cannot be
+    // told from the ring).
+    enum class Stop { Trailer, WithRoom, NoRoom };
+    Stop newestStop = Stop::Trailer;
+    // With room: that unit a record of a gas the newest log lists (true) or does not list (false).
+    std::optional<bool> tailGasListed;
+    bool tailCrossesRingEnd = false;  // the overwritten tail runs on past 4FFFFh at 40000h
+    // The instrument's clock set back some years before the last logs were written: the newest logs
+    // are dated before the others.
+    bool clockSetBack = false;
 };
 
 struct Ring {
@@ -149,6 +162,9 @@ struct RingWriterOptions {
     // their grid, as a record mark with a header kind or a trailer tag four bytes on.
     bool markShapes = false;
     int minLogs = 2, maxLogs = 9;  // linear and wrapped rings
+    // The instrument's clock set back some years once a wrapped ring's writing has gone round the
+    // ring's end: the logs written after are dated before the others.
+    bool clockSetBack = false;
 };
 
 class IntervalRingWriter {
@@ -174,6 +190,7 @@ private:
     void finish(RingLog& log);  // summary and last date from the records
     RingLog nextLog(bool barHole, int records);
     std::optional<Ring> tryFull(const FullRingWish& wish);
+    void setClockBack();
 
     quint32 m_seed;
     RingWriterOptions m_options;
