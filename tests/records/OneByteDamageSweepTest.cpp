@@ -23,10 +23,12 @@
 //
 // The layouts: an ordinary instrument; one whose rings have wrapped (with a bar-hole measurement among
 // the interval logs); and one whose interval ring is full, no blank page left, the newest log (a
-// bar-hole measurement) across the ring's end followed by the rest of the log it wrote over. The full
-// ring's headers share their layout with the others: there the naming fields alone (mark, log number,
-// kind, interval, gas tags, decimals and units, end tag, date) and the trailers' tags get all 256
-// values, and a page of sample records alone, away from the ring's ends, the flipped bit alone.
+// bar-hole measurement) across the ring's end followed by the rest of the log it wrote over; the same
+// full ring with its newest log stopped without a trailer inside a page, and with the clock set back
+// before its last two logs. The full rings' headers share their layout with the others: there the
+// naming fields alone (mark, log number, kind, interval, gas tags, decimals and units, end tag, date)
+// and the trailers' tags get all 256 values, and a page of sample records alone, away from the
+// ring's ends, the flipped bit alone.
 //
 // Each changed byte is written into the image file in place and put back after, and only the reader of
 // the region holding it runs, as no reader looks outside its region. Each layout, region and part of a
@@ -41,6 +43,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -468,22 +471,36 @@ Layout wrappedLayout() {
     return l;
 }
 
+Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change);
+
 // An interval ring the instrument has written round: three long interval logs, then a bar-hole
 // measurement that runs across the ring's end over the first log's head, each page erased as the
 // instrument reaches it; no blank page is left, and the newest log's end is followed by the rest of the
 // log it wrote over. Few events, as every byte of one is tried with all 256 values.
 Layout fullLayout() {
+    return fullLayoutOf([](std::vector<IntervalLog>&) {});
+}
+
+// The full ring of fullLayout with the newest log changed: the logs, the newest last, to be written
+// round from the ring's start.
+Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change) {
     MemoryImageBuilder b;
     b.image() = everykind::image();
     b.fill(bd::kIntervalStart, 0x10000, 0xFF);
-    std::vector<std::pair<IntervalLog, qint32>> written;
-    qint32 address = bd::kIntervalStart + 0x20;
+    std::vector<IntervalLog> logs;
     for (int n = 0; n < 4; ++n) {
         IntervalLog log = n == 3 ? barHoleLog(n, 1500) : everykind::intervalLog(n, 5200);
+        log.startOnNewPage = n == 0;
+        logs.push_back(log);
+    }
+    change(logs);
+    for (IntervalLog& log : logs)
         for (size_t i = 0; i < log.sections[0].size(); ++i)
             if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
                 log.sections[0][i] = IntervalRecord::sample(int(i % 4), quint16(100 + i % 7), 1);
-        log.startOnNewPage = n == 0;
+    std::vector<std::pair<IntervalLog, qint32>> written;
+    qint32 address = bd::kIntervalStart + 0x20;
+    for (const IntervalLog& log : logs) {
         const IntervalPlacement p = everykind::placeAsInstrument(b, log, address);
         written.emplace_back(log, address);
         address = p.next;
@@ -500,6 +517,44 @@ Layout fullLayout() {
             std::fill(first, first + bd::kPageSize, Role::Flip);
     }
     return l;
+}
+
+// The full ring, its newest log an interval trend that stopped without its trailer (the
+// instrument's power lost while logging) inside a page, the overwritten log's records on the next:
+// it ends where it stopped, and those records pass with the tail.
+Layout fullStoppedLayout() {
+    return fullLayoutOf([](std::vector<IntervalLog>& logs) {
+        IntervalLog& newest = logs.back();
+        newest = everykind::intervalLog(3, 1);
+        newest.trailer.reset();
+        newest.startOnNewPage = false;
+        // As many records as end it in the middle of the page before the first log's records: room
+        // for the unit that begins the next page, which an instrument would have written there.
+        qint32 address = bd::kIntervalStart + 0x20;
+        for (size_t n = 0; n + 1 < logs.size(); ++n)
+            address = MemoryImageBuilder().placeIntervalLog(logs[n], address).next;
+        for (int samples = 1400;; ++samples) {
+            const IntervalLog trial = everykind::intervalLog(3, samples);
+            const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
+            if (end < address && end % bd::kPageSize >= 0x40 && end % bd::kPageSize <= 0xC0) {
+                newest.sections = trial.sections;
+                return;
+            }
+        }
+    });
+}
+
+// The full ring, the instrument's clock set back three years before its last two logs were written:
+// the newest logs are dated before the others, and the seam comes from the ring itself.
+Layout clockSetBackLayout() {
+    return fullLayoutOf([](std::vector<IntervalLog>& logs) {
+        for (size_t n = logs.size() - 2; n < logs.size(); ++n) {
+            RawDate& d = logs[n].header.date;
+            d.yy = quint8(d.yy - 3);
+            for (TrailerGas& g : logs[n].trailer->gases) g.maxDate = g.minDate = d;
+            logs[n].trailer->last = d;
+        }
+    });
 }
 
 // ---- The sweep
@@ -565,8 +620,11 @@ struct LayoutKind {
 };
 
 const std::vector<LayoutKind>& layouts() {
-    static const std::vector<LayoutKind> all{
-        {"Ordinary", &ordinaryLayout}, {"Wrapped", &wrappedLayout}, {"FullIntervalRing", &fullLayout}};
+    static const std::vector<LayoutKind> all{{"Ordinary", &ordinaryLayout},
+                                             {"Wrapped", &wrappedLayout},
+                                             {"FullIntervalRing", &fullLayout},
+                                             {"FullRingNewestStopped", &fullStoppedLayout},
+                                             {"FullRingClockSetBack", &clockSetBackLayout}};
     return all;
 }
 
@@ -585,11 +643,11 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
 
 // How many parts each region of each layout is swept in: about 10 s each on a quiet machine.
 int partsOf(int layout, int region) {
-    static const int parts[3][7] = {
+    static const int parts[5][7] = {
         // power, alarm trends, snapshots, intervals, alarm events, trouble events, history
-        {1, 4, 1, 6, 1, 1, 1},
-        {1, 4, 2, 12, 2, 2, 2},
-        {0, 0, 0, 20, 0, 0, 0},  // the full interval ring alone
+        {1, 4, 1, 6, 1, 1, 1},  {1, 4, 2, 12, 2, 2, 2},
+        {0, 0, 0, 20, 0, 0, 0},  // the full interval rings alone
+        {0, 0, 0, 20, 0, 0, 0}, {0, 0, 0, 20, 0, 0, 0},
     };
     return parts[layout][region];
 }
@@ -711,10 +769,13 @@ protected:
 
 TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
     const SweepCase& c = GetParam();
-    if (std::string(layouts()[size_t(c.layout)].name) == "FullIntervalRing") {
+    const std::string name = layouts()[size_t(c.layout)].name;
+    if (name.starts_with("Full")) {
         for (qint32 page = bd::kIntervalStart; page <= bd::kIntervalLastPage; page += bd::kPageSize)
             ASSERT_FALSE(bd::IsBlankPage(layoutOf(c.layout).image, page)) << page;
     }
+    if (name == "FullRingNewestStopped")
+        ASSERT_EQ(bd::FindIntervalTrendRange(layoutOf(c.layout).image).newestEnd, bd::NewestEnd::Stopped);
     const SweepResult r = sweep(layoutOf(c.layout), regions()[size_t(c.region)], c.part, c.parts);
     print(c, r);
     EXPECT_GT(r.cases, 0);
