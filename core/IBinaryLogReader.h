@@ -7,6 +7,6 @@ class IBinaryLogReader {
 public:
     virtual ~IBinaryLogReader() = default;
     // Reads every log of the collection's kind out of the memory-image file; false when an error stopped the
-    // walk.
+    // walk. A trend file that cannot be written stops it with modTrendFile::TrendFileError.
     virtual bool ReadBinaryLog(const QString& fpath) = 0;
 };

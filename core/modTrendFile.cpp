@@ -1,14 +1,21 @@
 #include "core/modTrendFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "core/modMain.h"
 #include "platform/SafeName.h"
@@ -80,6 +87,91 @@ bool splitFolderId(const QString& folderId, QString* yy, QString* mm) {
     return true;
 }
 
+// What SyncWrittenFiles has still to sync: the files opened for writing, then the folders whose
+// entries changed with them. Files first, so a folder never names a file whose bytes are not there.
+struct PendingSync {
+    std::mutex lock;
+    std::set<QString> files;
+    std::set<QString> folders;
+    std::function<int(const QString&)> probe;
+};
+
+PendingSync& pending() {
+    static PendingSync p;
+    return p;
+}
+
+QString folderOf(const QString& path) {
+    return QFileInfo(path).path();
+}
+
+void noteFileWritten(const QString& path) {
+    PendingSync& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.files.insert(path);
+    p.folders.insert(folderOf(path));
+}
+
+void noteFolderMade(const QString& folder) {
+    PendingSync& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.folders.insert(folderOf(folder));
+}
+
+// Makes the folder and every missing one above it: 0, or the errno of the one that could not be made.
+int makeFolder(const QString& folder) {
+    if (QFileInfo(folder).isDir()) return 0;
+    const QString parent = folderOf(folder);
+    if (parent != folder)
+        if (const int error = makeFolder(parent)) return error;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST) return errno;
+    if (!QFileInfo(folder).isDir()) return ENOTDIR;  // a file of that name holds the place
+    noteFolderMade(folder);
+    return 0;
+}
+
+// Syncs the first file or folder of the set and takes it out; the failure when its sync fails. One
+// gone meanwhile (taken away again) has nothing left to sync.
+std::optional<TrendFileFailure> syncFirst(std::set<QString>& set, bool folders,
+                                          const std::function<int(const QString&)>& probe) {
+    const QString path = *set.begin();
+    int error = probe ? probe(path) : 0;
+    if (error == 0) error = platform::syncToDisk(path);
+    // A folder on a file system that cannot sync folders (EINVAL) is as much on disk as it gets.
+    if (error != 0 && error != ENOENT && !(folders && error == EINVAL))
+        return TrendFileFailure{TrendFileStep::Sync, path, error};
+    set.erase(set.begin());
+    return std::nullopt;
+}
+
+// The user's words for a cause.
+QString causeText(int error) {
+    switch (error) {
+        case ENOSPC:
+            return modMain::LoadResText(5843);
+        case EDQUOT:
+            return modMain::LoadResText(5844);
+        case EACCES:
+        case EPERM:
+            return modMain::LoadResText(5845);
+        case EROFS:
+            return modMain::LoadResText(5846);
+        case EIO:
+            return modMain::LoadResText(5847);
+        case EFBIG:
+            return modMain::LoadResText(5848);
+        default:
+            return modMain::LoadResText(5849, platform::errnoText(error));
+    }
+}
+
+// The path as the user finds it: under the data location when it lies there.
+QString shownPath(const QString& path) {
+    const QString& location = modMain::DataLocation;
+    if (location.isEmpty() || !platform::isInsideFolder(path, location)) return path;
+    return QDir(location).relativeFilePath(path);
+}
+
 }  // namespace
 
 float ToStoredValue(float value) {
@@ -136,15 +228,18 @@ QString TrendFilePath(const QString& folderId, const QString& names) {
     return TrendFilePath(modMain::DataFolder, folderId, names);
 }
 
-bool MakeTrendFolders(const QString& dataFolder, const QString& folderId) {
+bool MakeTrendFolders(const QString& dataFolder, const QString& folderId, TrendFileFailure* failure) {
     QString yy, mm;
-    if (dataFolder.isEmpty() || !splitFolderId(folderId, &yy, &mm)) return false;
+    const bool named = !dataFolder.isEmpty() && splitFolderId(folderId, &yy, &mm);
     const QString monthFolder = platform::joinPath(platform::joinPath(dataFolder, yy), mm);
-    return QDir().mkpath(monthFolder);
+    const int error = named ? makeFolder(monthFolder) : EINVAL;
+    if (error && failure)
+        *failure = TrendFileFailure{TrendFileStep::Open, named ? monthFolder : dataFolder, error};
+    return error == 0;
 }
 
-bool MakeTrendFolders(const QString& folderId) {
-    return MakeTrendFolders(modMain::DataFolder, folderId);
+bool MakeTrendFolders(const QString& folderId, TrendFileFailure* failure) {
+    return MakeTrendFolders(modMain::DataFolder, folderId, failure);
 }
 
 std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qint32 maxRecords,
@@ -175,6 +270,20 @@ std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qi
     return records;
 }
 
+// ---- Failures ----
+
+TrendFileError::TrendFileError(TrendFileFailure failure)
+    : std::runtime_error("trend file " + failure.path.toStdString() + ": " +
+                         platform::errnoText(failure.error).toStdString()),
+      m_failure(std::move(failure)) {}
+
+QString FailureText(const TrendFileFailure& failure) {
+    const int text = failure.step == TrendFileStep::Open    ? 5840
+                     : failure.step == TrendFileStep::Write ? 5841
+                                                            : 5842;
+    return modMain::LoadResText(text, shownPath(failure.path), causeText(failure.error));
+}
+
 // ---- TrendFileWriter ----
 
 TrendFileWriter::~TrendFileWriter() {
@@ -184,11 +293,12 @@ TrendFileWriter::~TrendFileWriter() {
 bool TrendFileWriter::open(const QString& path) {
     close();
     m_failed = false;
-    m_error.clear();
-    m_file.setFileName(path);
-    // ReadWrite creates a missing file and keeps an existing one's content and length.
-    if (!m_file.open(QIODevice::ReadWrite)) return fail(m_file.errorString());
-    m_fileSize = m_file.size();
+    m_failure = {};
+    m_path = path;
+    // Creates a missing file and keeps an existing one's content and length.
+    if (const int error = m_file.openReadWrite(path)) return fail(TrendFileStep::Open, error);
+    noteFileWritten(path);
+    if (const int error = m_file.size(&m_fileSize)) return fail(TrendFileStep::Open, error);
     return true;
 }
 
@@ -202,15 +312,15 @@ TrendFileWriter::Chunk& TrendFileWriter::chunkFor(qint64 index) {
     const qint64 start = index * kChunkBytes;
     if (start < m_fileSize) {
         chunk.used = std::min(kChunkBytes, m_fileSize - start);
-        if (!m_file.seek(start) || m_file.read(chunk.bytes.data(), chunk.used) != chunk.used)
-            fail(m_file.errorString());
+        if (const int error = m_file.readAt(start, chunk.bytes.data(), chunk.used))
+            fail(TrendFileStep::Write, error);
     }
     return m_chunks.emplace(index, std::move(chunk)).first->second;
 }
 
 bool TrendFileWriter::writeValue(qint32 n, int gas, float value, platform::OleDate date) {
     checkArguments(n, gas);
-    if (!m_file.isOpen()) return fail(QStringLiteral("trend file not open"));
+    if (!m_file.isOpen()) return fail(TrendFileStep::Write, EBADF);
     const qint64 record = n - 1;
     Chunk& chunk = chunkFor(record / kChunkRecords);
     char* at = chunk.bytes.data() + (record % kChunkRecords) * kRecordSize;
@@ -226,29 +336,57 @@ bool TrendFileWriter::flush() {
     if (!m_file.isOpen()) return !m_failed;
     for (auto& [index, chunk] : m_chunks) {
         if (!chunk.dirty) continue;
-        if (!writeAt(m_file, index * kChunkBytes, chunk.bytes.constData(), chunk.used)) {
-            fail(m_file.errorString());
+        // A chunk past the end leaves a gap before it, which reads as zeros.
+        const qint64 start = index * kChunkBytes;
+        if (const int error = m_file.writeAt(start, chunk.bytes.constData(), chunk.used)) {
+            fail(TrendFileStep::Write, error);
             break;
         }
+        m_fileSize = std::max(m_fileSize, start + chunk.used);
         chunk.dirty = false;
     }
-    m_fileSize = m_file.size();
     m_chunks.clear();
-    if (!m_file.flush()) fail(m_file.errorString());
     return !m_failed;
 }
 
 bool TrendFileWriter::close() {
     if (!m_file.isOpen()) return !m_failed;
     flush();
-    m_file.close();
+    if (const int error = m_file.close()) fail(TrendFileStep::Write, error);
     return !m_failed;
 }
 
-bool TrendFileWriter::fail(const QString& what) {
+void TrendFileWriter::discard() {
+    m_chunks.clear();
+    m_file.close();
+}
+
+QString TrendFileWriter::errorString() const {
+    return m_failed ? platform::errnoText(m_failure.error) : QString();
+}
+
+bool TrendFileWriter::fail(TrendFileStep step, int error) {
+    if (!m_failed) m_failure = TrendFileFailure{step, m_path, error};
     m_failed = true;
-    if (m_error.isEmpty()) m_error = what;
     return false;
+}
+
+// ---- Sync ----
+
+std::optional<TrendFileFailure> SyncWrittenFiles() {
+    PendingSync& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    while (!p.files.empty())
+        if (auto failure = syncFirst(p.files, false, p.probe)) return failure;
+    while (!p.folders.empty())
+        if (auto failure = syncFirst(p.folders, true, p.probe)) return failure;
+    return std::nullopt;
+}
+
+void SetSyncProbe(std::function<int(const QString& path)> probe) {
+    PendingSync& p = pending();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.probe = std::move(probe);
 }
 
 }  // namespace modTrendFile

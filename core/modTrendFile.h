@@ -5,15 +5,17 @@
 // -100, because bytes never written read as 0, which means no data (-101).
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
+#include "platform/FileHandle.h"
 #include "platform/OleDate.h"
 
 class QIODevice;
@@ -51,11 +53,6 @@ void DeleteFolderTree(const QString& folderPath);
 QString TrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names);
 QString TrendFilePath(const QString& folderId, const QString& names);  // under modMain::DataFolder
 
-// Creates <dataFolder>/<yy> and <dataFolder>/<yy>/<mm> when missing; false when the FolderID is
-// not "mm/yy" or a folder could not be made.
-bool MakeTrendFolders(const QString& dataFolder, const QString& folderId);
-bool MakeTrendFolders(const QString& folderId);  // under modMain::DataFolder
-
 // One whole record with its values mapped back.
 struct TrendRecord {
     platform::OleDate date = 0.0;
@@ -68,11 +65,42 @@ struct TrendRecord {
 std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qint32 maxRecords = -1,
                                                          bool* damaged = nullptr);
 
+// A trend file that could not be written: which step failed, on which file or folder, and why.
+enum class TrendFileStep { Open, Write, Sync };
+struct TrendFileFailure {
+    TrendFileStep step = TrendFileStep::Write;
+    QString path;
+    int error = 0;  // errno
+};
+
+// Thrown where a trend file cannot be opened or written: the log it belongs to is not stored, and
+// the import names the file and the cause.
+class TrendFileError : public std::runtime_error {
+public:
+    explicit TrendFileError(TrendFileFailure failure);
+    const TrendFileFailure& failure() const { return m_failure; }
+
+private:
+    TrendFileFailure m_failure;
+};
+
+// The user's line for a failure, e.g. "Cannot write Data/26/02/x.Dat: no space left on the disk":
+// the path under the data location, the cause in words of the interface language.
+QString FailureText(const TrendFileFailure& failure);
+
+// Creates <dataFolder>/<yy> and <dataFolder>/<yy>/<mm> when missing; false when the FolderID is
+// not "mm/yy" (EINVAL) or a folder could not be made, with the failure when asked. A folder made is
+// synced with the trend files.
+bool MakeTrendFolders(const QString& dataFolder, const QString& folderId,
+                      TrendFileFailure* failure = nullptr);
+bool MakeTrendFolders(const QString& folderId, TrendFileFailure* failure = nullptr);  // under DataFolder
+
 // Writes one trend file through a single open file and an in-memory cache of its records, so a
 // parse that writes thousands of values per log makes a few large writes instead of one small
 // write per value. Same rules as WriteTrendValue: an existing file is written over record by
 // record and keeps its length when longer; a gap reads as zeros. Written at flush() and close()
-// (and when the cache grows large); the destructor closes and ignores errors.
+// (and when the cache grows large); the destructor closes and ignores errors. A file opened here
+// is synced, with its folder, by the next SyncWrittenFiles.
 class TrendFileWriter {
 public:
     TrendFileWriter() = default;
@@ -83,7 +111,7 @@ public:
     // Opens the file for reading and writing, creating it when missing.
     bool open(const QString& path);
     bool isOpen() const { return m_file.isOpen(); }
-    QString fileName() const { return m_file.fileName(); }
+    QString fileName() const { return m_path; }
 
     // Record n (1-based), gas 1..5. False once a write has failed.
     bool writeValue(qint32 n, int gas, float value, platform::OleDate date);
@@ -91,7 +119,12 @@ public:
     bool flush();
     // Flushes and closes; false when any write failed.
     bool close();
-    QString errorString() const { return m_error; }
+    // Closes without writing what the cache holds: the file is about to be taken away.
+    void discard();
+    // The first failure since open, in the system's words.
+    QString errorString() const;
+    // The first failure since open, as the import tells it.
+    TrendFileError error() const { return TrendFileError(m_failure); }
 
 private:
     static constexpr qint64 kChunkRecords = 2048;
@@ -105,13 +138,25 @@ private:
     };
 
     Chunk& chunkFor(qint64 index);
-    bool fail(const QString& what);
+    bool fail(TrendFileStep step, int error);
 
-    QFile m_file;
+    platform::FileHandle m_file;
+    QString m_path;
     qint64 m_fileSize = 0;
     std::map<qint64, Chunk> m_chunks;
     bool m_failed = false;
-    QString m_error;
+    TrendFileFailure m_failure;
 };
+
+// Every trend file opened for writing since the last call, then every folder whose entries changed
+// with them (the files' own, and the parents of the folders made), synced to the disk: one sync per
+// file and per folder. A file or folder gone since (taken away again) has nothing left to sync. The
+// first failure ends the call and is returned; what failed and what was not reached stay for the
+// next call. Stored means on disk: an erase of the instrument waits for this.
+std::optional<TrendFileFailure> SyncWrittenFiles();
+
+// Test seam: called with each file or folder just before it is synced; an errno it returns fails
+// that one as its sync would. Empty to sync without it. It must not write trend files itself.
+void SetSyncProbe(std::function<int(const QString& path)> probe);
 
 }  // namespace modTrendFile

@@ -343,6 +343,10 @@ void DownloadControl::cmdDown_Click(int index) {
             if (!m_host.device->Connected()) {
                 info(5436, kRed);
                 serialLog(modMain::LoadResText(5559));
+            } else if (!TrendFilesOnDisk()) {
+                // What was written since is not yet on the disk: the instrument keeps its logs.
+                info(5435, kRed);
+                serialLog(modMain::LoadResText(5558));
             } else {
                 info(5433, kGreen);
                 platform::Hourglass hourglass;

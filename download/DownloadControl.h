@@ -86,9 +86,14 @@ public:
     bool ImportTroubleEvents();
     bool ImportCalHistory();
     bool ImportPowerEvents();
-    // The seven, in the order of the download; true when every one succeeded. A log passed over
-    // as damaged does not make its kind fail, but keeps the instrument's memory from the erase.
+    // The seven, in the order of the download, then their trend files synced to the disk; true when
+    // every one succeeded. A log passed over as damaged does not make its kind fail, but keeps the
+    // instrument's memory from the erase.
     bool ImportAll();
+    // Every trend file written since the last call is on the disk, with its folder: stored means on
+    // disk, so no erase is sent before this. A failure is named in both logs (the file and the cause)
+    // and kept with the notices that hold the erase.
+    bool TrendFilesOnDisk();
     // "LOCAL BIN.DAT IMPORT": the seven imports on the image file present now.
     void cmdInportDat_Click();
 
@@ -183,8 +188,9 @@ private:
     // whole, no log passed over: the one condition under which the automatic download erases the
     // instrument.
     bool m_logsAllStored = false;
-    // The red notices of the logs the last imports passed over, one per kind that passed any over;
-    // shown again after the power-off reset, which empties the information log.
+    // The red notices of the logs the last imports passed over, one per kind that passed any over,
+    // and of a trend file they could not write or sync; shown again after the power-off reset, which
+    // empties the information log.
     QStringList m_passedOverNotices;
     // A memory download ran on the present link: when it did not store every log (m_logsAllStored),
     // whatever the reason, "Clear Logger Data" says so before it asks.

@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/IBinaryLogReader.h"
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
+#include "core/modTrendFile.h"
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
 #include "platform/Trace.h"
@@ -29,14 +31,18 @@
 namespace {
 
 // Stands between the device control and a collection: the control reports every hand-over as
-// done, so the collection's own answer (or its exception) is kept here. A damaged image is not
-// handed on at all.
+// done, so the collection's own answer (or its exception) is kept here, and a trend file that could
+// not be written with it. A damaged image is not handed on at all.
 class ReadProbe : public IBinaryLogReader {
 public:
     ReadProbe(IBinaryLogReader& inner, bool imageUsable) : m_inner(inner), m_usable(imageUsable) {}
     bool ReadBinaryLog(const QString& fpath) override {
         try {
             m_ok = m_usable && m_inner.ReadBinaryLog(fpath);
+        } catch (const modTrendFile::TrendFileError& e) {
+            qCWarning(lcCaught) << "memory image" << fpath << "not read whole:" << e.what();
+            m_trendFileFailure = e.failure();
+            m_ok = false;
         } catch (...) {
             qCWarning(lcCaught) << "memory image" << fpath << "not read:" << platform::caughtText();
             m_ok = false;
@@ -45,10 +51,14 @@ public:
         return m_ok;
     }
     bool ok() const { return m_called && m_ok; }
+    const std::optional<modTrendFile::TrendFileFailure>& trendFileFailure() const {
+        return m_trendFileFailure;
+    }
 
 private:
     IBinaryLogReader& m_inner;
     bool m_usable;
+    std::optional<modTrendFile::TrendFileFailure> m_trendFileFailure;
     bool m_ok = false;
     bool m_called = false;
 };
@@ -89,7 +99,8 @@ struct ImportContext {
     std::function<void(const QString&, long)> addInfo;
     QString path;
     std::shared_ptr<clsInstrument> instrument;
-    QStringList& passedOverNotices;  // the notices of logs passed over, as the information log shows them
+    // The notices of logs passed over and of trend files not written, as the information log shows them.
+    QStringList& passedOverNotices;
 };
 
 QString nowText() {
@@ -119,6 +130,13 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
     // Logs the walk passed over (and why) go to the serial log; the rest of the kind is imported.
     const QStringList passedOver = logs.FailLine().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& line : passedOver) c.device.AddLog(line);
+    // The file that could not be written, and why, where the user looks; the walk stopped there.
+    if (const auto& failure = probe.trendFileFailure()) {
+        const QString line = modTrendFile::FailureText(*failure);
+        c.device.AddLog(line);
+        c.addInfo(line, DownloadControl::kRed);
+        c.passedOverNotices << line;
+    }
     const int count = logs.Count();
     bool ok = probe.ok() || (whole && count == 0 && emptyIsNoData && emptyIsNoData(c.path));
     int result = 0;  // the kind's closing line
@@ -270,7 +288,17 @@ bool DownloadControl::ImportAll() {
     ok = ImportTroubleEvents() && ok;
     ok = ImportCalHistory() && ok;
     ok = ImportPowerEvents() && ok;
-    return ok;
+    return TrendFilesOnDisk() && ok;
+}
+
+bool DownloadControl::TrendFilesOnDisk() {
+    const std::optional<modTrendFile::TrendFileFailure> failure = modTrendFile::SyncWrittenFiles();
+    if (!failure) return true;
+    const QString line = modTrendFile::FailureText(*failure);
+    m_host.device->AddLog(line);
+    m_host.addInfo(line, kRed);
+    m_passedOverNotices << line;
+    return false;
 }
 
 void DownloadControl::cmdInportDat_Click() {

@@ -3,12 +3,13 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/FileHandle.h"
 
 namespace platform {
 
@@ -46,10 +47,6 @@ bool sameFile(int fd, const QByteArray& path) {
     }, b{};
     if (::fstat(fd, &a) != 0 || ::stat(path.constData(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-QString errnoText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
 }
 
 }  // namespace

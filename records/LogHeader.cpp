@@ -375,8 +375,9 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
         h.Names = QLatin1String(policy.namePrefix) + LogNameStamp(h.Dates) + QLatin1Char('_') + h.SerialNo;
         h.FolderID = FolderOf(h.Dates);
     }
-    if (policy.makeFolders && !modTrendFile::MakeTrendFolders(h.FolderID))
-        throw std::runtime_error("cannot make the trend folders of " + h.Names.toStdString());
+    modTrendFile::TrendFileFailure folders;
+    if (policy.makeFolders && !modTrendFile::MakeTrendFolders(h.FolderID, &folders))
+        throw modTrendFile::TrendFileError(folders);
     if (policy.lastIsNow) h.Last = platform::now();
     pos = int(layout->end);
     return true;

@@ -97,8 +97,7 @@ bool clsAlarm::SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileW
         const float v = (mask & (1u << g)) ? bd::DecodeValueWord(bd::WordAt(buf, pos + 2 + 2 * g),
                                                                  m_header.Gas[size_t(g)].Point)
                                            : kNoData;
-        if (!trendFile.writeValue(counter, g + 1, v, when))
-            throw std::runtime_error("cannot write trend file " + trendFile.errorString().toStdString());
+        if (!trendFile.writeValue(counter, g + 1, v, when)) throw trendFile.error();
     }
     pos += bd::kAlarmSampleSize;
     return true;

@@ -10,6 +10,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "platform/Trace.h"
+#include "records/LogStore.h"
 
 namespace bd = modBinaryDump;
 
@@ -73,6 +74,8 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
             } else {
                 try {
                     allWritten = parseLog(image, block, p, sampleBlock, written) && allWritten;
+                } catch (const modTrendFile::TrendFileError&) {
+                    throw;  // the import names the file and the cause
                 } catch (const std::exception& e) {
                     qCWarning(lcCaught) << "alarm trend log at" << p << "not read:" << e.what();
                     return false;
@@ -116,6 +119,7 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
     log->ClearDatas();
+    bool madeFile = false;
     try {
         int pos = 0;
         log->SetHeader(headerBlock, pos);
@@ -139,16 +143,18 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
             return true;
         }
         written.insert(path, log.get());
-        if (!QFile::exists(path)) log->setMadeTrendFile(true);
-        if (!trendFile.open(path)) throw std::runtime_error("cannot open the trend file");
+        madeFile = !QFile::exists(path);
+        log->setMadeTrendFile(madeFile);
+        if (!trendFile.open(path)) throw trendFile.error();
         int q = bd::kAlarmSampleOffset;
         for (int k = 1; k <= bd::kAlarmSampleCount; ++k)
             log->SetData(samples, q, trendFile, k - 1 - clsAlarm::kSamplesBefore);
-        if (!trendFile.close()) throw std::runtime_error("cannot write the trend file");
+        if (!trendFile.close()) throw trendFile.error();
         return true;
     } catch (...) {
-        // A log that could not be read whole must not be stored.
+        // A log that could not be read whole must not be stored, nor the part of a file it made kept.
         log->setError(true);
+        if (madeFile) records::TakeAwayTrendFile(log->TrendFilePath());
         throw;
     }
 }

@@ -286,7 +286,7 @@ bool clsInterval::parseSample(quint8 b0, quint8 b1, int gas, int run,
     for (int i = 0; i < run; ++i) {
         ++counter;
         if (!trendFile.writeValue(counter, gas + 1, v, clock.after(qint64(counter) * m_header.Interval)))
-            throw std::runtime_error("cannot write trend file " + trendFile.errorString().toStdString());
+            throw trendFile.error();
     }
     return true;
 }

@@ -45,6 +45,14 @@ public:
             while (step()) m_logs.yieldNow(m_sinceYield);
             closeTrendFile();
             return !m_logs.m_refused && !m_cut;
+        } catch (const modTrendFile::TrendFileError&) {
+            // The log whose file could not be written is not stored, nor the part of a file it made
+            // kept; the import names the file and the cause.
+            m_trendFile.discard();
+            if (m_log) m_log->setError(true);
+            if (m_log && m_created.value(m_log->TrendFilePath()) == m_log.get())
+                QFile::remove(m_log->TrendFilePath());
+            throw;
         } catch (const std::exception& e) {
             qCWarning(lcCaught) << "interval trend walk ended:" << e.what();
             // A header that cannot be read whole cannot name its log truly: that log is never stored.
@@ -341,14 +349,14 @@ private:
         if (m_barred)
             m_logs.refuseLog(*m_log);
         else if (!m_trendFile.open(trendPath))
-            throw std::runtime_error("cannot open the trend file");
+            throw m_trendFile.error();
         m_fileOpen = true;
     }
 
     void closeTrendFile() {
         if (!m_fileOpen) return;
         m_fileOpen = false;
-        if (!m_barred && !m_trendFile.close()) throw std::runtime_error("cannot write the trend file");
+        if (!m_barred && !m_trendFile.close()) throw m_trendFile.error();
     }
 
     void closeLog() {

@@ -1,17 +1,24 @@
 // Trend files: 28-byte records written and read back bit-exact, the 0 and -100 rules, the buffered
-// writer against the single-value writer, and paths that stay inside the data folder.
+// writer against the single-value writer, paths that stay inside the data folder, failures told by
+// their step, file and cause, and the sync of every file written and its folders.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "platform/OleDate.h"
+#include "platform/UiLanguage.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace tf = modTrendFile;
 
@@ -247,7 +254,11 @@ TEST(TrendFolders, MakesYearAndMonthFoldersAndDeletesTheTree) {
     QFile blocker(data + "/15");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(tf::MakeTrendFolders(data, "01/15"));
+    tf::TrendFileFailure failure;
+    EXPECT_FALSE(tf::MakeTrendFolders(data, "01/15", &failure));
+    EXPECT_EQ(failure.step, tf::TrendFileStep::Open);
+    EXPECT_EQ(failure.path, data + "/15/01");
+    EXPECT_EQ(failure.error, ENOTDIR);
 
     {
         tf::TrendFileWriter w;
@@ -257,4 +268,152 @@ TEST(TrendFolders, MakesYearAndMonthFoldersAndDeletesTheTree) {
     tf::DeleteFolderTree(data);
     EXPECT_FALSE(QFileInfo::exists(data));
     tf::DeleteFolderTree(data);  // a missing folder is no error
+}
+
+// ---- Failures and the sync
+
+namespace {
+
+// Records each path the sync reaches; an errno from `failWith` fails the path it names.
+struct SyncRecorder {
+    SyncRecorder() {
+        tf::SetSyncProbe({});
+        tf::SyncWrittenFiles();  // what other tests of this program left to sync
+        tf::SetSyncProbe([this](const QString& path) {
+            synced << path;
+            return failWith.value(path, 0);
+        });
+    }
+    ~SyncRecorder() { tf::SetSyncProbe({}); }
+    QStringList synced;
+    QHash<QString, int> failWith;
+};
+
+void writeOne(const QString& path) {
+    tf::TrendFileWriter w;
+    ASSERT_TRUE(w.open(path)) << qPrintable(path);
+    ASSERT_TRUE(w.writeValue(3, 1, 1.5f, 1.0));
+    ASSERT_TRUE(w.close());
+}
+
+}  // namespace
+
+TEST(TrendFileSync, EveryFileWrittenOnceThenEveryFolderThatChangedOnce) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("Data");
+    ASSERT_TRUE(QDir().mkpath(data + "/13/12"));
+    SyncRecorder recorder;
+    ASSERT_TRUE(tf::MakeTrendFolders(data, "03/14"));  // a year and a month folder made
+    ASSERT_TRUE(tf::MakeTrendFolders(data, "04/14"));  // a month folder made in it
+    ASSERT_TRUE(tf::MakeTrendFolders(data, "12/13"));  // both there already
+    const QString a = data + "/14/03/a.Dat", b = data + "/14/03/b.Dat", c = data + "/14/04/c.Dat";
+    const QString d = data + "/13/12/d.Dat";
+    for (const QString& path : {a, b, c, d, a}) writeOne(path);  // a twice
+
+    EXPECT_FALSE(tf::SyncWrittenFiles());
+    // Files first, so no folder is synced before the bytes of a file it names.
+    EXPECT_EQ(recorder.synced, (QStringList{d, a, b, c, data, data + "/13/12", data + "/14", data + "/14/03",
+                                            data + "/14/04"}));
+    recorder.synced.clear();
+    EXPECT_FALSE(tf::SyncWrittenFiles());
+    EXPECT_TRUE(recorder.synced.isEmpty());
+}
+
+TEST(TrendFileSync, TheFirstFailureEndsTheSyncAndWhatIsLeftWaitsForTheNext) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("Data");
+    ASSERT_TRUE(QDir().mkpath(data + "/14/03"));
+    SyncRecorder recorder;
+    const QString a = data + "/14/03/a.Dat", b = data + "/14/03/b.Dat", gone = data + "/14/03/c.Dat";
+    for (const QString& path : {a, b, gone}) writeOne(path);
+    ASSERT_TRUE(QFile::remove(gone));  // taken away again: nothing to sync, no failure
+    recorder.failWith[b] = EIO;
+
+    const auto failure = tf::SyncWrittenFiles();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->step, tf::TrendFileStep::Sync);
+    EXPECT_EQ(failure->path, b);
+    EXPECT_EQ(failure->error, EIO);
+    EXPECT_EQ(recorder.synced, (QStringList{a, b}));
+
+    recorder.synced.clear();
+    recorder.failWith.clear();
+    EXPECT_FALSE(tf::SyncWrittenFiles());
+    EXPECT_EQ(recorder.synced, (QStringList{b, gone, data + "/14/03"}));
+}
+
+TEST(TrendFileWriterFailures, CarryTheirStepFileAndCause) {
+    QTemporaryDir dir;
+    {
+        tf::TrendFileWriter w;
+        const QString missing = dir.filePath("no/such/x.Dat");
+        EXPECT_FALSE(w.open(missing));
+        const tf::TrendFileFailure f = w.error().failure();
+        EXPECT_EQ(f.step, tf::TrendFileStep::Open);
+        EXPECT_EQ(f.path, missing);
+        EXPECT_EQ(f.error, ENOENT);
+    }
+    // A file that cannot grow past 64 KiB, as a disk that fills: the records up to the limit are
+    // written, the write that crosses it fails, and so does the close.
+    const QString big = dir.filePath("big.Dat");
+    tf::TrendFileWriter w;
+    ASSERT_TRUE(w.open(big));
+    bool written = true;
+    {
+        testsupport::FileSizeLimit limit(64 * 1024);
+        for (qint32 n = 1; n <= 20000 && written; ++n) written = w.writeValue(n, 1, 1.0f, 1.0);
+        written = written && w.close();
+    }
+    EXPECT_FALSE(written);
+    const tf::TrendFileFailure f = w.error().failure();
+    EXPECT_EQ(f.step, tf::TrendFileStep::Write);
+    EXPECT_EQ(f.path, big);
+    EXPECT_EQ(f.error, EFBIG);
+    EXPECT_EQ(w.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+}
+
+TEST(TrendFileFailureText, NamesTheFileUnderTheDataLocationAndTheCauseInTheUsersWords) {
+    const QString before = modMain::DataLocation;
+    modMain::DataLocation = QStringLiteral("/srv/zd");
+    const QString file = QStringLiteral("/srv/zd/Data/26/02/al03142000_SIM0001.Dat");
+    struct Case {
+        tf::TrendFileStep step;
+        int error;
+        const char* english;
+    };
+    const Case cases[] = {
+        {tf::TrendFileStep::Write, ENOSPC,
+         "Cannot write Data/26/02/al03142000_SIM0001.Dat: no space left on the disk"},
+        {tf::TrendFileStep::Write, EDQUOT,
+         "Cannot write Data/26/02/al03142000_SIM0001.Dat: the disk quota is used up"},
+        {tf::TrendFileStep::Open, EACCES,
+         "Cannot create or open Data/26/02/al03142000_SIM0001.Dat: no permission to write there"},
+        {tf::TrendFileStep::Open, EPERM,
+         "Cannot create or open Data/26/02/al03142000_SIM0001.Dat: no permission to write there"},
+        {tf::TrendFileStep::Open, EROFS,
+         "Cannot create or open Data/26/02/al03142000_SIM0001.Dat: the disk is read-only"},
+        {tf::TrendFileStep::Sync, EIO,
+         "Cannot finish writing Data/26/02/al03142000_SIM0001.Dat to the disk: the disk reported a read or "
+         "write error"},
+        {tf::TrendFileStep::Write, EFBIG,
+         "Cannot write Data/26/02/al03142000_SIM0001.Dat: the file would be larger than the system allows"},
+    };
+    platform::setUiLanguage(platform::UiLanguage::English);
+    for (const Case& c : cases) EXPECT_EQ(tf::FailureText({c.step, file, c.error}).toStdString(), c.english);
+    // Any other cause in the system's words; a path outside the data location whole.
+    EXPECT_EQ(
+        tf::FailureText({tf::TrendFileStep::Write, "/mnt/x.Dat", ENXIO}),
+        "Cannot write /mnt/x.Dat: the system reported: " + QString::fromLocal8Bit(std::strerror(ENXIO)));
+
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    EXPECT_EQ(
+        tf::FailureText({tf::TrendFileStep::Write, file, ENOSPC}),
+        QStringLiteral(
+            "Data/26/02/al03142000_SIM0001.Dat に書き込めません。原因: ディスクの空き容量がありません"));
+    EXPECT_EQ(
+        tf::FailureText({tf::TrendFileStep::Sync, file, EIO}),
+        QStringLiteral("Data/26/02/al03142000_SIM0001.Dat のディスクへの書き込みを完了できません。原因: "
+                       "ディスクの読み書きでエラーが発生しました"));
+    platform::setUiLanguage(platform::UiLanguage::System);
+    modMain::DataLocation = before;
 }

@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -75,6 +76,7 @@ protected:
         for (const auto& [name, value] : programVariables) env.insert(name, value);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder);
+        if (programSetup) program.setChildProcessModifier(programSetup);
         program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
         if (!program.waitForStarted(5000)) return r;
 
@@ -125,4 +127,6 @@ protected:
     QString source;
     // Set in the program's environment over the fixed ones (another locale).
     std::map<QString, QString> programVariables;
+    // Run in the program's process before it starts (a limit of its own): calls safe after a fork only.
+    std::function<void()> programSetup;
 };

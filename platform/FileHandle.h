@@ -1,0 +1,48 @@
+#pragma once
+// One open file descriptor of a file or folder, closed when it goes. For the files whose failures
+// the user must be told by their cause (a full disk, a read-only one): every call answers 0 or the
+// errno of its failure, which Qt's file classes turn into text before anyone can look at it.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+
+class FileHandle {
+public:
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+
+    // The file for reading and writing, made (mode 0666 less the umask) when missing.
+    int openReadWrite(const QString& path);
+    // A file or folder, read-only: enough to sync it.
+    int openToSync(const QString& path);
+    bool isOpen() const { return m_fd >= 0; }
+
+    int size(qint64* bytes) const;
+    // Exactly size bytes from offset; a file that ends before them is an EIO.
+    int readAt(qint64 offset, char* data, qint64 size) const;
+    // Exactly size bytes at offset, over as many writes as the system needs. Past the end, the gap
+    // reads as zeros.
+    int writeAt(qint64 offset, const char* data, qint64 size);
+    // What was written to the file (or the entries of the folder) is on the disk.
+    int sync();
+    // Closed either way; a network file system may report a failed write only here.
+    int close();
+
+private:
+    int open(const QString& path, int flags);
+    int m_fd = -1;
+};
+
+// Syncs the file or folder at path to the disk: 0, or the errno of the open or the sync.
+int syncToDisk(const QString& path);
+
+// The system's words for an errno.
+QString errnoText(int error);
+
+}  // namespace platform

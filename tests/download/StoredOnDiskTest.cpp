@@ -1,0 +1,294 @@
+// Stored means on disk before the erase. The trend files a download wrote, and the folders whose
+// entries changed with them, are synced before the erase command leaves for the instrument. A sync
+// that fails, or a disk that fills during the run, holds the erase and is named, the file and the
+// cause, in the information and serial logs; once space is freed the next run stores everything
+// whole and erases. A disk that fills: a small file system on the data folder where one can be
+// mounted (as root), and everywhere a file-size limit on the process, which fails a write past it.
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <optional>
+
+#include "core/modTrendFile.h"
+#include "tests/download/ProgramRunFixture.h"
+#include "tests/download/TrendFiles.h"
+#include "tests/support/FileSizeLimit.h"
+
+namespace {
+
+namespace tf = modTrendFile;
+constexpr long R = DownloadControl::kRed;
+// Above the image file and the database, below the large interval log's trend file.
+constexpr rlim_t kLimit = 2 * 1024 * 1024;
+
+// Every file and folder under folder, files first, each list sorted: the order of a sync.
+QStringList filesThenFolders(const QString& folder) {
+    QStringList files, folders{folder};
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        (it.fileInfo().isDir() ? folders : files) << path;
+    }
+    files.sort();
+    folders.sort();
+    return files + folders;
+}
+
+// A file system of 24 KiB mounted on a folder for its scope; it can be grown in place.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder) {
+        QDir().mkpath(folder);
+        m_mounted = QProcess::execute(QStringLiteral("mount"),
+                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                       QStringLiteral("size=24k"), QStringLiteral("tmpfs"), folder}) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted && QProcess::execute(QStringLiteral("umount"), {m_folder}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    bool grow() const {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,size=64m"), m_folder}) == 0;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+class StoredOnDiskTest : public ProgramRunFixture {
+protected:
+    void SetUp() override {
+        ProgramRunFixture::SetUp();
+        tf::SetSyncProbe({});
+        tf::SyncWrittenFiles();  // what other tests of this program left to sync
+    }
+    void TearDown() override {
+        tf::SetSyncProbe({});
+        ProgramRunFixture::TearDown();
+    }
+
+    // The trend file of that name under the data folder.
+    static QString trendFilePathNamed(const QString& name) {
+        QDirIterator it(modMain::DataFolder, {name}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+
+    bool eraseSent() const {
+        const QList<QByteArray> asked = sim.requestBodies();
+        return std::any_of(asked.begin(), asked.end(),
+                           [](const QByteArray& b) { return b.startsWith("XC,W"); });
+    }
+
+    // The lines of the serial log that name a trend file that could not be written or synced.
+    QStringList namedFiles(const QString& serialLogText) const {
+        QStringList out;
+        for (const QString& line : serialLogText.split(QStringLiteral("\r\n")))
+            if (line.mid(9).startsWith(QLatin1String("Cannot "))) out << line.mid(9);
+        return out;
+    }
+
+    // An image of every kind whose seventh interval log is large: 400 runs of 255 samples of one gas,
+    // a trend file of 2.9 MB.
+    void useImageWithALargeLog() {
+        testimage::MemoryImageBuilder b;
+        b.image() = everykind::image(2);
+        b.fill(0x40000, 0x10000, 0xFF);
+        std::vector<testimage::IntervalLog> logs;
+        for (int n = 0; n < 6; ++n) logs.push_back(everykind::intervalLog(n, 400));
+        logs.push_back(everykind::intervalLog(6, 0));
+        logs.back().sections = {
+            std::vector<testimage::IntervalRecord>(400, testimage::IntervalRecord::sample(0, 150, 255))};
+        b.placeIntervalLogs(logs);
+        image = b.image();
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(image), image.size());
+    }
+
+    // A disk that fills during a run, through the in-process instrument (where the information log
+    // is seen) and through the real program against the simulator program: `limit` sets up the
+    // program folder's run (its own process's when inProcess) and gives the cause it must name;
+    // `freeSpace` undoes it. The next run stores as a complete read of the same memory does.
+    void fillThenFree(const std::function<QString(const QString& folder, bool inProcess)>& limit,
+                      const std::function<void()>& freeSpace) {
+        useImageWithALargeLog();
+        sim.setImage(image);
+        const auto reference = completeRead(QStringLiteral("complete"));
+        const auto referenceFiles = trendFiles(modMain::DataFolder);
+        ASSERT_EQ(referenceFiles.size(), 7u + 4u);  // the interval logs and the alarm trends
+
+        for (const bool inProcess : {true, false}) {
+            SCOPED_TRACE(inProcess ? "in process" : "the program");
+            const QString folder =
+                inProcess ? dir.filePath(QStringLiteral("inprocess")) : newFolder(QStringLiteral("program"));
+            const QString cause = limit(folder, inProcess);
+            if (cause.isEmpty()) return;
+            const QRegularExpression named(
+                QStringLiteral("^Cannot write Data/[0-9]{2}/[0-9]{2}/[^/]+\\.Dat: ") +
+                QRegularExpression::escape(cause) + QLatin1Char('$'));
+            QStringList lines;
+            if (inProcess) {
+                const int erased = sim.eraseCount();
+                {
+                    std::optional<testsupport::FileSizeLimit> own;
+                    if (m_limit) own.emplace(m_limit);
+                    automaticRun(QStringLiteral("inprocess"));
+                }
+                EXPECT_EQ(sim.eraseCount(), erased);
+                lines =
+                    namedFiles(testsupport::fileText(QDir(folder).filePath(QStringLiteral("SerialLog.log"))));
+                // After the power-off reset, which empties the information log: the files named, and why
+                // the instrument keeps its logs.
+                std::vector<InfoLine> wanted;
+                for (const QString& line : lines) wanted.push_back({line, R});
+                wanted.push_back({modMain::LoadResText(5472).trimmed(), R});
+                wanted.push_back({modMain::LoadResText(5411).trimmed(), R});
+                EXPECT_EQ(stepLines(), wanted);
+            } else {
+                const RunResult r = run(folder, {}, 120000);
+                EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
+                EXPECT_FALSE(r.erased);
+                lines = namedFiles(r.serialLog);
+            }
+            EXPECT_FALSE(lines.isEmpty());
+            for (const QString& line : lines) {
+                EXPECT_TRUE(named.match(line).hasMatch()) << line.toStdString();
+                // The part of a file written is not kept: no log is stored with part of its samples.
+                const QString file =
+                    line.section(QStringLiteral(": "), 0, 0).mid(QStringLiteral("Cannot write ").size());
+                EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(file))) << file.toStdString();
+            }
+
+            freeSpace();
+            m_limit = 0;
+            programSetup = nullptr;
+            if (inProcess) {
+                const int erased = sim.eraseCount();
+                automaticRun(QStringLiteral("inprocess"));
+                EXPECT_EQ(sim.eraseCount(), erased + 1);
+                EXPECT_EQ(stepLines(), (std::vector<InfoLine>{{modMain::LoadResText(5410).trimmed(),
+                                                               DownloadControl::kAutoDone}}));
+            } else {
+                // The program empties its serial log when it starts; the run waits for the new one.
+                QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
+                const RunResult r = run(folder, {}, 120000);
+                EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
+                EXPECT_TRUE(r.erased);
+                EXPECT_TRUE(namedFiles(r.serialLog).isEmpty());
+            }
+            const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+            EXPECT_TRUE(stored == reference) << difference(reference, stored);
+            EXPECT_TRUE(trendFiles(QDir(folder).filePath(QStringLiteral("Data"))) == referenceFiles);
+        }
+    }
+
+    rlim_t m_limit = 0;  // the in-process run's file-size limit, 0 for none
+};
+
+TEST_F(StoredOnDiskTest, TheTrendFilesAndTheirFoldersAreSyncedBeforeTheEraseCommandLeaves) {
+    QStringList synced;
+    bool syncedAfterErase = false;
+    tf::SetSyncProbe([&](const QString& path) {
+        synced << path;
+        syncedAfterErase = syncedAfterErase || eraseSent();
+        return 0;
+    });
+    sim.setImage(image);
+    const int erased = sim.eraseCount();
+    automaticRun(QStringLiteral("run"));
+    EXPECT_EQ(sim.eraseCount(), erased + 1);
+    EXPECT_FALSE(syncedAfterErase);
+    // Every file of the run once, then the data folder and every year and month folder made.
+    EXPECT_EQ(synced, filesThenFolders(modMain::DataFolder));
+    EXPECT_GT(synced.size(), 10);
+}
+
+TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk) {
+    QString failing;  // the first alarm trend file reached, by name
+    const auto failFirstAlarmTrend = [&](const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        if (failing.isEmpty() && name.startsWith(QLatin1String("al"))) failing = name;
+        return name == failing ? EIO : 0;
+    };
+    tf::SetSyncProbe(failFirstAlarmTrend);
+    sim.setImage(image);
+    const int erased = sim.eraseCount();
+    automaticRun(QStringLiteral("automatic"));
+    EXPECT_EQ(sim.eraseCount(), erased);
+    ASSERT_FALSE(failing.isEmpty());
+    const QString file = QDir(modMain::DataLocation).relativeFilePath(trendFilePathNamed(failing));
+    const QString line = modMain::LoadResText(5842, file, modMain::LoadResText(5847));
+    EXPECT_EQ(line,
+              "Cannot finish writing " + file + " to the disk: the disk reported a read or write error");
+    EXPECT_EQ(stepLines(), (std::vector<InfoLine>{{line, R},
+                                                  {modMain::LoadResText(5472).trimmed(), R},
+                                                  {modMain::LoadResText(5411).trimmed(), R}}));
+    EXPECT_TRUE(testsupport::fileText(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")))
+                    .contains(line));
+    tf::SetSyncProbe({});
+    ASSERT_FALSE(tf::SyncWrittenFiles());
+
+    // By hand: "Clear Logger Data" after the download does not erase while the file is not on the
+    // disk either; once it is, it erases.
+    tf::SetSyncProbe(failFirstAlarmTrend);
+    sim.clearLog();
+    sim.powerOn();
+    modMain::AutoLoad = modMain::AutoRemoveData = false;
+    startIn(QStringLiteral("byhand"));
+    ASSERT_TRUE(plugIn());
+    click(0);
+    dialogs.msgBoxAnswers = {platform::vbYes};
+    click(3);
+    EXPECT_FALSE(eraseSent());
+    const std::vector<InfoLine> lines = stepLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), InfoLine{line, R}), 2);  // at the download and the clear
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), (InfoLine{modMain::LoadResText(5435).trimmed(), R}));
+
+    tf::SetSyncProbe({});
+    dialogs.msgBoxAnswers = {platform::vbYes};
+    click(3);
+    EXPECT_TRUE(eraseSent());
+    EXPECT_EQ(stepLines().back(), (InfoLine{modMain::LoadResText(5434).trimmed(), DownloadControl::kGreen}));
+}
+
+TEST_F(StoredOnDiskTest, ASmallDiskThatFillsHoldsTheEraseAndNamesTheFileThenAllIsStored) {
+    std::vector<std::unique_ptr<SmallDisk>> disks;
+    bool skipped = false;
+    fillThenFree(
+        [&](const QString& folder, bool) {
+            disks.push_back(std::make_unique<SmallDisk>(QDir(folder).filePath(QStringLiteral("Data"))));
+            if (!disks.back()->mounted()) {
+                skipped = true;
+                return QString();
+            }
+            return modMain::LoadResText(5843);
+        },
+        [&] { ASSERT_TRUE(disks.back()->grow()); });
+    if (skipped)
+        GTEST_SKIP() << "no small file system could be mounted here (mounting tmpfs takes root); the "
+                        "file-size limit test shows the same without it";
+}
+
+TEST_F(StoredOnDiskTest, AFileSizeLimitHoldsTheEraseAndNamesTheFileThenAllIsStored) {
+    fillThenFree(
+        [&](const QString&, bool inProcess) {
+            EXPECT_LT(QFileInfo(modMain::DatabasePath).size(), qint64(kLimit));
+            if (inProcess)
+                m_limit = kLimit;
+            else
+                programSetup = [] { testsupport::limitFileSize(kLimit); };
+            return modMain::LoadResText(5848);
+        },
+        [] {});
+}
+
+}  // namespace
