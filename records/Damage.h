@@ -43,7 +43,6 @@ inline constexpr const char* kDamagedTrailer = "a trailer whose record mark or k
 inline constexpr const char* kNotARecord = "neither a log header, a data record nor a trailer";
 inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag";
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
-inline constexpr const char* kStatusNeverWritten = "an event of a status the instrument never writes";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
 inline constexpr const char* kSamplingModesMixed =
     "gas tags of an interval trend and of a bar-hole measurement in one header";

@@ -120,7 +120,7 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
         {"one byte inside an event list, and a year",
          [events](testimage::MemoryImageBuilder& b) {
              b.putByte(0x50000 + events + 2, 0xFF);  // alarm events, page 0: the second gas byte
-             b.putByte(0x50100 + events + 6, 0x00);  // alarm events, page 1: the end mark
+             b.putByte(0x50100 + events + 7, 0x00);  // alarm events, page 1: the byte after the end mark
              b.putByte(0x60200 + events, 0xFF);      // trouble events, page 2: the first gas byte
              b.putByte(0x30300 + headerMonth(everykind::snapshotPage(3).header) - 1, 0xFF);  // a year
          },
@@ -128,7 +128,7 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
           "Alarm Event page 50100h: event list not well formed",
           "Trouble Event page 60200h: event list not well formed"},
          {"1", "2", "1"},
-         // Page 0 keeps its first event, page 1 its three and no event of gas -112; the trouble page none.
+         // Page 0 keeps its first event, page 1 its three; the trouble page none.
          {{"SnapShot", 4}, {"Alarm_Event", 10}, {"Trouble_Event", 9}}},
         {"a calibration history's mark pair before its entries read as FFh",
          [entries](testimage::MemoryImageBuilder& b) {
