@@ -35,7 +35,7 @@ QString sqlDate(const RawDate& d) {
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", 2000 + d.yy, d.mm, d.dd, d.hh, d.nn, d.ss);
 }
 
-QString damageLine(const char* place, qint32 address, const char* what) {
+QString damageLine(const records::DamagePlace& place, qint32 address, const char* what) {
     return what ? records::DamageLine(place, address, what) : QString();
 }
 
@@ -171,7 +171,7 @@ protected:
     }
 
     template <class Collection>
-    void runEventCases(qint32 region, const char* place, const char* table,
+    void runEventCases(qint32 region, const records::DamagePlace& place, const char* table,
                        const std::vector<EventCase>& cases) {
         for (const EventCase& c : cases) {
             SCOPED_TRACE(c.name);
