@@ -244,12 +244,6 @@ qint16 StatusCodeToValue(const QString& statusText) {
     return qint16(kNoData);
 }
 
-bool IsLoggedStatus(int status) {
-    for (const StatusRange& range : kStatusRanges)
-        if (status >= range.first && status <= range.last) return true;
-    return false;
-}
-
 qint16 AlarmBitsToCode(qint16 stateByte) {
     if (stateByte == 255) return qint16(kNoData);
     if (stateByte & 8) return qint16(kStateStel);

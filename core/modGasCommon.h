@@ -76,11 +76,9 @@ QString PointFormat(qint16 decimals);
 float ParseGasValue(const QString& text);
 // Characters after the first "." (trailing blanks included); 0 without a point.
 qint16 DecimalPlaces(const QString& text);
-// Code of a logged event's status number (decimal text); 0 for a text that is no number.
+// Code of a logged event's status number (decimal text): a number outside the status table gives
+// -101, as the instrument may write one; 0 for a text that is no number.
 qint16 StatusCodeToValue(const QString& statusText);
-// True for a status number the instrument writes in a logged event: one the status table turns into
-// a code. Any other number in an event's status byte is damage, never an event.
-bool IsLoggedStatus(int status);
 // Code of a snapshot's gas state byte.
 qint16 AlarmBitsToCode(qint16 stateByte);
 

@@ -85,7 +85,7 @@ bool alarmRingEmpty(const QString& path) {
     return r.start == -1 || r.mode == 0;
 }
 
-constexpr int kPassedOverText = 5473;    // damage in ~1 places, each named in the serial log
+constexpr int kPassedOverText = 5473;    // damage in ~1 places, a stretch one, each named in the serial log
 constexpr int kNoNumberLeftText = 5786;  // the database holds the largest record number there is
 
 struct ImportTexts {

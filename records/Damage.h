@@ -2,9 +2,9 @@
 // How a collection names the damage it meets in the memory image. Memory blocks come without a
 // checksum, so one bad byte on the line reaches the readers: a page that is neither blank nor a
 // well-formed record of its kind, a ring block in use without a log header, a list of records not
-// as the instrument writes it, or a date that no calendar holds. Each such place becomes one line of
-// the collection's FailLine, so the import names it in the serial log, counts it in the information
-// log and the instrument keeps its memory.
+// as the instrument writes it, or a date that no calendar holds. Each such place, or each stretch of
+// places with the same damage, becomes one line of the collection's FailLine, so the import names it
+// in the serial log, counts it in the information log and the instrument keeps its memory.
 
 #include <QByteArray>
 #include <QString>
@@ -13,14 +13,23 @@
 
 namespace records {
 
-// The places, as the lines name them.
-inline constexpr const char* kPowerEventPage = "Power Event page";
-inline constexpr const char* kAlarmEventPage = "Alarm Event page";
-inline constexpr const char* kTroubleEventPage = "Trouble Event page";
-inline constexpr const char* kHistoryPage = "Calibration History page";
-inline constexpr const char* kSnapshotPage = "Snapshot page";
-inline constexpr const char* kIntervalPage = "Interval Trend ring at";
-inline constexpr const char* kAlarmTrendBlock = "Alarm Trend block";
+// The kinds of place, as the lines name them: one place ("Alarm Event page 50000h"), a stretch of
+// them ("Alarm Event pages 50000h-502FFh"), their units in a count ("3 pages") and a unit's size in
+// bytes (0: each damage names its own, one byte unless the walk says more).
+struct DamagePlace {
+    const char* one;
+    const char* stretch;
+    const char* units;
+    qint64 unitSize;
+};
+inline constexpr DamagePlace kPowerEventPage{"Power Event page", "Power Event pages", "pages", 0x100};
+inline constexpr DamagePlace kAlarmEventPage{"Alarm Event page", "Alarm Event pages", "pages", 0x100};
+inline constexpr DamagePlace kTroubleEventPage{"Trouble Event page", "Trouble Event pages", "pages", 0x100};
+inline constexpr DamagePlace kHistoryPage{"Calibration History page", "Calibration History pages", "pages",
+                                          0x100};
+inline constexpr DamagePlace kSnapshotPage{"Snapshot page", "Snapshot pages", "pages", 0x100};
+inline constexpr DamagePlace kIntervalPage{"Interval Trend ring at", "Interval Trend ring", "places", 0};
+inline constexpr DamagePlace kAlarmTrendBlock{"Alarm Trend block", "Alarm Trend blocks", "blocks", 0x3000};
 
 // What was found there.
 inline constexpr const char* kNoRecordMark = "no record mark";
@@ -43,7 +52,6 @@ inline constexpr const char* kDamagedTrailer = "a trailer whose record mark or k
 inline constexpr const char* kNotARecord = "neither a log header, a data record nor a trailer";
 inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag";
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
-inline constexpr const char* kStatusNeverWritten = "an event of a status the instrument never writes";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
 inline constexpr const char* kSamplingModesMixed =
     "gas tags of an interval trend and of a bar-hole measurement in one header";
@@ -52,8 +60,71 @@ inline constexpr const char* kNewestEndUnknown =
     "the newest log has no trailer and runs into the log it wrote over: where it ends cannot be told, "
     "it is not stored";
 
-// "Trouble Event page 61200h: no record mark".
-QString DamageLine(const char* place, qint64 address, const char* what);
+// How a stretch of more than one names each damage: "{units}" stands for the place's units. A
+// damage without an entry is counted as "{n} {units}: " and its text.
+struct DamagePlural {
+    const char* one;
+    const char* many;
+};
+inline constexpr DamagePlural kDamagePlurals[] = {
+    {kNoRecordMark, "{units} without a record mark"},
+    {kBlankStartNotBlank, "{units} that read blank at their start but hold other bytes"},
+    {kNoLogHeader, "{units} in use that hold no log header"},
+    {kUnknownHeaderKind, "log headers of a kind the instrument never writes"},
+    {kBlockWordPastRing, "block words that name no block of the ring"},
+    {kBlockWordOtherHeader, "block words that name another log's block"},
+    {kBlockWordErased, "block words that name an erased block"},
+    {kBlockWordShared, "block words that name samples another header names too"},
+    {kDatedAsAnotherLog, "log headers with the date and identity of another log"},
+    {kBadDateStored, "dates no calendar holds, stored as 1900-01-01"},
+    {kSectionWithNoLog, "data sections with no log open"},
+    {kTrailerWithNoLog, "trailers with no log open"},
+    {kEventListNotWellFormed, "{units} whose event list is not well formed"},
+    {kEntryListNotWellFormed, "{units} whose entry list is not well formed"},
+    {kRunsPastItsPage, "{units} that run past the end of their page"},
+    {kDamagedHeader, "log headers whose record mark or kind byte is damaged"},
+    {kDamagedTrailer, "trailers whose record mark or kind byte is damaged"},
+    {kNotARecord, "{units} that are neither a log header, a data record nor a trailer"},
+    {kTrailerWithoutEnd, "trailers without their end tag"},
+    {kRecordOfUnlistedGas, "data records of a gas the log's header does not list"},
+    {kGasTagListedTwice, "gas tags naming a slot their header lists already"},
+    {kSamplingModesMixed, "headers with gas tags of an interval trend and of a bar-hole measurement"},
+    {kIntervalOfZero, "logging intervals of 0"},
+};
+
+// One place: "Trouble Event page 61200h: no record mark".
+QString DamageLine(const DamagePlace& place, qint64 address, const char* what);
+// A stretch of `count` units of one damage, from `first` to `last` (the last byte of its last unit):
+// "Interval Trend ring 49900h-4AFFFh: 1,472 data records of a gas the log's header does not list".
+// A count of 1 gives the line of one place.
+QString DamageLine(const DamagePlace& place, qint64 first, qint64 last, qint64 count, const char* what);
+
+// The lines of a collection's FailLine, in the order they were met, joined by CR LF. One line for one
+// damaged stretch: damage of the same kind of place and the same text as the last line, with no other
+// line between, lengthens that line's stretch (to the end of this unit, one more in its count) instead
+// of adding a line, when the unit directly follows the stretch's last one, or when both lie amid the
+// sound units of one log (`within`, the log's place): a log's records of a gas its header lacks are
+// one line whatever lies between them, two damaged logs with sound ones between are two lines.
+class DamageLines {
+public:
+    // The unit at `address`, of `size` bytes (0: the place's unit size, or one byte), in the log at
+    // `within` (-1: none).
+    void add(const DamagePlace& place, qint64 address, const char* what, qint64 size = 0, qint64 within = -1);
+    // A line of its own; it ends the stretch before it.
+    void addLine(const QString& line);
+    // Everything as this text, no stretch open.
+    void setText(const QString& text);
+    QString text() const;
+    bool isEmpty() const { return m_text.isEmpty() && m_count == 0; }
+
+private:
+    void close();
+
+    QString m_text;         // the lines before the open stretch
+    DamagePlace m_place{};  // the open stretch, the last line: its place, damage, ends and count
+    const char* m_what = nullptr;
+    qint64 m_first = 0, m_last = 0, m_count = 0, m_within = -1;
+};
 
 // True when the bytes hold FFh throughout (an empty page too): an erased page.
 bool AllErased(const QByteArray& bytes, qsizetype from = 0);

@@ -121,32 +121,16 @@ bool EventLogBase::SetData(const QByteArray& page, int& pos) {
     return true;
 }
 
-bool EventLogBase::WritesGas(qint16 gasNo) const {
-    // 15 is the instrument itself, taken in both lists.
-    return gasNo == kBodyGasNo || m_header.HasGasBlock(gasNo);
-}
-
 namespace {
 
-// The list after the header: true when it is as the instrument writes it.
+// The list after the header: true when it is as the instrument writes it. Every first byte but FFh
+// is an event, whatever gas it names and whatever status follows it (an odd one is stored as read,
+// a status outside the table as -101, and neither is damage); the list must end with FFh inside the
+// page, and only FFh follows that end mark.
 bool ReadEventList(EventLogBase& log, const QByteArray& page, int pos) {
-    bool wellFormed = true;
     while (pos < page.size()) {
-        const quint8 gasByte = quint8(page.at(pos));
-        if (gasByte == kListEnd) return wellFormed && AllErased(page, pos + 1);
+        if (quint8(page.at(pos)) == kListEnd) return AllErased(page, pos + 1);
         if (pos + 1 >= page.size()) break;
-        const int gasNo = int(gasByte) - kGasByteBase;
-        // A first byte outside 70h..7Fh starts no event, and a status byte outside the status table
-        // (FFh among them: erased memory, the end mark read as another byte) names no state the
-        // instrument logs: storing either would invent an event, such as gas -112 or one of no state.
-        // An event of a gas the header does not list is kept as read.
-        if (gasNo < 0 || gasNo > EventLogBase::kBodyGasNo ||
-            !modGasCommon::IsLoggedStatus(quint8(page.at(pos + 1)))) {
-            wellFormed = false;
-            pos += 2;
-            continue;
-        }
-        if (!log.WritesGas(qint16(gasNo))) wellFormed = false;
         log.SetData(page, pos);
     }
     return false;  // no end mark inside the page

@@ -104,10 +104,6 @@ public:
     // modBinaryDump::DumpRangeError when the record leaves the page, std::out_of_range for a row past 1024.
     bool SetData(const QByteArray& page, int& pos);
 
-    // True for a gas number the instrument writes in this log's events: a gas its header lists, or
-    // 15, the instrument itself.
-    bool WritesGas(qint16 gasNo) const;
-
     // The header and gas table as parsed or loaded.
     const LogHeader& Header() const { return m_header; }
     // The database this log stores to and loads from.
@@ -136,11 +132,8 @@ private:
 };
 
 // Reads the event log of one region page into the log: the header, then events from two bytes after
-// it up to the end mark FFh. Gives the log's date, and kEventListNotWellFormed unless the list is as
-// the instrument writes it: every first byte names a gas the header lists (or 15), every status byte
-// is one the instrument logs (modGasCommon::IsLoggedStatus), the end mark lies inside the page and only
-// FFh follows it. The log then holds the events up to the end mark or the page end but none whose
-// first byte lies outside 70h..7Fh or whose status byte the instrument never logs. Throws
+// it up to the end mark FFh, each stored as read. Gives the log's date, and kEventListNotWellFormed
+// unless the end mark lies inside the page and only FFh follows it. Throws
 // modBinaryDump::DumpRangeError when the header leaves the page.
 LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page);
 

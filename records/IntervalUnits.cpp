@@ -19,7 +19,6 @@ constexpr int kAllGases = 15;
 // Instrument status 53 (the combustible range switched to vol%) on gas 0 belongs to the body: the
 // instrument writes it for an unlisted gas 0 when the fifth channel is fitted.
 constexpr qint32 kBodyStateCode = -175;
-constexpr qint32 kNotAStatus = -101;
 
 quint8 at8(const QByteArray& bytes, qsizetype i) {
     return quint8(bytes.at(i));
@@ -151,10 +150,9 @@ const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeade
     const quint8 b2 = at8(bytes, at + 2), b3 = at8(bytes, at + 3);
     const int gas = b2 & 0x0F;
     if (b2 & 0x80) return log.HasGasBlock(gas) ? nullptr : kRecordOfUnlistedGas;
-    const qint32 code = statusCode(b3);
-    if (code == kNotAStatus) return kStatusNeverWritten;
+    // Any status is one the instrument may write: one outside the table is stored as -101.
     if (gas == kAllGases || log.HasGasBlock(gas)) return nullptr;
-    if (gas == 0 && code == kBodyStateCode && log.HasGasBlock(4)) return nullptr;
+    if (gas == 0 && statusCode(b3) == kBodyStateCode && log.HasGasBlock(4)) return nullptr;
     return kRecordOfUnlistedGas;
 }
 

@@ -52,10 +52,10 @@ bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at);
 using modBinaryDump::IsIntervalRecordAt;
 using modBinaryDump::IsIntervalRecordKind;
 
-// What of the data record at `at` names what the log's header does not list or the instrument never
-// writes: a gas without a gas block in the header (a sample's gas, an event's gas other than all
-// gases, save the body state on gas 0 when the fifth channel is fitted), or an event status outside
-// the status table. nullptr for a record as the instrument writes it.
+// What of the data record at `at` names what the log's header does not list: a gas without a gas
+// block in the header (a sample's gas, an event's gas other than all gases, save the body state on
+// gas 0 when the fifth channel is fitted). An event's status never does. nullptr for a record as the
+// instrument writes it.
 const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log);
 
 // ---- What stands at a place

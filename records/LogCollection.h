@@ -87,8 +87,8 @@ public:
     std::shared_ptr<clsInstrument> Instruments() const { return m_instruments; }
     void setInstruments(std::shared_ptr<clsInstrument> instrument) { m_instruments = std::move(instrument); }
 
-    QString FailLine() const { return m_failLine; }
-    void setFailLine(const QString& text) { m_failLine = text; }
+    QString FailLine() const { return m_failLines.text(); }
+    void setFailLine(const QString& text) { m_failLines.setText(text); }
     QString MessageString() const { return m_messageString; }
     void setMessageString(const QString& text) { m_messageString = text; }
 
@@ -103,12 +103,13 @@ public:
 
 protected:
     // One more line in FailLine: the lines of one walk are joined by CR LF.
-    void addFailLine(const QString& line) {
-        m_failLine = m_failLine.isEmpty() ? line : m_failLine + QStringLiteral("\r\n") + line;
-    }
-    // One line naming damage at an image address (records/Damage.h).
-    void addDamage(const char* place, qint64 address, const char* what) {
-        addFailLine(DamageLine(place, address, what));
+    void addFailLine(const QString& line) { m_failLines.addLine(line); }
+    // Damage at the unit at an image address, of `size` bytes (0: the place's unit), in the log at
+    // `within` (-1: none): a line of its own, or one more unit of the last line's stretch
+    // (records/Damage.h, DamageLines).
+    void addDamage(const DamagePlace& place, qint64 address, const char* what, qint64 size = 0,
+                   qint64 within = -1) {
+        m_failLines.add(place, address, what, size, within);
     }
 
     // Walks a region of one log per page, each log beginning with the record mark: blank pages are
@@ -116,7 +117,7 @@ protected:
     // readLog, which reads it into its log and tells the log's date and what of the page is damaged.
     // A damaged page, a log that runs past its page or a date no calendar holds is named once, the
     // log kept as far as it was read, and the walk goes on with the next page.
-    bool walkMarkedPages(const QString& fpath, qint32 regionStart, const char* place,
+    bool walkMarkedPages(const QString& fpath, qint32 regionStart, const DamagePlace& place,
                          const std::function<LogPageRead(qint32 address, const QByteArray& page)>& readLog) {
         return WalkEventPages(fpath, regionStart, [&](qint32 address, const QByteArray& page) {
             switch (ClassifyMarkedPage(page)) {
@@ -157,7 +158,7 @@ private:
     std::vector<Entry> m_logs;
     QHash<QString, qsizetype> m_index;
     std::shared_ptr<clsInstrument> m_instruments;
-    QString m_failLine;
+    DamageLines m_failLines;
     QString m_messageString;
     QString m_selectedKey;
 };

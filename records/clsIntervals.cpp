@@ -256,7 +256,7 @@ private:
     bool damagedRecord(const char* what) {
         if (m_state == State::InSection &&
             records::IntervalRecordsFollow(m_bytes, m_st + 4, m_log->Header())) {
-            name(m_bytesAt + m_st, what);
+            name(m_bytesAt + m_st, what, bd::kIntervalRecordSize, m_logAt);
             m_st += 4;
             return true;
         }
@@ -313,7 +313,11 @@ private:
         return false;
     }
 
-    void name(qint64 at, const char* what) { m_logs.addDamage(records::kIntervalPage, at, what); }
+    // A damaged unit of `size` bytes (0: the place alone), amid the records of the log at `within`
+    // (-1: none); a stretch of them is one line.
+    void name(qint64 at, const char* what, int size = 0, qint64 within = -1) {
+        m_logs.addDamage(records::kIntervalPage, at, what, size, within);
+    }
 
     bool nextPage() {
         const int modeBefore = m_mode;

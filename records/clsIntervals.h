@@ -14,7 +14,7 @@ public:
     // True when the walk ended normally; False when the ring holds nothing or the image cannot be read.
     // The walk reads a unit only as what the instrument writes (records/IntervalUnits.h): a log header,
     // a data section's mark, a data record of a gas the header lists, a trailer, or FFh to the end of
-    // the page. Whatever is none of them is named in FailLine (records/Damage.h), one line a place: a
+    // the page. Whatever is none of them is named in FailLine (records/Damage.h), one line a stretch: a
     // damaged record among whole ones is passed over and its log goes on; any other damage ends the log
     // it struck, which keeps what it got, and the walk goes on at the next log header, so no log takes
     // another's records. A header or trailer whose mark or kind byte changed is told by what is laid

@@ -1,5 +1,6 @@
 // A field that names something names only what the instrument writes: an interval record's gas, an
-// alarm-trend header's block word, an event's status, an interval header's gas tag and its interval.
+// alarm-trend header's block word, an interval header's gas tag and its interval. (An event's status
+// is any the instrument may write: StatusOutsideTableProgramTest.)
 // One byte changed in such a field, and the real program's automatic download with data removal,
 // against the simulator program on a pseudo-terminal, stores every sound log as a complete read of the
 // sound memory stores it, names the damaged place in the serial log, and erases nothing.
@@ -59,7 +60,6 @@ TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNa
     const std::vector<testimage::IntervalPlacement> interval = intervalPlacements();
     const testimage::IntervalPlacement& second = interval[1];  // the log of 2024-01-02 01:00
     const qint32 records = second.sections[0] + 2;             // its first data record
-    const qint32 eventRecords = everykind::eventPage(0).header.size() + 2;
     const QString secondLogRows = QStringLiteral("2024-01-02");
     const Case cases[] = {
         // The second record of gas 1 named as gas 4, which the header does not list.
@@ -68,10 +68,6 @@ TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNa
         {"an alarm-trend header's block word", 0x13000 + 3, 0x01, 0x00,
          QStringLiteral("Alarm Trend block 13000h: a block word that names another log's block"), -1, -1,
          QStringLiteral("2024-06-02")},
-        // The second event of alarm-event page 0 (gas 1, WARNING) with status 68h, in no status table.
-        {"an event's status", 0x50000 + eventRecords + 3, 0x03, 0x68,
-         QStringLiteral("Alarm Event page 50000h: event list not well formed"), -1, -1,
-         QStringLiteral("^GasNo=1\\|.*Dates=2024-03-01 08:00:00")},
         // The second gas block's tag names slot 0, listed already.
         {"a header's gas tag",
          second.header + 60 + 26,

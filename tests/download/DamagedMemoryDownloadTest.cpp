@@ -32,6 +32,21 @@ std::vector<qint32> intervalHeaders() {
     return out;
 }
 
+// The first `n` data records of the second interval log of everykind::image(2), where the walk meets
+// them: four bytes each, on to the next page where a record no longer fits.
+std::vector<qint32> secondLogRecords(int n) {
+    testimage::MemoryImageBuilder b;
+    std::vector<testimage::IntervalLog> logs;
+    for (int k = 0; k < 6; ++k) logs.push_back(everykind::intervalLog(k, 400));
+    qint32 at = b.placeIntervalLogs(logs)[1].sections[0] + 2;
+    std::vector<qint32> out;
+    for (int k = 0; k < n; ++k, at += 4) {
+        if (at % 0x100 + 4 > 0x100) at += 0x100 - at % 0x100;
+        out.push_back(at);
+    }
+    return out;
+}
+
 struct LogHeaderMonths {
     qint32 event, alarm;  // in an event page's header and an alarm trend's
 };
@@ -69,7 +84,19 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
     // Where the lists begin: an event page's records, a history page's entries (after two unread bytes).
     const qint32 events = everykind::eventPage(0).header.size() + 2;
     const qint32 entries = everykind::historyPage(0, false).header.size() + 2;
+    const std::vector<qint32> stretch = secondLogRecords(100);
+    ASSERT_GT(stretch.back() / 0x100, stretch.front() / 0x100);  // across a page
     const Case cases[] = {
+        // A stretch of records of the second interval log read as samples of gas 4, which its header
+        // does not list: one line names it, with where it starts and ends and how many it holds.
+        {"a stretch of 100 records of a gas the header does not list",
+         [stretch](testimage::MemoryImageBuilder& b) {
+             for (const qint32 record : stretch) b.putByte(record + 2, 0x84);
+         },
+         {"Interval Trend ring " + hex(stretch.front()) + "h-" + hex(stretch.back() + 3) +
+          "h: 100 data records of a gas the log's header does not list"},
+         {"1"},
+         {{types(records::kTypeInterval), 6}, {"Alarm_Event", 12}}},
         {"a page without its mark in each region of one log per page",
          [](testimage::MemoryImageBuilder& b) {
              b.putByte(0x50101, 0xEF);    // alarm events, page 1
@@ -95,9 +122,9 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
              b.fill(0x10000, 0x3000, 0x00);  // the first alarm-trend block
              b.fill(0x00000, 0x200, 0x00);   // power-event pages 0 and 1
          },
-         {"Alarm Trend block 10000h: in use but holds no log header", "Power Event page 00000h" + kBadDate,
-          "Power Event page 00100h" + kBadDate},
-         {"1", "2"},
+         {"Alarm Trend block 10000h: in use but holds no log header",
+          "Power Event pages 00000h-001FFh: 2 dates no calendar holds, stored as 1900-01-01"},
+         {"1", "1"},
          // The power pages 2 to 5, and what the two of 00h read as: one event of count 0 on 1900-01-01.
          {{types(records::kTypeAlarmTrend), 3}, {"Power_Event", 5}, {"Alarm_Event", 12}, {"SnapShot", 4}}},
         {"a damaged interval header and months of 13",
@@ -120,15 +147,16 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
         {"one byte inside an event list, and a year",
          [events](testimage::MemoryImageBuilder& b) {
              b.putByte(0x50000 + events + 2, 0xFF);  // alarm events, page 0: the second gas byte
-             b.putByte(0x50100 + events + 6, 0x00);  // alarm events, page 1: the end mark
+             b.putByte(0x50100 + events + 7, 0x00);  // alarm events, page 1: the byte after the end mark
              b.putByte(0x60200 + events, 0xFF);      // trouble events, page 2: the first gas byte
              b.putByte(0x30300 + headerMonth(everykind::snapshotPage(3).header) - 1, 0xFF);  // a year
          },
-         {"Snapshot page 30300h" + kBadDate, "Alarm Event page 50000h: event list not well formed",
-          "Alarm Event page 50100h: event list not well formed",
+         // The two alarm pages in a row are one stretch.
+         {"Snapshot page 30300h" + kBadDate,
+          "Alarm Event pages 50000h-501FFh: 2 pages whose event list is not well formed",
           "Trouble Event page 60200h: event list not well formed"},
-         {"1", "2", "1"},
-         // Page 0 keeps its first event, page 1 its three and no event of gas -112; the trouble page none.
+         {"1", "1", "1"},
+         // Page 0 keeps its first event, page 1 its three; the trouble page none.
          {{"SnapShot", 4}, {"Alarm_Event", 10}, {"Trouble_Event", 9}}},
         {"a calibration history's mark pair before its entries read as FFh",
          [entries](testimage::MemoryImageBuilder& b) {

@@ -140,44 +140,50 @@ TEST_F(AlarmEventTest, ScanMakesOneLogPerMarkedPageWithHeaderDatedEvents) {
     EXPECT_EQ(t->DataCount(), 1024);
 }
 
-// A status byte names a state the instrument logs, or it is damage: every value of the byte, on an
-// alarm page and a trouble page between two sound events. A status of the table is an event with its
-// code and the page is sound; any other is no event (never one of no state, -101), the page is named
-// and both sound events are kept.
-TEST_F(AlarmEventTest, AStatusTheInstrumentNeverLogsIsNamedAndStoredAsNoEvent) {
-    for (int status = 0; status < 256; ++status) {
-        SCOPED_TRACE(status);
-        const bool logged = modGasCommon::IsLoggedStatus(status);
-        EXPECT_EQ(logged, modGasCommon::StatusCodeToValue(QString::number(status)) != -101);
-        image.placeAlarmEventPage(0, eventPage(kPageDate0, {{1, 1}, {0, quint8(status)}, {2, 2}}));
-        image.placeTroubleEventPage(0, eventPage(kPageDate0, {{15, 16}, {15, quint8(status)}, {2, 2}}));
+// Every status byte is an event with the code the status table gives it, -101 outside the table,
+// and every gas byte but FFh an event of the gas it computes (byte - 70h), whatever the header lists:
+// the instrument may write them, so the page is sound and names nothing. Each value on an alarm page
+// and a trouble page, between two ordinary events.
+TEST_F(AlarmEventTest, EveryStatusAndGasByteIsAnEventAsReadAndNamesNothing) {
+    const qint16 outsideTable = -101;
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        const qint16 code = modGasCommon::StatusCodeToValue(QString::number(value));
+        const bool inTable = (value <= 10) || (value >= 16 && value <= 23) || (value >= 32 && value <= 40) ||
+                             (value >= 48 && value <= 58);
+        EXPECT_EQ(code == outsideTable, !inTable);
+        image.placeAlarmEventPage(0, eventPage(kPageDate0, {{1, 1}, {0, quint8(value)}, {2, 2}}));
+        image.placeTroubleEventPage(0, eventPage(kPageDate0, {{15, 16}, {15, quint8(value)}, {2, 2}}));
+        image.placeAlarmEventPage(1, eventPage(kPageDate1, {{value - 0x70, 2}, {3, 3}}));
         saveImage();
         clsAlarmEvents alarms;
         clsTroubleEvents troubles;
         ASSERT_TRUE(alarms.ReadBinaryLog(imagePath));
         ASSERT_TRUE(troubles.ReadBinaryLog(imagePath));
-        ASSERT_EQ(alarms.Count(), 1);
+        EXPECT_EQ(troubles.FailLine(), "");
         ASSERT_EQ(troubles.Count(), 1);
-        const auto a = alarms.Item(1);
         const auto t = troubles.Item(1);
-        if (logged) {
-            EXPECT_EQ(alarms.FailLine(), "");
-            EXPECT_EQ(troubles.FailLine(), "");
-            ASSERT_EQ(a->DataCount(), 3);
-            ASSERT_EQ(t->DataCount(), 3);
-            EXPECT_EQ(a->Events(1), modGasCommon::StatusCodeToValue(QString::number(status)));
-            EXPECT_EQ(t->Events(1), modGasCommon::StatusCodeToValue(QString::number(status)));
+        ASSERT_EQ(t->DataCount(), 3);
+        EXPECT_EQ(t->Events(0), -130);
+        EXPECT_EQ(t->Events(1), code);
+        EXPECT_EQ(t->Events(2), -104);
+        ASSERT_EQ(alarms.Count(), 2);
+        const auto a = alarms.Item(1);
+        ASSERT_EQ(a->DataCount(), 3);
+        EXPECT_EQ(a->GasNo(1), 0);
+        EXPECT_EQ(a->Events(1), code);
+        EXPECT_EQ(a->Events(2), -104);
+        // A gas byte FFh is the end mark: the page holds no event, and the bytes after it are not FFh.
+        const auto g = alarms.Item(2);
+        if (value == 0xFF) {
+            EXPECT_EQ(alarms.FailLine(), "Alarm Event page 50100h: event list not well formed");
+            EXPECT_EQ(g->DataCount(), 0);
         } else {
-            EXPECT_EQ(alarms.FailLine(), "Alarm Event page 50000h: event list not well formed");
-            EXPECT_EQ(troubles.FailLine(), "Trouble Event page 60000h: event list not well formed");
-            ASSERT_EQ(a->DataCount(), 2);
-            ASSERT_EQ(t->DataCount(), 2);
-            EXPECT_EQ(a->GasNo(0), 1);
-            EXPECT_EQ(a->Events(0), -103);
-            EXPECT_EQ(a->GasNo(1), 2);
-            EXPECT_EQ(a->Events(1), -104);
-            EXPECT_EQ(t->Events(0), -130);
-            EXPECT_EQ(t->Events(1), -104);
+            EXPECT_EQ(alarms.FailLine(), "");
+            ASSERT_EQ(g->DataCount(), 2);
+            EXPECT_EQ(g->GasNo(0), value - 0x70);
+            EXPECT_EQ(g->Events(0), -104);
+            EXPECT_EQ(g->GasNo(1), 3);
         }
     }
 }

@@ -307,8 +307,8 @@ TEST_F(AlarmTrendTest, ABlockWordNamesOnlyABlockOfItsOwnSamples) {
         {"an erased block", {{0, 0}, {1, 5, true}, {2, 2}}, {0, 2},
          "Alarm Trend block 13000h: a block word that names an erased block"},
         {"a blank-headed block two headers name", {{0, 6}, {1, 6, true}, {2, 2}}, {2},
-         "Alarm Trend block 10000h: a block word that names samples another header names too\r\n"
-         "Alarm Trend block 13000h: a block word that names samples another header names too"},
+         // The two blocks one after the other are one stretch.
+         "Alarm Trend blocks 10000h-15FFFh: 2 block words that name samples another header names too"},
         {"just past the ring", {{0, 0}, {1, 10, true}}, {0},
          "Alarm Trend block 13000h: a block word that names no block of the ring"},
     };

@@ -134,10 +134,11 @@ TEST_F(DamagedImageTest, APageWithoutItsMarkIsNamedAndTheOtherPagesKept) {
         {"power event, first bytes FF FF", &scan<clsPowerEvents>,
          [](MemoryImageBuilder& b) { b.putWord(0x100, 0xFFFF); }, powerPages({0x100}),
          "Power Event page 00100h: reads blank at its start but holds other bytes"},
-        // Read as the Parts read it (count 0, dated 1900-01-01), and named.
+        // Read as the Parts read it (count 0, dated 1900-01-01), and named: the two pages in a row as
+        // one stretch.
         {"power events, a block of 00h", &scan<clsPowerEvents>,
          [](MemoryImageBuilder& b) { b.fill(0x000, 0x200, 0x00); }, powerPages(),
-         "Power Event page 00000h" + badDate + "\r\nPower Event page 00100h" + badDate},
+         "Power Event pages 00000h-001FFh: 2 dates no calendar holds, stored as 1900-01-01"},
         // A month of 13 where the instrument wrote a date: the log is kept as read, and named.
         {"trouble event, month 13", &scan<clsTroubleEvents>, at(0x60100 + month, 13), pages(kTroubles),
          "Trouble Event page 60100h" + badDate},

@@ -272,10 +272,10 @@ TEST_F(DamagedIntervalRingTest, AFullRingIsNoDamage) {
 }  // namespace
 
 // A field that names something names only what the instrument writes: a record's gas the header
-// does not list, an event status outside the status table, a header's gas tag naming a slot listed
-// already, gas tags of both sampling modes in one header and an interval of 0 are named at their
-// place, the sound logs stored as the sound image has them. A gas, status, tag or interval the
-// instrument writes stays sound.
+// does not list, a header's gas tag naming a slot listed already, gas tags of both sampling modes in
+// one header and an interval of 0 are named at their place, the sound logs stored as the sound image
+// has them. A gas, tag or interval the instrument writes stays sound, and so does every status: one
+// outside the status table is an event of -101.
 TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed) {
     MemoryImageBuilder b;
     const std::vector<IntervalPlacement> at = b.placeIntervalLogs(sharingPages(6));
@@ -308,12 +308,12 @@ TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed)
         {"an event of slot 9", event + 2, 0x09, records::kRecordOfUnlistedGas, event},
         {"an event of every gas", event + 2, 0x0F, nullptr, 0},
         {"an event of gas 1, listed", event + 2, 0x01, nullptr, 0},
-        {"status 255", event + 3, 0xFF, records::kStatusNeverWritten, event},
-        {"status 11, between the table's ranges", event + 3, 11, records::kStatusNeverWritten, event},
-        {"status 15", event + 3, 15, records::kStatusNeverWritten, event},
-        {"status 24", event + 3, 24, records::kStatusNeverWritten, event},
-        {"status 41", event + 3, 41, records::kStatusNeverWritten, event},
-        {"status 59", event + 3, 59, records::kStatusNeverWritten, event},
+        {"status 255", event + 3, 0xFF, nullptr, 0},
+        {"status 11, between the table's ranges", event + 3, 11, nullptr, 0},
+        {"status 15", event + 3, 15, nullptr, 0},
+        {"status 24", event + 3, 24, nullptr, 0},
+        {"status 41", event + 3, 41, nullptr, 0},
+        {"status 59", event + 3, 59, nullptr, 0},
         {"status 0", event + 3, 0, nullptr, 0},
         {"status 10", event + 3, 10, nullptr, 0},
         {"status 16", event + 3, 16, nullptr, 0},

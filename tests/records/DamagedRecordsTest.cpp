@@ -35,7 +35,7 @@ QString sqlDate(const RawDate& d) {
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", 2000 + d.yy, d.mm, d.dd, d.hh, d.nn, d.ss);
 }
 
-QString damageLine(const char* place, qint32 address, const char* what) {
+QString damageLine(const records::DamagePlace& place, qint32 address, const char* what) {
     return what ? records::DamageLine(place, address, what) : QString();
 }
 
@@ -171,7 +171,7 @@ protected:
     }
 
     template <class Collection>
-    void runEventCases(qint32 region, const char* place, const char* table,
+    void runEventCases(qint32 region, const records::DamagePlace& place, const char* table,
                        const std::vector<EventCase>& cases) {
         for (const EventCase& c : cases) {
             SCOPED_TRACE(c.name);
@@ -194,7 +194,8 @@ protected:
 };
 
 // Alarm events: everykind's pages hold gas 0 status 2, gas 1 status 3 and the instrument (15) status 1,
-// then the end mark FFh; the header lists gases 0 to 3.
+// then the end mark FFh; the header lists gases 0 to 3. Only the list's end is checked: every first
+// byte but FFh is an event of the gas it computes, every status one of the code the table gives.
 TEST_F(DamagedRecordsTest, AnAlarmEventListNotAsWrittenIsNamedAndItsSoundEventsStored) {
     const EventRecord e0{0, 2}, e1{1, 3}, e2{15, 1};
     const char* bad = records::kEventListNotWellFormed;
@@ -205,27 +206,28 @@ TEST_F(DamagedRecordsTest, AnAlarmEventListNotAsWrittenIsNamedAndItsSoundEventsS
             // The list ends at the first FFh, as the reader reads it; what follows is not blank.
             {"a gas byte read as FFh", 1, at(2, 0xFF), {e0}, bad},
             {"the first gas byte read as FFh", 1, at(0, 0xFF), {}, bad},
-            // Not an event of gas -112 and status -101.
-            {"the end mark read as 00h", 1, at(6, 0x00), {e0, e1, e2}, bad},
-            {"the end mark read as a gas byte, 71h", 2, at(6, 0x71), {e0, e1, e2}, bad},
-            {"a gas byte read as 00h", 1, at(2, 0x00), {e0, e2}, bad},
-            {"a status byte read as FFh", 3, at(3, 0xFF), {e0, e2}, bad},
-            // Kept as read, as the reader keeps it, and named.
-            {"a gas byte of a gas the header does not list, 74h", 1, at(2, 0x74), {e0, {4, 3}, e2}, bad},
             {"a byte after the end mark", 0, at(40, 0x00), {e0, e1, e2}, bad},
+            // What the instrument may write, stored as read: an event of gas -112 and of no state
+            // (the end mark read as 00h, with the FFh after it as its status), gas 4 that the header
+            // does not list, a status outside the table.
+            {"the end mark read as 00h", 1, at(6, 0x00), {e0, e1, e2, {-0x70, 0xFF}}, nullptr},
+            {"a gas byte of a gas the header does not list, 74h", 1, at(2, 0x74), {e0, {4, 3}, e2}, nullptr},
+            {"a gas byte read as 00h", 1, at(2, 0x00), {e0, {-0x70, 3}, e2}, nullptr},
+            {"a status byte read as FFh", 3, at(3, 0xFF), {e0, {1, 0xFF}, e2}, nullptr},
         });
 }
 
 TEST_F(DamagedRecordsTest, ATroubleEventListNotAsWrittenIsNamedAndItsSoundEventsStored) {
     const EventRecord e0{0, 2}, e1{1, 3}, e2{15, 1};
     const char* bad = records::kEventListNotWellFormed;
-    runEventCases<clsTroubleEvents>(kTroubles, records::kTroubleEventPage, "Trouble_Event",
-                                    {
-                                        {"the first gas byte read as FFh", 2, at(0, 0xFF), {}, bad},
-                                        {"the last gas byte read as FFh", 2, at(4, 0xFF), {e0, e1}, bad},
-                                        {"the end mark read as 00h", 0, at(6, 0x00), {e0, e1, e2}, bad},
-                                        {"a gas byte read as 80h", 3, at(2, 0x80), {e0, e2}, bad},
-                                    });
+    runEventCases<clsTroubleEvents>(
+        kTroubles, records::kTroubleEventPage, "Trouble_Event",
+        {
+            {"the first gas byte read as FFh", 2, at(0, 0xFF), {}, bad},
+            {"the last gas byte read as FFh", 2, at(4, 0xFF), {e0, e1}, bad},
+            {"the end mark read as 71h", 0, at(6, 0x71), {e0, e1, e2, {1, 0xFF}}, nullptr},
+            {"a gas byte read as 80h", 3, at(2, 0x80), {e0, {16, 3}, e2}, nullptr},
+        });
 }
 
 // Calibration history (even pages: gases 0 and 1, 5-byte entries) and bump tests (odd pages: 6-byte

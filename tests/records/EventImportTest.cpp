@@ -80,10 +80,9 @@ const BadImage kBadImages[] = {
          open.terminate = false;
          b.placeTroubleEventPage(1, open);
          const qint32 rest = open.header.size() + 4;
-         b.fill(kTroubleRegion + 256 + rest, 256 - rest, 0x7F);  // gas 15, status 127: never logged
+         b.fill(kTroubleRegion + 256 + rest, 256 - rest, 0x7F);  // gas 15, unknown status 127
      },
-     // The open page keeps its body event and stores none of status 127.
-     -1, true, 3, 3, "Trouble Event page 60100h: event list not well formed"},
+     -1, true, 3, 4, "Trouble Event page 60100h: event list not well formed"},
     {"gas tags run past the page end", Kind::Alarm,
      [](MemoryImageBuilder& b) {
          goodEventPages(b, kAlarmRegion);

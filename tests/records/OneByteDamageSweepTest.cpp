@@ -11,8 +11,12 @@
 // sound one. So is a data record turned into another that a sound instrument could write in its place,
 // without a checksum to tell them: the four bytes read by the unit classifier as a sound record of
 // their log, which moves a sample between gases, empties a run, turns a sample into an event or back,
-// or an event into one of every gas. Those are counted apart, class by class; any other change of a
-// record that alters what is stored stays silent.
+// turns an event into one of every gas, or gives an event another status (any status is one the
+// instrument may write: one outside the status table is stored as -101). So is an event list turned
+// into a longer or shorter one: the end mark read as a gas byte with the erased byte after it as its
+// status (an event of -101 more), or the gas byte of a last event of status FFh read as the end mark.
+// Those are counted apart, class by class; any other change of a record that alters what is stored
+// stays silent.
 //
 // The values tried: all 256 at every byte of a header, of the start of an interval unit (its mark and
 // the first record, whose third byte tells the unit), of a trailer, and of every event or entry record:
@@ -22,18 +26,24 @@
 // samples, read at fixed places whatever they hold, get one value each (FFh).
 //
 // The layouts: an ordinary instrument; one whose rings have wrapped (with a bar-hole measurement among
-// the interval logs); and one whose interval ring is full, no blank page left, the newest log (a
+// the interval logs); one whose interval ring is full, no blank page left, the newest log (a
 // bar-hole measurement) across the ring's end followed by the rest of the log it wrote over; the same
 // full ring with its newest log stopped without a trailer inside a page, and with the clock set back
-// before its last two logs. The full rings' headers share their layout with the others: there the
-// naming fields alone (mark, log number, kind, interval, gas tags, decimals and units, end tag, date)
-// and the trailers' tags get all 256 values, and a page of sample records alone, away from the
-// ring's ends, the flipped bit alone.
+// before its last two logs; and one whose events carry statuses outside the status table (trouble
+// pages with body statuses 41 and 42, alarm pages ending in an event of status FFh, interval events
+// of such statuses). The full rings' headers share their layout with the others: there the naming
+// fields alone (mark, log number, kind, interval, gas tags, decimals and units, end tag, date) and the
+// trailers' tags get all 256 values, and a page of sample records alone, away from the ring's ends,
+// the flipped bit alone.
 //
 // Each changed byte is written into the image file in place and put back after, and only the reader of
 // the region holding it runs, as no reader looks outside its region. Each layout, region and part of a
 // region is a test of its own, so ctest -j runs them side by side. Set ZD_SWEEP_LIST=1 to print every
 // silent case, ZD_SWEEP_COUNT=1 to count the cases without reading.
+//
+// The sanitizer build (ZD_SWEEP_SAMPLE) reads many times slower: it sweeps a sample, every layout and
+// region in one part each: a spread of the addresses worth about ZD_SWEEP_SAMPLE cases, each with
+// every value it gets, and the first address of every kind of byte, so each case class is still met.
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +54,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -194,13 +206,22 @@ const std::vector<Region>& regions() {
     return all;
 }
 
+// The sanitizer build sweeps a sample of about this many cases a test, spread over the addresses,
+// besides the first address of every kind of byte (0: the whole sweep).
+#ifdef ZD_SWEEP_SAMPLE
+constexpr qint64 kSampleCases = ZD_SWEEP_SAMPLE;
+#else
+constexpr qint64 kSampleCases = 0;
+#endif
+
 // ---- Which values a byte gets
 
 enum class Role : quint8 {
     Plain,   // FFh, 00h, xor 01h
     Names,   // all 256 values: a header, a unit's start, a trailer, an event or entry record
     Sample,  // an alarm-trend sample byte: FFh alone
-    Flip     // a sample record inside a long run of them in the full ring: xor 01h alone
+    Flip,    // a sample record inside a long run of them in the full ring: xor 01h alone
+    Skip     // none: a layout that differs from another only in part sweeps that part alone
 };
 
 struct Layout {
@@ -222,8 +243,11 @@ enum class RecordChange {
     EmptySample,      // a run of 0: a sample record of no samples
     EventToSample,    // kind read as 8xh: the status as a run of a listed gas
     EventOfEveryGas,  // an event's gas read as 0Fh: one event of every gas
+    StatusToStatus,   // an event's status read as another: -101 outside the status table
+    EndMarkToEvent,   // an event page's end mark read as a gas byte, the FFh after it as the status
+    EventToEndMark,   // the gas byte of a page's last event, of status FFh, read as the end mark
 };
-constexpr int kRecordChanges = 6;
+constexpr int kRecordChanges = 9;
 
 const char* nameOf(RecordChange c) {
     switch (c) {
@@ -239,6 +263,12 @@ const char* nameOf(RecordChange c) {
             return "event to sample";
         case RecordChange::EventOfEveryGas:
             return "event to every gas";
+        case RecordChange::StatusToStatus:
+            return "status to another status";
+        case RecordChange::EndMarkToEvent:
+            return "end mark to an event";
+        case RecordChange::EventToEndMark:
+            return "event to the end mark";
     }
     return "?";
 }
@@ -253,9 +283,41 @@ bool isSample(const QByteArray& r) {
     return (quint8(r[2]) & 0x80) != 0;
 }
 
+// The offset of the end mark of the event page at `page`; -1 outside the event regions, for a page
+// without a log and where no end mark lies inside the page.
+int eventListEnd(const QByteArray& image, qint32 page) {
+    const bool alarms = page >= bd::kAlarmEventStart && page < bd::kTroubleEventStart;
+    const bool troubles = page >= bd::kTroubleEventStart && page < bd::kHistoryStart;
+    if (!alarms && !troubles) return -1;
+    const QByteArray bytes = image.mid(page, bd::kPageSize);
+    if (!bd::MarkAt(bytes, 0)) return -1;
+    records::LogHeader header;
+    int end = 0;
+    records::ReadLogHeader(
+        bytes, end, alarms ? records::HeaderKind::AlarmEvent : records::HeaderKind::TroubleEvent, header);
+    for (end += 2; end < bd::kPageSize && quint8(bytes[end]) != 0xFF; end += 2) {
+    }
+    return end < bd::kPageSize ? end : -1;
+}
+
+// The event list of an event page changed into another that a sound instrument could write: one
+// event more or less at its end. None for any other change.
+RecordChange eventListChange(const Layout& l, qint32 address, quint8 value) {
+    const qint32 page = address - address % bd::kPageSize;
+    const int end = eventListEnd(l.image, page);
+    if (end < 0 || end + 1 >= bd::kPageSize || quint8(l.image[page + end + 1]) != 0xFF)
+        return RecordChange::None;
+    const int at = address - page;
+    if (at == end && value != 0xFF) return RecordChange::EndMarkToEvent;
+    if (at == end - 2 && value == 0xFF && quint8(l.image[page + end - 1]) == 0xFF)
+        return RecordChange::EventToEndMark;
+    return RecordChange::None;
+}
+
 // Which record into record change the byte makes, where both the record and the changed one are
-// sound records of the log; None anywhere else.
+// sound records of the log, or which change of an event list; None anywhere else.
 RecordChange recordChange(const Layout& l, qint32 address, quint8 value) {
+    if (const RecordChange c = eventListChange(l, address, value); c != RecordChange::None) return c;
     const qint32 start = l.recordAt[size_t(address)];
     const auto of = l.logOf.find(start);
     if (start < 0 || of == l.logOf.end()) return RecordChange::None;
@@ -272,6 +334,7 @@ RecordChange recordChange(const Layout& l, qint32 address, quint8 value) {
         return quint8(now[3]) == 0 ? RecordChange::EmptySample : RecordChange::SampleToSample;
     if (isSample(was)) return RecordChange::SampleToEvent;
     if (isSample(now)) return RecordChange::EventToSample;
+    if (now[2] == was[2] && now[3] != was[3]) return RecordChange::StatusToStatus;
     if ((quint8(now[2]) & 0x0F) == 0x0F && (quint8(was[2]) & 0x0F) != 0x0F)
         return RecordChange::EventOfEveryGas;
     return RecordChange::None;
@@ -294,12 +357,14 @@ void mark(Layout& l, qint32 from, qint32 count, Role role) {
 }
 
 // The page regions hold one log per page from its start: every byte up to the page's last written
-// byte and the one after it (the list's end mark) is a header or a record of the log.
+// byte and the one after it (the list's end mark) is a header or a record of the log. An event list
+// whose last status is FFh ends at the end mark after that status.
 void markPageRegion(Layout& l, qint32 regionStart) {
     for (qint32 page = regionStart; page < regionStart + 0x10000; page += bd::kPageSize) {
         qint32 last = -1;
         for (qint32 a = page; a < page + bd::kPageSize; ++a)
             if (quint8(l.image[a]) != 0xFF) last = a;
+        if (const int end = eventListEnd(l.image, page); end > 0) last = std::max(last, page + end - 1);
         if (last >= 0) mark(l, page, std::min(last + 2, page + bd::kPageSize) - page, Role::Names);
     }
 }
@@ -471,7 +536,7 @@ Layout wrappedLayout() {
     return l;
 }
 
-Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change);
+Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change, size_t sweptFrom = 0);
 
 // An interval ring the instrument has written round: three long interval logs, then a bar-hole
 // measurement that runs across the ring's end over the first log's head, each page erased as the
@@ -481,9 +546,11 @@ Layout fullLayout() {
     return fullLayoutOf([](std::vector<IntervalLog>&) {});
 }
 
-// The full ring of fullLayout with the newest log changed: the logs, the newest last, to be written
-// round from the ring's start.
-Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change) {
+// The full ring of fullLayout with its logs changed (the newest last, written round from the ring's
+// start). Where only the logs from `sweptFrom` on differ from fullLayout's, the rest of the ring is
+// swept there already: only every header's page and the ring from that log's header round to the
+// oldest surviving header's page are swept here.
+Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change, size_t sweptFrom) {
     MemoryImageBuilder b;
     b.image() = everykind::image();
     b.fill(bd::kIntervalStart, 0x10000, 0xFF);
@@ -516,6 +583,14 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
         if (std::find(first, first + bd::kPageSize, Role::Names) == first + bd::kPageSize)
             std::fill(first, first + bd::kPageSize, Role::Flip);
     }
+    if (sweptFrom == 0) return l;
+    auto pageOf = [](qint32 a) { return a - a % bd::kPageSize; };
+    const qint32 from = pageOf(written[sweptFrom].second), oldestPage = pageOf(written[1].second);
+    for (qint32 page = bd::kIntervalStart; page <= bd::kIntervalLastPage; page += bd::kPageSize) {
+        bool swept = page >= from || page <= oldestPage;
+        for (const auto& [log, at] : written) swept = swept || page == pageOf(at);
+        if (!swept) std::fill(l.roles.begin() + page, l.roles.begin() + page + bd::kPageSize, Role::Skip);
+    }
     return l;
 }
 
@@ -523,38 +598,76 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
 // instrument's power lost while logging) inside a page, the overwritten log's records on the next:
 // it ends where it stopped, and those records pass with the tail.
 Layout fullStoppedLayout() {
-    return fullLayoutOf([](std::vector<IntervalLog>& logs) {
-        IntervalLog& newest = logs.back();
-        newest = everykind::intervalLog(3, 1);
-        newest.trailer.reset();
-        newest.startOnNewPage = false;
-        // As many records as end it in the middle of the page before the first log's records: room
-        // for the unit that begins the next page, which an instrument would have written there.
-        qint32 address = bd::kIntervalStart + 0x20;
-        for (size_t n = 0; n + 1 < logs.size(); ++n)
-            address = MemoryImageBuilder().placeIntervalLog(logs[n], address).next;
-        for (int samples = 1400;; ++samples) {
-            const IntervalLog trial = everykind::intervalLog(3, samples);
-            const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
-            if (end < address && end % bd::kPageSize >= 0x40 && end % bd::kPageSize <= 0xC0) {
-                newest.sections = trial.sections;
-                return;
+    return fullLayoutOf(
+        [](std::vector<IntervalLog>& logs) {
+            IntervalLog& newest = logs.back();
+            newest = everykind::intervalLog(3, 1);
+            newest.trailer.reset();
+            newest.startOnNewPage = false;
+            // As many records as end it in the middle of the page before the first log's records: room
+            // for the unit that begins the next page, which an instrument would have written there.
+            qint32 address = bd::kIntervalStart + 0x20;
+            for (size_t n = 0; n + 1 < logs.size(); ++n)
+                address = MemoryImageBuilder().placeIntervalLog(logs[n], address).next;
+            for (int samples = 1400;; ++samples) {
+                const IntervalLog trial = everykind::intervalLog(3, samples);
+                const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
+                if (end < address && end % bd::kPageSize >= 0x40 && end % bd::kPageSize <= 0xC0) {
+                    newest.sections = trial.sections;
+                    return;
+                }
             }
-        }
-    });
+        },
+        3);
 }
 
 // The full ring, the instrument's clock set back three years before its last two logs were written:
 // the newest logs are dated before the others, and the seam comes from the ring itself.
 Layout clockSetBackLayout() {
-    return fullLayoutOf([](std::vector<IntervalLog>& logs) {
-        for (size_t n = logs.size() - 2; n < logs.size(); ++n) {
-            RawDate& d = logs[n].header.date;
-            d.yy = quint8(d.yy - 3);
-            for (TrailerGas& g : logs[n].trailer->gases) g.maxDate = g.minDate = d;
-            logs[n].trailer->last = d;
-        }
-    });
+    return fullLayoutOf(
+        [](std::vector<IntervalLog>& logs) {
+            for (size_t n = logs.size() - 2; n < logs.size(); ++n) {
+                RawDate& d = logs[n].header.date;
+                d.yy = quint8(d.yy - 3);
+                for (TrailerGas& g : logs[n].trailer->gases) g.maxDate = g.minDate = d;
+                logs[n].trailer->last = d;
+            }
+        },
+        2);
+}
+
+// Statuses outside the status table, which the instrument may write: the ordinary instrument with
+// such statuses among its events. Its trouble pages hold the body statuses 41 and 42, its alarm pages
+// end in an event of status FFh (the erased byte), and its interval logs' events carry them.
+Layout statusesLayout() {
+    MemoryImageBuilder b;
+    b.image() = everykind::image();
+    b.fill(bd::kIntervalStart, 0x10000, 0xFF);
+    for (int p = 0; p < 3; ++p) {
+        EventLog alarms = everykind::eventPage(p);
+        alarms.events = {{0, 47}, {1, 59}, {3, 11}, {2, 0xFF}};
+        b.placeAlarmEventPage(p, alarms);
+        EventLog troubles = everykind::eventPage(p + 100);
+        troubles.events = {{15, 41}, {15, 42}, {0, 24}, {15, 16}};
+        b.placeTroubleEventPage(p, troubles);
+    }
+    const quint8 outside[] = {41, 42, 59, 0xFF, 11, 24, 200, 47};
+    std::vector<IntervalLog> intervals;
+    for (int n = 0; n < 3; ++n) {
+        IntervalLog log = everykind::intervalLog(n, 60);
+        int k = n;
+        for (IntervalRecord& r : log.sections[0])
+            if ((r.b2 & 0x80) == 0) r.b3 = outside[k++ % std::size(outside)];
+        intervals.push_back(log);
+    }
+    b.placeIntervalLogs(intervals);
+    Layout l = withRoles(b.image());
+    qint32 at = bd::kIntervalStart;
+    for (const IntervalLog& log : intervals) {
+        markIntervalLog(l, log, at);
+        at = MemoryImageBuilder().placeIntervalLog(log, at).next;
+    }
+    return l;
 }
 
 // ---- The sweep
@@ -584,6 +697,8 @@ std::vector<quint8> valuesAt(const Layout& l, qint32 address) {
             return {b == 0xFF ? quint8(0xFE) : quint8(0xFF)};
         case Role::Flip:
             return {quint8(b ^ 0x01)};
+        case Role::Skip:
+            return {};
         case Role::Plain:
             break;
     }
@@ -624,7 +739,8 @@ const std::vector<LayoutKind>& layouts() {
                                              {"Wrapped", &wrappedLayout},
                                              {"FullIntervalRing", &fullLayout},
                                              {"FullRingNewestStopped", &fullStoppedLayout},
-                                             {"FullRingClockSetBack", &clockSetBackLayout}};
+                                             {"FullRingClockSetBack", &clockSetBackLayout},
+                                             {"StatusesOutsideTable", &statusesLayout}};
     return all;
 }
 
@@ -643,13 +759,15 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
 
 // How many parts each region of each layout is swept in: about 10 s each on a quiet machine.
 int partsOf(int layout, int region) {
-    static const int parts[5][7] = {
+    static const int parts[6][7] = {
         // power, alarm trends, snapshots, intervals, alarm events, trouble events, history
         {1, 4, 1, 6, 1, 1, 1},  {1, 4, 2, 12, 2, 2, 2},
         {0, 0, 0, 20, 0, 0, 0},  // the full interval rings alone
-        {0, 0, 0, 20, 0, 0, 0}, {0, 0, 0, 20, 0, 0, 0},
+        {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 15, 0, 0, 0},
+        {0, 0, 0, 6, 2, 2, 0},  // the regions whose events carry statuses
     };
-    return parts[layout][region];
+    const int n = parts[layout][region];
+    return kSampleCases > 0 ? std::min(n, 1) : n;  // a sample: one part
 }
 
 std::vector<SweepCase> sweepCases() {
@@ -697,9 +815,29 @@ protected:
             }
         }
         std::vector<qint32> out;
-        for (size_t i = 0; i < all.size(); ++i)
-            if (weight[i] * parts / (total + 1) == part) out.push_back(all[i]);
+        std::set<int> kinds;
+        const size_t every = size_t(std::max<qint64>(1, total / std::max<qint64>(1, kSampleCases)));
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (weight[i] * parts / (total + 1) != part) continue;
+            // A sample: a spread of the addresses, and the first of every kind of byte.
+            const bool firstOfKind = kSampleCases > 0 && kinds.insert(kindOf(l, all[i])).second;
+            if (kSampleCases == 0 || i % every == 0 || firstOfKind) out.push_back(all[i]);
+        }
         return out;
+    }
+
+    // The kind of a byte, as far as the case classes it meets differ: its role, and where it tells a
+    // data record's kind, gas or run or status (its third or fourth byte, of a sample or an event), or
+    // lies at an event list's end.
+    static int kindOf(const Layout& l, qint32 address) {
+        const int kind = int(l.roles[size_t(address)]) * 100;
+        if (const qint32 start = l.recordAt[size_t(address)]; start >= 0 && address - start >= 2)
+            return kind + 10 * (isSample(l.image.mid(start, 4)) ? 1 : 2) + (address - start);
+        const qint32 page = address - address % bd::kPageSize;
+        const int end = eventListEnd(l.image, page);
+        if (end >= 0 && address - page >= end - 2 && address - page <= end)
+            return kind + 30 + (address - page - end + 2);
+        return kind;
     }
 
     SweepResult sweep(const Layout& l, const Region& region, int part, int parts) {

@@ -91,28 +91,12 @@ protected:
         clsAlarmEvents alarmEvents;
         alarmEvents.ReadBinaryLog(path);
         alarmEvents.UpdateAll(instrument);
-        storeEventOfNoState();
         clsTroubleEvents troubleEvents;
         troubleEvents.ReadBinaryLog(path);
         troubleEvents.UpdateAll(instrument);
         clsPowerEvents powerEvents;
         powerEvents.ReadBinaryLog(path);
         powerEvents.UpdateAll(instrument);
-    }
-
-    // The alarm event of the view image's page 2 (gas 0 at 10:00), whose status 47 the instrument never
-    // logs: the import names it as damage and stores no event, but a database an earlier import filled
-    // holds it with the code of no state, which the views show without a text.
-    void storeEventOfNoState() const {
-        platform::Database db = platform::Database::open(modMain::DatabasePath);
-        const auto head = db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Types = ?"),
-                                   {records::kTypeAlarmEvents});
-        if (head.rowCount() == 0) return;  // an image without alarm events
-        db.execute(
-            QStringLiteral("INSERT INTO Alarm_Event(SeqNo, RelNo, GasNo, GasName, Alarm_Type, Dates) "
-                           "VALUES ((SELECT MAX(SeqNo) + 1 FROM Alarm_Event), ?, 0, 'CH4(100%LEL)', -101, "
-                           "'2024-03-01 10:00:00')"),
-            {head.toInt(0, "SeqNo")});
     }
 
     // The SeqNo of the n-th stored log of a kind, in SeqNo order.
