@@ -14,6 +14,7 @@
 #include "device/uclLmif.h"
 #include "platform/RunningSequence.h"
 #include "platform/Trace.h"
+#include "platform/widgets/NoKeyboardWindow.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TwipsPlace.h"
@@ -35,8 +36,8 @@ frmUpload::frmUpload(QWidget* parent)
     setObjectName(QStringLiteral("frmUpload"));
     setModal(false);
     // Shown in front, but the keyboard stays where the person is typing. A window that accepts no
-    // focus (its input hint false) is also passed over by the window manager when a window above it
-    // closes, so Esc, Space or Enter typed next never reach it.
+    // focus (platform/widgets/NoKeyboardWindow.h) is also passed over by the window manager when a
+    // window above it closes, so Esc, Space or Enter typed next never reach it.
     setAttribute(Qt::WA_ShowWithoutActivating);
     amnUpload = new BusyAnimation(this);
     amnUpload->setObjectName(QStringLiteral("amnUpload"));
@@ -167,6 +168,7 @@ void frmUpload::Show() {
     if (isVisible()) return;
     // Not a transient of its owner: a window-modal window over the owner would block it too, and
     // its Cancel must stay in reach. The timer keeps it above instead.
+    platform::keepWindowManagerFocusAway(*this);
     show();
     bringToFront();
 }
