@@ -598,10 +598,12 @@ void DownloadControl::OnConnect() {
     // instead of starting a sequence inside it.
     if (!platform::sequenceMayStartNow()) {
         m_connectDeferred = true;
-        // Under a window the person has open, the log says once why nothing happens yet.
+        // Under a window the person has open, the log says once why nothing happens yet, and so
+        // does the status line, seen on every page, until the window closes.
         if (!platform::sequenceRunning() && !m_toldHeld && modMain::AutoLoad) {
             m_toldHeld = true;
             info(kWaitsForWindowText, kAutoStart);
+            if (m_host.showNotice) m_host.showNotice(modMain::LoadResText(kWaitsForWindowText).trimmed());
         }
         return;
     }

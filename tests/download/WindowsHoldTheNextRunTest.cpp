@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStatusBar>
 
 #include "device/chooser/frmIrCommSelect.h"
 #include "drilldown/frmIntermittence.h"
@@ -58,6 +59,7 @@ struct Seen {
     bool connected = false;
     QList<QByteArray> asked;  // what the instrument received meanwhile
     int waitLines = 0;        // the log's lines that the run waits for the window
+    QString statusLine;       // the main window's status line
     bool closed = false;
 };
 
@@ -129,6 +131,7 @@ public:
             s.connected = true;
             s.asked = sim.requestBodies();
             s.waitLines = waitLines();
+            s.statusLine = window->sbrMain->currentMessage();
             s.closed = true;
             if (auto* dialog = qobject_cast<QDialog*>(up.data()))
                 dialog->reject();
@@ -238,11 +241,13 @@ TEST_F(WindowsHoldTheNextRun, EveryWindowAndQuestionHoldsTheRunUntilItCloses) {
         EXPECT_FALSE(s.asked.isEmpty());
         for (const QByteArray& b : s.asked) EXPECT_TRUE(b.startsWith("RC,R,")) << b.constData();
         EXPECT_EQ(s.waitLines, 1);
+        EXPECT_EQ(s.statusLine, modMain::LoadResText(5820).trimmed());
         // Closed: the run starts from the event loop, reads the instrument and switches it off.
         EXPECT_TRUE(platform::sequenceMayStartNow() || control->SequenceRunning());
         ASSERT_TRUE(runUntil([&] { return !sim.requestBodies().isEmpty() && runOver(); }, 20000));
         EXPECT_TRUE(sim.requestBodies().contains("XZ,R,"));
         EXPECT_EQ(platform::windowsHoldingStarts(), 0);
+        EXPECT_TRUE(window->sbrMain->currentMessage().isEmpty());
     }
 }
 
