@@ -471,7 +471,8 @@ void SetControl::tmrInter_Timer() {
     holdBoxesDuringRuns();
     if (p.isHidden()) return;
     const platform::OleDate now = platform::now();
-    if (m_host.device->Status() == 0) {
+    // The instrument's clock only beside the instrument's values: none without them.
+    if (!HoldsInstrumentData()) {
         p.lblOption[5]->setText(generalDate(now));
         p.lblOption[6]->clear();
         return;

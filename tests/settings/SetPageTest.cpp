@@ -76,7 +76,8 @@ TEST_F(SetPageTest, WithoutInstrumentDataTheSettingsGasesAndDashes) {
 }
 
 // The instrument read, then switched off (the power-off reset marks it not read): the page shows
-// none of its values, its station list included, and says that no instrument is connected and read.
+// none of its values, its station list and clock included, and says that no instrument is connected
+// and read.
 TEST_F(SetPageTest, AnInstrumentSwitchedOffShowsNoneOfItsValues) {
     ASSERT_TRUE(readInstrument());
     EXPECT_TRUE(set().lblNoInstrument->isHidden());
@@ -88,6 +89,9 @@ TEST_F(SetPageTest, AnInstrumentSwitchedOffShowsNoneOfItsValues) {
     EXPECT_TRUE(set().cmbStation->currentText().isEmpty());
     EXPECT_EQ(row(2).mid(1), QStringList(5, "-----"));
     EXPECT_FALSE(set().lblNoInstrument->isHidden());
+    setControl().tmrInter_Timer();
+    EXPECT_TRUE(set().lblOption[6]->text().isEmpty()) << "no instrument clock";
+    EXPECT_FALSE(set().lblOption[5]->text().isEmpty());
 }
 
 TEST_F(SetPageTest, AfterAReadTheInstrumentsSettings) {
