@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -136,8 +137,11 @@ protected:
             seen.ranWhileOpen = seen.ranWhileOpen || running();
             return false;
         };
+        const int runsBefore = runs();
         seen.connected = waitFor([&] { return noRun() || window->uclLM7726().Connected(); }, 60000);
         waitFor(noRun, 3000);
+        // A run nested in these waits is over before they see it: its erase tells.
+        seen.ranWhileOpen = seen.ranWhileOpen || runs() > runsBefore;
         seen.asked = instrumentAsked();
         seen.waitLines = linesOf(5820);
         return seen;
@@ -273,12 +277,14 @@ TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsI
          {}},
         {"the question before an export replaces a file", true, [&] { data.cmdBrowse_Click(2); },
          [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
-         [&](QWidget* w) {
-             // The person names the file that is there already.
-             if (auto* save = qobject_cast<QFileDialog*>(w)) {
-                 save->selectFile(existing);
-                 static_cast<QDialog*>(save)->accept();  // as its Save button
-             }
+         [&, named = false](QWidget* w) mutable {
+             // The person types the name of the file that is there already, and Enter.
+             if (named || !qobject_cast<QFileDialog*>(w) || QApplication::activeWindow() != w) return;
+             named = true;
+             QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("type"),
+                                QStringLiteral("--delay"), QStringLiteral("20"), existing});
+             press({QStringLiteral("Return")});
          }},
         {"a message box that tells (No view Data)",
          false,
@@ -363,6 +369,8 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
     clearInstrumentLog();
     ASSERT_TRUE(click(*window->cmdInst[4]));
     ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, 10000));
+    EXPECT_FALSE(window->setPage()->lblNoInstrument->isHidden()) << "the instrument is off";
+    shoot(QStringLiteral("set-page-without-an-instrument"));
 
     WhileOpen seen;
     bool pressedOk = false;
@@ -389,9 +397,10 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
     EXPECT_EQ(writesIn(instrumentAsked()), firstRunWrites);
 }
 
-// A question the run asks itself (as the port chooser after the power-off) opens above the progress
-// window and is closed with Esc: the keyboard goes back to the main window, never to the progress
-// window, and Esc, Space and Enter pressed then do not cancel the run.
+// A question the run asks itself (as the port chooser after the power-off) is open above the
+// progress window, which is shown again meanwhile, and is closed with Esc: the keyboard goes back to
+// the main window, never to the progress window, and Esc, Space and Enter pressed then do not cancel
+// the run.
 TEST_F(OnTheDesk, DISABLED_AQuestionOfTheRunClosingAboveTheProgressWindowLeavesItWithoutTheKeyboard) {
     ASSERT_TRUE(startWindow());
     ASSERT_TRUE(runOver(1)) << infoText().toStdString();
@@ -409,6 +418,12 @@ TEST_F(OnTheDesk, DISABLED_AQuestionOfTheRunClosingAboveTheProgressWindowLeavesI
                     return box && QApplication::activeWindow() == box;
                 },
                 10000);
+            // The progress window shown again under the question, as when a step of the run
+            // shows it while a window is above it: the window manager remembers it as the window
+            // next in line for the keyboard.
+            upload.hide();
+            upload.Show();
+            waitFor([] { return false; }, 1000);
             closed = press({QStringLiteral("Escape")});
         });
         {
