@@ -93,6 +93,12 @@ public:
         window->SelectedSeqNo = firstLog(records::kTypeInterval);
         window->dataViewControl()->cmdDetail_Click();
     }
+    // "Delete" of the Data page's menu on the tree's root: the password, then the question.
+    void deleteEverything() {
+        window->cmdInst_Click(2);
+        window->dataPage()->mnuDelete->setData(LogTreeBuilder::kRootKey);
+        window->dataControl()->mnuDelete_Click();
+    }
     int waitLines() const {
         int n = 0;
         for (const InfoLine& l : infoLines()) n += l.text == modMain::LoadResText(5820).trimmed();
@@ -161,12 +167,7 @@ const Row kWindows[] = {
          t.window->dataViewControl()->cmdBrowse_Click(2);
      },
      a<QFileDialog>()},
-    {"the question of a deletion, after the password",
-     [](WindowsHoldTheNextRun& t) {
-         t.window->cmdInst_Click(2);
-         t.window->dataPage()->mnuDelete->setData(LogTreeBuilder::kRootKey);
-         t.window->dataControl()->mnuDelete_Click();
-     },
+    {"the question of a deletion, after the password", [](WindowsHoldTheNextRun& t) { t.deleteEverything(); },
      a<QMessageBox>(),
      [](QWidget* w) {
          if (auto* password = qobject_cast<frmPassword*>(w)) {
@@ -179,13 +180,7 @@ const Row kWindows[] = {
     {"the colour dialog", [](WindowsHoldTheNextRun& t) { t.window->setControl()->cmdOptionDisp_Click(1); },
      a<QColorDialog>()},
     // The program's own windows.
-    {"the password window",
-     [](WindowsHoldTheNextRun& t) {
-         t.window->cmdInst_Click(2);
-         t.window->dataPage()->mnuDelete->setData(LogTreeBuilder::kRootKey);
-         t.window->dataControl()->mnuDelete_Click();
-     },
-     a<frmPassword>()},
+    {"the password window", [](WindowsHoldTheNextRun& t) { t.deleteEverything(); }, a<frmPassword>()},
     {"the printer chooser",
      [](WindowsHoldTheNextRun& t) {
          t.viewAnIntervalTrend();
