@@ -19,6 +19,11 @@ QByteArray hex4(int v) {
     return QByteArray::number(quint16(v), 16).toUpper().rightJustified(4, '0');
 }
 
+// "Get FLASH Image" in the language of the texts.
+QString flashImageText() {
+    return modMain::LoadResText(6024);
+}
+
 // count bytes of the image file from address (00h past its end); none when it cannot be opened.
 QByteArray imageBytes(const QString& path, qint32 address, int count) {
     QFile file(path);
@@ -43,7 +48,7 @@ void uclLmif::requestBlock(int block) {
     DataSend(BuildFrame("EP,R," + hex4(block), EOT), true);
     m_Status = StatusBlockPending;
     while (m_Status == StatusBlockPending && !m_Cancel) yieldOnce();
-    emit DumpMessage(QStringLiteral("Get FLASH Image ") + QString::fromLatin1(hex4(block)));
+    emit DumpMessage(flashImageText() + QLatin1Char(' ') + QString::fromLatin1(hex4(block)));
 }
 
 bool uclLmif::finishDump(bool ok) {
@@ -67,7 +72,7 @@ bool uclLmif::GetBinDump(const QString& FilePath, int sb, int eb) {
         ready = modBinaryDump::CreateBlankDump(FilePath, kImageSize);
     }
     if (!ready) return finishDump(false);
-    emit DumpMessage(QStringLiteral("Get FLASH Image"));
+    emit DumpMessage(flashImageText());
     AddLog(modMain::LoadResText(5569, nowText()));
     m_Cancel = false;
     m_BinaryRetry = false;
@@ -126,7 +131,7 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
     m_BlockSize = kBlockBytes;
     ZqIrDA1->setImagePath(FilePath);
     if (!ZqIrDA1->createImage(kImageSize)) return finishDump(false);
-    emit DumpMessage(QStringLiteral("Get FLASH Image"));
+    emit DumpMessage(flashImageText());
     AddLog(modMain::LoadResText(5569, nowText()));
     const platform::OleDate start = platform::now();
     m_BinDumpPath = FilePath;

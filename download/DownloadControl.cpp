@@ -22,6 +22,7 @@
 #include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Hourglass.h"
+#include "platform/widgets/OpenWindowHold.h"
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/VbColor.h"
 
@@ -38,7 +39,7 @@ constexpr int kCannotEndWaitText = 5801;
 // No window opens while a sequence runs: the same two answers.
 constexpr int kNoWindowCancelText = 5811;
 constexpr int kNoWindowWaitText = 5812;
-constexpr int kEndsAfterRunText = 5802;   // the program ends once the running sequence is over
+constexpr int kEndsAfterRunText = 5802;  // the program ends once the running sequence is over
 // The short forms of the status line, one line each.
 constexpr int kNotStartedText = 5813;        // a command that would start a second sequence
 constexpr int kNotAskedText = 5814;          // a question, not asked during the run
@@ -47,8 +48,9 @@ constexpr int kNotOpenedWaitText = 5816;     // a window: this step has no Cance
 constexpr int kExitAfterRunText = 5817;      // Exit after a Cancel: "End ?" follows the run's end
 constexpr int kCannotEndCancelShort = 5818;  // the close: press Cancel or wait
 constexpr int kCannotEndWaitShort = 5819;    // the close: this step has no Cancel, wait
-constexpr int kClearNotWholeText = 5803;  // the last download did not store every log
-constexpr int kNotErasedText = 5472;      // the logs stay in the instrument: not all were read and stored
+constexpr int kWaitsForWindowText = 5820;    // the automatic download starts once the open window closes
+constexpr int kClearNotWholeText = 5803;     // the last download did not store every log
+constexpr int kNotErasedText = 5472;         // the logs stay in the instrument: not all were read and stored
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -74,6 +76,7 @@ DownloadControl::DownloadControl(DownloadHost host, QObject* parent)
     wire();
     platform::setRefusalTeller([this](platform::Refused what, const QString& text) { refuse(what, text); });
     m_idleHandler = platform::addIdleHandler([this] { whenIdle(); });
+    platform::holdStartsWhileWindowsOpen();
 }
 
 DownloadControl::~DownloadControl() {
@@ -172,6 +175,7 @@ bool DownloadControl::EndWhenIdle() {
 
 void DownloadControl::whenIdle() {
     if (m_host.showNotice) m_host.showNotice(QString());
+    m_toldHeld = false;
     // Both from the event loop, outside whatever nested wait ended the sequence; the close first,
     // so that its "End ?" holds a connect that waited too.
     if (m_closeWhenIdle) {
@@ -598,6 +602,13 @@ void DownloadControl::OnConnect() {
     // instead of starting a sequence inside it.
     if (!platform::sequenceMayStartNow()) {
         m_connectDeferred = true;
+        // Under a window the person has open, the log says once why nothing happens yet, and so
+        // does the status line, seen on every page, until the window closes.
+        if (!platform::sequenceRunning() && !m_toldHeld && modMain::AutoLoad) {
+            m_toldHeld = true;
+            info(kWaitsForWindowText, kAutoStart);
+            if (m_host.showNotice) m_host.showNotice(modMain::LoadResText(kWaitsForWindowText).trimmed());
+        }
         return;
     }
     m_instrumentReadOnLink = false;

@@ -8,9 +8,10 @@
 // While any instrument sequence runs (one of these or a write of the Set page), no command here
 // starts a second one, the main window's close and every window the user asks for are refused
 // (either would wait above the sequence's waits), and a connect is handled after it ends, never
-// inside it; so is a connect that arrives while the user answers a question about a start or the
-// end. A refusal is told in the information log and, until the run is over, in the main window's
-// status line, on whatever page the user looks at.
+// inside it; so is a connect that arrives while the user has a window or question open (whatever
+// window: platform/widgets/OpenWindowHold.h), which the information log tells once. A refusal is
+// told in the information log and, until the run is over, in the main window's status line, on
+// whatever page the user looks at.
 
 #include <QObject>
 #include <QString>
@@ -176,6 +177,8 @@ private:
     bool m_savedSet = false;
     int m_busy = 0;
     bool m_connectDeferred = false;
+    // The information log said that the automatic download waits for the open window.
+    bool m_toldHeld = false;
     bool m_ending = false;
     // The main window closes again once no sequence runs ("End ?" answered during a run, or an
     // Exit after a Cancel).

@@ -9,7 +9,8 @@
 //   above it: the sequence could not go on until the window was closed, however long that takes.
 // So every command that would start a sequence asks maySequenceStart() first, and every window the
 // user asks for asks mayOpenWindow() or mayAsk(); while a sequence runs each is refused, and the
-// refusal is told where the user looks (setRefusalTeller).
+// refusal is told where the user looks (setRefusalTeller). The other way round, a window the user
+// has open holds a sequence that would start by itself until it closes (StartHold).
 //
 // A question the sequence asks itself, between its waits, is part of the run and opens as usual.
 
@@ -38,8 +39,10 @@ public:
 };
 
 // Holds back, for its scope, a sequence that starts by itself (the automatic download on a
-// connect): the user answers a question about starting one, or about the program's end, and the
-// answer must not wait for a whole run.
+// connect): a window or question the person has open (every dialog through the dialog door, every
+// modal window and popup menu, platform/widgets/OpenWindowHold.h), or an answer still being acted
+// on. The answer must not wait for a whole run, nor be acted on after a run changed what it was
+// about; the sequence starts once the last hold ends (addIdleHandler).
 class StartHold {
 public:
     StartHold();

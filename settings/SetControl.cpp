@@ -34,7 +34,8 @@ namespace {
 
 constexpr int kGases = 5;
 constexpr int kStations = 128;
-constexpr int kIdAsRead = -1;  // the station list's entry of a station ID that is none of the names
+constexpr int kIdAsRead = -1;            // the station list's entry of a station ID that is none of the names
+constexpr int kNoInstrumentText = 5821;  // no instrument connected and read
 const QString kDashes = QStringLiteral("-----");
 
 QString generalDate(platform::OleDate d) {
@@ -124,8 +125,10 @@ protected:
         // A box made read-only by a running sequence takes no key, and no key stores anything.
         if (static_cast<QLineEdit*>(watched)->isReadOnly()) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
-        // Keys without a character (cursor keys, Delete, function keys) raise no key press.
+        // Keys without a character (cursor keys, Delete, function keys) raise no key press, nor do
+        // select all and copy, which change nothing: the box acts on them as every box does.
         if (ke->text().isEmpty() && ke->key() != Qt::Key_Backspace) return false;
+        if (ke->matches(QKeySequence::SelectAll) || ke->matches(QKeySequence::Copy)) return false;
         int key = ke->key() == Qt::Key_Backspace ? 8 : int(ke->text().at(0).unicode());
         const int typed = key;
         m_control->txtOption_KeyPress(m_index, &key);
@@ -193,6 +196,9 @@ void SetControl::ShowSetPage() {
     // names selects that name, which is stored as the user's choice would be. Any other ID is the
     // instrument's own: it is shown as it was read, as an entry set apart before the names, and
     // stays as it is until the user chooses a name.
+    // Without instrument data the list stays empty: the names of an instrument switched off are
+    // not shown beside the empty boxes as if they were a connected one's.
+    const bool data = HoldsInstrumentData();
     const QString station = platform::trimBlanks(ins.StationID());
     int selected = -1;
     for (int i = 0; i < kStations; ++i)
@@ -200,14 +206,17 @@ void SetControl::ShowSetPage() {
     {
         const QSignalBlocker quiet(p.cmbStation);
         p.cmbStation->clear();
-        if (selected < 0) {
+        if (data && selected < 0) {
             p.cmbStation->addItem(ins.StationID(), kIdAsRead);
             p.cmbStation->insertSeparator(1);
         }
-        for (int i = 0; i < kStations; ++i) p.cmbStation->addItem(ins.StationList(i), i);
-        p.cmbStation->setCurrentIndex(selected < 0 ? 0 : -1);
+        if (data)
+            for (int i = 0; i < kStations; ++i) p.cmbStation->addItem(ins.StationList(i), i);
+        p.cmbStation->setCurrentIndex(data && selected < 0 ? 0 : -1);
     }
-    if (selected >= 0) p.cmbStation->setCurrentIndex(selected);
+    if (data && selected >= 0) p.cmbStation->setCurrentIndex(selected);
+    p.lblNoInstrument->setText(modMain::LoadResText(kNoInstrumentText));
+    p.lblNoInstrument->setVisible(!data);
 
     // The settings file keeps the calibration gas concentrations the page last showed.
     for (int g = 0; g < 4; ++g)
@@ -221,7 +230,6 @@ void SetControl::ShowSetPage() {
     const bool connected = m_host.device->Connected();
     for (QPushButton* b : p.cmdOption) b->setEnabled(connected);
 
-    const bool data = HoldsInstrumentData();
     if (!data) {
         for (QLineEdit* box : p.txtOption) showBoxText(box, QString());
         p.cmbInterval->setCurrentIndex(5);
@@ -463,7 +471,8 @@ void SetControl::tmrInter_Timer() {
     holdBoxesDuringRuns();
     if (p.isHidden()) return;
     const platform::OleDate now = platform::now();
-    if (m_host.device->Status() == 0) {
+    // The instrument's clock only beside the instrument's values: none without them.
+    if (!HoldsInstrumentData()) {
         p.lblOption[5]->setText(generalDate(now));
         p.lblOption[6]->clear();
         return;

@@ -1,5 +1,7 @@
 #include "settings/SetPage.h"
 
+#include <QLabel>
+
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/FlexGrid.h"
 
@@ -50,6 +52,12 @@ SetPage::SetPage(QWidget* parent) : QGroupBox(parent) {
     lblOption[7]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     platform::setTwipsGeometry(lblOption[7], 0, rowTop[7], 2220, 600);
     cmbIntermittence->hide();
+    // In the hidden row's place, to the inner frame's right edge.
+    lblNoInstrument =
+        platform::addLabel(fraOptionCenter1, QStringLiteral("lblNoInstrument"), {2280, 1500, 3615, 405});
+    lblNoInstrument->setWordWrap(true);
+    lblNoInstrument->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblNoInstrument->hide();
 
     for (int i = 0; i < 4; ++i)
         cmdOption[size_t(i)] =

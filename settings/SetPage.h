@@ -31,7 +31,10 @@ public:
     std::array<QLineEdit*, 3> txtOption{};
     QComboBox* cmbStation = nullptr;  // over txtOption(1)
     QComboBox* cmbInterval = nullptr;
-    QComboBox* cmbIntermittence = nullptr;    // hidden
+    QComboBox* cmbIntermittence = nullptr;  // hidden
+    // Under the interval: shown while the page holds no instrument's settings, so that its empty
+    // boxes and dashes are read as no instrument, not as an instrument's values.
+    QLabel* lblNoInstrument = nullptr;
     std::array<QPushButton*, 4> cmdOption{};  // Update, Date/Time Set, Calibration, Default Set
     platform::FlexGrid* vfgCal = nullptr;
     std::array<QPushButton*, 3> cmdCal{};

@@ -8,6 +8,7 @@
 
 #include "core/modMain.h"
 #include "graph/uclVokGraph.h"
+#include "platform/RunningSequence.h"
 #include "platform/SafeName.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FlexGrid.h"
@@ -171,6 +172,9 @@ bool DataViewControl::exportText(const QString& path, int filterIndex, const QSt
     }
 
     platform::Hourglass hourglass;
+    // The writing yields to show its progress in the progress window: a run that started by itself
+    // meanwhile would take that window and the run state over. It starts once the file is written.
+    const platform::StartHold writing;
     Restore<int> runState(modMain::RunState, 8);
     Restore<bool> exporting(m_exporting, true);
     setCommandsEnabled(false);

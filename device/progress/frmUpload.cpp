@@ -14,6 +14,7 @@
 #include "device/uclLmif.h"
 #include "platform/RunningSequence.h"
 #include "platform/Trace.h"
+#include "platform/widgets/NoKeyboardWindow.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TwipsPlace.h"
@@ -30,10 +31,13 @@ const QString kSetUp = QStringLiteral("a step of the progress window's set-up");
 }  // namespace
 
 frmUpload::frmUpload(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("frmUpload"));
     setModal(false);
-    // Shown in front, but the keyboard stays where the person is typing.
+    // Shown in front, but the keyboard stays where the person is typing. A window that accepts no
+    // focus (platform/widgets/NoKeyboardWindow.h) is also passed over by the window manager when a
+    // window above it closes, so Esc, Space or Enter typed next never reach it.
     setAttribute(Qt::WA_ShowWithoutActivating);
     amnUpload = new BusyAnimation(this);
     amnUpload->setObjectName(QStringLiteral("amnUpload"));
@@ -164,6 +168,7 @@ void frmUpload::Show() {
     if (isVisible()) return;
     // Not a transient of its owner: a window-modal window over the owner would block it too, and
     // its Cancel must stay in reach. The timer keeps it above instead.
+    platform::keepWindowManagerFocusAway(*this);
     show();
     bringToFront();
 }
@@ -224,8 +229,8 @@ void frmUpload::bringToFront() {
 }
 
 void frmUpload::reject() {
-    // Esc in the window presses Cancel where there is one; the window never closes itself.
-    if (!cmdUpload->isHidden() && cmdUpload->isEnabled()) cmdUpload_Click();
+    // Esc neither closes the window nor cancels the run: a key meant for another window must never
+    // cancel a run. Only a click on Cancel does.
 }
 
 void frmUpload::closeEvent(QCloseEvent* event) {

@@ -8,9 +8,9 @@
 // was closed, until the next load.
 //
 // The window stays above its owner with its Cancel one click away, but it never takes the
-// keyboard: it is shown and raised without activation, and Cancel takes no focus until the person
-// clicks into the window. Whatever the person types elsewhere while a run goes on reaches the
-// window they type in, never Cancel.
+// keyboard: it accepts no focus, it is shown and raised without activation, and no key presses
+// Cancel, not even Esc. Whatever the person types while a run goes on reaches the window they type
+// in, never Cancel; only a click on Cancel cancels the run.
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -50,13 +50,12 @@ public:
     bool Canceled() const { return m_canceled; }
     void setCanceled(bool value) { m_canceled = value; }
 
-    // Cancel, by click or Esc.
+    // Cancel, by a click.
     void cmdUpload_Click();
     // Every 500 ms: the window comes back above the others, unless the sequence itself asks
-    // something; it never takes the keyboard.
+    // something; it is raised, never activated.
     void tmrInter_Timer();
-    // Esc typed in the window (the person clicked into it): presses Cancel where there is one; the
-    // window never closes itself.
+    // Esc: nothing. The window never closes itself, and no key cancels a run.
     void reject() override;
 
     // The window's size in twips for a label height and the Cancel button's visibility.

@@ -115,14 +115,18 @@ Dialogs& installed() {
     return g_dialogs ? *g_dialogs : g_qtDialogs;
 }
 
-// The one door of every dialog, whoever supplies it: nothing opens above a running sequence.
+// The one door of every dialog, whoever supplies it: nothing opens above a running sequence, and
+// what opens holds the next sequence that would start by itself until it is answered.
 class SequenceDoor final : public Dialogs {
 public:
     int msgBox(const QString& prompt, int style, const QString& title) override {
         // A box with a choice is a question: refused, it was not asked. A box that only tells
         // is refused with what it would have said.
         const bool question = (style & 0x7) != vbOKOnly;
-        if (question ? mayAsk() : mayOpenWindow(prompt)) return installed().msgBox(prompt, style, title);
+        if (question ? mayAsk() : mayOpenWindow(prompt)) {
+            const StartHold open;
+            return installed().msgBox(prompt, style, title);
+        }
         switch (style & 0x7) {
             case vbYesNo:
                 return vbNo;
@@ -135,18 +139,29 @@ public:
     }
     QString openFileName(const QString& title, const QString& filter, const QString& initial,
                          int* filterIndex) override {
-        return mayOpenWindow() ? installed().openFileName(title, filter, initial, filterIndex) : QString();
+        if (!mayOpenWindow()) return QString();
+        const StartHold open;
+        return installed().openFileName(title, filter, initial, filterIndex);
     }
     QString saveFileName(const QString& title, const QString& filter, const QString& initial,
                          int* filterIndex) override {
         if (!mayOpenWindow()) return QString();
+        const StartHold open;
         const QString path = installed().saveFileName(title, filter, initial, filterIndex);
         // A folder is no name typed without a type: it stays as it is (and cannot be written).
         if (path.isEmpty() || QFileInfo(path).isDir()) return path;
         return withChosenExtension(path, filter, filterIndex ? *filterIndex : 1);
     }
-    bool chooseFont(QFont* font) override { return mayOpenWindow() && installed().chooseFont(font); }
-    bool chooseColor(QColor* color) override { return mayOpenWindow() && installed().chooseColor(color); }
+    bool chooseFont(QFont* font) override {
+        if (!mayOpenWindow()) return false;
+        const StartHold open;
+        return installed().chooseFont(font);
+    }
+    bool chooseColor(QColor* color) override {
+        if (!mayOpenWindow()) return false;
+        const StartHold open;
+        return installed().chooseColor(color);
+    }
 };
 
 SequenceDoor g_door;

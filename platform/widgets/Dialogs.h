@@ -31,7 +31,8 @@ public:
 
 // The dialogs in use: Qt's non-native dialogs unless a test installed its own. While an instrument
 // sequence holds windows, each refuses to open (platform::mayOpenWindow; a message box with a choice
-// is a question not asked, platform::mayAsk) and answers as its Cancel, No or OK would.
+// is a question not asked, platform::mayAsk) and answers as its Cancel, No or OK would. While one
+// is open, no sequence starts by itself (platform::StartHold): it starts once the dialog is closed.
 Dialogs& dialogs();
 void setDialogs(Dialogs* replacement);  // nullptr returns to the Qt dialogs
 

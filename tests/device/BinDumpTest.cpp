@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/IBinaryLogReader.h"
+#include "platform/UiLanguage.h"
 #include "tests/device/DeviceFixture.h"
 #include "tests/download/EveryKindImage.h"
 
@@ -250,6 +251,19 @@ TEST_F(BinDump, TheWholeImageBlockByBlock) {
     EXPECT_EQ(messages.last(), QStringLiteral("Get FLASH Image 03FF"));
     EXPECT_TRUE(sim.requestBodies().contains("EP,R,03FF"));
     EXPECT_TRUE(lmif->LogsAllRead());
+}
+
+// The progress texts come from the texts of the language in use: in Japanese the table's own.
+TEST_F(BinDump, TheProgressTextsInJapanese) {
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    QStringList messages;
+    QObject::connect(lmif.get(), &uclLmif::DumpMessage, [&](const QString& m) { messages << m; });
+    const bool read = full(0, 1);
+    platform::setUiLanguage(platform::UiLanguage::System);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages.at(1), QStringLiteral("フラッシュイメージ取得中"));
+    EXPECT_EQ(messages.last(), QStringLiteral("フラッシュイメージ取得中 0001"));
 }
 
 TEST_F(BinDump, APartialRangeKeepsTheRestOfAnExistingImage) {

@@ -3,8 +3,8 @@
 // and switched on again a few seconds later, as a person would. Between two runs "Exit" answered
 // Yes ends the program with no further run, and "Automatic Download" can be unticked; after a run
 // the information log shows its newest line. A window the user asks for while a run reads the
-// memory does not open above the run, and the wait for the next instrument after the program's own
-// power-off reads as normal.
+// memory does not open above the run, one open when the instrument comes back holds the run until
+// it closes, and the wait for the next instrument after the program's own power-off reads as normal.
 #include <QApplication>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -253,10 +253,10 @@ TEST_F(AutomaticModeLeave, NoWindowOpensAboveARunAndTheWaitAfterItsPowerOffReads
     EXPECT_TRUE(runOver(3)) << infoText().toStdString();
 }
 
-// The alarm-trend window is open when the instrument comes back, and the run starts under it. The
-// progress window's Cancel, clicked through the window system's input (which a modal window blocks
-// for the windows it holds), cancels the run: nothing is erased.
-TEST_F(AutomaticModeLeave, ARunStartedUnderAnOpenWindowKeepsItsCancelInReach) {
+// The alarm-trend window is open when the instrument comes back: no run starts under it, the
+// instrument is only connected. Once the window is closed the run starts, and the progress window's
+// Cancel, clicked through the window system's input, cancels it: nothing is erased.
+TEST_F(AutomaticModeLeave, ARunWaitsForAnOpenWindowAndItsCancelStaysInReach) {
     pty.withSimulator([](zdsim::InstrumentSimulator& s) { s.setPowerOnAfter(kAwayMs); });
     ASSERT_TRUE(startWindow());
     ASSERT_TRUE(runOver(1)) << infoText().toStdString();
@@ -265,6 +265,26 @@ TEST_F(AutomaticModeLeave, ARunStartedUnderAnOpenWindowKeepsItsCancelInReach) {
     view(records::kTypeInterval, sewer());
     const int warning = warningRow();
     ASSERT_GT(warning, 0);
+
+    bool connected = false, ranUnderTheWindow = false;
+    const Drill d = clickCell(warning, 2, [&](frmIntermittence&) {
+        connected = waitFor(
+            [&] {
+                ranUnderTheWindow = ranUnderTheWindow || running();
+                return window->uclLM7726().Connected();
+            },
+            60000);
+        waitFor(
+            [&] {
+                ranUnderTheWindow = ranUnderTheWindow || running();
+                return false;
+            },
+            2000);
+    });
+    EXPECT_TRUE(d.opened);
+    EXPECT_TRUE(connected);
+    EXPECT_FALSE(ranUnderTheWindow);
+    EXPECT_EQ(runs(), 1);
 
     frmUpload& upload = window->downloadControl()->Upload();
     bool clicked = false;
@@ -277,13 +297,9 @@ TEST_F(AutomaticModeLeave, ARunStartedUnderAnOpenWindowKeepsItsCancelInReach) {
         QTest::mouseClick(upload.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     });
     duringRun.start();
-    bool over = false;
-    const Drill d = clickCell(warning, 2, [&](frmIntermittence&) {
-        over = waitFor(
-            [&] { return clicked && poweredOff() && !window->downloadControl()->SequenceRunning(); }, 90000);
-    });
+    const bool over = waitFor(
+        [&] { return clicked && poweredOff() && !window->downloadControl()->SequenceRunning(); }, 90000);
     duringRun.stop();
-    EXPECT_TRUE(d.opened);
     ASSERT_TRUE(over) << infoText().toStdString();
     EXPECT_TRUE(upload.Canceled());
     EXPECT_EQ(runs(), 1) << "no erase after the cancel";

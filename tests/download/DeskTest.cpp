@@ -1,17 +1,37 @@
 // The program on a desk as a person has it: a virtual X display with a window manager that frames,
 // stacks and focuses windows, keys and clicks sent through the X server to wherever the keyboard
 // focus is. Each test starts its own display (tests/support/VirtualDesk.h) and runs its part that
-// needs the desk there: the keyboard in a box of the main window while a run starts and goes on,
-// and the main window's size over several starts. Without Xvfb the tests are skipped; scripts/setup
-// installs it.
+// needs the desk there: the keyboard in a box of the main window while a run starts and goes on;
+// windows the person opens between runs, which hold the next run until they close, and the keys
+// pressed as they close; Detail Settings open when the instrument connects; a question of the run
+// itself closing above the progress window; and the main window's size over several starts.
+// Without Xvfb the tests are skipped; scripts/setup installs it.
+//
+// With ZD_LOOK_DIR set, the tests on the desk also save pictures of the screen there, in the
+// language of the system locale (LANG=ja_JP.UTF-8 for Japanese), for a look by eye.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include "platform/RunningSequence.h"
+#include "platform/UiLanguage.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FlexGrid.h"
+#include "print/frmSetPrinter.h"
+#include "records/LogType.h"
+#include "settings/SetControl.h"
+#include "settings/frmFsDialog.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/download/AutomaticRunsFixture.h"
 #include "tests/support/VirtualDesk.h"
@@ -29,6 +49,124 @@ protected:
     void SetUp() override {
         if (!onTheDesk()) GTEST_SKIP() << "runs on the virtual desk that Desk.* starts";
         AutomaticRunsFixture::SetUp();
+        platform::setDialogs(nullptr);  // the real dialogs, as a person meets them
+    }
+    // Pictures are taken in the language of the system locale.
+    platform::UiLanguage startLanguage() const override {
+        return lookFolder().isEmpty() ? platform::UiLanguage::English : platform::UiLanguage::System;
+    }
+
+    static QString lookFolder() { return qEnvironmentVariable("ZD_LOOK_DIR"); }
+    // The whole screen, window-manager frames included, once the windows have drawn themselves.
+    static void shoot(const QString& name) {
+        if (lookFolder().isEmpty()) return;
+        waitFor([] { return false; }, 800);
+        QDir().mkpath(lookFolder());
+        const QString language = platform::isJapaneseUi() ? QStringLiteral("ja") : QStringLiteral("en");
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("%1/desk-%2-%3.png").arg(lookFolder(), language, name));
+    }
+
+    // Keys sent through the X server without running the event loop meanwhile: what they do
+    // happens in whatever loop waits next, as for a person's keys.
+    static bool press(const QStringList& keys) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"),
+                QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    // A click of the person's at the middle of the widget, the event loop not running meanwhile.
+    static bool clickNow(QWidget& w) {
+        const QPoint at = w.mapToGlobal(w.rect().center());
+        QProcess p;
+        p.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // What the instrument received since the log was last cleared.
+    QList<QByteArray> instrumentAsked() {
+        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.requestBodies(); });
+    }
+    void clearInstrumentLog() {
+        pty.withSimulator([](zdsim::InstrumentSimulator& s) { s.clearLog(); });
+    }
+    bool instrumentOn() {
+        return pty.withSimulator([](zdsim::InstrumentSimulator& s) { return !s.poweredOff(); });
+    }
+    // The write commands among what the instrument received.
+    static QList<QByteArray> writesIn(const QList<QByteArray>& asked) {
+        QList<QByteArray> writes;
+        for (const QByteArray& b : asked)
+            if (b.mid(2, 3) == ",W,") writes << b;
+        return writes;
+    }
+    // Only the connect attempts reached the instrument.
+    static bool onlyConnectAttempts(const QList<QByteArray>& asked) {
+        return std::all_of(asked.begin(), asked.end(),
+                           [](const QByteArray& b) { return b.startsWith("RC,R,"); });
+    }
+    int linesOf(int text) const {
+        return int(infoText().split(QLatin1Char('\n')).filter(modMain::LoadResText(text).trimmed()).size());
+    }
+    // A stored interval trend on the Data View page, as "View Data" opens it.
+    void viewAnIntervalTrend() {
+        const std::vector<qint64> logs = logsOf({records::kTypeInterval});
+        ASSERT_FALSE(logs.empty());
+        view(records::kTypeInterval, logs.front());
+    }
+
+    // The window the person has open while the instrument comes back: whether it has the keyboard,
+    // the instrument switched on and connected, a while more; what the instrument received
+    // meanwhile and whether a run started. Runs in the window's own event loop.
+    struct WhileOpen {
+        bool up = false;
+        bool hadKeyboard = false;
+        bool connected = false;
+        bool ranWhileOpen = false;
+        QList<QByteArray> asked;
+        int waitLines = 0;
+    };
+    WhileOpen waitWhileOpen(QWidget* up) {
+        WhileOpen seen;
+        seen.up = true;
+        seen.hadKeyboard = waitFor([&] { return QApplication::activeWindow() == up; }, 10000);
+        // The instrument comes back on its own a while after the last run switched it off.
+        auto noRun = [&] {
+            seen.ranWhileOpen = seen.ranWhileOpen || running();
+            return false;
+        };
+        const int runsBefore = runs();
+        seen.connected = waitFor([&] { return noRun() || window->uclLM7726().Connected(); }, 60000);
+        waitFor(noRun, 3000);
+        // A run nested in these waits is over before they see it: its erase tells.
+        seen.ranWhileOpen = seen.ranWhileOpen || runs() > runsBefore;
+        seen.asked = instrumentAsked();
+        seen.waitLines = linesOf(5820);
+        return seen;
+    }
+    // Opens a window with `open` (which returns once it is closed again); once the window `isIt`
+    // is up, runs `whileOpen` in its event loop, as the person acts in it. Windows before it are
+    // answered by `answerBefore`.
+    static void withWindow(const std::function<void()>& open, const std::function<bool(QWidget*)>& isIt,
+                           const std::function<void(QWidget*)>& whileOpen,
+                           const std::function<void(QWidget*)>& answerBefore = {}) {
+        QTimer person;
+        person.setInterval(50);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            if (!isIt(w)) {
+                if (answerBefore) answerBefore(w);
+                return;
+            }
+            person.stop();
+            whileOpen(w);
+        });
+        person.start();
+        open();
+        person.stop();
     }
 
     // A person's click at the middle of the widget, through the X server.
@@ -102,10 +240,219 @@ TEST_F(OnTheDesk, DISABLED_KeysTypedWhileARunStartsNeverReachItsCancel) {
               instrumentIdentity().toStdString());
 }
 
+// Between two runs the person opens a window, leaves it open while the instrument comes back and
+// connects, closes it with Esc, and presses Esc, Space and Enter as the next run begins: the save
+// dialog of Export, the printer chooser, the question before an export replaces a file, and a
+// message box that only tells. While each is open it has the keyboard, the instrument receives
+// nothing but connect attempts and the information log says once that the run waits for the
+// window; once it is closed the run starts, and no key reaches its Cancel: every run ends with its
+// erase and power-off.
+TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsIt) {
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    const QString existing = dir.filePath(QStringLiteral("kept.csv"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    struct Kind {
+        const char* what;
+        bool onALog;  // opened from a log on the Data View page
+        std::function<void()> open;
+        std::function<bool(QWidget*)> isIt;
+        std::function<void(QWidget*)> answerBefore;
+    };
+    DataViewControl& data = *window->dataViewControl();
+    const Kind kinds[] = {
+        {"the save dialog of Export",
+         true,
+         [&] { data.cmdBrowse_Click(2); },
+         [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+         {}},
+        {"the printer chooser",
+         true,
+         [&] { data.cmdBrowse_Click(0); },
+         [](QWidget* w) { return qobject_cast<frmSetPrinter*>(w) != nullptr; },
+         {}},
+        {"the question before an export replaces a file", true, [&] { data.cmdBrowse_Click(2); },
+         [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+         [&, named = false](QWidget* w) mutable {
+             // The person types the name of the file that is there already, and Enter.
+             if (named || !qobject_cast<QFileDialog*>(w) || QApplication::activeWindow() != w) return;
+             named = true;
+             QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("type"),
+                                QStringLiteral("--delay"), QStringLiteral("20"), existing});
+             press({QStringLiteral("Return")});
+         }},
+        {"a message box that tells (No view Data)",
+         false,
+         [&] {
+             window->SelectedDataType = records::kTypeNone;
+             data.cmdDetail_Click();
+         },
+         [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+         {}},
+    };
+    int n = 1;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        ASSERT_TRUE(betweenRuns());
+        ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, 30000));
+        clearInstrumentLog();
+        refillMemory();  // a read long enough for the keys
+        if (kind.onALog) viewAnIntervalTrend();
+        WhileOpen seen;
+        bool closed = false, pressed = false;
+        // The run goes on inside the event loop's waits: the keys are pressed from there.
+        duringNextRun([&] {
+            pressed = press({QStringLiteral("Escape"), QStringLiteral("space"), QStringLiteral("Return")});
+        });
+        withWindow(
+            kind.open, kind.isIt,
+            [&](QWidget* w) {
+                seen = waitWhileOpen(w);
+                if (n == 1) shoot(QStringLiteral("run-waits-for-the-open-window"));
+                closed = press({QStringLiteral("Escape")});
+            },
+            kind.answerBefore);
+        ASSERT_TRUE(seen.up);
+        EXPECT_TRUE(seen.hadKeyboard) << "the window the person opened has the keyboard";
+        ASSERT_TRUE(seen.connected) << infoText().toStdString();
+        EXPECT_FALSE(seen.ranWhileOpen) << "no run starts while the window is open";
+        EXPECT_FALSE(seen.asked.isEmpty());
+        EXPECT_TRUE(onlyConnectAttempts(seen.asked)) << QByteArray(seen.asked.join(' ')).toStdString();
+        EXPECT_EQ(seen.waitLines, 1) << infoText().toStdString();
+        ASSERT_TRUE(closed);
+        // The run begins once the window is closed; the person's next keys reach no Cancel.
+        ASSERT_TRUE(runOver(++n)) << infoText().toStdString();
+        EXPECT_TRUE(pressed) << "keys pressed while the run showed its Cancel";
+        EXPECT_FALSE(window->downloadControl()->Upload().Canceled());
+    }
+    const QStringList log = serialLog();
+    EXPECT_TRUE(log.filter(QStringLiteral("= User Cancel =")).isEmpty());
+    EXPECT_EQ(log.filter(QStringLiteral("---Automatic Mode Camplate Finished---")).size(), n);
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept")) << "Esc at the question keeps the file";
+}
+
+// Detail Settings is open when the instrument connects: no run starts until it closes. The person
+// renames a station and presses OK; the run that follows reads the instrument as it is (the
+// person's edit, made on the instrument read before, flags nothing in the one read now) and writes
+// nothing to it, and ends with its erase and power-off.
+TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRun) {
+    constexpr int kStation = 5;
+    struct AtTheMemoryRead {
+        bool seen = false;
+        QString station;
+        bool flagged = false;
+    };
+    AtTheMemoryRead read[2];
+    int run = 0;
+    // The memory read begins once the instrument's settings are read.
+    auto watchTheRead = [&](const QString& label) {
+        if (run > 1 || read[run].seen || !label.startsWith(modMain::LoadResText(6024))) return;
+        read[run] = {true, window->CurrentInstrument().StationList(kStation),
+                     window->CurrentInstrument().Change_StationList(kStation)};
+    };
+    ASSERT_TRUE(startWindow());
+    QObject::connect(&window->downloadControl()->Upload(), &frmUpload::labelChanged, watchTheRead);
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(read[0].seen);
+    const QList<QByteArray> firstRunWrites = writesIn(instrumentAsked());
+    ASSERT_FALSE(firstRunWrites.isEmpty());
+    run = 1;
+    ASSERT_TRUE(betweenRuns());
+    ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, 30000));
+    clearInstrumentLog();
+    ASSERT_TRUE(click(*window->cmdInst[4]));
+    ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, 10000));
+    EXPECT_FALSE(window->setPage()->lblNoInstrument->isHidden()) << "the instrument is off";
+    shoot(QStringLiteral("set-page-without-an-instrument"));
+
+    WhileOpen seen;
+    bool pressedOk = false;
+    withWindow([&] { window->setControl()->cmdOptionDisp_Click(5); },  // until OK closes it
+               [](QWidget* w) { return qobject_cast<frmFsDialog*>(w) != nullptr; },
+               [&](QWidget* w) {
+                   seen = waitWhileOpen(w);
+                   auto* detail = static_cast<frmFsDialog*>(w);
+                   detail->vfgStation->setTextMatrix(kStation, 1, QStringLiteral("DESK-EDIT"));
+                   pressedOk = clickNow(*detail->cmdOK);
+               });
+    ASSERT_TRUE(seen.up);
+    ASSERT_TRUE(seen.connected) << infoText().toStdString();
+    EXPECT_FALSE(seen.ranWhileOpen) << "no run starts while Detail Settings is open";
+    EXPECT_TRUE(onlyConnectAttempts(seen.asked)) << QByteArray(seen.asked.join(' ')).toStdString();
+    EXPECT_EQ(seen.waitLines, 1) << infoText().toStdString();
+    ASSERT_TRUE(pressedOk);
+
+    ASSERT_TRUE(runOver(2)) << infoText().toStdString();
+    ASSERT_TRUE(read[1].seen);
+    EXPECT_EQ(read[1].station.toStdString(), read[0].station.toStdString());
+    EXPECT_FALSE(read[1].flagged);
+    // The run writes what the first wrote (its erase and power-off): no setting.
+    EXPECT_EQ(writesIn(instrumentAsked()), firstRunWrites);
+}
+
+// A question the run asks itself (as the port chooser after the power-off) is open above the
+// progress window, which is shown again meanwhile, and is closed with Esc: the keyboard goes back to
+// the main window, never to the progress window, and Esc, Space and Enter pressed then do not cancel
+// the run.
+TEST_F(OnTheDesk, DISABLED_AQuestionOfTheRunClosingAboveTheProgressWindowLeavesItWithoutTheKeyboard) {
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    refillMemory();  // a read long enough for the question and the keys
+    frmUpload& upload = window->downloadControl()->Upload();
+    bool asked = false, boxHadKeyboard = false, closed = false, stillReading = false, mainHasKeyboard = false,
+         uploadHadKeyboard = true, pressed = false;
+    // Everything happens inside the run's waits, where the question is asked.
+    duringNextRun([&] {
+        QTimer::singleShot(0, [&] {
+            boxHadKeyboard = waitFor(
+                [] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box && QApplication::activeWindow() == box;
+                },
+                10000);
+            // The progress window shown again under the question, as when a step of the run
+            // shows it while a window is above it: the window manager remembers it as the window
+            // next in line for the keyboard.
+            upload.hide();
+            upload.Show();
+            waitFor([] { return false; }, 1000);
+            closed = press({QStringLiteral("Escape")});
+        });
+        {
+            const platform::SequenceQuestion own;
+            asked = true;
+            platform::dialogs().msgBox(modMain::LoadResText(5373), platform::vbOKOnly,
+                                       QStringLiteral("ZD-4410"));
+        }
+        stillReading = upload.isVisible();
+        mainHasKeyboard = waitFor([&] { return QApplication::activeWindow() == window.get(); }, 5000);
+        waitFor([] { return false; }, 1000);  // what the window manager does meanwhile
+        uploadHadKeyboard = upload.isActiveWindow() || QApplication::activeWindow() == &upload;
+        shoot(QStringLiteral("progress-after-a-window-above-it-closed"));
+        pressed = press({QStringLiteral("Escape"), QStringLiteral("space"), QStringLiteral("Return")});
+    });
+    ASSERT_TRUE(runOver(2)) << infoText().toStdString();
+    EXPECT_TRUE(asked && boxHadKeyboard && closed);
+    EXPECT_TRUE(stillReading) << "the question closed while the run still read";
+    EXPECT_TRUE(mainHasKeyboard) << "the main window has the keyboard again";
+    EXPECT_FALSE(uploadHadKeyboard);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(upload.Canceled());
+    EXPECT_TRUE(serialLog().filter(QStringLiteral("= User Cancel =")).isEmpty());
+}
+
 // ---- the tests that set up the desk ---------------------------------------------------------
 
 // Runs the named test of this program on a new virtual desk; the result is that test's.
-void runOnADesk(const QString& test) {
+void runOnADesk(const QString& test, int boundMs = 240000) {
     testsupport::VirtualDesk desk;
     ASSERT_TRUE(desk.start()) << desk.why().toStdString();
     QProcess child;
@@ -114,7 +461,7 @@ void runOnADesk(const QString& test) {
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
                                                           QStringLiteral("--gtest_filter=") + test});
     ASSERT_TRUE(child.waitForStarted(10000));
-    const bool ended = desk.waitFor([&] { return child.state() == QProcess::NotRunning; }, 240000);
+    const bool ended = desk.waitFor([&] { return child.state() == QProcess::NotRunning; }, boundMs);
     if (!ended) {
         child.kill();
         child.waitForFinished(5000);
@@ -136,6 +483,23 @@ void runOnADesk(const QString& test) {
 TEST(Desk, KeysTypedWhileARunStartsNeverReachItsCancel) {
     SKIP_WITHOUT_A_DESK();
     runOnADesk(QStringLiteral("OnTheDesk.DISABLED_KeysTypedWhileARunStartsNeverReachItsCancel"));
+}
+
+TEST(Desk, AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsIt) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsIt"),
+               600000);
+}
+
+TEST(Desk, DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRun) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRun"));
+}
+
+TEST(Desk, AQuestionOfTheRunClosingAboveTheProgressWindowLeavesItWithoutTheKeyboard) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADesk(QStringLiteral(
+        "OnTheDesk.DISABLED_AQuestionOfTheRunClosingAboveTheProgressWindowLeavesItWithoutTheKeyboard"));
 }
 
 // The main window started three times on the desk and ended each time (its settings written): the

@@ -70,6 +70,28 @@ TEST_F(SetPageTest, WithoutInstrumentDataTheSettingsGasesAndDashes) {
     EXPECT_FALSE(grid().colHidden(1) || grid().colHidden(2) || grid().rowHidden(6));
     EXPECT_EQ(grid().cellBackColor(6, 1), setControl().fixedCellColor());
     EXPECT_FALSE(set().cmdOption[0]->isEnabled());  // no link
+    EXPECT_EQ(set().cmbStation->count(), 0);
+    EXPECT_FALSE(set().lblNoInstrument->isHidden());
+    EXPECT_EQ(set().lblNoInstrument->text(), modMain::LoadResText(5821));
+}
+
+// The instrument read, then switched off (the power-off reset marks it not read): the page shows
+// none of its values, its station list and clock included, and says that no instrument is connected
+// and read.
+TEST_F(SetPageTest, AnInstrumentSwitchedOffShowsNoneOfItsValues) {
+    ASSERT_TRUE(readInstrument());
+    EXPECT_TRUE(set().lblNoInstrument->isHidden());
+    ASSERT_GT(set().cmbStation->count(), 0);
+    ins().setCommFlags(false);
+    window->ShowSetPage();
+    for (QLineEdit* box : set().txtOption) EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(set().cmbStation->count(), 0);
+    EXPECT_TRUE(set().cmbStation->currentText().isEmpty());
+    EXPECT_EQ(row(2).mid(1), QStringList(5, "-----"));
+    EXPECT_FALSE(set().lblNoInstrument->isHidden());
+    setControl().tmrInter_Timer();
+    EXPECT_TRUE(set().lblOption[6]->text().isEmpty()) << "no instrument clock";
+    EXPECT_FALSE(set().lblOption[5]->text().isEmpty());
 }
 
 TEST_F(SetPageTest, AfterAReadTheInstrumentsSettings) {
@@ -158,6 +180,14 @@ TEST_F(SetPageTest, IdentityBoxesTakeOnlyTheirKeysInCapitals) {
     EXPECT_EQ(ins().UserID(), "AB-1");
     for (QChar c : {QChar('.'), QChar('_'), QChar('\r'), QChar(0x16), QChar(0x3042)})
         EXPECT_FALSE(typeKey(user, c)) << int(c.unicode());
+    // Ctrl+A selects all, as in every box: what is typed next replaces the text.
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    QApplication::sendEvent(user, &selectAll);
+    EXPECT_EQ(user->selectedText(), "AB-1");
+    EXPECT_TRUE(typeKey(user, 'n'));
+    EXPECT_EQ(user->text(), "N");
+    emit user->editingFinished();
+    EXPECT_EQ(ins().UserID(), "N");
     user->setText(QString(16, 'X'));
     EXPECT_FALSE(typeKey(user, 'Y'));  // the 17th character
     EXPECT_TRUE(typeKey(user, QChar(8)));

@@ -1,5 +1,6 @@
-// The progress window: caption, label and Cancel button by run state, Cancel acting once and its
-// mark outliving the window, the shorter window without Cancel, and the looping animation.
+// The progress window: caption, label and Cancel button by run state, Cancel acting once on a click
+// (never on Esc) and its mark outliving the window, a window that takes no keyboard, the shorter
+// window without Cancel, and the looping animation.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -7,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "core/modMain.h"
-#include "device/uclLmif.h"
 #include "device/progress/BusyAnimation.h"
 #include "device/progress/frmUpload.h"
+#include "device/uclLmif.h"
 #include "platform/UiLanguage.h"
 
 namespace {
@@ -79,9 +80,24 @@ TEST_F(frmUploadTest, CancelActsOnceAndItsMarkOutlivesTheWindow) {
     EXPECT_TRUE(upload.Canceled());
     upload.Show();
     EXPECT_FALSE(upload.Canceled());
-    // Esc presses Cancel.
+    // Esc cancels nothing and closes nothing: only a click on Cancel does.
     upload.reject();
-    EXPECT_TRUE(upload.Canceled());
+    EXPECT_FALSE(upload.Canceled());
+    EXPECT_FALSE(device.Cancel());
+    EXPECT_TRUE(upload.isVisible());
+    EXPECT_TRUE(upload.cmdUpload->isEnabled());
+}
+
+// The window takes no keyboard: it accepts no focus (the window manager passes it over) and shows
+// without activation; Enter and Space typed elsewhere press no default button of it.
+TEST_F(frmUploadTest, TheWindowNeverTakesTheKeyboard) {
+    modMain::RunState = 6;
+    upload.Show();
+    EXPECT_TRUE(upload.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(upload.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(upload.isModal());
+    EXPECT_FALSE(upload.cmdUpload->isDefault() || upload.cmdUpload->autoDefault());
+    EXPECT_EQ(upload.cmdUpload->focusPolicy(), Qt::ClickFocus);
 }
 
 TEST_F(frmUploadTest, WithoutCancelTheWindowIsLower) {
