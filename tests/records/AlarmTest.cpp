@@ -300,16 +300,26 @@ TEST_F(AlarmTrendTest, ABlockWordNamesOnlyABlockOfItsOwnSamples) {
         {"samples in a block whose head is blank", {{0, 0}, {1, 6}, {2, 2}}, {0, 1, 2}, ""},
         {"two logs whose samples lie in blank-headed blocks", {{0, 8}, {1, 9}}, {0, 1}, ""},
         {"the last block of the ring", {{0, 0}, {1, 9}}, {0, 1}, ""},
-        {"another log's block", {{0, 1, true}, {1, 1}, {2, 2}}, {1, 2},
+        {"another log's block",
+         {{0, 1, true}, {1, 1}, {2, 2}},
+         {1, 2},
          "Alarm Trend block 10000h: a block word that names another log's block"},
-        {"the oldest log's block, named by the newest", {{0, 0}, {1, 1}, {2, 0, true}}, {0, 1},
+        {"the oldest log's block, named by the newest",
+         {{0, 0}, {1, 1}, {2, 0, true}},
+         {0, 1},
          "Alarm Trend block 16000h: a block word that names another log's block"},
-        {"an erased block", {{0, 0}, {1, 5, true}, {2, 2}}, {0, 2},
+        {"an erased block",
+         {{0, 0}, {1, 5, true}, {2, 2}},
+         {0, 2},
          "Alarm Trend block 13000h: a block word that names an erased block"},
-        {"a blank-headed block two headers name", {{0, 6}, {1, 6, true}, {2, 2}}, {2},
+        {"a blank-headed block two headers name",
+         {{0, 6}, {1, 6, true}, {2, 2}},
+         {2},
          // The two blocks one after the other are one stretch.
          "Alarm Trend blocks 10000h-15FFFh: 2 block words that name samples another header names too"},
-        {"just past the ring", {{0, 0}, {1, 10, true}}, {0},
+        {"just past the ring",
+         {{0, 0}, {1, 10, true}},
+         {0},
          "Alarm Trend block 13000h: a block word that names no block of the ring"},
     };
     for (const Case& c : cases) {
@@ -348,7 +358,8 @@ TEST_F(AlarmTrendTest, AHeaderDatedAsAnotherLogIsNamedAndWritesNothing) {
     ASSERT_TRUE(save(b));
     clsAlarms logs;
     EXPECT_TRUE(import(logs));
-    EXPECT_EQ(logs.FailLine(), "Alarm Trend block 13000h: a log header with the date and identity of another log");
+    EXPECT_EQ(logs.FailLine(),
+              "Alarm Trend block 13000h: a log header with the date and identity of another log");
     EXPECT_TRUE(logs.Item(keyOf(1))->Error());
     EXPECT_EQ(rowCount("Log_Head"), 2);
     const QString path = logs.Item(keyOf(0))->TrendFilePath();

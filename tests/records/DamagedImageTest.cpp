@@ -238,7 +238,8 @@ TEST_F(DamagedImageTest, AnIntervalLogWithADamagedHeaderIsNamedAndTheOthersRead)
          "Interval Trend ring at " + hex(second) + "h: no record mark"},
         {"the second header's kind byte 11h", &scan<clsIntervals>,
          [second](MemoryImageBuilder& b) { b.putByte(second + 4, 0x11); }, without(1),
-         "Interval Trend ring at " + hex(second) + "h: a log header whose record mark or kind byte is damaged"},
+         "Interval Trend ring at " + hex(second) +
+             "h: a log header whose record mark or kind byte is damaged"},
         {"the second header's month 13", &scan<clsIntervals>,
          [second, month](MemoryImageBuilder& b) { b.putByte(second + month, 13); }, all,
          "Interval Trend ring at " + hex(second) + "h: a date no calendar holds, stored as 1900-01-01"},
