@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -89,8 +88,8 @@ bool splitFolderId(const QString& folderId, QString* yy, QString* mm) {
 
 // What SyncWrittenFiles has still to sync: the files opened for writing, then the folders whose
 // entries changed with them. Files first, so a folder never names a file whose bytes are not there.
+// Trend files are written on the user-interface thread alone.
 struct PendingSync {
-    std::mutex lock;
     std::set<QString> files;
     std::set<QString> folders;
     std::function<int(const QString&)> probe;
@@ -107,14 +106,12 @@ QString folderOf(const QString& path) {
 
 void noteFileWritten(const QString& path) {
     PendingSync& p = pending();
-    const std::lock_guard<std::mutex> guard(p.lock);
     p.files.insert(path);
     p.folders.insert(folderOf(path));
 }
 
 void noteFolderMade(const QString& folder) {
     PendingSync& p = pending();
-    const std::lock_guard<std::mutex> guard(p.lock);
     p.folders.insert(folderOf(folder));
 }
 
@@ -375,7 +372,6 @@ bool TrendFileWriter::fail(TrendFileStep step, int error) {
 
 std::optional<TrendFileFailure> SyncWrittenFiles() {
     PendingSync& p = pending();
-    const std::lock_guard<std::mutex> guard(p.lock);
     while (!p.files.empty())
         if (auto failure = syncFirst(p.files, false, p.probe)) return failure;
     while (!p.folders.empty())
@@ -385,7 +381,6 @@ std::optional<TrendFileFailure> SyncWrittenFiles() {
 
 void SetSyncProbe(std::function<int(const QString& path)> probe) {
     PendingSync& p = pending();
-    const std::lock_guard<std::mutex> guard(p.lock);
     p.probe = std::move(probe);
 }
 

@@ -64,9 +64,9 @@ void DamageLines::setText(const QString& text) {
 }
 
 QString DamageLines::text() const {
-    if (m_count == 0) return m_text;
-    const QString open = DamageLine(m_place, m_first, m_last, m_count, m_what);
-    return m_text.isEmpty() ? open : m_text + QStringLiteral("\r\n") + open;
+    DamageLines closed = *this;
+    closed.close();
+    return closed.m_text;
 }
 
 void DamageLines::close() {
