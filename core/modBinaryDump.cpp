@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/IntervalRingSeam.h"
 #include "core/modGasCommon.h"
 #include "platform/CodePage.h"
 #include "platform/VbFormat.h"
@@ -202,12 +201,6 @@ GasBlock ReadGasBlock(QByteArrayView bytes, qsizetype index, bool snapshotTags) 
 
 namespace {
 
-bool erasedFrom(QByteArrayView bytes, qsizetype at) {
-    for (qsizetype k = at; k < bytes.size(); ++k)
-        if (quint8(bytes[k]) != kErased) return false;
-    return true;
-}
-
 bool isTrailerEndTag(quint8 tag) {
     return tag == 0x26 || tag == 0x66;
 }
@@ -259,7 +252,7 @@ TrailerDate TrailerDateAt(QByteArrayView bytes, qsizetype at) {
 }
 
 GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at) {
-    if (at >= bytes.size() || erasedFrom(bytes, at)) return {GridUnit::BlankRest};
+    if (at >= bytes.size() || ErasedFrom(bytes, at)) return {GridUnit::BlankRest};
     if (!MarkAt(bytes, at))
         return IsIntervalRecordAt(bytes, at) ? GridStep{GridUnit::Record, at + kIntervalRecordSize}
                                              : GridStep{};
@@ -315,6 +308,12 @@ QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count) {
     return out;  // bytes past the end stay 00h
 }
 
+bool ErasedFrom(QByteArrayView bytes, qsizetype at) {
+    for (qsizetype k = std::max<qsizetype>(at, 0); k < bytes.size(); ++k)
+        if (quint8(bytes[k]) != kErased) return false;
+    return true;
+}
+
 bool IsHeaderKind(quint8 kind) {
     return kind == 0x00 || kind == 0x40;
 }
@@ -344,14 +343,19 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
 
 namespace {
 
-// The newest used unit (top; first - step when all are blank) and the first blank unit
-// (low; last + step when none is) of a ring of units from first to last.
-struct RingEnds {
-    qint32 top, low;
-};
+// The first ring block from..to (block starts) that begins with the record mark, or -1. In the alarm
+// ring a log header always begins its block, and the mark alone makes it one: a header whose kind byte
+// is damaged still holds a log, which the walk reads and names.
+qint32 firstAlarmHeader(QByteArrayView image, qint32 from, qint32 to) {
+    for (qint32 a = from; a <= to; a += kAlarmBlockSize)
+        if (MarkAt(image, a)) return a;
+    return -1;
+}
 
-RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 step,
-                      bool (*blank)(QByteArrayView, qint32) = isBlankUnit) {
+}  // namespace
+
+RingEnds FindRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 step,
+                      bool (*blank)(QByteArrayView, qint32)) {
     RingEnds ends{first - step, last + step};
     for (qint32 a = last; a >= first; a -= step)
         if (!blank(image, a)) {
@@ -366,17 +370,6 @@ RingEnds findRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 st
     return ends;
 }
 
-// The first ring block from..to (block starts) that begins with the record mark, or -1. In the alarm
-// ring a log header always begins its block, and the mark alone makes it one: a header whose kind byte
-// is damaged still holds a log, which the walk reads and names.
-qint32 firstAlarmHeader(QByteArrayView image, qint32 from, qint32 to) {
-    for (qint32 a = from; a <= to; a += kAlarmBlockSize)
-        if (MarkAt(image, a)) return a;
-    return -1;
-}
-
-}  // namespace
-
 bool IsBlankPage(QByteArrayView image, qint32 address) {
     for (int k = 0; k < kPageSize; ++k)
         if (imageByte(image, address + k) != kErased) return false;
@@ -387,7 +380,7 @@ RingRange FindAlarmTrendRange(QByteArrayView image) {
     const qint32 first = kAlarmTrendStart;
     const qint32 lastBlock = kAlarmLastBlock;
     const qint32 step = kAlarmBlockSize;
-    const auto [top, low] = findRingEnds(image, first, lastBlock, step);
+    const auto [top, low] = FindRingEnds(image, first, lastBlock, step, isBlankUnit);
 
     if (low > lastBlock) {
         // A full ring has no blank block to tell its oldest log: read every block from the first
@@ -406,131 +399,8 @@ RingRange FindAlarmTrendRange(QByteArrayView image) {
     return RingRange{firstAlarmHeader(image, first, low - step), low - step, 1};
 }
 
-std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, qint32 at) {
-    if (at < 0 || !MarkAt(image, at) || !InRange(image, at, kHeaderKindOffset + 1) ||
-        !IsHeaderKind(imageByte(image, at + kHeaderKindOffset)))
-        return std::nullopt;
-    // A header lies whole in its page.
-    const qint32 pageStart = at - at % kPageSize;
-    const QByteArrayView page =
-        image.sliced(pageStart, std::min<qsizetype>(kPageSize, image.size() - pageStart));
-    const auto layout = HeaderLayoutAt(page, at - pageStart);
-    if (!layout) return std::nullopt;
-    return IntervalHeaderStamp{at, BytesToDate(page, layout->date), WordAt(page, at - pageStart + 2)};
-}
-
-bool IsNewerLog(const IntervalHeaderStamp& a, const IntervalHeaderStamp& b) {
-    if (a.date != b.date) return a.date > b.date;
-    // The log number counts on round 65535 to 0: the later of two is less than half the count on.
-    return qint16(quint16(a.logNo - b.logNo)) > 0;
-}
-
-namespace {
-
-// The header of the interval page at `page`: the first one on the page's grid, walked from offset 0
-// (a page holds one header at most), or -1.
-qint32 gridHeaderOfPage(QByteArrayView image, qint32 page) {
-    const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
-    for (qsizetype at = 0;;) {
-        const GridStep step = IntervalGridStep(bytes, at);
-        if (step.unit == GridUnit::Header) return page + qint32(at);
-        if (step.next < 0) return -1;
-        at = step.next;
-    }
-}
-
-// The first log header on the grid of the pages from `fromPage` on that begins at or before `to`, or
-// -1.
-qint32 firstGridHeader(QByteArrayView image, qint32 fromPage, qint32 to) {
-    for (qint32 page = fromPage; page <= to; page += kPageSize) {
-        const qint32 header = gridHeaderOfPage(image, page);
-        if (header >= 0) return header <= to ? header : -1;
-    }
-    return -1;
-}
-
-// Every log header of the interval ring laid out whole on its page's grid, in address order.
-std::vector<IntervalHeaderStamp> intervalHeaders(QByteArrayView image) {
-    std::vector<IntervalHeaderStamp> found;
-    for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize)
-        if (const auto stamp = IntervalHeaderStampAt(image, gridHeaderOfPage(image, page)))
-            found.push_back(*stamp);
-    return found;
-}
-
-// A ring with no blank page has been written round: its oldest surviving log is the one whose
-// header follows the newest log's, and the walk goes from there round the ring back to it. What lies
-// between the newest log's end and that header is the tail of the log the newest wrote over.
-RingRange fullIntervalRing(QByteArrayView image) {
-    const qint32 first = kIntervalStart;
-    const std::vector<IntervalHeaderStamp> headers = intervalHeaders(image);
-    // No header to go by: the walk reads the ring from its start and names what it finds.
-    if (headers.empty()) return RingRange{first, kIntervalLastPage - kPageSize, 1};
-    const RingSeam seam = FindRingSeam(image, headers);
-    const qint32 oldest = headers[(seam.newest + 1) % headers.size()].at;
-    const qint32 oldestPage = oldest - oldest % kPageSize;
-    // From the oldest header round the ring's end; the page that holds it is read again at the end,
-    // up to it, as the newest log may end there. Starting at 40000h the walk wraps back to it.
-    return RingRange{oldest, oldestPage - kPageSize, 3, headers[seam.newest].at, seam.end, seam.tail};
-}
-
-}  // namespace
-
-RingRange FindIntervalTrendRange(QByteArrayView image) {
-    const qint32 first = kIntervalStart;
-    const qint32 lastPage = kIntervalLastPage;
-    const qint32 step = kPageSize;
-    const auto [top, low] = findRingEnds(image, first, lastPage, step, IsBlankPage);
-
-    if (low > lastPage) return fullIntervalRing(image);
-    if (low == lastPage) return RingRange{firstGridHeader(image, first, top + step - 1), lastPage - step, 1};
-
-    const qint32 wrapped = firstGridHeader(image, low + step, top + step - 1);
-    if (wrapped != -1)
-        return low == first ? RingRange{wrapped, lastPage - step, 2} : RingRange{wrapped, low - step, 3};
-    // Pages in use after a blank first page with no header among them: what stands there is damaged,
-    // and the walk reads it to name it rather than calling the ring empty.
-    if (low == first) {
-        if (top < first) return RingRange{first, first, 0};
-        qint32 used = low + step;
-        while (IsBlankPage(image, used)) used += step;
-        return RingRange{used, lastPage - step, 2};
-    }
-    const qint32 start = firstGridHeader(image, first, first + step - 1);
-    return RingRange{start == -1 ? first : start, low - step, 1};
-}
-
 RingRange FindAlarmTrendRange(const QString& path) {
     return FindAlarmTrendRange(QByteArrayView(readWholeFile(path)));
-}
-
-RingRange FindIntervalTrendRange(const QString& path) {
-    return FindIntervalTrendRange(QByteArrayView(readWholeFile(path)));
-}
-
-bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
-                  QByteArray& bytes, int& blank) {
-    bool more = true;
-    if (mode == 3) {
-        if (pos < kIntervalLastPage) {
-            pos += kPageSize;
-        } else {
-            pos = kIntervalStart;
-            mode = -1;  // from here on a linear walk
-        }
-    } else if (pos > end) {
-        more = false;
-    } else {
-        pos += kPageSize;
-    }
-    idx = 0;
-    bytes = ReadDumpBytes(image, pos, count);
-    if (IsBlankPage(image, pos)) {
-        if (++blank >= 3) more = false;
-    } else {
-        blank = 0;
-    }
-    return more;
 }
 
 }  // namespace modBinaryDump

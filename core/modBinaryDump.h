@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/OleDate.h"
 
@@ -205,28 +206,24 @@ QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count);
 // True for the bytes the instrument writes at a log header's kind offset (00h, 40h).
 bool IsHeaderKind(quint8 kind);
 
+// True when the bytes from `at` to the end hold FFh throughout (also when `at` is past the end).
+bool ErasedFrom(QByteArrayView bytes, qsizetype at);
+
 // Offset of the first log-header mark EE EE lying within from..to whose byte at +4 is 00h or
 // 40h, or -1. The byte at +4 may lie beyond to (never beyond the image).
 qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to);
 
 // Used span of a trend ring. mode 0: empty; 1: linear start..end; 2: wrapped with the first unit
 // blank, start..last unit; 3: wrapped, start..last unit then first unit..end. start -1: nothing.
-// An interval ring's headers are those on its pages' grids (IntervalGridStep from offset 0), never a
-// mark shape inside records. An interval ring whose pages in use after a blank first page hold no
-// whole header is no empty ring: its walk starts at the first of them (mode 2) and names what it finds.
 // In the alarm ring a header is a block that begins with the record mark, whatever its kind byte
 // (a damaged one is read and named by the walk). A linear alarm ring whose first block is in use
 // without a header (damaged) starts at the next block that begins with one, so the logs behind the
-// damage are still read.
-// An interval ring with no blank page (written round) starts at its oldest surviving header, the one
-// after the newest log's (newest), in mode 3 with end the page before the start's: the walk goes round
-// the ring's end and reads the start's page again, up to the start. newest is -1 in every other ring.
-// Which log is the newest, and how its end shows, comes from the ring itself first (IntervalRingSeam.h).
+// damage are still read. The interval ring's span, and the fields past mode that only it sets:
+// core/IntervalRing.h.
 enum class NewestEnd {
-    Trailer,  // its trailer, or nothing the ring can tell: the walk reads on to the next header
+    Trailer,  // its trailer, or the next header: the walk reads on to the next header
     Stopped,  // it stopped without a trailer; the overwritten tail begins at the page `tail`
-    Unknown,  // without a trailer, it runs into the overwritten tail: the trailer at `tail`, dated
-              // before the log began, is another log's, and where this one ends cannot be told
+    Unknown,  // where it ends cannot be told: it is kept on the instrument (among `kept`)
 };
 struct RingRange {
     qint32 start = -1;
@@ -235,39 +232,28 @@ struct RingRange {
     qint32 newest = -1;
     NewestEnd newestEnd = NewestEnd::Trailer;
     qint32 tail = -1;
+    // Logs whose end cannot be told (their headers' addresses): named, not stored, their units passed
+    // over. And places where the ring's structure shows an end of the newest log that its other
+    // witnesses deny: named.
+    std::vector<qint32> kept{};
+    std::vector<qint32> disputed{};
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };
+// The newest unit in use (top; first - step when all are blank) and the first blank one (low;
+// last + step when none is) of a ring of units from first to last.
+struct RingEnds {
+    qint32 top, low;
+};
+RingEnds FindRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 step,
+                      bool (*blank)(QByteArrayView, qint32));
 // A page of the interval ring is blank when it holds FFh throughout: a page that begins with FFh
 // and holds other bytes is damaged, never the ring's gap.
 bool IsBlankPage(QByteArrayView image, qint32 address);
-// The date and log number of an interval log header at `at` (mark, header kind, gas blocks, end
-// tag, date and lunch-break byte inside its page), or nothing when no whole header stands there.
-struct IntervalHeaderStamp {
-    qint32 at = -1;
-    platform::OleDate date = platform::kBadDate;
-    quint16 logNo = 0;
-};
-std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, qint32 at);
-// True when log a was written after log b by their stamps alone: the later date, or in the same second
-// the later log number (counted on round 65535 to 0). A date no calendar holds is the earliest. The
-// last word on a ring's seam, where neither the ring nor the log numbers tell.
-bool IsNewerLog(const IntervalHeaderStamp& a, const IntervalHeaderStamp& b);
 RingRange FindAlarmTrendRange(QByteArrayView image);
-RingRange FindIntervalTrendRange(QByteArrayView image);
 inline RingRange FindAlarmTrendRange(const QByteArray& image) {
     return FindAlarmTrendRange(QByteArrayView(image));
 }
-inline RingRange FindIntervalTrendRange(const QByteArray& image) {
-    return FindIntervalTrendRange(QByteArrayView(image));
-}
 // The same on an image file; a missing or unreadable file reads as an empty file (no blank unit).
 RingRange FindAlarmTrendRange(const QString& path);
-RingRange FindIntervalTrendRange(const QString& path);
-
-// One page step of the interval walk: advances pos (wrapping in mode 3, which then becomes -1),
-// reads count bytes at the new pos into bytes, sets idx to 0 and counts blank pages in a row.
-// False when the walk ends: pos past end (pos kept) or the third blank page (IsBlankPage) in a row.
-bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
-                  QByteArray& bytes, int& blank);
 
 }  // namespace modBinaryDump

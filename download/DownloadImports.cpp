@@ -11,6 +11,7 @@
 
 #include "core/IBinaryLogReader.h"
 #include "core/clsInstrument.h"
+#include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
 #include "core/modTrendFile.h"

@@ -59,6 +59,10 @@ inline constexpr const char* kIntervalOfZero = "a logging interval of 0";
 inline constexpr const char* kNewestEndUnknown =
     "the newest log has no trailer and runs into the log it wrote over: where it ends cannot be told, "
     "it is not stored";
+inline constexpr const char* kLogEndUntold =
+    "a log whose end cannot be told, as the ring's witnesses disagree on its newest log: it is not stored";
+inline constexpr const char* kSeamDisputed =
+    "the newest log would end here by the ring's structure, which its log numbers or another such place deny";
 
 // How a stretch of more than one names each damage: "{units}" stands for the place's units. A
 // damage without an entry is counted as "{n} {units}: " and its text.

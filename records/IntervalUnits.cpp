@@ -34,30 +34,6 @@ qint32 statusCode(quint8 status) {
     return codes[status];
 }
 
-// What the instrument writes after a header or a trailer: the next mark, or FFh to the page's end.
-bool followedAsWritten(const QByteArray& bytes, int end) {
-    if (end >= bytes.size() || AllErased(bytes, end)) return true;
-    return bd::MarkAt(bytes, end);
-}
-
-// A header laid out whole at `at`, whatever its mark and kind byte: gas blocks, a date a calendar
-// holds, and what the instrument writes after a header.
-bool headerShaped(const QByteArray& bytes, int at) {
-    const auto layout = bd::HeaderLayoutAt(bytes, at);
-    if (!layout || layout->gasBlocks == 0) return false;
-    return bd::BytesToDate(bytes, layout->date) != platform::kBadDate &&
-           followedAsWritten(bytes, int(layout->end));
-}
-
-// A trailer laid out whole at `at`, whatever its mark (and, with anyFirstTag, its kind byte).
-bool trailerShaped(const QByteArray& bytes, int at, bool anyFirstTag) {
-    TrailerLayout t;
-    if (!IntervalTrailerLayout(bytes, at, t)) return false;
-    for (int k = 0; k < t.blocks; ++k)
-        if (!(k == 0 && anyFirstTag) && !IsIntervalTrailerTag(at8(bytes, t.block(k)))) return false;
-    return !IntervalTrailerHasBadDate(bytes, at) && followedAsWritten(bytes, t.end);
-}
-
 bool soundRecord(const QByteArray& bytes, int at, const LogHeader& log) {
     return IsIntervalRecordAt(bytes, at) && !IntervalRecordDamage(bytes, at, log);
 }
@@ -75,16 +51,6 @@ bool soundRecordsFrom(const QByteArray& bytes, int from, const LogHeader& log) {
 // The kind byte of a data section's mark: a record's b2, and no header's kind.
 bool isSectionMarkKind(quint8 kind) {
     return IsIntervalRecordKind(kind) && !bd::IsHeaderKind(kind);
-}
-
-// Records of a log whose header is not known, from `from` to the next mark or the read's blank rest.
-bool recordsOfSomeLogFrom(const QByteArray& bytes, int from) {
-    for (int p = from; p < bytes.size(); p += 4) {
-        if (bd::MarkAt(bytes, p)) return true;
-        if (at8(bytes, p) == bd::kErased) return AllErased(bytes, p);
-        if (!IsIntervalRecordAt(bytes, p)) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -126,24 +92,6 @@ FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
 
 // ---- Trailers
 
-int IntervalTrailerEnd(const QByteArray& bytes, int at) {
-    TrailerLayout t;
-    if (!IntervalTrailerLayout(bytes, at, t)) return -1;
-    // An end tag read where a block's tag was is followed by the bytes of what came after.
-    if (!followedAsWritten(bytes, t.end) && DamagedIntervalUnitAt(bytes, t.end) == DamagedUnit::None)
-        return -1;
-    return t.end;
-}
-
-bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at) {
-    TrailerLayout t;
-    if (!IntervalTrailerLayout(bytes, at, t)) return false;
-    for (int k = 0; k < t.blocks; ++k)
-        if (!TrailerDateAt(bytes, t.block(k) + 5).sound || !TrailerDateAt(bytes, t.block(k) + 13).sound)
-            return true;
-    return !TrailerDateAt(bytes, t.last).sound;
-}
-
 // ---- Data records
 
 const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log) {
@@ -157,29 +105,6 @@ const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeade
 }
 
 // ---- What stands at a place
-
-DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at) {
-    if (!bd::InRange(bytes, at, bd::kHeaderKindOffset + 1)) return DamagedUnit::None;
-    const bool first = at8(bytes, at) == bd::kMarkByte, second = at8(bytes, at + 1) == bd::kMarkByte;
-    const quint8 kind = at8(bytes, at + bd::kHeaderKindOffset);
-    if (first != second) {  // one mark byte changed
-        if (bd::IsHeaderKind(kind) && headerShaped(bytes, at)) return DamagedUnit::Header;
-        if (IsIntervalTrailerTag(kind) && trailerShaped(bytes, at, false)) return DamagedUnit::Trailer;
-        return DamagedUnit::None;
-    }
-    if (!first) return DamagedUnit::None;
-    // A whole mark, its kind byte changed. A trailer's read as a header's, or a header's as a
-    // trailer's, shows itself as what is laid out after it.
-    if (bd::IsHeaderKind(kind))
-        return !headerShaped(bytes, at) && trailerShaped(bytes, at, true) ? DamagedUnit::Trailer
-                                                                          : DamagedUnit::None;
-    if (IsIntervalTrailerTag(kind))
-        return !trailerShaped(bytes, at, false) && headerShaped(bytes, at) ? DamagedUnit::Header
-                                                                           : DamagedUnit::None;
-    if (headerShaped(bytes, at)) return DamagedUnit::Header;
-    if (trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
-    return DamagedUnit::None;
-}
 
 UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section, const LogHeader* open) {
     if (at >= bytes.size() || AllErased(bytes, at)) return {IntervalUnit::BlankRest};
@@ -221,45 +146,6 @@ UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section,
     if (IsIntervalRecordAt(bytes, at))
         return {IntervalUnit::DamagedRecord, IntervalRecordDamage(bytes, at, *section)};
     return {IntervalUnit::DamagedRecord, kNotARecord};
-}
-
-PassedUnit PassedIntervalUnitAt(const QByteArray& bytes, int at) {
-    const bd::GridStep step = bd::IntervalGridStep(bytes, at);
-    if (step.unit == bd::GridUnit::BlankRest) return {IntervalUnit::BlankRest};
-    if (step.unit == bd::GridUnit::Header) return {IntervalUnit::Header};
-    // Sound records stand first, as in a data section.
-    if (step.unit == bd::GridUnit::SectionMark && recordsOfSomeLogFrom(bytes, int(step.next)))
-        return {IntervalUnit::SectionMark, int(step.next)};
-    const DamagedUnit shaped = DamagedIntervalUnitAt(bytes, at);
-    if (step.unit == bd::GridUnit::Record && (shaped == DamagedUnit::None || recordsOfSomeLogFrom(bytes, at)))
-        return {IntervalUnit::Record, int(step.next)};
-    switch (shaped) {
-        case DamagedUnit::Header:
-            return {IntervalUnit::DamagedHeader};
-        case DamagedUnit::Trailer: {
-            const int end = IntervalTrailerEnd(bytes, at);
-            return end < 0 ? PassedUnit{IntervalUnit::Damaged}
-                           : PassedUnit{IntervalUnit::DamagedTrailer, end};
-        }
-        case DamagedUnit::None:
-            break;
-    }
-    switch (step.unit) {
-        case bd::GridUnit::SectionMark:
-            return {IntervalUnit::SectionMark, int(step.next)};
-        case bd::GridUnit::Trailer:
-            return {IntervalUnit::Trailer, int(step.next)};
-        default:
-            return {IntervalUnit::Damaged};
-    }
-}
-
-bool IntervalHeaderBehind(const QByteArray& bytes, int from) {
-    for (int q = qMax(from, 0); q + bd::kHeaderKindOffset < bytes.size(); ++q)
-        if (bd::MarkAt(bytes, q) && bd::IsHeaderKind(at8(bytes, q + bd::kHeaderKindOffset)) &&
-            headerShaped(bytes, q))
-            return true;
-    return false;
 }
 
 bool IntervalRecordsFollow(const QByteArray& bytes, int from, const LogHeader& log) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include "core/IntervalRingUnits.h"
 #include "core/modBinaryDump.h"
 #include "platform/OleDate.h"
 
@@ -39,13 +40,9 @@ using modBinaryDump::TrailerLayout;
 using modBinaryDump::TrailerDate;
 using modBinaryDump::TrailerDateAt;
 
-// The end of the trailer whose mark is at `at`, or -1 when no end tag is met inside the read, or when
-// what follows is not what the instrument writes after a trailer: a mark (whole or changed) or FFh
-// to the page's end.
-int IntervalTrailerEnd(const QByteArray& bytes, int at);
-
-// True when a date of the whole trailer at `at` is damage (TrailerDateAt).
-bool IntervalTrailerHasBadDate(const QByteArray& bytes, int at);
+// The end of a trailer, and its dates' damage: core/IntervalRingUnits.h.
+using modBinaryDump::IntervalTrailerEnd;
+using modBinaryDump::IntervalTrailerHasBadDate;
 
 // ---- Data records
 
@@ -60,25 +57,13 @@ const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeade
 
 // ---- What stands at a place
 
-enum class DamagedUnit { None, Header, Trailer };
-
-// A header or trailer whose mark or kind byte was changed, told by what is laid out whole after it:
-// the bytes at `at` begin with one mark byte changed (the other is EEh) or with a whole mark whose
-// kind byte is none of the kinds it names (a header's kind before a trailer laid out whole, and no
-// header, among them). None when the bytes at `at` are not one.
-DamagedUnit DamagedIntervalUnitAt(const QByteArray& bytes, int at);
-
-enum class IntervalUnit {
-    Header,          // a log header: the mark and a header's kind byte
-    SectionMark,     // a data section's mark: records follow from mark + 2
-    Record,          // a data record of the open log as the instrument writes it
-    Trailer,         // a trailer: the mark and a trailer's first gas tag
-    BlankRest,       // FFh to the end of the read: the units go on at the next page
-    DamagedHeader,   // a header whose mark or kind byte changed
-    DamagedTrailer,  // a trailer whose mark or kind byte changed
-    DamagedRecord,   // four bytes among the records of a data section that are no record of its log
-    Damaged,         // none of these: what follows cannot be told
-};
+// The units told from their bytes alone, no log known: core/IntervalRingUnits.h.
+using modBinaryDump::DamagedIntervalUnitAt;
+using modBinaryDump::DamagedUnit;
+using modBinaryDump::IntervalHeaderBehind;
+using modBinaryDump::IntervalUnit;
+using modBinaryDump::PassedIntervalUnitAt;
+using modBinaryDump::PassedUnit;
 
 struct UnitAt {
     IntervalUnit unit;
@@ -93,23 +78,6 @@ struct UnitAt {
 // them to the next mark or the page's blank rest.
 UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section,
                       const LogHeader* open = nullptr);
-
-// What stands at `at` where the walk passes over units without reading them: the tail of a log whose
-// header was written over, or what follows damage already named. The units are followed on the page's
-// grid (modBinaryDump::IntervalGridStep), records of a log not known among them: a Header (the walk
-// reads it), a DamagedHeader, the BlankRest, Damaged where no unit of a known length stands (the
-// grid is lost up to the next page's offset 0), or another unit, which ends at `next`.
-struct PassedUnit {
-    IntervalUnit unit;
-    int next = -1;
-};
-PassedUnit PassedIntervalUnitAt(const QByteArray& bytes, int at);
-
-// Where a page's grid is lost in what belongs to no log, a log header may still stand further on in
-// the page, off any grid the walk can follow: true when a whole one does (the mark, a header's kind,
-// laid out whole, a date a calendar holds, followed as the instrument writes). It decides only whether
-// the loss is named; nothing behind it is read.
-bool IntervalHeaderBehind(const QByteArray& bytes, int from);
 
 // From `from` to the next mark or to FFh up to the read's end: whole data records only, none of them
 // a damaged header or trailer. The walk passes over one damaged record only when whole ones follow.

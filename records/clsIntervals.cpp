@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
+#include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "platform/Trace.h"
@@ -42,6 +44,7 @@ public:
     bool run() {
         try {
             if (m_range.newest < 0) lookBeforeStart();
+            for (qint32 at : m_range.disputed) name(at, records::kSeamDisputed);
             while (step()) m_logs.yieldNow(m_sinceYield);
             closeTrendFile();
             return !m_logs.m_refused && !m_cut;
@@ -77,7 +80,7 @@ private:
     void lookBeforeStart() {
         const qint32 start = m_pos;
         const qint32 startPage = start - start % bd::kPageSize;
-        for (qint32 page = pageAfterGap(startPage);; page = nextRingPage(page)) {
+        for (qint32 page = pageAfterGap(startPage);; page = bd::NextRingPage(page)) {
             const QByteArray bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
             for (int at = 0; page != startPage || page + at < start;) {
                 const records::PassedUnit u = records::PassedIntervalUnitAt(bytes, at);
@@ -100,17 +103,10 @@ private:
     // start's page.
     qint32 pageAfterGap(qint32 startPage) const {
         qint32 page = startPage;
-        for (qint32 prev = previousRingPage(page); prev != startPage && !bd::IsBlankPage(m_image, prev);
-             prev = previousRingPage(prev))
+        for (qint32 prev = bd::PreviousRingPage(page); prev != startPage && !bd::IsBlankPage(m_image, prev);
+             prev = bd::PreviousRingPage(prev))
             page = prev;
         return page;
-    }
-
-    static qint32 nextRingPage(qint32 page) {
-        return page == bd::kIntervalLastPage ? bd::kIntervalStart : page + bd::kPageSize;
-    }
-    static qint32 previousRingPage(qint32 page) {
-        return page == bd::kIntervalStart ? bd::kIntervalLastPage : page - bd::kPageSize;
     }
 
     // One unit, or the step to the next page. False when the walk ends.
@@ -171,8 +167,8 @@ private:
         // is kept as read, and named.
         if (field.what) name(m_bytesAt + field.at, field.what);
         if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDateStored);
-        if (m_logAt == m_range.newest && m_range.newestEnd == bd::NewestEnd::Unknown)
-            keepNewestOnInstrument();
+        if (std::find(m_range.kept.begin(), m_range.kept.end(), m_logAt) != m_range.kept.end())
+            keepOnInstrument();
         return true;
     }
 
@@ -207,10 +203,12 @@ private:
 
     bool newestOpen() const { return logOpen() && m_logAt == m_range.newest; }
 
-    // The newest log runs into the overwritten tail without its trailer, and where it ended cannot be
-    // told: it is named and not read, so the instrument keeps it; its records pass with the tail.
-    void keepNewestOnInstrument() {
-        name(m_logAt, records::kNewestEndUnknown);
+    // Where the log ends cannot be told: the newest log running into the overwritten tail without its
+    // trailer, or a log the ring's witnesses disagree on. It is named and not read, so the instrument
+    // keeps it; its units pass up to the next header as the tail's do.
+    void keepOnInstrument() {
+        const bool newestAlone = m_logAt == m_range.newest && m_range.kept.size() == 1;
+        name(m_logAt, newestAlone ? records::kNewestEndUnknown : records::kLogEndUntold);
         m_log->setError(true);
         m_state = State::Tail;
     }

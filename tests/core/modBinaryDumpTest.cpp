@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
 #include "platform/OleDate.h"
 #include "platform/UiLanguage.h"
@@ -326,10 +327,13 @@ TEST(FindIntervalTrendRange, TheRingsSituations) {
         {"no blank page, headers in pages 3 and 9: from the one after the newest round to it; the "
          "newest stopped where its page's rest had room for the record that begins page 10",
          [](MemoryImageBuilder& b) {
-             for (int p = 0; p < 256; ++p) useIntervalPage(b, p);
+             // Every page full of records, as the instrument leaves a page it moved on from.
+             b.fill(dump::kIntervalStart, 0x10000, 0x00);
              intervalHeaderAt(b, 3);
              intervalHeaderAt(b, 9);
              b.putByte(dump::kIntervalStart + 9 * 256 + 2, 0x01);  // log number 256: the newer
+             const int headerEnd = testimage::LogHeader::withFourGases().size();
+             b.fill(dump::kIntervalStart + 9 * 256 + headerEnd + 8, 256 - headerEnd - 8, 0xFF);
          },
          RingRange{0x40300, 0x40200, 3, 0x40900, dump::NewestEnd::Stopped, 0x40A00}},
         {"only the last page blank, no header at all",

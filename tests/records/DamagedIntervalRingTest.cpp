@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
 #include "records/clsIntervals.h"
 #include "tests/download/EveryKindImage.h"

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
 #include "records/Damage.h"
 #include "records/clsIntervals.h"
@@ -361,12 +362,16 @@ TEST_F(FullIntervalRingTest, DamageAtTheOldestHeaderIsNamedAndInTheTailPassesOve
     EXPECT_EQ(tail.size(), wanted.size());
 
     // The oldest header's own page begun by records of the overwritten log (written here over what
-    // stands there): passed over. One of them made no unit: the page's grid is lost before the header,
-    // so that log cannot be told and is left on the instrument, the place named.
+    // stands there, and over the erased rest of the page before, as that log wrote on up to it):
+    // passed over. One of them made no unit: the page's grid is lost before the header, which is
+    // still found behind it; the loss is named, and every log is stored.
     const qint32 oldestPage = w.oldest - w.oldest % kPage;
     ASSERT_EQ((w.oldest - oldestPage) % 4, 0);
     MemoryImageBuilder h;
     h.image() = w.image;
+    qint32 rest = oldestPage;
+    while (h.byteAt(rest - 1) == 0xFF) --rest;
+    for (qint32 a = rest; a + 4 <= oldestPage; a += 4) h.put(a, QByteArray::fromHex("00018001"));
     for (qint32 a = oldestPage; a < w.oldest; a += 4) h.put(a, QByteArray::fromHex("00018001"));
     EXPECT_EQ(read(h.image(), &failLine).size(), wanted.size());
     EXPECT_EQ(failLine, QString());
@@ -375,6 +380,6 @@ TEST_F(FullIntervalRingTest, DamageAtTheOldestHeaderIsNamedAndInTheTailPassesOve
     EXPECT_EQ(
         failLine.toStdString(),
         records::DamageLine(records::kIntervalPage, oldestPage + 4, records::kNotARecord).toStdString());
-    EXPECT_EQ(hidden.size(), wanted.size() - 1);
+    EXPECT_EQ(hidden.size(), wanted.size());
     for (const auto& [name, seen] : hidden) EXPECT_TRUE(seen == wanted.at(name)) << name.toStdString();
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "TrendTestSupport.h"
+#include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "platform/OleDate.h"
@@ -366,13 +367,12 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
              longLog.sections = {std::vector<IntervalRecord>(200, IntervalRecord::sample(0, 10, 1))};
              b.placeIntervalLog(longLog, 0x40100);
          },
-         // Past its end the file reads 00h, records to the walk: no page is blank, and RUN, the
-         // newest log, runs on round to the oldest header without a trailer, nothing in the ring
-         // showing another end: it is stored with what it read, as a log without its trailer is.
-         // (The import never hands an image this short to the walk.)
+         // Past its end the file reads 00h, records to the walk: no page is blank, and nothing in
+         // the ring tells which of the two logs (of one log number) is the newest, nor where it
+         // ends: both are named and kept. (The import never hands an image this short to the walk.)
          0x40200 + 0x40,
          true,
-         {"IV1", "RUN"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
 #include "records/Damage.h"
 #include "records/IntervalUnits.h"

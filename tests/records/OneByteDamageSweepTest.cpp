@@ -63,6 +63,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "records/IntervalUnits.h"

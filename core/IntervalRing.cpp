@@ -1,0 +1,390 @@
+#include "core/IntervalRing.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace modBinaryDump {
+
+namespace {
+
+// An event's seconds word counts up to 900 past the sample before it.
+constexpr qint64 kEventReachSeconds = 900;
+
+qint32 pageOf(qint32 address) {
+    return address - address % kPageSize;
+}
+
+// A byte of the image, 00h past its end (as a short file reads).
+quint8 imageByte(QByteArrayView image, qint64 at) {
+    return at >= 0 && at < image.size() ? quint8(image[at]) : 0;
+}
+
+qint64 secondsOf(platform::OleDate date) {
+    return std::llround(date * 86400.0);
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QByteArray image;
+    if (!LoadDump(path, &image)) image.clear();
+    return image;
+}
+
+// ---- The rings with a blank page: headers on the pages' grids
+
+// The header of the interval page at `page`: the first one on the page's grid, walked from offset 0
+// (a page holds one header at most), or -1.
+qint32 gridHeaderOfPage(QByteArrayView image, qint32 page) {
+    const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
+    for (qsizetype at = 0;;) {
+        const GridStep step = IntervalGridStep(bytes, at);
+        if (step.unit == GridUnit::Header) return page + qint32(at);
+        if (step.next < 0) return -1;
+        at = step.next;
+    }
+}
+
+// The first log header on the grid of the pages from `fromPage` on that begins at or before `to`, or
+// -1.
+qint32 firstGridHeader(QByteArrayView image, qint32 fromPage, qint32 to) {
+    for (qint32 page = fromPage; page <= to; page += kPageSize) {
+        const qint32 header = gridHeaderOfPage(image, page);
+        if (header >= 0) return header <= to ? header : -1;
+    }
+    return -1;
+}
+
+// ---- The seam of a ring written round
+
+struct RingHeader {
+    IntervalHeaderStamp stamp;
+    size_t unit = 0;  // its index among the units
+};
+
+std::vector<RingHeader> ringHeaders(QByteArrayView image, const std::vector<RingUnit>& units) {
+    std::vector<RingHeader> found;
+    for (size_t k = 0; k < units.size(); ++k)
+        if (units[k].unit == IntervalUnit::Header)
+            if (const auto stamp = IntervalHeaderStampAt(image, units[k].at)) found.push_back({*stamp, k});
+    return found;
+}
+
+// The sound units a log lays after its own: what, after a trailer, shows units of no log.
+bool isLogUnit(IntervalUnit unit) {
+    return unit == IntervalUnit::Record || unit == IntervalUnit::SectionMark || unit == IntervalUnit::Trailer;
+}
+
+// The room the instrument wants for a unit at a page's offset 0 before writing it there: a record, a
+// section's mark together with its first record, a whole trailer. 0 for none of known length.
+qint32 roomFor(const RingUnit& u) {
+    switch (u.unit) {
+        case IntervalUnit::Record:
+            return kIntervalRecordSize;
+        case IntervalUnit::SectionMark:
+            return kIntervalMarkSize + kIntervalRecordSize;
+        case IntervalUnit::Trailer:
+            return u.size();
+        default:
+            return 0;
+    }
+}
+
+// A place where the ring's structure shows that the writing stopped: what follows belongs to no log.
+struct Stop {
+    qint32 at = -1;
+    bool afterTrailer = false;  // after a trailer; otherwise where an erased rest had room
+};
+
+// What the units from one header up to the next show.
+struct Stretch {
+    std::vector<Stop> stops;
+    std::vector<qint32> pages;        // the pages its units lie in, in ring order, the header's first
+    qint64 trailer = -1;              // the unit index of its first trailer, or -1
+    bool trailerMeetsNext = false;    // the next header follows that trailer in the trailer's page
+    std::array<qint64, 6> samples{};  // per gas, up to that trailer
+};
+
+// The stretch of the header at unit `from` up to the header at unit `to` (round the ring; the same
+// unit: the whole ring). After a stop what follows is another log's, so each further stop is another
+// place where the writing would have stopped.
+Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size_t from, size_t to) {
+    const size_t n = units.size();
+    const size_t count = to > from ? to - from : to + n - from;
+    Stretch s;
+    s.pages.push_back(pageOf(units[from].at));
+    bool closed = false;  // a trailer passed
+    bool lost = false;    // the page before ended in damage: its rest tells nothing
+    qint32 rest = 0;      // the erased rest of the page before
+    auto stop = [&](qint32 at, bool afterTrailer) {
+        s.stops.push_back({at, afterTrailer});
+        closed = false;
+    };
+    for (size_t step = 1; step < count; ++step) {
+        const size_t k = (from + step) % n;
+        const RingUnit& u = units[k];
+        if (u.at % kPageSize == 0) {
+            s.pages.push_back(u.at);
+            if (!lost && closed && isLogUnit(u.unit))
+                stop(u.at, true);
+            else if (!lost && !closed && roomFor(u) > 0 && roomFor(u) <= rest)
+                stop(u.at, false);
+            rest = 0;
+            lost = false;
+        } else if (closed && isLogUnit(u.unit)) {
+            stop(u.at, true);
+        }
+        switch (u.unit) {
+            case IntervalUnit::Trailer:
+            case IntervalUnit::DamagedTrailer:
+                if (s.trailer < 0) s.trailer = qint64(k);
+                closed = true;
+                break;
+            case IntervalUnit::Record:
+                if (s.trailer < 0) {
+                    const quint8 b2 = imageByte(image, u.at + 2);
+                    if ((b2 & 0x80) && (b2 & 0x0F) < 6) s.samples[b2 & 0x0F] += imageByte(image, u.at + 3);
+                }
+                break;
+            case IntervalUnit::BlankRest:
+                rest = u.size();
+                break;
+            case IntervalUnit::Damaged:
+                lost = true;
+                closed = false;
+                break;
+            case IntervalUnit::DamagedHeader:
+                closed = false;  // another log's start
+                break;
+            default:
+                break;
+        }
+    }
+    s.trailerMeetsNext = s.trailer >= 0 && pageOf(units[size_t(s.trailer)].at) == pageOf(units[to].at) &&
+                         units[to].at > units[size_t(s.trailer)].at;
+    return s;
+}
+
+enum class Fit { Fits, Alien, Undated };
+
+// Whether the trailer could close the log: every date it holds lies between the log's start and the
+// latest its last sample (or an event after it) could have been written.
+Fit trailerFit(QByteArrayView image, const RingUnit& trailer, const IntervalHeaderStamp& log,
+               qint64 samples) {
+    if (log.date == platform::kBadDate) return Fit::Undated;
+    const QByteArray page = ReadDumpBytes(image, pageOf(trailer.at), kPageSize);
+    TrailerLayout layout;
+    if (!IntervalTrailerLayout(page, trailer.at % kPageSize, layout)) return Fit::Undated;
+    const qint64 begun = secondsOf(log.date);
+    const qint64 latest = begun + samples * log.interval + std::max<qint64>(log.interval, kEventReachSeconds);
+    bool dated = false;
+    auto within = [&](qsizetype at) {
+        const TrailerDate date = TrailerDateAt(page, at);
+        if (!date.isDate()) return true;
+        dated = true;
+        const qint64 t = secondsOf(date.value);
+        return t >= begun && t <= latest;
+    };
+    for (int k = 0; k < layout.blocks; ++k)
+        if (!within(layout.block(k) + 5) || !within(layout.block(k) + 13)) return Fit::Alien;
+    if (!within(layout.last)) return Fit::Alien;
+    return dated ? Fit::Fits : Fit::Undated;
+}
+
+struct End {
+    NewestEnd end = NewestEnd::Unknown;
+    qint32 tail = -1;
+};
+
+// Where the newest log ends when the ring's structure shows no stop: at its trailer, where that
+// trailer is its own (in its header's page, or dated within its span, and not followed in its page
+// by the next header, which the newest log never reached); at the end of its header's page, where
+// only that page can be its (its trailer another log's, or none before the next header); otherwise
+// nowhere that can be told.
+End endWithoutStop(QByteArrayView image, const std::vector<RingUnit>& units, const Stretch& s,
+                   const IntervalHeaderStamp& newest, const RingUnit& next) {
+    const auto pagesBefore = [&](qint32 page) {
+        return std::find(s.pages.begin(), s.pages.end(), page) - s.pages.begin();
+    };
+    const End onlyItsHeadersPage{NewestEnd::Stopped, NextRingPage(s.pages.front())};
+    if (s.trailer >= 0) {
+        const RingUnit& t = units[size_t(s.trailer)];
+        if (s.trailerMeetsNext) return pagesBefore(pageOf(t.at)) == 1 ? onlyItsHeadersPage : End{};
+        if (pageOf(t.at) == s.pages.front()) return {NewestEnd::Trailer};
+        const qint64 samples = *std::max_element(s.samples.begin(), s.samples.end());
+        return trailerFit(image, t, newest, samples) == Fit::Fits ? End{NewestEnd::Trailer} : End{};
+    }
+    return pagesBefore(pageOf(next.at)) == 1 ? onlyItsHeadersPage : End{};
+}
+
+End endAtStop(const Stop& stop) {
+    return stop.afterTrailer ? End{NewestEnd::Trailer} : End{NewestEnd::Stopped, stop.at};
+}
+
+void keep(std::vector<qint32>& kept, qint32 header) {
+    if (std::find(kept.begin(), kept.end(), header) == kept.end()) kept.push_back(header);
+}
+
+// A ring with no blank page has been written round: its oldest surviving log is the one whose
+// header follows the newest log's, and the walk goes from there round the ring back to it. What lies
+// between the newest log's end and that header is the tail of the log the newest wrote over.
+RingRange fullIntervalRing(QByteArrayView image) {
+    const RingSeam seam = SettleRingSeam(image, DecodeIntervalRing(image));
+    // No header to go by: the walk reads the ring from its start and names what it finds.
+    if (seam.newest < 0) return RingRange{kIntervalStart, kIntervalLastPage - kPageSize, 1};
+    // From the oldest header round the ring's end; the page that holds it is read again at the end,
+    // up to it, as the newest log may end there. Starting at 40000h the walk wraps back to it.
+    RingRange r{seam.oldest, pageOf(seam.oldest) - kPageSize, 3, seam.newest, seam.end, seam.tail};
+    r.kept = seam.kept;
+    r.disputed = seam.disputed;
+    return r;
+}
+
+}  // namespace
+
+qint32 NextRingPage(qint32 page) {
+    return page == kIntervalLastPage ? kIntervalStart : page + kPageSize;
+}
+
+qint32 PreviousRingPage(qint32 page) {
+    return page == kIntervalStart ? kIntervalLastPage : page - kPageSize;
+}
+
+std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, qint32 at) {
+    if (at < 0 || !MarkAt(image, at) || !InRange(image, at, kHeaderKindOffset + 1) ||
+        !IsHeaderKind(quint8(image[at + kHeaderKindOffset])))
+        return std::nullopt;
+    // A header lies whole in its page.
+    const qint32 pageStart = pageOf(at);
+    const QByteArrayView page =
+        image.sliced(pageStart, std::min<qsizetype>(kPageSize, image.size() - pageStart));
+    const qint32 offset = at - pageStart;
+    const auto layout = HeaderLayoutAt(page, offset);
+    if (!layout) return std::nullopt;
+    return IntervalHeaderStamp{at, BytesToDate(page, layout->date), WordAt(page, offset + 2),
+                               WordAt(page, offset + kHeaderIntervalOffset)};
+}
+
+bool IsNewerLog(const IntervalHeaderStamp& a, const IntervalHeaderStamp& b) {
+    if (a.date != b.date) return a.date > b.date;
+    // The log number counts on round 65535 to 0: the later of two is less than half the count on.
+    return qint16(quint16(a.logNo - b.logNo)) > 0;
+}
+
+RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units) {
+    const std::vector<RingHeader> headers = ringHeaders(image, units);
+    RingSeam seam;
+    if (headers.empty()) return seam;
+    const size_t m = headers.size();
+    std::vector<Stretch> stretches;
+    std::vector<size_t> stopped, breaks;
+    for (size_t k = 0; k < m; ++k) {
+        stretches.push_back(stretchOf(image, units, headers[k].unit, headers[(k + 1) % m].unit));
+        if (!stretches[k].stops.empty()) stopped.push_back(k);
+        // The log numbers count on round the ring save after the newest log.
+        const quint16 next = headers[(k + 1) % m].stamp.logNo;
+        if (qint16(quint16(next - headers[k].stamp.logNo)) <= 0) breaks.push_back(k);
+    }
+    const size_t stops = [&] {
+        size_t n = 0;
+        for (const Stretch& s : stretches) n += s.stops.size();
+        return n;
+    }();
+    const bool numbersTell = breaks.size() == 1;
+    auto ownEnd = [&](size_t k) {
+        const Stretch& s = stretches[k];
+        if (s.stops.size() > 1) return End{};
+        if (s.stops.size() == 1) return endAtStop(s.stops.front());
+        return endWithoutStop(image, units, s, headers[k].stamp, units[headers[(k + 1) % m].unit]);
+    };
+
+    size_t newest = 0;
+    End end;
+    if (stops == 1 && (!numbersTell || breaks.front() == stopped.front())) {
+        // The structure tells, and the numbers agree or cannot tell.
+        newest = stopped.front();
+        end = endAtStop(stretches[newest].stops.front());
+    } else if (stops == 0 && numbersTell) {
+        newest = breaks.front();
+        end = ownEnd(newest);
+    } else if (stops == 0) {
+        // Nothing tells: every log after which the numbers stop counting on could be the newest.
+        newest = breaks.front();
+        for (size_t k : breaks) {
+            keep(seam.kept, headers[k].stamp.at);
+            if (IsNewerLog(headers[k].stamp, headers[newest].stamp)) newest = k;
+        }
+    } else {
+        // The witnesses disagree: every log the structure would end is named and kept, and so is the
+        // newest by its numbers unless its own end is certain.
+        newest = numbersTell ? breaks.front() : stopped.front();
+        for (size_t k : stopped) {
+            if (numbersTell && k == newest && stretches[k].stops.size() == 1) continue;
+            keep(seam.kept, headers[k].stamp.at);
+            for (const Stop& s : stretches[k].stops) seam.disputed.push_back(s.at);
+        }
+        if (numbersTell) end = ownEnd(newest);
+    }
+    if (end.end == NewestEnd::Unknown) keep(seam.kept, headers[newest].stamp.at);
+    seam.newest = headers[newest].stamp.at;
+    seam.oldest = headers[(newest + 1) % m].stamp.at;
+    seam.end = end.end;
+    seam.tail = end.tail;
+    return seam;
+}
+
+RingRange FindIntervalTrendRange(QByteArrayView image) {
+    const qint32 first = kIntervalStart;
+    const qint32 lastPage = kIntervalLastPage;
+    const qint32 step = kPageSize;
+    const auto [top, low] = FindRingEnds(image, first, lastPage, step, IsBlankPage);
+
+    if (low > lastPage) return fullIntervalRing(image);
+    if (low == lastPage) return RingRange{firstGridHeader(image, first, top + step - 1), lastPage - step, 1};
+
+    const qint32 wrapped = firstGridHeader(image, low + step, top + step - 1);
+    if (wrapped != -1)
+        return low == first ? RingRange{wrapped, lastPage - step, 2} : RingRange{wrapped, low - step, 3};
+    // Pages in use after a blank first page with no header among them: what stands there is damaged,
+    // and the walk reads it to name it rather than calling the ring empty.
+    if (low == first) {
+        if (top < first) return RingRange{first, first, 0};
+        qint32 used = low + step;
+        while (IsBlankPage(image, used)) used += step;
+        return RingRange{used, lastPage - step, 2};
+    }
+    const qint32 start = firstGridHeader(image, first, first + step - 1);
+    return RingRange{start == -1 ? first : start, low - step, 1};
+}
+
+RingRange FindIntervalTrendRange(const QString& path) {
+    return FindIntervalTrendRange(QByteArrayView(readWholeFile(path)));
+}
+
+bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
+                  QByteArray& bytes, int& blank) {
+    bool more = true;
+    if (mode == 3) {
+        if (pos < kIntervalLastPage) {
+            pos += kPageSize;
+        } else {
+            pos = kIntervalStart;
+            mode = -1;  // from here on a linear walk
+        }
+    } else if (pos > end) {
+        more = false;
+    } else {
+        pos += kPageSize;
+    }
+    idx = 0;
+    bytes = ReadDumpBytes(image, pos, count);
+    if (IsBlankPage(image, pos)) {
+        if (++blank >= 3) more = false;
+    } else {
+        blank = 0;
+    }
+    return more;
+}
+
+}  // namespace modBinaryDump

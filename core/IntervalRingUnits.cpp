@@ -1,0 +1,156 @@
+#include "core/IntervalRingUnits.h"
+
+#include <QByteArray>
+
+namespace modBinaryDump {
+
+namespace {
+
+quint8 at8(QByteArrayView bytes, qsizetype i) {
+    return quint8(bytes[i]);
+}
+
+// What the instrument writes after a header or a trailer: the next mark, or FFh to the page's end.
+bool followedAsWritten(QByteArrayView bytes, int end) {
+    if (end >= bytes.size() || ErasedFrom(bytes, end)) return true;
+    return MarkAt(bytes, end);
+}
+
+// A header laid out whole at `at`, whatever its mark and kind byte: gas blocks, a date a calendar
+// holds, and what the instrument writes after a header.
+bool headerShaped(QByteArrayView bytes, int at) {
+    const auto layout = HeaderLayoutAt(bytes, at);
+    if (!layout || layout->gasBlocks == 0) return false;
+    return BytesToDate(bytes, layout->date) != platform::kBadDate &&
+           followedAsWritten(bytes, int(layout->end));
+}
+
+// A trailer laid out whole at `at`, whatever its mark (and, with anyFirstTag, its kind byte).
+bool trailerShaped(QByteArrayView bytes, int at, bool anyFirstTag) {
+    TrailerLayout t;
+    if (!IntervalTrailerLayout(bytes, at, t)) return false;
+    for (int k = 0; k < t.blocks; ++k)
+        if (!(k == 0 && anyFirstTag) && !IsIntervalTrailerTag(at8(bytes, t.block(k)))) return false;
+    return !IntervalTrailerHasBadDate(bytes, at) && followedAsWritten(bytes, t.end);
+}
+
+// Records of a log whose header is not known, from `from` to the next mark or the read's blank rest.
+bool recordsOfSomeLogFrom(QByteArrayView bytes, int from) {
+    for (int p = from; p < bytes.size(); p += kIntervalRecordSize) {
+        if (MarkAt(bytes, p)) return true;
+        if (at8(bytes, p) == kErased) return ErasedFrom(bytes, p);
+        if (!IsIntervalRecordAt(bytes, p)) return false;
+    }
+    return true;
+}
+
+int headerEnd(QByteArrayView bytes, int at) {
+    const auto layout = HeaderLayoutAt(bytes, at);
+    return layout ? int(layout->end) : -1;
+}
+
+}  // namespace
+
+DamagedUnit DamagedIntervalUnitAt(QByteArrayView bytes, int at) {
+    if (!InRange(bytes, at, kHeaderKindOffset + 1)) return DamagedUnit::None;
+    const bool first = at8(bytes, at) == kMarkByte, second = at8(bytes, at + 1) == kMarkByte;
+    const quint8 kind = at8(bytes, at + kHeaderKindOffset);
+    if (first != second) {  // one mark byte changed
+        if (IsHeaderKind(kind) && headerShaped(bytes, at)) return DamagedUnit::Header;
+        if (IsIntervalTrailerTag(kind) && trailerShaped(bytes, at, false)) return DamagedUnit::Trailer;
+        return DamagedUnit::None;
+    }
+    if (!first) return DamagedUnit::None;
+    // A whole mark, its kind byte changed. A trailer's read as a header's, or a header's as a
+    // trailer's, shows itself as what is laid out after it.
+    if (IsHeaderKind(kind))
+        return !headerShaped(bytes, at) && trailerShaped(bytes, at, true) ? DamagedUnit::Trailer
+                                                                          : DamagedUnit::None;
+    if (IsIntervalTrailerTag(kind))
+        return !trailerShaped(bytes, at, false) && headerShaped(bytes, at) ? DamagedUnit::Header
+                                                                           : DamagedUnit::None;
+    if (headerShaped(bytes, at)) return DamagedUnit::Header;
+    if (trailerShaped(bytes, at, true)) return DamagedUnit::Trailer;
+    return DamagedUnit::None;
+}
+
+int IntervalTrailerEnd(QByteArrayView bytes, int at) {
+    TrailerLayout t;
+    if (!IntervalTrailerLayout(bytes, at, t)) return -1;
+    // An end tag read where a block's tag was is followed by the bytes of what came after.
+    if (!followedAsWritten(bytes, t.end) && DamagedIntervalUnitAt(bytes, t.end) == DamagedUnit::None)
+        return -1;
+    return t.end;
+}
+
+bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at) {
+    TrailerLayout t;
+    if (!IntervalTrailerLayout(bytes, at, t)) return false;
+    for (int k = 0; k < t.blocks; ++k)
+        if (!TrailerDateAt(bytes, t.block(k) + 5).sound || !TrailerDateAt(bytes, t.block(k) + 13).sound)
+            return true;
+    return !TrailerDateAt(bytes, t.last).sound;
+}
+
+PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
+    const GridStep step = IntervalGridStep(bytes, at);
+    if (step.unit == GridUnit::BlankRest) return {IntervalUnit::BlankRest};
+    if (step.unit == GridUnit::Header) return {IntervalUnit::Header, int(step.next)};
+    // Sound records stand first, as in a data section.
+    if (step.unit == GridUnit::SectionMark && recordsOfSomeLogFrom(bytes, int(step.next)))
+        return {IntervalUnit::SectionMark, int(step.next)};
+    const DamagedUnit shaped = DamagedIntervalUnitAt(bytes, at);
+    if (step.unit == GridUnit::Record && (shaped == DamagedUnit::None || recordsOfSomeLogFrom(bytes, at)))
+        return {IntervalUnit::Record, int(step.next)};
+    switch (shaped) {
+        case DamagedUnit::Header:
+            return {IntervalUnit::DamagedHeader, headerEnd(bytes, at)};
+        case DamagedUnit::Trailer: {
+            const int end = IntervalTrailerEnd(bytes, at);
+            return end < 0 ? PassedUnit{IntervalUnit::Damaged}
+                           : PassedUnit{IntervalUnit::DamagedTrailer, end};
+        }
+        case DamagedUnit::None:
+            break;
+    }
+    switch (step.unit) {
+        case GridUnit::SectionMark:
+            return {IntervalUnit::SectionMark, int(step.next)};
+        case GridUnit::Trailer:
+            return {IntervalUnit::Trailer, int(step.next)};
+        default:
+            return {IntervalUnit::Damaged};
+    }
+}
+
+int IntervalHeaderBehindAt(QByteArrayView bytes, int from) {
+    for (int q = qMax(from, 0); q + kHeaderKindOffset < bytes.size(); ++q)
+        if (MarkAt(bytes, q) && IsHeaderKind(at8(bytes, q + kHeaderKindOffset)) && headerShaped(bytes, q))
+            return q;
+    return -1;
+}
+
+std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image) {
+    std::vector<RingUnit> units;
+    units.reserve(size_t(kRegionPages) * 8);
+    for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize) {
+        const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
+        for (int at = 0; at < kPageSize;) {
+            const PassedUnit u = PassedIntervalUnitAt(bytes, at);
+            int end = u.next;
+            if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
+            if (u.unit == IntervalUnit::Damaged || end <= at) {
+                // The grid is lost: a whole header further on in the page still begins a unit.
+                const int header = IntervalHeaderBehindAt(bytes, at + 1);
+                end = header < 0 ? kPageSize : header;
+                units.push_back({IntervalUnit::Damaged, page + at, page + end});
+            } else {
+                units.push_back({u.unit, page + at, page + end});
+            }
+            at = end;
+        }
+    }
+    return units;
+}
+
+}  // namespace modBinaryDump

@@ -1,0 +1,83 @@
+#pragma once
+// The units of the interval ring told from their bytes alone, no log known: a header, a data
+// section's mark, a data record, a trailer, FFh to the end of a page, and a header or trailer whose
+// mark or kind byte was changed (told by what is laid out whole after it). Units begin on each
+// page's grid (IntervalGridStep): at offset 0 and where the one before ends. The ring is decoded into
+// them once (DecodeIntervalRing), and the seam, the headers and the walk over what belongs to no log
+// all go by that one reading. Records checked against a log's header: records/IntervalUnits.h.
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <vector>
+
+#include "core/modBinaryDump.h"
+
+namespace modBinaryDump {
+
+// ---- Header and trailer shapes
+
+// A header or trailer whose mark or kind byte was changed, told by what is laid out whole after it:
+// the bytes at `at` begin with one mark byte changed (the other is EEh) or with a whole mark whose
+// kind byte is none of the kinds it names (a header's kind before a trailer laid out whole, and no
+// header, among them). None when the bytes at `at` are not one.
+enum class DamagedUnit { None, Header, Trailer };
+DamagedUnit DamagedIntervalUnitAt(QByteArrayView bytes, int at);
+
+// The end of the trailer whose mark is at `at`, or -1 when no end tag is met inside the read, or when
+// what follows is not what the instrument writes after a trailer: a mark (whole or changed) or FFh
+// to the page's end.
+int IntervalTrailerEnd(QByteArrayView bytes, int at);
+
+// True when a date of the whole trailer at `at` is damage (TrailerDateAt).
+bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at);
+
+// ---- What stands at a place
+
+enum class IntervalUnit {
+    Header,          // a log header: the mark and a header's kind byte
+    SectionMark,     // a data section's mark: records follow from mark + 2
+    Record,          // a data record
+    Trailer,         // a trailer: the mark and a trailer's first gas tag
+    BlankRest,       // FFh to the end of the read: the units go on at the next page
+    DamagedHeader,   // a header whose mark or kind byte changed
+    DamagedTrailer,  // a trailer whose mark or kind byte changed
+    DamagedRecord,   // four bytes among the records of a data section that are no record of its log
+    Damaged,         // none of these: what follows cannot be told
+};
+
+// What stands at `at` with no log known (in what belongs to no log, and in the ring's decode): a
+// Header, a DamagedHeader, the BlankRest, Damaged where no unit of a known length stands (the grid is
+// lost up to the next page's offset 0), or another unit, which ends at `next` (a header's and a
+// damaged header's end too). Sound records stand first: four bytes shaped as a changed header or
+// trailer are records where records run from them to the next mark or the page's blank rest.
+struct PassedUnit {
+    IntervalUnit unit;
+    int next = -1;
+};
+PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at);
+
+// Where a page's grid is lost, a log header may still stand further on in the page, off any grid:
+// the offset of the first whole one from `from` on (the mark, a header's kind, laid out whole, a date
+// a calendar holds, followed as the instrument writes), or -1.
+int IntervalHeaderBehindAt(QByteArrayView bytes, int from);
+inline bool IntervalHeaderBehind(QByteArrayView bytes, int from) {
+    return IntervalHeaderBehindAt(bytes, from) >= 0;
+}
+
+// ---- The ring decoded
+
+// One unit at its ring address. Damaged: the grid is lost from `at`; `end` is where a whole header
+// stands further on in the page, or the page's end. BlankRest: `end` is the page's end.
+struct RingUnit {
+    IntervalUnit unit = IntervalUnit::Damaged;
+    qint32 at = -1;
+    qint32 end = -1;
+    qint32 size() const { return end - at; }
+};
+
+// Every page of the ring, 40000h to 4FFFFh, in address order, as units on its grid: a pure function of
+// the image. A header is found whatever a damaged unit before it in its page does to the grid.
+std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image);
+
+}  // namespace modBinaryDump
