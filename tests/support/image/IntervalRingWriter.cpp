@@ -699,6 +699,7 @@ Ring IntervalRingWriter::full(const FullRingWish& wish) {
 std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     // P, the log the newest one is writing over (its header gone), and O, the oldest surviving one.
     RingLog over = nextLog(chance(15), 150 + int(draw(1500)));
+    over.hasTrailer = !wish.tailWithoutTrailer;
     RingLog oldest = nextLog(chance(15), 1 + int(draw(600)));
     if (wish.oldestAtPageStart) oldest.startOnNewPage = *wish.oldestAtPageStart;
     Tape probe(0);
@@ -764,7 +765,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         std::sort(newest.gases.begin(), newest.gases.end(),
                   [](const RingGas& a, const RingGas& b) { return a.slot < b.slot; });
     }
-    newest.startOnNewPage = true;
+    newest.startOnNewPage = !wish.newestSharesPage;
     newest.hasTrailer = wish.newestStop == FullRingWish::Stop::Trailer;
     if (wish.clockSetBack && !setBack) setClockBack();
     const qint64 trailerSize = 4 + 19 * qint64(newest.gases.size()) + 7;
@@ -804,6 +805,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         newest.last.reset();
     }
     p.end = tape.at();
+    if (wish.newestSharesPage && p.header % kPage == 0) return std::nullopt;
     if (wish.crossingBarHole && p.header < ringEnd && p.end > ringEnd) return std::nullopt;
     placed.emplace_back(newest, p);
 

@@ -134,6 +134,10 @@ struct FullRingWish {
     // With room: that unit a record of a gas the newest log lists (true) or does not list (false).
     std::optional<bool> tailGasListed;
     bool tailCrossesRingEnd = false;  // the overwritten tail runs on past 4FFFFh at 40000h
+    // The log the newest one wrote over lost its power too: its tail holds records and no trailer.
+    bool tailWithoutTrailer = false;
+    // The newest header follows the trailer of the log before inside one page (not at a page start).
+    bool newestSharesPage = false;
     // The instrument's clock set back some years before the last logs were written: the newest logs
     // are dated before the others.
     bool clockSetBack = false;
