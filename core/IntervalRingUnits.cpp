@@ -95,7 +95,13 @@ bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at) {
 PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
     const GridStep step = IntervalGridStep(bytes, at);
     if (step.unit == GridUnit::BlankRest) return {IntervalUnit::BlankRest};
-    if (step.unit == GridUnit::Header) return {IntervalUnit::Header, int(step.next)};
+    if (step.unit == GridUnit::Header) {
+        // A trailer whose kind byte reads as a header's, shown by what is laid out after it.
+        if (DamagedIntervalUnitAt(bytes, at) != DamagedUnit::Trailer)
+            return {IntervalUnit::Header, int(step.next)};
+        const int end = IntervalTrailerEnd(bytes, at);
+        return end < 0 ? PassedUnit{IntervalUnit::Damaged} : PassedUnit{IntervalUnit::DamagedTrailer, end};
+    }
     // Sound records stand first, as in a data section.
     if (step.unit == GridUnit::SectionMark && recordsOfSomeLogFrom(bytes, int(step.next)))
         return {IntervalUnit::SectionMark, int(step.next)};

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "records/Damage.h"
+#include "records/IntervalUnits.h"
 #include "records/LogBatch.h"
 #include "records/clsIntervals.h"
 #include "tests/records/RecordsTestBase.h"
@@ -228,6 +229,8 @@ TEST_F(IntervalRingPropertyTest, ANewestLogWithoutItsTrailerAndAClockSetBack) {
           .newestStop = Stop::WithRoom,
           .tailCrossesRingEnd = true}},
         {"the clock set back", {.clockSetBack = true}},
+        {"the clock set back, the ring showing nothing of the seam",
+         {.newestEndsAtRingEnd = true, .clockSetBack = true}},
         {"the clock set back, the newest log stopped", {.newestStop = Stop::WithRoom, .clockSetBack = true}},
     };
     for (const Case& c : cases) {
@@ -259,6 +262,124 @@ TEST_F(IntervalRingPropertyTest, ANewestLogRunningIntoTheTailIsNamedAndKept) {
                   records::DamageLine(records::kIntervalPage, newest, records::kNewestEndUnknown));
         QDir data(modMain::DataFolder);
         EXPECT_FALSE(data.exists(ring.logs.back().folder + "/" + ring.logs.back().names + ".Dat"));
+    }
+}
+
+// The newest log stopped without its trailer at its page's last byte (or 1 to 3 bytes before it): the
+// ring's structure shows no end, and the overwritten log's units on the next page could be its own.
+// With a tail that ends in its trailer, dated before the newest log began or (the clock set back)
+// after it could have ended, and with a tail of records alone: the newest log is stored as written
+// where only its header's page can be its own, and otherwise named and kept; nothing beyond its end is
+// ever stored as its own, and every other log is stored whole.
+TEST_F(IntervalRingPropertyTest, ANewestLogStoppedAtItsPagesLastByteIsNeverStoredBeyondItsEnd) {
+    using Stop = FullRingWish::Stop;
+    struct Case {
+        const char* name;
+        FullRingWish wish;
+    };
+    const Case cases[] = {
+        {"the oldest header near 40000h",
+         {.oldestPage = std::pair{0x40000, 0x40800}, .newestStop = Stop::NoRoom}},
+        {"the oldest header in the middle",
+         {.oldestPage = std::pair{0x47000, 0x49000}, .newestStop = Stop::NoRoom}},
+        {"the oldest header near 4FFFFh",
+         {.oldestPage = std::pair{0x4F000, 0x4FF00}, .newestStop = Stop::NoRoom}},
+        {"the clock set back", {.newestStop = Stop::NoRoom, .clockSetBack = true}},
+        {"a tail without its trailer", {.newestStop = Stop::NoRoom, .tailWithoutTrailer = true}},
+        {"a tail without its trailer, the clock set back",
+         {.newestStop = Stop::NoRoom, .tailWithoutTrailer = true, .clockSetBack = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (quint32 seed = 3300; seed < 3304; ++seed) {
+            IntervalRingWriter writer(seed);
+            const Ring ring = writer.full(c.wish);
+            const qint32 newest = ring.logs.back().header;
+            if (import(ring.bytes).failLine.isEmpty())
+                checkRing(ring);
+            else
+                checkRing(ring, newest,
+                          records::DamageLine(records::kIntervalPage, newest, records::kNewestEndUnknown));
+        }
+    }
+}
+
+// The trailer of the log before the newest, in the newest header's page, its record mark or kind byte
+// changed to every other value: the damage is named (the memory kept), and the newest log, which has
+// no trailer, is found and never stored with what lies beyond its end.
+TEST_F(IntervalRingPropertyTest, ADamagedTrailerBeforeTheNewestHeaderHidesNoHeader) {
+    for (quint32 seed = 3400; seed < 3402; ++seed) {
+        IntervalRingWriter writer(seed);
+        const Ring ring = writer.full({.newestStop = FullRingWish::Stop::WithRoom, .newestSharesPage = true});
+        const StoredInterval& newest = ring.logs.back();
+        qint32 trailer = -1;  // ring offset of the last trailer mark before the newest header in its page
+        const qint32 header = newest.header - kRingStart;
+        for (qint32 at = header - header % 0x100; at + 4 < header; ++at)
+            if (quint8(ring.bytes[at]) == 0xEE && quint8(ring.bytes[at + 1]) == 0xEE &&
+                records::IsIntervalTrailerTag(quint8(ring.bytes[at + 4])))
+                trailer = at;
+        ASSERT_GE(trailer, 0) << ring.describe().toStdString();
+        // Every bit of the mark and the kind byte flipped, and the bytes a stuck or erased line gives
+        // (the one-byte sweep tries every value). A kind byte turned into another trailer tag is a
+        // trailer a sound instrument could write: not named, but no header hidden either.
+        std::vector<std::pair<int, int>> changes;
+        for (int offset : {0, 1, 4}) {
+            for (int bit = 0; bit < 8; ++bit)
+                changes.emplace_back(offset, quint8(ring.bytes[trailer + offset]) ^ (1 << bit));
+            changes.emplace_back(offset, 0x00);
+            changes.emplace_back(offset, 0xFF);
+        }
+        for (const auto& [offset, value] : changes) {
+            if (value == quint8(ring.bytes[trailer + offset])) continue;
+            SCOPED_TRACE(ring.describe().toStdString() + ": " + std::to_string(value) + " at +" +
+                         std::to_string(offset));
+            QByteArray bytes = ring.bytes;
+            bytes[trailer + offset] = char(value);
+            const Imported got = import(bytes);
+            if (!(offset == 4 && records::IsIntervalTrailerTag(quint8(value))))
+                EXPECT_FALSE(got.failLine.isEmpty());
+            const platform::RecordSet heads = query(QStringLiteral("SELECT * FROM Log_Head WHERE Names=?"),
+                                                    {platform::SqlParam(newest.names)});
+            if (heads.rowCount() > 0) EXPECT_EQ(compare(newest, heads, 0), "") << got.failLine.toStdString();
+        }
+    }
+}
+
+// The ring cannot show where its newest log ends (its trailer, then the oldest header at 40000h), and
+// an older log's page ends in a record erased to FFh: its structure shows a stop there, which the log
+// numbers deny. The place is named, the memory kept, and every log stored is stored whole.
+TEST_F(IntervalRingPropertyTest, AStopTheLogNumbersDenyIsNamedAndNothingWrongIsStored) {
+    for (quint32 seed = 3500; seed < 3503; ++seed) {
+        IntervalRingWriter writer(seed);
+        const Ring ring = writer.full({.newestEndsAtRingEnd = true});
+        for (const QByteArray& erased : {QByteArray::fromHex("FFFFFFFF"), QByteArray::fromHex("FFFF80FF")}) {
+            // The last record of a page that an older log goes on from.
+            qint32 page = -1;
+            for (qint32 p = 0x100; p < ring.bytes.size() && page < 0; p += 0x100) {
+                const QByteArray last = ring.bytes.mid(p - 4, 4);
+                if (quint8(last[0]) != 0xFF && (quint8(last[2]) & 0x70) == 0 &&
+                    quint8(ring.bytes[p]) != 0xEE && p - 0x100 > ring.logs.front().header - kRingStart &&
+                    p < ring.logs.back().header - kRingStart)
+                    page = p;
+            }
+            ASSERT_GE(page, 0);
+            QByteArray bytes = ring.bytes;
+            bytes.replace(page - 4, 4, erased);
+            const Imported got = import(bytes);
+            SCOPED_TRACE(ring.describe().toStdString() + " at " + std::to_string(page - 4));
+            EXPECT_FALSE(got.failLine.isEmpty());
+            // The struck log keeps at most what it got; every other log is stored whole.
+            const StoredInterval* struck = nullptr;
+            for (const StoredInterval& log : ring.logs)
+                if (log.header < kRingStart + page - 4) struck = &log;
+            for (const StoredInterval& log : ring.logs) {
+                if (&log == struck || !log.stored) continue;
+                const platform::RecordSet heads = query(
+                    QStringLiteral("SELECT * FROM Log_Head WHERE Names=?"), {platform::SqlParam(log.names)});
+                ASSERT_EQ(heads.rowCount(), 1) << log.names.toStdString();
+                EXPECT_EQ(compare(log, heads, 0), "");
+            }
+        }
     }
 }
 

@@ -622,6 +622,63 @@ Layout fullStoppedLayout() {
         3);
 }
 
+// A full ring turned round by whole pages: the same logs, written from another place, so the seam and
+// the ring's end meet them elsewhere. Every address, its role and what it marks moves with its byte.
+Layout turned(Layout l, qint32 pages) {
+    const qint32 shift = pages * bd::kPageSize, size = 0x10000;
+    auto moved = [&](qint32 a) {
+        return a >= bd::kIntervalStart && a < bd::kIntervalStart + size
+                   ? bd::kIntervalStart + (a - bd::kIntervalStart + shift) % size
+                   : a;
+    };
+    Layout t = l;
+    for (qint32 a = bd::kIntervalStart; a < bd::kIntervalStart + size; ++a) {
+        const qint32 to = moved(a);
+        t.image[to] = l.image[a];
+        t.roles[size_t(to)] = l.roles[size_t(a)];
+        t.recordAt[size_t(to)] = l.recordAt[size_t(a)] < 0 ? -1 : moved(l.recordAt[size_t(a)]);
+    }
+    t.logOf.clear();
+    for (const auto& [record, header] : l.logOf) t.logOf[moved(record)] = moved(header);
+    t.headers.clear();
+    for (const auto& [at, header] : l.headers) t.headers[moved(at)] = header;
+    return t;
+}
+
+// The stopped newest log's ring with its oldest surviving header in the middle of the ring, and near
+// its end, the newest log's records across it.
+Layout fullStoppedMiddleLayout() {
+    return turned(fullStoppedLayout(), 0x60);
+}
+Layout fullStoppedNearEndLayout() {
+    return turned(fullStoppedLayout(), 0xD8);
+}
+
+// The full ring whose newest log's trailer ends in the page before the oldest surviving header's,
+// nothing of an overwritten log left: its structure cannot show the seam, the log numbers do.
+Layout fullSeamUnseenLayout() {
+    return fullLayoutOf(
+        [](std::vector<IntervalLog>& logs) {
+            logs[1].startOnNewPage = true;
+            qint32 address = bd::kIntervalStart + 0x20, oldest = -1;
+            for (size_t n = 0; n + 1 < logs.size(); ++n) {
+                const IntervalPlacement p = MemoryImageBuilder().placeIntervalLog(logs[n], address);
+                if (n == 1) oldest = p.header;
+                address = p.next;
+            }
+            const int reach = int((oldest - address + 0x10000) % 0x10000) / 4;
+            for (int samples = reach - 300;; ++samples) {
+                const IntervalLog trial = barHoleLog(3, samples);
+                const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
+                if (end < address && end > oldest - bd::kPageSize && end <= oldest) {
+                    logs.back().sections = trial.sections;
+                    return;
+                }
+            }
+        },
+        3);
+}
+
 // The full ring, the instrument's clock set back three years before its last two logs were written:
 // the newest logs are dated before the others, and the seam comes from the ring itself.
 Layout clockSetBackLayout() {
@@ -741,7 +798,10 @@ const std::vector<LayoutKind>& layouts() {
                                              {"FullIntervalRing", &fullLayout},
                                              {"FullRingNewestStopped", &fullStoppedLayout},
                                              {"FullRingClockSetBack", &clockSetBackLayout},
-                                             {"StatusesOutsideTable", &statusesLayout}};
+                                             {"StatusesOutsideTable", &statusesLayout},
+                                             {"FullRingNewestStoppedMiddle", &fullStoppedMiddleLayout},
+                                             {"FullRingNewestStoppedNearEnd", &fullStoppedNearEndLayout},
+                                             {"FullRingSeamUnseen", &fullSeamUnseenLayout}};
     return all;
 }
 
@@ -760,12 +820,14 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
 
 // How many parts each region of each layout is swept in: about 10 s each on a quiet machine.
 int partsOf(int layout, int region) {
-    static const int parts[6][7] = {
+    static const int parts[9][7] = {
         // power, alarm trends, snapshots, intervals, alarm events, trouble events, history
         {1, 4, 1, 6, 1, 1, 1},  {1, 4, 2, 12, 2, 2, 2},
         {0, 0, 0, 20, 0, 0, 0},  // the full interval rings alone
         {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 15, 0, 0, 0},
         {0, 0, 0, 6, 2, 2, 0},  // the regions whose events carry statuses
+        {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 10, 0, 0, 0},
+        {0, 0, 0, 10, 0, 0, 0},
     };
     const int n = parts[layout][region];
     return kSampleCases > 0 ? std::min(n, 1) : n;  // a sample: one part
@@ -913,7 +975,14 @@ TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
         for (qint32 page = bd::kIntervalStart; page <= bd::kIntervalLastPage; page += bd::kPageSize)
             ASSERT_FALSE(bd::IsBlankPage(layoutOf(c.layout).image, page)) << page;
     }
-    if (name == "FullRingNewestStopped")
+    if (name == "FullRingSeamUnseen") {
+        // Only the log numbers tell its seam: nothing kept, nothing disputed.
+        const bd::RingRange range = bd::FindIntervalTrendRange(layoutOf(c.layout).image);
+        ASSERT_EQ(range.newestEnd, bd::NewestEnd::Trailer);
+        ASSERT_TRUE(range.kept.empty() && range.disputed.empty());
+        ASSERT_EQ(range.start % bd::kPageSize, 0);
+    }
+    if (name.starts_with("FullRingNewestStopped"))
         ASSERT_EQ(bd::FindIntervalTrendRange(layoutOf(c.layout).image).newestEnd, bd::NewestEnd::Stopped);
     const SweepResult r = sweep(layoutOf(c.layout), regions()[size_t(c.region)], c.part, c.parts);
     print(c, r);
@@ -931,3 +1000,52 @@ INSTANTIATE_TEST_SUITE_P(EveryRegion, OneByteDamageSweep, ::testing::ValuesIn(sw
                          });
 
 }  // namespace
+
+// Every page-final data record of the full rings read as erased: FF FF FF FF (the shape of a log
+// that stopped there, which the ring's other witnesses must deny) and FF FF 80 FF. Named, or nothing
+// stored differs.
+class PageFinalRecordErased : public OneByteDamageSweep {};
+
+TEST_P(PageFinalRecordErased, IsNamedOrChangesNothing) {
+    const Layout& l = layoutOf(GetParam().layout);
+    const Region& region = regions()[kIntervals];
+    image.image() = l.image;
+    saveImage();
+    QFile file(imagePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const Tally sound = region.read(imagePath);
+    ASSERT_FALSE(sound.named()) << sound.failLine.toStdString();
+    int cases = 0;
+    std::vector<std::string> silent;
+    for (qint32 page = bd::kIntervalStart; page <= bd::kIntervalLastPage; page += bd::kPageSize) {
+        const qint32 last = page + bd::kPageSize - 4;
+        if (l.recordAt[size_t(last)] != last) continue;
+        for (const QByteArray& erased : {QByteArray::fromHex("FFFFFFFF"), QByteArray::fromHex("FFFF80FF")}) {
+            for (int k = 0; k < 4; ++k) putByte(file, last + k, quint8(erased[k]));
+            const Tally changed = region.read(imagePath);
+            ++cases;
+            if (!changed.named() && !(changed.logs == sound.logs))
+                silent.push_back(QString::number(last, 16).toStdString() + " " +
+                                 erased.toHex().toStdString() + ": " +
+                                 difference(sound, changed).toStdString());
+            for (int k = 0; k < 4; ++k) putByte(file, last + k, quint8(l.image[last + k]));
+        }
+    }
+    std::printf("%s layout: %d page-final records erased, %d silent\n",
+                layouts()[size_t(GetParam().layout)].name, cases, int(silent.size()));
+    for (const std::string& line : silent) std::printf("    %s\n", line.c_str());
+    EXPECT_GT(cases, 0);
+    EXPECT_TRUE(silent.empty());
+}
+
+std::vector<SweepCase> fullRingLayouts() {
+    std::vector<SweepCase> out;
+    for (int l = 0; l < int(layouts().size()); ++l)
+        if (std::string(layouts()[size_t(l)].name).starts_with("Full")) out.push_back({l, kIntervals, 0, 1});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(FullRings, PageFinalRecordErased, ::testing::ValuesIn(fullRingLayouts()),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                             return std::string(layouts()[size_t(info.param.layout)].name);
+                         });
