@@ -6,10 +6,13 @@
 // and the oldest header are erased (as though the instrument had not yet written round): the same
 // rows, the same trend files to the byte. No damage is named and the instrument is erased once.
 // The rings come from the ring writer of the tests, not from the program's readers.
+#include <QRegularExpression>
+
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#include "records/Damage.h"
 #include "records/LogType.h"
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
@@ -112,7 +115,96 @@ protected:
         out.sort();
         return out.join(QLatin1Char(' ')).toStdString();
     }
+
+    // Each log a database holds by its name: its head row and its data and event rows, without the
+    // columns that number rows, so that two downloads compare log by log.
+    static std::map<QString, QStringList> logContent(const QString& path) {
+        platform::Database db = platform::Database::open(path);
+        auto text = [](const platform::RecordSet& rows, int r) {
+            QStringList fields;
+            for (const QString& c : rows.columns())
+                if (c != QLatin1String("SeqNo") && c != QLatin1String("RelNo"))
+                    fields << c + QLatin1Char('=') + rows.toText(r, c);
+            return fields.join(QLatin1Char('|'));
+        };
+        std::map<QString, QStringList> out;
+        const platform::RecordSet heads = db.query(QStringLiteral("SELECT * FROM Log_Head"));
+        for (int h = 0; h < heads.rowCount(); ++h) {
+            QStringList& content = out[heads.toText(h, QStringLiteral("Names"))];
+            content << text(heads, h);
+            for (const QString& table : {QStringLiteral("Interval_Data"), QStringLiteral("Interval_Event")}) {
+                const platform::RecordSet rows =
+                    db.query(QStringLiteral("SELECT * FROM %1 WHERE RelNo=?").arg(table),
+                             {heads.toInt(h, QStringLiteral("SeqNo"))});
+                QStringList texts;
+                for (int r = 0; r < rows.rowCount(); ++r) texts << table + QLatin1Char(':') + text(rows, r);
+                texts.sort();
+                content << texts;
+            }
+        }
+        return out;
+    }
 };
+
+// What the test changes in a ring, and where (ring offsets from 40000h).
+enum class Change {
+    None,
+    TrailerMark,      // the trailer just before the newest header: a mark byte EFh
+    TrailerKind,      // that trailer's kind byte 30h
+    PageEndErased,    // the last record of a page inside an older log: FF FF FF FF
+    PageEndNoRecord,  // that record FF FF 80 FF
+};
+
+// The trailer the newest header follows in its page: it ends where the header begins, one summary
+// block per gas of the log before. -1 where no trailer stands there.
+qint32 trailerBeforeNewest(const Ring& ring) {
+    if (ring.logs.size() < 2) return -1;
+    const testimage::StoredInterval& before = ring.logs[ring.logs.size() - 2];
+    int gases = 0;
+    for (const QByteArray& name : before.gasNames) gases += name.isEmpty() ? 0 : 1;
+    const qint32 header = ring.logs.back().header - 0x40000;
+    const qint32 at = header - (4 + 19 * gases + 7);
+    const auto byte = [&](qint32 k) { return quint8(ring.bytes[k]); };
+    const auto tag = [](quint8 b) { return (b >= 0x20 && b <= 0x25) || (b >= 0x60 && b <= 0x65); };
+    if (at < 0 || at / 0x100 != header / 0x100) return -1;
+    if (byte(at) != 0xEE || byte(at + 1) != 0xEE || !tag(byte(at + 4))) return -1;
+    return at;
+}
+
+// The last record of a page that lies inside an older log and is not its last page: such a page
+// holds records and marks from offset 0 on, so its last four bytes are a record or its erased rest.
+// -1 where no log spans pages enough.
+qint32 pageEndInOlderLog(const Ring& ring) {
+    for (size_t k = 0; k + 1 < ring.logs.size(); ++k) {
+        const qint32 from = (ring.logs[k].header - 0x40000) / 0x100 * 0x100 + 0x100;
+        const qint32 next = (ring.logs[k + 1].header - 0x40000) / 0x100 * 0x100;
+        for (qint32 page = from; page + 0x200 <= next; page += 0x100) {
+            const qint32 at = page + 252;
+            if (quint8(ring.bytes[at]) != 0xFF && (quint8(ring.bytes[at + 2]) & 0x70) == 0) return at;
+        }
+    }
+    return -1;
+}
+
+QByteArray changed(QByteArray bytes, Change change, qint32 at) {
+    switch (change) {
+        case Change::None:
+            break;
+        case Change::TrailerMark:
+            bytes[at] = char(0xEF);
+            break;
+        case Change::TrailerKind:
+            bytes[at + 4] = char(0x30);
+            break;
+        case Change::PageEndErased:
+            bytes.replace(at, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
+            break;
+        case Change::PageEndNoRecord:
+            bytes.replace(at, 4, QByteArray("\xFF\xFF\x80\xFF", 4));
+            break;
+    }
+    return bytes;
+}
 
 TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedStoresItThenErasedOnce) {
     struct Case {
@@ -207,6 +299,179 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
         const auto stored = databaseContent(db);
         EXPECT_TRUE(stored == references[size_t(n)]) << difference(references[size_t(n)], stored);
         EXPECT_TRUE(trendFiles(QDir(folder).filePath(QStringLiteral("Data"))) == referenceFiles[size_t(n)]);
+    }
+}
+
+// A full ring whose seam its witnesses cannot settle alone, through the real program: the program
+// either stores every log as the ring read with its gap erased stores it and erases once, or names
+// the ring's damage, holds the erase and stores nothing that read lacks, every log it stores as that
+// read stores it. Where the ring is damaged, or where the newest log stopped at its page's last byte
+// (no erased rest shows where it ended), the newest log is never stored with more than it holds.
+TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothingBeyondTheTruthIsStored) {
+    using Stop = FullRingWish::Stop;
+    enum class Required { Named, Either };
+    struct Case {
+        const char* name;
+        quint32 seed;
+        FullRingWish wish;
+        Change change = Change::None;
+        Required required = Required::Either;
+        bool newestNotStoredWhenNamed = false;  // where damage is named, the newest log is not stored
+    };
+    const auto sharing = [](qint32 lo, qint32 hi) {
+        return FullRingWish{
+            .oldestPage = std::pair{lo, hi}, .newestStop = Stop::WithRoom, .newestSharesPage = true};
+    };
+    const auto noRoom = [](qint32 lo, qint32 hi) {
+        return FullRingWish{.oldestPage = std::pair{lo, hi}, .minGapPages = 1, .newestStop = Stop::NoRoom};
+    };
+    // Nothing between the newest log's trailer and the oldest header: the ring's structure cannot show
+    // where the newest ends.
+    const FullRingWish ringEnd{
+        .oldestPage = std::pair{0x40000, 0x40000}, .oldestAtPageStart = true, .newestEndsAtRingEnd = true};
+    const Case cases[] = {
+        {"the damaged trailer mark before the newest header, the oldest header near 40000h", 31,
+         sharing(0x40000, 0x40400), Change::TrailerMark, Required::Named},
+        {"the damaged trailer mark before the newest header, the oldest header mid-ring", 32,
+         sharing(0x48000, 0x4A000), Change::TrailerMark, Required::Named},
+        {"the damaged trailer mark before the newest header, the oldest header near 4FFFFh", 33,
+         sharing(0x4FC00, 0x4FF00), Change::TrailerMark, Required::Named},
+        {"the damaged trailer kind before the newest header, the oldest header near 40000h", 34,
+         sharing(0x40000, 0x40400), Change::TrailerKind, Required::Named},
+        {"the damaged trailer kind before the newest header, the oldest header near 4FFFFh", 35,
+         sharing(0x4FC00, 0x4FF00), Change::TrailerKind, Required::Named},
+        {"the newest log stopped at its page's last byte, the oldest header near 40000h", 36,
+         noRoom(0x40000, 0x40400), Change::None, Required::Either, true},
+        {"the newest log stopped at its page's last byte, the oldest header mid-ring", 37,
+         noRoom(0x48000, 0x4A000), Change::None, Required::Either, true},
+        {"the newest log stopped at its page's last byte, the oldest header near 4FFFFh", 38,
+         noRoom(0x4FC00, 0x4FF00), Change::None, Required::Either, true},
+        {"the newest log stopped at its page's last byte, the clock set back before it",
+         39,
+         {.minGapPages = 1, .newestStop = Stop::NoRoom, .clockSetBack = true},
+         Change::None,
+         Required::Either,
+         true},
+        {"the newest log stopped at its page's last byte, the log it wrote over without its trailer",
+         40,
+         {.minGapPages = 1, .newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
+         Change::None,
+         Required::Either,
+         true},
+        {"an older log's page-final record erased, the newest log ending at 4FFFFh, the oldest header at "
+         "40000h",
+         43, ringEnd, Change::PageEndErased, Required::Named},
+        {"an older log's page-final record no record, the newest log ending at 4FFFFh, the oldest header "
+         "at 40000h",
+         44, ringEnd, Change::PageEndNoRecord, Required::Named},
+        {"an older log's page-final record erased, the newest log ending at 4FFFFh before a tail",
+         41,
+         {.newestEndsAtRingEnd = true},
+         Change::PageEndErased,
+         Required::Named},
+    };
+    const int count = int(std::size(cases));
+    std::vector<Ring> rings;
+    std::vector<qint32> places;  // ring offset of each case's change
+    std::vector<QByteArray> images;
+    std::vector<std::unique_ptr<SideRun>> runs;
+    for (int n = 0; n < count; ++n) {
+        const Case& c = cases[n];
+        rings.push_back(IntervalRingWriter(c.seed).full(c.wish));
+        const Ring& ring = rings.back();
+        qint32 at = -1;
+        if (c.change == Change::TrailerMark || c.change == Change::TrailerKind)
+            at = trailerBeforeNewest(ring);
+        if (c.change == Change::PageEndErased || c.change == Change::PageEndNoRecord)
+            at = pageEndInOlderLog(ring);
+        ASSERT_TRUE(c.change == Change::None || at >= 0) << c.name << ": " << ring.describe().toStdString();
+        places.push_back(at);
+        images.push_back(imageWith(changed(ring.bytes, c.change, at)));
+        auto run = std::make_unique<SideRun>();
+        run->folder = newFolder(QStringLiteral("program%1").arg(n));
+        run->imagePath = QDir(work.path()).filePath(QStringLiteral("ring%1.dat").arg(n));
+        QFile f(run->imagePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(images.back()), qint64(testimage::MemoryImageBuilder::kSize));
+        f.close();
+        EXPECT_TRUE(startRun(*run)) << c.name;
+        runs.push_back(std::move(run));
+    }
+
+    // The truths, read in process while the programs run: each ring with its gap erased and the same
+    // change.
+    std::vector<std::map<QString, QStringList>> references, referenceLogs;
+    std::vector<std::map<QString, QByteArray>> referenceFiles;
+    std::vector<QString> referenceSerialLogs;
+    for (int n = 0; n < count; ++n) {
+        const Ring& ring = rings[size_t(n)];
+        useImage(imageWith(changed(ring.gapErased(), cases[n].change, places[size_t(n)])));
+        const QString folder = QStringLiteral("complete%1").arg(n);
+        references.push_back(completeRead(folder));
+        referenceLogs.push_back(logContent(modMain::DatabasePath));
+        referenceFiles.push_back(trendFiles(modMain::DataFolder));
+        referenceSerialLogs.push_back(
+            testsupport::fileText(QDir(dir.filePath(folder)).filePath(QStringLiteral("SerialLog.log"))));
+    }
+
+    finishRuns(runs, 240000);
+    for (int n = 0; n < count; ++n) {
+        const Case& c = cases[n];
+        const Ring& ring = rings[size_t(n)];
+        SCOPED_TRACE(
+            std::string(c.name) + ": " + ring.describe().toStdString() +
+            (places[size_t(n)] >= 0
+                 ? QStringLiteral(", changed at %1h").arg(0x40000 + places[size_t(n)], 0, 16).toStdString()
+                 : std::string()));
+        const RunResult& r = runs[size_t(n)]->result;
+        const QString folder = runs[size_t(n)]->folder;
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();
+        const QString db = QDir(folder).filePath(QStringLiteral("ZD4410.db"));
+        const auto files = trendFiles(QDir(folder).filePath(QStringLiteral("Data")));
+        // A damage line of the ring: one place ("at 4A000h") or a stretch ("4A000h-4A0FFh").
+        const bool named =
+            r.serialLog.contains(QRegularExpression(QStringLiteral("Interval Trend ring (at )?[0-9A-F]+h")));
+        const qsizetype erases = r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---"));
+        const auto stored = databaseContent(db);
+        const auto logs = logContent(db);
+        if (!named) {
+            // Stored as the truth and erased once.
+            EXPECT_NE(c.required, Required::Named) << r.serialLog.right(2500).toStdString();
+            EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(erases, 1);
+            EXPECT_TRUE(stored == references[size_t(n)]) << difference(references[size_t(n)], stored);
+            EXPECT_TRUE(files == referenceFiles[size_t(n)]);
+            continue;
+        }
+        // Named and kept: the erase held, every log stored as the truth stores it, nothing else.
+        EXPECT_TRUE(r.failed && !r.complete) << r.serialLog.right(2500).toStdString();
+        EXPECT_EQ(erases, 0) << r.serialLog.right(2500).toStdString();
+        const std::map<QString, QStringList>& truth = referenceLogs[size_t(n)];
+        QStringList written;
+        for (const testimage::StoredInterval& log : ring.logs)
+            if (log.stored) written << log.names;
+        for (const auto& [names, content] : logs) {
+            SCOPED_TRACE(names.toStdString());
+            EXPECT_TRUE(written.contains(names)) << "a log never written";
+            ASSERT_TRUE(truth.count(names)) << "a log the truth does not hold";
+            EXPECT_EQ(content, truth.at(names));
+        }
+        for (const auto& [path, bytes] : files) {
+            SCOPED_TRACE(path.toStdString());
+            ASSERT_TRUE(referenceFiles[size_t(n)].count(path)) << "a trend file the truth does not hold";
+            EXPECT_TRUE(bytes == referenceFiles[size_t(n)].at(path));
+        }
+        if (c.newestNotStoredWhenNamed) {
+            EXPECT_FALSE(logs.count(ring.logs.back().names)) << "the newest log stored";
+        }
+        if (c.change == Change::TrailerMark || c.change == Change::TrailerKind) {
+            // The changed trailer named by both reads.
+            const QString line = records::DamageLine(records::kIntervalPage, 0x40000 + places[size_t(n)],
+                                                     records::kDamagedTrailer);
+            EXPECT_TRUE(r.serialLog.contains(line)) << line.toStdString();
+            EXPECT_TRUE(referenceSerialLogs[size_t(n)].contains(line)) << line.toStdString();
+        }
     }
 }
 
