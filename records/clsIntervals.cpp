@@ -1,8 +1,6 @@
 #include "records/clsIntervals.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QHash>
 
 #include <algorithm>
 #include <exception>
@@ -12,6 +10,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "platform/Trace.h"
+#include "records/IntervalTrendSink.h"
 #include "records/IntervalUnits.h"
 
 namespace bd = modBinaryDump;
@@ -51,10 +50,8 @@ public:
         } catch (const modTrendFile::TrendFileError&) {
             // The log whose file could not be written is not stored, nor the part of a file it made
             // kept; the import names the file and the cause.
-            m_trendFile.discard();
+            m_sink.fail(m_log.get());
             if (m_log) m_log->setError(true);
-            if (m_log && m_created.value(m_log->TrendFilePath()) == m_log.get())
-                QFile::remove(m_log->TrendFilePath());
             throw;
         } catch (const std::exception& e) {
             qCWarning(lcCaught) << "interval trend walk ended:" << e.what();
@@ -230,19 +227,17 @@ private:
     }
 
     bool record() {
-        if (m_barred) {
+        if (!m_sink.writing()) {
             m_st += 4;  // the record's size, as SetData consumes it
             return true;
         }
         try {
-            m_log->SetData(m_bytes, m_st, m_trendFile);
+            m_log->SetData(m_bytes, m_st, m_sink.file());
             return true;
         } catch (const records::DamagedLogError& e) {
             // The log's own bytes carry it past the calendar: it is dropped, named as such, and the
             // walk goes on at the next header; the walk still ends False.
-            m_trendFile.close();
-            m_fileOpen = false;
-            m_logs.dropDamagedLog(*m_log, m_created.value(m_log->TrendFilePath()) == m_log.get(), e.what());
+            m_sink.drop(*m_log, m_logs.dropDamagedLog(*m_log, e.what()));
             m_state = State::Lost;
             m_cut = true;
             return lose(nullptr, false, m_st);  // SetData consumed the record: the grid goes on
@@ -332,34 +327,8 @@ private:
         return more;
     }
 
-    void openTrendFile() {
-        if (m_fileOpen) return;
-        const QString trendPath = m_log->TrendFilePath();
-        // A file that another stored log owns is never written over: this log's records are passed
-        // over instead.
-        m_barred = false;
-        if (!m_created.contains(trendPath)) {
-            const bool existed = QFile::exists(trendPath);
-            m_barred = m_log->TrendFileOfAnotherLog();
-            if (!m_barred && !existed) {
-                m_created.insert(trendPath, m_log.get());
-                m_log->setMadeTrendFile(true);
-            }
-        } else if (clsInterval* maker = m_created.value(trendPath); maker != m_log.get()) {
-            maker->setMadeTrendFile(false);  // two logs' file is neither's to take away
-        }
-        if (m_barred)
-            m_logs.refuseLog(*m_log);
-        else if (!m_trendFile.open(trendPath))
-            throw m_trendFile.error();
-        m_fileOpen = true;
-    }
-
-    void closeTrendFile() {
-        if (!m_fileOpen) return;
-        m_fileOpen = false;
-        if (!m_barred && !m_trendFile.close()) throw m_trendFile.error();
-    }
+    void openTrendFile() { m_sink.open(*m_log); }
+    void closeTrendFile() { m_sink.close(); }
 
     void closeLog() {
         closeTrendFile();
@@ -383,12 +352,7 @@ private:
     bool m_inHeader = false;  // reading its header: an error there leaves it unnamed
     bool m_cut = false;       // a unit ran over the end of its page: the walk ends False
 
-    modTrendFile::TrendFileWriter m_trendFile;
-    bool m_fileOpen = false;
-    bool m_barred = false;
-    // Trend files this walk brought into being, with the log that did: a damaged log's own file is
-    // taken away again, as nothing will ever read it.
-    QHash<QString, clsInterval*> m_created;
+    records::IntervalTrendSink m_sink{[this](clsInterval& log) { m_logs.refuseLog(log); }};
     QElapsedTimer m_sinceYield;
 };
 
@@ -421,14 +385,13 @@ void clsIntervals::refuseLog(clsInterval& log) {
                     .arg(log.Header().Names));
 }
 
-void clsIntervals::dropDamagedLog(clsInterval& log, bool madeItsTrendFile, const char* why) {
+bool clsIntervals::dropDamagedLog(clsInterval& log, const char* why) {
     log.setError(true);
     const QString path = log.TrendFilePath();
     bool shared = false;
     for (const auto& [key, other] : *this)
         shared = shared || (other.get() != &log && other->TrendFilePath() == path);
-    if (madeItsTrendFile && !shared) QFile::remove(path);
-    const QString line = QStringLiteral("Interval Trend log %1 damaged, not stored: %2")
-                             .arg(log.Header().Names, QString::fromUtf8(why));
-    addFailLine(line);
+    addFailLine(QStringLiteral("Interval Trend log %1 damaged, not stored: %2")
+                    .arg(log.Header().Names, QString::fromUtf8(why)));
+    return !shared;
 }

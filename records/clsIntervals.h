@@ -38,7 +38,8 @@ public:
 private:
     class Walk;
     void yieldNow(QElapsedTimer& sinceYield);
-    void dropDamagedLog(clsInterval& log, bool madeItsTrendFile, const char* why);
+    // Marks the log damaged and names it; true when its trend file is its alone to take away.
+    bool dropDamagedLog(clsInterval& log, const char* why);
     void refuseLog(clsInterval& log);
     bool m_reading = false;
     bool m_refused = false;  // a log of this walk was refused its trend file

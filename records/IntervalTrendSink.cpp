@@ -1,0 +1,54 @@
+#include "records/IntervalTrendSink.h"
+
+#include <QFile>
+
+#include "records/LogStore.h"
+#include "records/clsInterval.h"
+
+namespace records {
+
+void IntervalTrendSink::open(clsInterval& log) {
+    if (m_open) return;
+    const QString path = log.TrendFilePath();
+    m_barred = false;
+    if (!m_created.contains(path)) {
+        const bool existed = QFile::exists(path);
+        m_barred = log.TrendFileOfAnotherLog();
+        if (!m_barred && !existed) {
+            m_created.insert(path, &log);
+            log.setMadeTrendFile(true);
+        }
+    } else if (clsInterval* maker = m_created.value(path); maker != &log) {
+        maker->setMadeTrendFile(false);
+        m_created.insert(path, nullptr);
+    }
+    if (m_barred)
+        m_refuse(log);
+    else if (!m_file.open(path))
+        throw m_file.error();
+    m_open = true;
+}
+
+void IntervalTrendSink::close() {
+    if (!m_open) return;
+    m_open = false;
+    if (!m_barred && !m_file.close()) throw m_file.error();
+}
+
+bool IntervalTrendSink::made(const clsInterval& log) const {
+    return m_created.value(log.TrendFilePath()) == &log;
+}
+
+void IntervalTrendSink::drop(clsInterval& log, bool takeAway) {
+    if (m_open && !m_barred) m_file.close();
+    m_open = false;
+    if (takeAway && made(log)) TakeAwayTrendFile(log.TrendFilePath());
+}
+
+void IntervalTrendSink::fail(clsInterval* log) {
+    m_file.discard();
+    m_open = false;
+    if (log && made(*log)) TakeAwayTrendFile(log->TrendFilePath());
+}
+
+}  // namespace records

@@ -1,0 +1,52 @@
+#pragma once
+// Where the interval walk stores what it reads: the trend file of each log's data sections. The walk
+// parses; the sink opens, writes and closes the files, keeps a file that another stored log owns from
+// being written over (that log's records are passed over, the log refused), and takes away the part
+// of a file a log made when the log is not stored. A file that cannot be made or written fails here,
+// as a modTrendFile::TrendFileError that the import names.
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+#include "core/modTrendFile.h"
+
+class clsInterval;
+
+namespace records {
+
+class IntervalTrendSink {
+public:
+    // `refuse` is told of a log whose trend file belongs to another stored log.
+    explicit IntervalTrendSink(std::function<void(clsInterval&)> refuse) : m_refuse(std::move(refuse)) {}
+
+    // The log's trend file, open for its data sections from here until close (once a log: a second
+    // section writes on). Throws TrendFileError when it cannot be made or opened.
+    void open(clsInterval& log);
+    // False while the open log's records are passed over: its file is another stored log's.
+    bool writing() const { return m_open && !m_barred; }
+    modTrendFile::TrendFileWriter& file() { return m_file; }
+    // Throws TrendFileError when what was written cannot be flushed.
+    void close();
+
+    // The log will not be stored: its file is closed and, where this walk made it and `takeAway`
+    // allows (no other log shares its name), taken away.
+    void drop(clsInterval& log, bool takeAway);
+    // Writing the log's file failed: the file is closed without writing what the cache holds and,
+    // where this walk made it, taken away.
+    void fail(clsInterval* log);
+    // True when this walk made the log's file.
+    bool made(const clsInterval& log) const;
+
+private:
+    std::function<void(clsInterval&)> m_refuse;
+    modTrendFile::TrendFileWriter m_file;
+    bool m_open = false;
+    bool m_barred = false;
+    // Trend files this walk brought into being, with the log that did: a dropped log's own file is
+    // taken away again, as nothing will ever read it; a file two logs wrote is neither's to take away.
+    QHash<QString, clsInterval*> m_created;
+};
+
+}  // namespace records
