@@ -2,8 +2,9 @@
 // Importing a full interval-trend ring (every page used, samples and events) and a full alarm-trend
 // ring (ten logs of 720 samples) into a database that already holds 10,000 logs: parse, write the
 // trend files and store every log, one transaction per kind as the download's import does; then the
-// same image again, every log stored already. Target: under 1 s for either; the per-log time is
-// reported.
+// same image again, every log stored already; and a full interval ring (no blank page left, its
+// newest log stopped without its trailer), whose seam is settled before its walk. Target: under 1 s
+// for each; the per-log time is reported.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "records/LogStore.h"
 #include "records/clsAlarms.h"
 #include "records/clsIntervals.h"
+#include "tests/support/image/IntervalRingWriter.h"
 #include "tests/support/image/MemoryImageBuilder.h"
 
 namespace {
@@ -144,6 +146,27 @@ void BM_TrendReimport(benchmark::State& state) {
         benchmark::Counter(read, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TrendReimport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A full interval ring as an instrument in use leaves it: read and stored into a fresh database.
+void BM_FullRingImport(benchmark::State& state) {
+    Workspace ws;
+    testimage::IntervalRingWriter writer(7);
+    testimage::MemoryImageBuilder image;
+    image.put(0x40000, writer.full({.newestStop = testimage::FullRingWish::Stop::WithRoom}).bytes);
+    const QString path = ws.dir.filePath("FullRing.DAT");
+    image.saveTo(path);
+    int stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ws.freshLocation();
+        state.ResumeTiming();
+        stored = importAll<clsIntervals>(path, ws.instrument);
+    }
+    state.counters["logs"] = stored;
+    state.counters["per_log"] = benchmark::Counter(
+        stored, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullRingImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

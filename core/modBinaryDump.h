@@ -1,7 +1,7 @@
 #pragma once
 // The memory image of the instrument's log memory: its regions, the encodings every log kind
-// shares (words, value words, dates, texts, the record mark, gas blocks), the two ring finders
-// and the interval ring's page step.
+// shares (words, value words, dates, texts, the record mark, gas blocks), the alarm ring's finder
+// and the interval ring's page grid (the interval ring itself: core/IntervalRing.h).
 //
 // Every reader is a function of the image bytes. An index that comes from image bytes is never
 // trusted: a read outside the bytes throws DumpRangeError, which a collection's ReadBinaryLog

@@ -26,9 +26,9 @@ using records::IntervalUnit;
 // Three starts of the one walk: a linear ring from its first header up to its blank pages; a wrapped
 // ring from the first header after its blank gap, round the ring's end, up to the gap; a ring written
 // round (no blank page) from its oldest surviving header round the ring back to it, where what lies
-// after the newest log is the tail of the log the newest wrote over. Where the newest log ends comes
-// with the range (core/IntervalRingSeam.h): after its trailer, where it stopped without one, or, where
-// it ran into the tail without one, nowhere that can be told.
+// after the newest log is the tail of the log the newest wrote over. Where the newest log ends, and
+// which logs the ring cannot tell whole, comes with the range (core/IntervalRing.h). What the walk
+// reads goes to the trend files through the sink (records/IntervalTrendSink.h).
 class clsIntervals::Walk {
 public:
     Walk(clsIntervals& logs, const QByteArray& image, const bd::RingRange& range)

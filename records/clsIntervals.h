@@ -22,10 +22,10 @@ public:
     // calendar holds, a gas tag naming a slot listed already or an interval of 0 in a header is named,
     // the log kept as read. A ring with no page blank throughout (written round) is walked from its
     // oldest surviving header round the ring's end back to it: what lies after the newest log is the
-    // tail of the log it wrote over and passes without a word. A newest log without its trailer ends
-    // where its page's erased rest would have held the next page's first unit, and is stored without
-    // a summary; one that runs into the tail (a trailer there is dated before it began) cannot be told
-    // from it, so it is named and not stored. A log whose samples or events fall
+    // tail of the log it wrote over and passes without a word. Where the newest log ends, and which
+    // logs cannot be told whole, comes with the range (core/IntervalRing.h): a newest log without its
+    // trailer that stopped where the ring shows it is stored without a summary; a log whose end the
+    // ring's witnesses dispute or cannot tell is named and not stored. A log whose samples or events fall
     // past 9999-12-31 is marked Error, its trend file (when this walk made it and no other log shares
     // it) removed and a line put in FailLine; a log whose trend file another stored log owns is marked
     // Error and its records passed over. After these, and after a header or trailer that runs over its
