@@ -538,6 +538,7 @@ Layout wrappedLayout() {
 }
 
 Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change, size_t sweptFrom = 0);
+Layout fullSeamUnseenRing();
 
 // An interval ring the instrument has written round: three long interval logs, then a bar-hole
 // measurement that runs across the ring's end over the first log's head, each page erased as the
@@ -655,8 +656,23 @@ Layout fullStoppedNearEndLayout() {
 }
 
 // The full ring whose newest log's trailer ends in the page before the oldest surviving header's,
-// nothing of an overwritten log left: its structure cannot show the seam, the log numbers do.
+// nothing of an overwritten log left: its structure cannot show the seam, the log numbers do, and the
+// trailer's dates, within the newest log's span, say it is that log's own. Every byte of that trailer
+// gets every value.
 Layout fullSeamUnseenLayout() {
+    Layout l = fullSeamUnseenRing();
+    const qint32 oldest = bd::FindIntervalTrendRange(l.image).start;
+    const qint32 page = oldest - oldest % bd::kPageSize - bd::kPageSize;
+    for (qint32 at = page; at + 4 < page + bd::kPageSize; ++at) {
+        bd::TrailerLayout t;
+        if (bd::MarkAt(l.image, at) && bd::IsIntervalTrailerTag(quint8(l.image[at + 4])) &&
+            bd::IntervalTrailerLayout(l.image, at, t))
+            mark(l, at, t.end - at, Role::Names);
+    }
+    return l;
+}
+
+Layout fullSeamUnseenRing() {
     return fullLayoutOf(
         [](std::vector<IntervalLog>& logs) {
             logs[1].startOnNewPage = true;
