@@ -232,7 +232,12 @@ void SetControl::ShowSetPage() {
 
     if (!data) {
         for (QLineEdit* box : p.txtOption) showBoxText(box, QString());
-        p.cmbInterval->setCurrentIndex(5);
+        // No interval beside the empty boxes, and none put into the instrument: a value shown here
+        // would read as the instrument's, and a choice made by the fill would be flagged for writing.
+        {
+            const QSignalBlocker quiet(p.cmbInterval);
+            p.cmbInterval->setCurrentIndex(-1);
+        }
         p.cmbIntermittence->setCurrentIndex(5);
     } else {
         showBoxText(p.txtOption[0], ins.SerialNo());
