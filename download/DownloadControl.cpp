@@ -175,7 +175,6 @@ bool DownloadControl::EndWhenIdle() {
 
 void DownloadControl::whenIdle() {
     if (m_host.showNotice) m_host.showNotice(QString());
-    m_toldHeld = false;
     // Both from the event loop, outside whatever nested wait ended the sequence; the close first,
     // so that its "End ?" holds a connect that waited too.
     if (m_closeWhenIdle) {
@@ -602,15 +601,17 @@ void DownloadControl::OnConnect() {
     // instead of starting a sequence inside it.
     if (!platform::sequenceMayStartNow()) {
         m_connectDeferred = true;
-        // Under a window the person has open, the log says once why nothing happens yet, and so
-        // does the status line, seen on every page, until the window closes.
-        if (!platform::sequenceRunning() && !m_toldHeld && modMain::AutoLoad) {
+        // Under a window the person has open, the log says why nothing happens yet, once for the
+        // connection however many windows hold it one after the other; the status line, seen on
+        // every page, says it for as long as one is open.
+        if (!platform::sequenceRunning() && modMain::AutoLoad) {
+            if (!m_toldHeld) info(kWaitsForWindowText, kAutoStart);
             m_toldHeld = true;
-            info(kWaitsForWindowText, kAutoStart);
             if (m_host.showNotice) m_host.showNotice(modMain::LoadResText(kWaitsForWindowText).trimmed());
         }
         return;
     }
+    m_toldHeld = false;
     m_instrumentReadOnLink = false;
     m_downloadedOnLink = false;
     m_host.addInfo(modMain::LoadResText(5432, modMain::InstrumentIdText), kBlue);
@@ -647,6 +648,7 @@ void DownloadControl::DumpMessage(const QString& MessageString) {
 }
 
 void DownloadControl::LinkLost() {
+    m_toldHeld = false;  // the next connection is another one
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
     for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
     m_instrumentReadOnLink = false;

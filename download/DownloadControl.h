@@ -177,7 +177,8 @@ private:
     bool m_savedSet = false;
     int m_busy = 0;
     bool m_connectDeferred = false;
-    // The information log said that the automatic download waits for the open window.
+    // The information log said that the automatic download waits for the open window, for the
+    // connection held now: until it is handled or lost.
     bool m_toldHeld = false;
     bool m_ending = false;
     // The main window closes again once no sequence runs ("End ?" answered during a run, or an

@@ -246,4 +246,46 @@ TEST_F(WindowsHoldTheNextRun, EveryWindowAndQuestionHoldsTheRunUntilItCloses) {
     }
 }
 
+// The instrument comes back while the password window of a deletion is open; the person gives the
+// password, and the deletion's question follows and holds the same connection. The log says once
+// that the run waits; the status line says it under each window; the run starts after the answer.
+TEST_F(WindowsHoldTheNextRun, ThePasswordAndTheQuestionAfterItTellTheWaitOnce) {
+    sim.clearLog();
+    int waitLinesAtTheQuestion = -1, ticksConnected = 0;
+    QString statusAtThePassword, statusAtTheQuestion;
+    bool comingBack = false, answered = false;
+    onTick = [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* password = qobject_cast<frmPassword*>(w)) {
+            if (!comingBack) {
+                comingBack = true;
+                sim.powerOn();
+                port->setCableConnected(false);
+                return;
+            }
+            port->setCableConnected(true);
+            if (!device().Connected() || ++ticksConnected < 40) return;
+            statusAtThePassword = window->sbrMain->currentMessage();
+            password->txtPass->setText(QStringLiteral("pw"));
+            password->cmdPass_Click(0);
+        } else if (auto* question = qobject_cast<QMessageBox*>(w); question && !answered) {
+            if (++ticksConnected < 80) return;
+            answered = true;
+            waitLinesAtTheQuestion = waitLines();
+            statusAtTheQuestion = window->sbrMain->currentMessage();
+            question->reject();
+        }
+    };
+    ticker.start();
+    deleteEverything();
+    ticker.stop();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(waitLinesAtTheQuestion, 1);
+    EXPECT_EQ(statusAtThePassword, modMain::LoadResText(5820).trimmed());
+    EXPECT_EQ(statusAtTheQuestion, modMain::LoadResText(5820).trimmed());
+    ASSERT_TRUE(runUntil([&] { return !sim.requestBodies().isEmpty() && runOver(); }, 20000));
+    EXPECT_TRUE(sim.requestBodies().contains("XZ,R,"));
+    onTick = nullptr;
+}
+
 }  // namespace
