@@ -51,6 +51,8 @@ constexpr int kCannotEndWaitShort = 5819;    // the close: this step has no Canc
 constexpr int kWaitsForWindowText = 5820;    // the automatic download starts once the open window closes
 constexpr int kClearNotWholeText = 5803;     // the last download did not store every log
 constexpr int kNotErasedText = 5472;         // the logs stay in the instrument: not all were read and stored
+constexpr int kEditsKeptText = 5823;         // edits not yet written, kept for "Update"
+constexpr int kEditsReplacedText = 5824;     // another instrument was read: its values replaced them
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -306,6 +308,7 @@ void DownloadControl::cmdDown_Click(int index) {
             }
             m_upload->Unload();
             modMain::RunState = kRunIdle;
+            SettleEditsAfterRead();
             ClockCheck();
             break;
         }
@@ -318,6 +321,7 @@ void DownloadControl::cmdDown_Click(int index) {
             else
                 RestoreDownloadButtons();
             m_upload->Unload();
+            SettleEditsAfterRead();
             ClockCheck();
             break;
         }
@@ -405,10 +409,18 @@ bool DownloadControl::DownloadInstrumentInfo() {
         return platform::formatDate(platform::now() - start, QStringLiteral("hh:nn:ss"));
     };
     clsInstrument& ins = m_host.currentInstrument();
+    // The read clears the model: the person's edits wait apart, so that what this run stores (the
+    // latest calibration, the logs) carries the instrument's own values.
+    m_editsOverRead = PendingEdits::Of(ins, m_asRead ? *m_asRead : clsInstrument());
+    m_editsForAnother = false;
     if (d.GetInstrument(&ins)) {
         ins.setCommFlags(true);
         m_instrumentReadOnLink = true;
         RefreshInstrumentPages();
+        // Edits made on one instrument are not another's; those this one holds already are no edits.
+        m_editsForAnother = m_asRead && m_asRead->SerialNo() != ins.SerialNo();
+        m_editsOverRead = m_editsOverRead.NotHeldBy(ins);
+        m_asRead = ins;
         // The latest calibration is a bonus of the step: its failure fails nothing.
         platform::tryStep(QStringLiteral("reading the latest calibration"), [&] {
             if (d.GetLatestHistory(&ins)) ins.HistoryUpdate();
@@ -473,6 +485,18 @@ bool DownloadControl::DownloadLogData() {
     if (ok) imported = ImportAll();
     m_logsAllStored = ok && d.LogsAllRead() && imported && m_passedOverNotices.isEmpty();
     return ok && imported;
+}
+
+void DownloadControl::SettleEditsAfterRead() {
+    if (m_editsOverRead.empty()) return;
+    clsInstrument& ins = m_host.currentInstrument();
+    const QStringList named = m_editsOverRead.Describe(ins);
+    const long colour = m_editsForAnother ? kRed : kAutoStart;
+    info(m_editsForAnother ? kEditsReplacedText : kEditsKeptText, colour);
+    for (const QString& edit : named) m_host.addInfo(QStringLiteral("  ") + edit, colour);
+    if (!m_editsForAnother) m_editsOverRead.ApplyTo(ins);
+    m_editsOverRead = PendingEdits();
+    if (!m_editsForAnother && m_host.showSetPage) m_host.showSetPage();
 }
 
 // ---- automatic mode -----------------------------------------------------------------------
@@ -578,6 +602,7 @@ void DownloadControl::RunAutomaticDownload() {
     for (const QString& notice : m_passedOverNotices) m_host.addInfo(notice, kRed);
     if (m_cancelledText != 0) info(m_cancelledText, kRed);
     if (keptUnerased) info(kNotErasedText, kRed);
+    SettleEditsAfterRead();
     if (!failed) {
         m_host.addInfo(modMain::LoadResText(5410), kAutoDone);
         serialLog(modMain::LoadResText(5510, nowText()));

@@ -181,8 +181,10 @@ TEST_F(SetPageTest, IdentityBoxesTakeOnlyTheirKeysInCapitals) {
     user->clear();
     for (QChar c : QStringLiteral("ab-1")) EXPECT_TRUE(typeKey(user, c)) << c.toLatin1();
     EXPECT_EQ(user->text(), "AB-1");
-    // The key stores the text before it; leaving the box stores the whole text.
-    EXPECT_EQ(ins().UserID(), "AB-");
+    // Each edit stores the whole text at once, before the box loses the focus: a run that starts
+    // meanwhile finds the person's edit as the box shows it, never the text before its last key.
+    EXPECT_EQ(ins().UserID(), "AB-1");
+    EXPECT_TRUE(ins().Change_UserID());
     emit user->editingFinished();
     EXPECT_EQ(ins().UserID(), "AB-1");
     for (QChar c : {QChar('.'), QChar('_'), QChar('\r'), QChar(0x16), QChar(0x3042)})
