@@ -40,6 +40,7 @@
 #include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/KeyedList.h"
+#include "platform/widgets/NoticeLine.h"
 #include "platform/widgets/RichLog.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/VbColor.h"
@@ -129,11 +130,7 @@ void frmMain::createControls() {
         connect(cmdInst[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdInst_Click(i); });
     }
 
-    sbrMain = new QStatusBar(this);
-    sbrMain->setObjectName(QStringLiteral("sbrMain"));
-    sbrMain->setSizeGripEnabled(false);
-    // A notice there is a refusal, red as its line in the information log.
-    sbrMain->setStyleSheet(QStringLiteral("QStatusBar { color: rgb(255, 0, 0); }"));
+    sbrMain = platform::addNoticeLine(this, QStringLiteral("sbrMain"));
     fitStatusLine();
 
     tmrInter.setObjectName(QStringLiteral("tmrInter"));
@@ -310,7 +307,7 @@ void frmMain::applyDisplayFont() {
 
 // The status line is one line of its font high; the layout gives the pages the room above it.
 void frmMain::fitStatusLine() {
-    sbrMain->setFixedHeight(QFontMetrics(sbrMain->font()).height() + 8);
+    sbrMain->setFixedHeight(platform::noticeLineHeight(*sbrMain));
 }
 
 void frmMain::fitCaptions() {
@@ -399,10 +396,8 @@ void frmMain::AddInfo(const QString& text, long color) {
 }
 
 void frmMain::ShowNotice(const QString& text) {
-    if (text.isEmpty())
-        sbrMain->clearMessage();
-    else
-        sbrMain->showMessage(text);
+    // In the status line of every window that has one: the alarm-trend window covers this one.
+    platform::showNotice(text);
 }
 
 void frmMain::SetGridRowTexts(platform::FlexGrid& grid, long row, int firstCol, bool fillRest,

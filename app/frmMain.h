@@ -76,8 +76,9 @@ public:
     void SetMainCaptions();
     // Appends one line in the colour (R + 256 G + 65536 B) to the information log.
     void AddInfo(const QString& text, long color);
-    // The status line along the window's bottom, seen on every page: a notice kept until it is
-    // replaced or cleared (an empty text).
+    // The status line along the window's bottom, seen on every page, and that of every other window
+    // with one (platform/widgets/NoticeLine.h): a notice kept until it is replaced or cleared (an
+    // empty text).
     void ShowNotice(const QString& text);
     void RotateSerialLogs();
     // Writes texts into one row of a grid from firstCol on; with fillRest the last text written

@@ -51,6 +51,8 @@ constexpr int kCannotEndWaitShort = 5819;    // the close: this step has no Canc
 constexpr int kWaitsForWindowText = 5820;    // the automatic download starts once the open window closes
 constexpr int kClearNotWholeText = 5803;     // the last download did not store every log
 constexpr int kNotErasedText = 5472;         // the logs stay in the instrument: not all were read and stored
+constexpr int kEditsKeptText = 5823;         // edits not yet written, kept for "Update"
+constexpr int kEditsReplacedText = 5824;     // another instrument was read: its values replaced them
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -175,7 +177,6 @@ bool DownloadControl::EndWhenIdle() {
 
 void DownloadControl::whenIdle() {
     if (m_host.showNotice) m_host.showNotice(QString());
-    m_toldHeld = false;
     // Both from the event loop, outside whatever nested wait ended the sequence; the close first,
     // so that its "End ?" holds a connect that waited too.
     if (m_closeWhenIdle) {
@@ -307,6 +308,7 @@ void DownloadControl::cmdDown_Click(int index) {
             }
             m_upload->Unload();
             modMain::RunState = kRunIdle;
+            SettleEditsAfterRead();
             ClockCheck();
             break;
         }
@@ -319,6 +321,7 @@ void DownloadControl::cmdDown_Click(int index) {
             else
                 RestoreDownloadButtons();
             m_upload->Unload();
+            SettleEditsAfterRead();
             ClockCheck();
             break;
         }
@@ -406,10 +409,18 @@ bool DownloadControl::DownloadInstrumentInfo() {
         return platform::formatDate(platform::now() - start, QStringLiteral("hh:nn:ss"));
     };
     clsInstrument& ins = m_host.currentInstrument();
+    // The read clears the model: the person's edits wait apart, so that what this run stores (the
+    // latest calibration, the logs) carries the instrument's own values.
+    m_editsOverRead = PendingEdits::Of(ins, m_asRead ? *m_asRead : clsInstrument());
+    m_editsForAnother = false;
     if (d.GetInstrument(&ins)) {
         ins.setCommFlags(true);
         m_instrumentReadOnLink = true;
         RefreshInstrumentPages();
+        // Edits made on one instrument are not another's; those this one holds already are no edits.
+        m_editsForAnother = m_asRead && m_asRead->SerialNo() != ins.SerialNo();
+        m_editsOverRead = m_editsOverRead.NotHeldBy(ins);
+        m_asRead = ins;
         // The latest calibration is a bonus of the step: its failure fails nothing.
         platform::tryStep(QStringLiteral("reading the latest calibration"), [&] {
             if (d.GetLatestHistory(&ins)) ins.HistoryUpdate();
@@ -474,6 +485,18 @@ bool DownloadControl::DownloadLogData() {
     if (ok) imported = ImportAll();
     m_logsAllStored = ok && d.LogsAllRead() && imported && m_passedOverNotices.isEmpty();
     return ok && imported;
+}
+
+void DownloadControl::SettleEditsAfterRead() {
+    if (m_editsOverRead.empty()) return;
+    clsInstrument& ins = m_host.currentInstrument();
+    const QStringList named = m_editsOverRead.Describe(ins);
+    const long colour = m_editsForAnother ? kRed : kAutoStart;
+    info(m_editsForAnother ? kEditsReplacedText : kEditsKeptText, colour);
+    for (const QString& edit : named) m_host.addInfo(QStringLiteral("  ") + edit, colour);
+    if (!m_editsForAnother) m_editsOverRead.ApplyTo(ins);
+    m_editsOverRead = PendingEdits();
+    if (!m_editsForAnother && m_host.showSetPage) m_host.showSetPage();
 }
 
 // ---- automatic mode -----------------------------------------------------------------------
@@ -579,6 +602,7 @@ void DownloadControl::RunAutomaticDownload() {
     for (const QString& notice : m_passedOverNotices) m_host.addInfo(notice, kRed);
     if (m_cancelledText != 0) info(m_cancelledText, kRed);
     if (keptUnerased) info(kNotErasedText, kRed);
+    SettleEditsAfterRead();
     if (!failed) {
         m_host.addInfo(modMain::LoadResText(5410), kAutoDone);
         serialLog(modMain::LoadResText(5510, nowText()));
@@ -602,15 +626,17 @@ void DownloadControl::OnConnect() {
     // instead of starting a sequence inside it.
     if (!platform::sequenceMayStartNow()) {
         m_connectDeferred = true;
-        // Under a window the person has open, the log says once why nothing happens yet, and so
-        // does the status line, seen on every page, until the window closes.
-        if (!platform::sequenceRunning() && !m_toldHeld && modMain::AutoLoad) {
+        // Under a window the person has open, the log says why nothing happens yet, once for the
+        // connection however many windows hold it one after the other; the status line, seen on
+        // every page, says it for as long as one is open.
+        if (!platform::sequenceRunning() && modMain::AutoLoad) {
+            if (!m_toldHeld) info(kWaitsForWindowText, kAutoStart);
             m_toldHeld = true;
-            info(kWaitsForWindowText, kAutoStart);
             if (m_host.showNotice) m_host.showNotice(modMain::LoadResText(kWaitsForWindowText).trimmed());
         }
         return;
     }
+    m_toldHeld = false;
     m_instrumentReadOnLink = false;
     m_downloadedOnLink = false;
     m_host.addInfo(modMain::LoadResText(5432, modMain::InstrumentIdText), kBlue);
@@ -647,6 +673,7 @@ void DownloadControl::DumpMessage(const QString& MessageString) {
 }
 
 void DownloadControl::LinkLost() {
+    m_toldHeld = false;  // the next connection is another one
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
     for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
     m_instrumentReadOnLink = false;

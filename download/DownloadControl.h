@@ -19,7 +19,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
+#include "core/PendingEdits.h"
 #include "download/DownloadHost.h"
 #include "platform/OleDate.h"
 #include "platform/RunningSequence.h"
@@ -72,7 +74,14 @@ public:
     // "Automatic Download" enabled; the two other boxes enabled exactly when it is ticked.
     void ReArmAutoModeBoxes();
     void EndAllDownload();
+    // The instrument's settings and latest calibration read into the current instrument. What the
+    // person edited there and has not written is taken apart for the read (the run stores what the
+    // instrument reports) and given back or named by SettleEditsAfterRead at the run's end.
     bool DownloadInstrumentInfo();
+    // Puts the person's edits taken apart by the read back into the current instrument, flagged for
+    // the write, and names them in the information log; when the read found another instrument, names
+    // them as replaced by its values instead. Nothing when there were none.
+    void SettleEditsAfterRead();
     // The memory read and, after a good read, every import. True when the read and every import
     // succeeded.
     bool DownloadLogData();
@@ -177,7 +186,8 @@ private:
     bool m_savedSet = false;
     int m_busy = 0;
     bool m_connectDeferred = false;
-    // The information log said that the automatic download waits for the open window.
+    // The information log said that the automatic download waits for the open window, for the
+    // connection held now: until it is handled or lost.
     bool m_toldHeld = false;
     bool m_ending = false;
     // The main window closes again once no sequence runs ("End ?" answered during a run, or an
@@ -202,4 +212,11 @@ private:
     // The text that told of a cancelled step, 0 when none: the automatic download tells it again
     // after the reset that empties the information log.
     int m_cancelledText = 0;
+    // The current instrument as the last good read left it: what differs from it and is flagged is
+    // the person's edit.
+    std::optional<clsInstrument> m_asRead;
+    // The person's edits taken apart for the read of the run going on, and whether that read found
+    // another instrument than the one they were made on.
+    PendingEdits m_editsOverRead;
+    bool m_editsForAnother = false;
 };

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -28,6 +29,7 @@
 #include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/Hourglass.h"
+#include "platform/widgets/NoticeLine.h"
 #include "platform/widgets/Screen.h"
 #include "print/frmPrint.h"
 #include "records/LogHeader.h"
@@ -119,6 +121,7 @@ void frmIntermittence::createControls() {
         cmdBrowse[size_t(i)] =
             platform::addButton(fraMenu, arrayName("cmdBrowse", i), {5000.0 + 800 * i, 240, 780, 252});
     cmdBrowse[1]->hide();  // the clipboard is not offered
+    sbrNotice = platform::addNoticeLine(this, QStringLiteral("sbrNotice"));
     // No button answers Enter: a key press never prints or exports by surprise.
     for (QPushButton* b : cmdBrowse) {
         b->setAutoDefault(false);
@@ -162,6 +165,7 @@ void frmIntermittence::applyFont() {
     QFont bold = font;
     bold.setBold(true);
     fraMenu->setFont(bold);
+    sbrNotice->setFixedHeight(platform::noticeLineHeight(*sbrNotice));
 }
 
 void frmIntermittence::setCaptions() {
@@ -320,9 +324,12 @@ void frmIntermittence::showEvent(QShowEvent* event) {
 void frmIntermittence::Form_Resize() {
     if (isMinimized() || !fraMenu) return;
     const double dpi = platform::screenDpi();
+    // The status line along the foot; the layout has the room above it.
+    const int lineHeight = sbrNotice->height();
+    sbrNotice->setGeometry(0, height() - lineHeight, width(), lineHeight);
     IntermittenceLayout::Input in;
     in.clientWidth = platform::pixelsToTwips(width(), dpi);
-    in.clientHeight = platform::pixelsToTwips(height(), dpi);
+    in.clientHeight = platform::pixelsToTwips(height() - lineHeight, dpi);
     in.summaryShown = !vfgSummary->isHidden();
     in.summaryRowsHeight = vfgSummary->allRowsHeightTwips();
     const platform::TwipsRect label = platform::twipsGeometry(lblTitle1);

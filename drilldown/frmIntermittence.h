@@ -20,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QStatusBar;
 class DataViewPage;
 class clsAlarm;
 
@@ -78,6 +79,9 @@ public:
     QLabel* lblTitle1 = nullptr;  // lblTitle(1)
     QComboBox* cmbBrowse = nullptr;
     std::array<QPushButton*, 5> cmdBrowse{};
+    // The program's notice (a run that waits for this window to close): the window covers the main
+    // window, whose status line says it too.
+    QStatusBar* sbrNotice = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -158,6 +158,10 @@ void SetControl::wire() {
         QLineEdit* box = p.txtOption[size_t(i)];
         box->installEventFilter(new KeyFilter(this, i));
         connect(box, &QLineEdit::editingFinished, this, [this, i] { txtOption_Validate(i); });
+        // Every edit of the person's at once, not only when the focus leaves: a run that starts
+        // meanwhile takes what the box shows for the person's edit, never the text before its last
+        // key.
+        connect(box, &QLineEdit::textEdited, this, [this, i] { txtOption_Validate(i); });
     }
     connect(p.cmbInterval, &QComboBox::currentIndexChanged, this, [this] { cmbInterval_Click(); });
     connect(p.cmbStation, &QComboBox::currentIndexChanged, this, [this] { cmbStation_Click(); });
@@ -232,7 +236,12 @@ void SetControl::ShowSetPage() {
 
     if (!data) {
         for (QLineEdit* box : p.txtOption) showBoxText(box, QString());
-        p.cmbInterval->setCurrentIndex(5);
+        // No interval beside the empty boxes, and none put into the instrument: a value shown here
+        // would read as the instrument's, and a choice made by the fill would be flagged for writing.
+        {
+            const QSignalBlocker quiet(p.cmbInterval);
+            p.cmbInterval->setCurrentIndex(-1);
+        }
         p.cmbIntermittence->setCurrentIndex(5);
     } else {
         showBoxText(p.txtOption[0], ins.SerialNo());

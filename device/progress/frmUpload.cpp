@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -22,8 +23,9 @@
 namespace {
 
 constexpr int kRaiseMs = 500;
-constexpr int kBandPixels = 64;  // the animation band
-constexpr double kMargin = 60;   // twips
+constexpr int kCancelWithKeysText = 5822;  // the Cancel button's caption, with CancelKeys()
+constexpr int kBandPixels = 64;            // the animation band
+constexpr double kMargin = 60;             // twips
 constexpr qint64 kRepaintMs = 40;
 // Each set-up step is optional: a failed one leaves the window as it was and the next runs.
 const QString kSetUp = QStringLiteral("a step of the progress window's set-up");
@@ -53,12 +55,20 @@ frmUpload::frmUpload(QWidget* parent)
     cmdUpload->setDefault(false);
     cmdUpload->setFocusPolicy(Qt::ClickFocus);
     connect(cmdUpload, &QPushButton::clicked, this, &frmUpload::cmdUpload_Click);
+    // From whichever window of the program has the keyboard: this one never has it.
+    auto* cancelKeys = new QShortcut(CancelKeys(), this, nullptr, nullptr, Qt::ApplicationShortcut);
+    cancelKeys->setObjectName(QStringLiteral("CancelKeys"));
+    connect(cancelKeys, &QShortcut::activated, this, &frmUpload::cmdUpload_Click);
     tmrInter.setObjectName(QStringLiteral("tmrInter"));
     tmrInter.setInterval(kRaiseMs);
     connect(&tmrInter, &QTimer::timeout, this, &frmUpload::tmrInter_Timer);
 }
 
 frmUpload::~frmUpload() = default;
+
+QKeySequence frmUpload::CancelKeys() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+}
 
 void frmUpload::setOwner(QWidget* owner, std::vector<QWidget*> keepClear) {
     m_owner = owner;
@@ -117,7 +127,7 @@ void frmUpload::load() {
         lblUpload->setText(t);
         cmdUpload->setVisible(cancel);
         cmdUpload->setEnabled(cancel);
-        if (cancel) cmdUpload->setText(modMain::LoadResText(6005));
+        if (cancel) cmdUpload->setText(modMain::LoadResText(kCancelWithKeysText));
     });
     m_canceled = false;
     platform::tryStep(kSetUp, [this] { amnUpload->start(); });

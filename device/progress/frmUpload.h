@@ -8,12 +8,15 @@
 // was closed, until the next load.
 //
 // The window stays above its owner with its Cancel one click away, but it never takes the
-// keyboard: it accepts no focus, it is shown and raised without activation, and no key presses
-// Cancel, not even Esc. Whatever the person types while a run goes on reaches the window they type
-// in, never Cancel; only a click on Cancel cancels the run.
+// keyboard: it accepts no focus, it is shown and raised without activation, and no key that a
+// person types by the way presses Cancel, not even Esc, Space or Enter. Whatever the person types
+// while a run goes on reaches the window they type in; a click on Cancel cancels the run, and so
+// does the deliberate combination CancelKeys() pressed in any window of the program, which the
+// button names.
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QTimer>
 
 #include <vector>
@@ -47,15 +50,19 @@ public:
     // Writes the label and repaints the window at once.
     void setLabel(const QString& text);
 
+    // Ctrl+Shift+C: three keys held together, which no stray key press makes and no control of the
+    // program takes for itself.
+    static QKeySequence CancelKeys();
+
     bool Canceled() const { return m_canceled; }
     void setCanceled(bool value) { m_canceled = value; }
 
-    // Cancel, by a click.
+    // Cancel, by a click or CancelKeys().
     void cmdUpload_Click();
     // Every 500 ms: the window comes back above the others, unless the sequence itself asks
     // something; it is raised, never activated.
     void tmrInter_Timer();
-    // Esc: nothing. The window never closes itself, and no key cancels a run.
+    // Esc: nothing. The window never closes itself, and no single key cancels a run.
     void reject() override;
 
     // The window's size in twips for a label height and the Cancel button's visibility.

@@ -2,15 +2,20 @@
 // stacks and focuses windows, keys and clicks sent through the X server to wherever the keyboard
 // focus is. Each test starts its own display (tests/support/VirtualDesk.h) and runs its part that
 // needs the desk there: the keyboard in a box of the main window while a run starts and goes on;
-// windows the person opens between runs, which hold the next run until they close, and the keys
-// pressed as they close; Detail Settings open when the instrument connects; a question of the run
-// itself closing above the progress window; and the main window's size over several starts.
+// windows the person opens between runs, which hold the next run until they close (the alarm-trend
+// window, which covers the main window, saying so in its own status line), and the keys pressed as
+// they close; Detail Settings open when the instrument connects, and its edit kept over the run; the
+// password and a deletion's question holding one connection; Ctrl+Shift+C cancelling a run from the
+// keyboard; a question of the run itself closing above the progress window; and the main window's
+// size over several starts.
 // Without Xvfb the tests are skipped; scripts/setup installs it.
 //
 // With ZD_LOOK_DIR set, the tests on the desk also save pictures of the screen there, in the
 // language of the system locale (LANG=ja_JP.UTF-8 for Japanese), for a look by eye.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -20,14 +25,22 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
 
+#include "drilldown/frmIntermittence.h"
+#include "navigator/DataControl.h"
+#include "navigator/DataPage.h"
+#include "navigator/LogKinds.h"
+#include "navigator/frmPassword.h"
 #include "platform/RunningSequence.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/KeyedList.h"
+#include "platform/widgets/KeyedTree.h"
 #include "print/frmSetPrinter.h"
 #include "records/LogType.h"
 #include "settings/SetControl.h"
@@ -35,6 +48,7 @@
 #include "tests/app/ProgramProcess.h"
 #include "tests/download/AutomaticRunsFixture.h"
 #include "tests/support/VirtualDesk.h"
+#include "view/DrillDown.h"
 
 namespace {
 
@@ -127,6 +141,9 @@ protected:
         bool ranWhileOpen = false;
         QList<QByteArray> asked;
         int waitLines = 0;
+        // The window's own status line, where it has one: what it says and whether it shows.
+        QString ownStatusLine;
+        bool ownStatusLineShown = false;
     };
     WhileOpen waitWhileOpen(QWidget* up) {
         WhileOpen seen;
@@ -144,6 +161,10 @@ protected:
         seen.ranWhileOpen = seen.ranWhileOpen || runs() > runsBefore;
         seen.asked = instrumentAsked();
         seen.waitLines = linesOf(5820);
+        if (const auto* own = up->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            seen.ownStatusLine = own->currentMessage();
+            seen.ownStatusLineShown = own->isVisible() && up->rect().contains(own->geometry());
+        }
         return seen;
     }
     // Opens a window with `open` (which returns once it is closed again); once the window `isIt`
@@ -242,10 +263,11 @@ TEST_F(OnTheDesk, DISABLED_KeysTypedWhileARunStartsNeverReachItsCancel) {
 
 // Between two runs the person opens a window, leaves it open while the instrument comes back and
 // connects, closes it with Esc, and presses Esc, Space and Enter as the next run begins: the save
-// dialog of Export, the printer chooser, the question before an export replaces a file, and a
-// message box that only tells. While each is open it has the keyboard, the instrument receives
-// nothing but connect attempts and the information log says once that the run waits for the
-// window; once it is closed the run starts, and no key reaches its Cancel: every run ends with its
+// dialog of Export, the printer chooser, the question before an export replaces a file, a message
+// box that only tells, and the alarm-trend window, which covers the main window. While each is open
+// it has the keyboard, the instrument receives nothing but connect attempts and the information log
+// says once that the run waits for the window (the alarm-trend window's own status line says it
+// too); once it is closed the run starts, and no key reaches its Cancel: every run ends with its
 // erase and power-off.
 TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsIt) {
     ASSERT_TRUE(startWindow());
@@ -262,6 +284,8 @@ TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsI
         std::function<void()> open;
         std::function<bool(QWidget*)> isIt;
         std::function<void(QWidget*)> answerBefore;
+        // The window covers the main window: its own status line says that the run waits.
+        bool coversTheMainWindow = false;
     };
     DataViewControl& data = *window->dataViewControl();
     const Kind kinds[] = {
@@ -294,6 +318,16 @@ TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsI
          },
          [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
          {}},
+        {"the alarm-trend window",
+         true,
+         [&] {
+             DrillDown::DrillSeqNo = logsOf({records::kTypeAlarmTrend}).front();
+             DrillDown::DrillKind = records::kTypeAlarmTrend;
+             frmIntermittence::ShowModal(window.get(), *window->dataViewPage());
+         },
+         [](QWidget* w) { return qobject_cast<frmIntermittence*>(w) != nullptr; },
+         {},
+         true},
     };
     int n = 1;
     for (const Kind& kind : kinds) {
@@ -314,6 +348,7 @@ TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsI
             [&](QWidget* w) {
                 seen = waitWhileOpen(w);
                 if (n == 1) shoot(QStringLiteral("run-waits-for-the-open-window"));
+                if (kind.coversTheMainWindow) shoot(QStringLiteral("run-waits-for-the-alarm-trend-window"));
                 closed = press({QStringLiteral("Escape")});
             },
             kind.answerBefore);
@@ -324,6 +359,10 @@ TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsI
         EXPECT_FALSE(seen.asked.isEmpty());
         EXPECT_TRUE(onlyConnectAttempts(seen.asked)) << QByteArray(seen.asked.join(' ')).toStdString();
         EXPECT_EQ(seen.waitLines, 1) << infoText().toStdString();
+        if (kind.coversTheMainWindow) {
+            EXPECT_EQ(seen.ownStatusLine.toStdString(), modMain::LoadResText(5820).trimmed().toStdString());
+            EXPECT_TRUE(seen.ownStatusLineShown);
+        }
         ASSERT_TRUE(closed);
         // The run begins once the window is closed; the person's next keys reach no Cancel.
         ASSERT_TRUE(runOver(++n)) << infoText().toStdString();
@@ -339,11 +378,14 @@ TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsI
 }
 
 // Detail Settings is open when the instrument connects: no run starts until it closes. The person
-// renames a station and presses OK; the run that follows reads the instrument as it is (the
-// person's edit, made on the instrument read before, flags nothing in the one read now) and writes
-// nothing to it, and ends with its erase and power-off.
-TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRun) {
-    constexpr int kStation = 5;
+// renames station 3 from ST002 to DESKST1 and presses OK (the edit is not written: Update writes).
+// The run that follows reads the instrument as it is and stores that (at the memory read the
+// current instrument holds the instrument's own name, unflagged), writes nothing to it, and ends
+// with its erase and power-off; then the edit is back, flagged for Update: the information log
+// names it beside the instrument's value, and Detail Settings opened again shows it.
+TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRunAndKeepsItsEdit) {
+    constexpr int kStation = 2;  // station 3
+    const QString edited = QStringLiteral("DESKST1");
     struct AtTheMemoryRead {
         bool seen = false;
         QString station;
@@ -361,6 +403,7 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
     QObject::connect(&window->downloadControl()->Upload(), &frmUpload::labelChanged, watchTheRead);
     ASSERT_TRUE(runOver(1)) << infoText().toStdString();
     ASSERT_TRUE(read[0].seen);
+    ASSERT_EQ(read[0].station.trimmed(), QStringLiteral("ST002"));
     const QList<QByteArray> firstRunWrites = writesIn(instrumentAsked());
     ASSERT_FALSE(firstRunWrites.isEmpty());
     run = 1;
@@ -370,6 +413,7 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
     ASSERT_TRUE(click(*window->cmdInst[4]));
     ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, 10000));
     EXPECT_FALSE(window->setPage()->lblNoInstrument->isHidden()) << "the instrument is off";
+    EXPECT_TRUE(window->setPage()->cmbInterval->currentText().isEmpty()) << "no interval without it";
     shoot(QStringLiteral("set-page-without-an-instrument"));
 
     WhileOpen seen;
@@ -379,7 +423,7 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
                [&](QWidget* w) {
                    seen = waitWhileOpen(w);
                    auto* detail = static_cast<frmFsDialog*>(w);
-                   detail->vfgStation->setTextMatrix(kStation, 1, QStringLiteral("DESK-EDIT"));
+                   detail->vfgStation->setTextMatrix(kStation, 1, edited);
                    pressedOk = clickNow(*detail->cmdOK);
                });
     ASSERT_TRUE(seen.up);
@@ -395,6 +439,142 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
     EXPECT_FALSE(read[1].flagged);
     // The run writes what the first wrote (its erase and power-off): no setting.
     EXPECT_EQ(writesIn(instrumentAsked()), firstRunWrites);
+
+    // The edit is pending again, and said so.
+    EXPECT_EQ(window->CurrentInstrument().StationList(kStation), edited);
+    EXPECT_TRUE(window->CurrentInstrument().Change_StationList(kStation));
+    EXPECT_EQ(linesOf(5823), 1) << infoText().toStdString();
+    EXPECT_TRUE(infoText().contains(modMain::LoadResText(
+        5825, modMain::LoadResText(8038) + QStringLiteral(" 3"), edited, QStringLiteral("ST002"))))
+        << infoText().toStdString();
+    ASSERT_TRUE(click(*window->cmdInst[0]));
+    ASSERT_TRUE(waitFor([&] { return !window->downloadPage()->isHidden(); }, 10000));
+    shoot(QStringLiteral("edit-kept-over-the-run"));
+    ASSERT_TRUE(click(*window->cmdInst[4]));
+    QString shown;
+    withWindow([&] { window->setControl()->cmdOptionDisp_Click(5); },
+               [](QWidget* w) { return qobject_cast<frmFsDialog*>(w) != nullptr; },
+               [&](QWidget* w) {
+                   shown = static_cast<frmFsDialog*>(w)->vfgStation->textMatrix(kStation, 1);
+                   shoot(QStringLiteral("detail-settings-after-the-run"));
+                   press({QStringLiteral("Escape")});
+               });
+    EXPECT_EQ(shown, edited);
+}
+
+// Between runs the person deletes a log on the Data page: the password window is open when the
+// instrument comes back, the person types the password and Enter, and the deletion's question holds
+// the same connection until the person answers it. The information log says once that the run waits;
+// the status line says it under both windows; the run starts after the answer.
+TEST_F(OnTheDesk, DISABLED_ThePasswordAndTheQuestionAfterItTellTheWaitOnce) {
+    modMain::SetPassword(QStringLiteral("pw"));
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, 30000));
+    clearInstrumentLog();
+    ASSERT_TRUE(click(*window->cmdInst[2]));
+    const std::vector<qint64> logs = logsOf({records::kTypeInterval});
+    ASSERT_FALSE(logs.empty());
+    // The log in the list of its folder, as the person finds it before the menu's Delete.
+    const QString key = LogKinds::logKey(*LogKinds::byCode(records::kTypeInterval), logs.front());
+    platform::KeyedTree& tree = *window->dataPage()->tvwLog;
+    for (int i = 1; i <= tree.nodeCount() && window->dataPage()->lvwLog->itemText(key).isEmpty(); ++i) {
+        const QString node = platform::KeyedTree::keyOf(tree.nodeAt(i));
+        tree.selectNode(node);
+        window->dataControl()->ShowLogList(node);
+    }
+    ASSERT_FALSE(window->dataPage()->lvwLog->itemText(key).isEmpty());
+    window->dataPage()->lvwLog->selectItem(key);
+    window->dataPage()->mnuDelete->setData(key);
+
+    WhileOpen atThePassword, atTheQuestion;
+    QString statusAtThePassword, statusAtTheQuestion;
+    bool typed = false, answered = false, answering = false;
+    withWindow([&] { window->dataControl()->mnuDelete_Click(); },
+               [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+               [&](QWidget* w) {
+                   atTheQuestion = waitWhileOpen(w);
+                   statusAtTheQuestion = window->sbrMain->currentMessage();
+                   shoot(QStringLiteral("the-deletions-question-holds-the-run"));
+                   answered = press({QStringLiteral("Escape")});  // No
+               },
+               [&](QWidget* w) {
+                   if (answering || !qobject_cast<frmPassword*>(w)) return;
+                   answering = true;
+                   atThePassword = waitWhileOpen(w);
+                   statusAtThePassword = window->sbrMain->currentMessage();
+                   typed = press({QStringLiteral("p"), QStringLiteral("w"), QStringLiteral("Return")});
+               });
+    ASSERT_TRUE(atThePassword.up && atTheQuestion.up);
+    EXPECT_TRUE(atThePassword.hadKeyboard && atTheQuestion.hadKeyboard);
+    ASSERT_TRUE(atThePassword.connected) << infoText().toStdString();
+    EXPECT_FALSE(atThePassword.ranWhileOpen || atTheQuestion.ranWhileOpen);
+    EXPECT_TRUE(onlyConnectAttempts(atTheQuestion.asked))
+        << QByteArray(atTheQuestion.asked.join(' ')).toStdString();
+    EXPECT_EQ(atThePassword.waitLines, 1) << infoText().toStdString();
+    EXPECT_EQ(atTheQuestion.waitLines, 1) << infoText().toStdString();
+    EXPECT_EQ(statusAtThePassword, modMain::LoadResText(5820).trimmed());
+    EXPECT_EQ(statusAtTheQuestion, modMain::LoadResText(5820).trimmed());
+    ASSERT_TRUE(typed && answered);
+    ASSERT_TRUE(runOver(2)) << infoText().toStdString();
+    EXPECT_EQ(logsOf({records::kTypeInterval}).front(), logs.front()) << "No keeps the log";
+}
+
+// During a run the person has the keyboard in the Set page's User ID box. Esc, Space and Enter
+// reach no Cancel; Ctrl+Shift+C, which the progress window's Cancel names, cancels the run: the
+// memory read stops, the instrument keeps its logs (no erase) and is switched off.
+TEST_F(OnTheDesk, DISABLED_CtrlShiftCCancelsARunFromTheKeyboardAndNoStrayKeyDoes) {
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    refillMemory();
+    // Each memory block a little late: the read lasts long enough for the keys, on a busy machine too.
+    pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+        s.addFault({zdsim::SimFault::LateReply, "EP,R,", 0, -1, 4, 20});
+    });
+    ASSERT_TRUE(click(*window->cmdInst[4]));
+    ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, 10000));
+    QLineEdit& user = userBox();
+    ASSERT_TRUE(click(user));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &user; }, 10000));
+
+    frmUpload& upload = window->downloadControl()->Upload();
+    bool strayPressed = false, canceledByStray = true, keyboardInTheBox = false, cancelPressed = false;
+    QString caption;
+    // The person acts from the event loop while the run goes on in its own waits: the stray keys
+    // while it reads the instrument's settings, the combination once it reads the memory.
+    int step = 0;
+    QTimer person;
+    person.setInterval(10);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (step == 0 && runShowsItsCancel()) {
+            step = 1;
+            caption = upload.cmdUpload->text();
+            shoot(QStringLiteral("progress-window-cancel-keys"));
+            strayPressed =
+                press({QStringLiteral("Escape"), QStringLiteral("space"), QStringLiteral("Return")});
+        } else if (step == 1 && modMain::RunState == 1) {
+            step = 2;
+            canceledByStray = upload.Canceled();
+            keyboardInTheBox = QApplication::focusWidget() == &user;
+            cancelPressed = press({QStringLiteral("ctrl+shift+c")});
+        }
+    });
+    person.start();
+    ASSERT_TRUE(waitFor([&] { return step == 2 && runs() == 1 && poweredOff() && !running(); }, runBoundMs))
+        << infoText().toStdString();
+    person.stop();
+    EXPECT_TRUE(caption.contains(frmUpload::CancelKeys().toString(QKeySequence::NativeText)))
+        << caption.toStdString();
+    EXPECT_TRUE(strayPressed);
+    EXPECT_FALSE(canceledByStray) << "Esc, Space or Enter cancelled the run";
+    EXPECT_TRUE(keyboardInTheBox);
+    EXPECT_TRUE(cancelPressed);
+    EXPECT_TRUE(upload.Canceled());
+    EXPECT_EQ(serialLog().filter(QStringLiteral("= User Cancel =")).size(), 1);
+    EXPECT_EQ(runs(), 1) << "the cancelled run erased nothing";
+    EXPECT_TRUE(infoText().contains(modMain::LoadResText(5411).trimmed())) << infoText().toStdString();
 }
 
 // A question the run asks itself (as the port chooser after the power-off) is open above the
@@ -491,9 +671,20 @@ TEST(Desk, AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsIt) {
                600000);
 }
 
-TEST(Desk, DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRun) {
+TEST(Desk, DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRunAndKeepsItsEdit) {
     SKIP_WITHOUT_A_DESK();
-    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRun"));
+    runOnADesk(QStringLiteral(
+        "OnTheDesk.DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRunAndKeepsItsEdit"));
+}
+
+TEST(Desk, ThePasswordAndTheQuestionAfterItTellTheWaitOnce) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_ThePasswordAndTheQuestionAfterItTellTheWaitOnce"));
+}
+
+TEST(Desk, CtrlShiftCCancelsARunFromTheKeyboardAndNoStrayKeyDoes) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_CtrlShiftCCancelsARunFromTheKeyboardAndNoStrayKeyDoes"));
 }
 
 TEST(Desk, AQuestionOfTheRunClosingAboveTheProgressWindowLeavesItWithoutTheKeyboard) {

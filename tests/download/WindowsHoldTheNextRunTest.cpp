@@ -4,7 +4,8 @@
 // forget it). Each is opened through the main window's own command while the instrument is off;
 // the instrument is switched on once the window is up and connects; while the window stays open
 // the instrument receives nothing but connect attempts and the information log says once that the
-// run waits for the window; once it is closed the run starts and ends with its power-off.
+// run waits for the window, as does the status line (the window's own too where it covers the main
+// window); once it is closed the run starts and ends with its power-off.
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -43,6 +44,8 @@ struct Row {
     std::function<void(WindowsHoldTheNextRun&)> open;
     std::function<bool(QWidget*)> isIt;
     std::function<void(QWidget*)> answerBefore = {};
+    // The window covers the main window: its own status line says that the run waits.
+    bool coversTheMainWindow = false;
 };
 
 template <typename W>
@@ -60,6 +63,7 @@ struct Seen {
     QList<QByteArray> asked;  // what the instrument received meanwhile
     int waitLines = 0;        // the log's lines that the run waits for the window
     QString statusLine;       // the main window's status line
+    QString ownStatusLine;    // the window's own, if it has one
     bool closed = false;
 };
 
@@ -138,6 +142,8 @@ public:
             s.asked = sim.requestBodies();
             s.waitLines = waitLines();
             s.statusLine = window->sbrMain->currentMessage();
+            if (const auto* own = up->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+                s.ownStatusLine = own->currentMessage();
             s.closed = true;
             if (auto* dialog = qobject_cast<QDialog*>(up.data()))
                 dialog->reject();
@@ -194,7 +200,9 @@ const Row kWindows[] = {
          DrillDown::DrillKind = records::kTypeAlarmTrend;
          frmIntermittence::ShowModal(t.window.get(), *t.window->dataViewPage());
      },
-     a<frmIntermittence>()},
+     a<frmIntermittence>(),
+     {},
+     true},
     {"Detail Settings", [](WindowsHoldTheNextRun& t) { t.window->setControl()->cmdOptionDisp_Click(5); },
      a<frmFsDialog>()},
     {"the delete menu of the Data page",
@@ -237,6 +245,8 @@ TEST_F(WindowsHoldTheNextRun, EveryWindowAndQuestionHoldsTheRunUntilItCloses) {
         for (const QByteArray& b : s.asked) EXPECT_TRUE(b.startsWith("RC,R,")) << b.constData();
         EXPECT_EQ(s.waitLines, 1);
         EXPECT_EQ(s.statusLine, modMain::LoadResText(5820).trimmed());
+        if (row.coversTheMainWindow)
+            EXPECT_EQ(s.ownStatusLine.toStdString(), modMain::LoadResText(5820).trimmed().toStdString());
         // Closed: the run starts from the event loop, reads the instrument and switches it off.
         EXPECT_TRUE(platform::sequenceMayStartNow() || control->SequenceRunning());
         ASSERT_TRUE(runUntil([&] { return !sim.requestBodies().isEmpty() && runOver(); }, 20000));
@@ -244,6 +254,48 @@ TEST_F(WindowsHoldTheNextRun, EveryWindowAndQuestionHoldsTheRunUntilItCloses) {
         EXPECT_EQ(platform::windowsHoldingStarts(), 0);
         EXPECT_TRUE(window->sbrMain->currentMessage().isEmpty());
     }
+}
+
+// The instrument comes back while the password window of a deletion is open; the person gives the
+// password, and the deletion's question follows and holds the same connection. The log says once
+// that the run waits; the status line says it under each window; the run starts after the answer.
+TEST_F(WindowsHoldTheNextRun, ThePasswordAndTheQuestionAfterItTellTheWaitOnce) {
+    sim.clearLog();
+    int waitLinesAtTheQuestion = -1, ticksConnected = 0;
+    QString statusAtThePassword, statusAtTheQuestion;
+    bool comingBack = false, answered = false;
+    onTick = [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* password = qobject_cast<frmPassword*>(w)) {
+            if (!comingBack) {
+                comingBack = true;
+                sim.powerOn();
+                port->setCableConnected(false);
+                return;
+            }
+            port->setCableConnected(true);
+            if (!device().Connected() || ++ticksConnected < 40) return;
+            statusAtThePassword = window->sbrMain->currentMessage();
+            password->txtPass->setText(QStringLiteral("pw"));
+            password->cmdPass_Click(0);
+        } else if (auto* question = qobject_cast<QMessageBox*>(w); question && !answered) {
+            if (++ticksConnected < 80) return;
+            answered = true;
+            waitLinesAtTheQuestion = waitLines();
+            statusAtTheQuestion = window->sbrMain->currentMessage();
+            question->reject();
+        }
+    };
+    ticker.start();
+    deleteEverything();
+    ticker.stop();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(waitLinesAtTheQuestion, 1);
+    EXPECT_EQ(statusAtThePassword, modMain::LoadResText(5820).trimmed());
+    EXPECT_EQ(statusAtTheQuestion, modMain::LoadResText(5820).trimmed());
+    ASSERT_TRUE(runUntil([&] { return !sim.requestBodies().isEmpty() && runOver(); }, 20000));
+    EXPECT_TRUE(sim.requestBodies().contains("XZ,R,"));
+    onTick = nullptr;
 }
 
 }  // namespace

@@ -52,10 +52,13 @@ protected:
 TEST_F(SetPageTest, WithoutInstrumentDataTheSettingsGasesAndDashes) {
     start();
     ins().setIntervals(60);
+    ins().ClearChangeFlags();  // as a read leaves it
     window->cmdInst_Click(4);
     for (QLineEdit* box : set().txtOption) EXPECT_TRUE(box->text().isEmpty());
-    EXPECT_EQ(set().cmbInterval->currentText(), "300");
-    EXPECT_EQ(ins().Intervals(), 300);  // the list's choice reaches the instrument as the user's would
+    // No interval shown, and none put into the instrument for a later write.
+    EXPECT_TRUE(set().cmbInterval->currentText().isEmpty());
+    EXPECT_EQ(ins().Intervals(), 60);
+    EXPECT_FALSE(ins().Change_Interval());
     EXPECT_EQ(row(0).mid(1), (QStringList{"Warning and Alarm point", "Warning and Alarm point",
                                           "Warning and Alarm point", "Warning and Alarm point", ""}));
     EXPECT_EQ(row(1), (QStringList{"Gas", "Warning", "Alarm", "STEL", "TWA", "Auto Cal."}));
@@ -76,15 +79,19 @@ TEST_F(SetPageTest, WithoutInstrumentDataTheSettingsGasesAndDashes) {
 }
 
 // The instrument read, then switched off (the power-off reset marks it not read): the page shows
-// none of its values, its station list and clock included, and says that no instrument is connected
-// and read.
+// none of its values, its station list, interval and clock included, and says that no instrument is
+// connected and read.
 TEST_F(SetPageTest, AnInstrumentSwitchedOffShowsNoneOfItsValues) {
     ASSERT_TRUE(readInstrument());
     EXPECT_TRUE(set().lblNoInstrument->isHidden());
     ASSERT_GT(set().cmbStation->count(), 0);
+    ASSERT_EQ(ins().Intervals(), 60);
     ins().setCommFlags(false);
     window->ShowSetPage();
     for (QLineEdit* box : set().txtOption) EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_TRUE(set().cmbInterval->currentText().isEmpty());
+    EXPECT_EQ(ins().Intervals(), 60) << "the instrument keeps its interval, unflagged";
+    EXPECT_FALSE(ins().Change_Interval());
     EXPECT_EQ(set().cmbStation->count(), 0);
     EXPECT_TRUE(set().cmbStation->currentText().isEmpty());
     EXPECT_EQ(row(2).mid(1), QStringList(5, "-----"));
@@ -174,8 +181,10 @@ TEST_F(SetPageTest, IdentityBoxesTakeOnlyTheirKeysInCapitals) {
     user->clear();
     for (QChar c : QStringLiteral("ab-1")) EXPECT_TRUE(typeKey(user, c)) << c.toLatin1();
     EXPECT_EQ(user->text(), "AB-1");
-    // The key stores the text before it; leaving the box stores the whole text.
-    EXPECT_EQ(ins().UserID(), "AB-");
+    // Each edit stores the whole text at once, before the box loses the focus: a run that starts
+    // meanwhile finds the person's edit as the box shows it, never the text before its last key.
+    EXPECT_EQ(ins().UserID(), "AB-1");
+    EXPECT_TRUE(ins().Change_UserID());
     emit user->editingFinished();
     EXPECT_EQ(ins().UserID(), "AB-1");
     for (QChar c : {QChar('.'), QChar('_'), QChar('\r'), QChar(0x16), QChar(0x3042)})

@@ -1,11 +1,15 @@
 // The progress window: caption, label and Cancel button by run state, Cancel acting once on a click
-// (never on Esc) and its mark outliving the window, a window that takes no keyboard, the shorter
-// window without Cancel, and the looping animation.
+// (never on Esc) and its mark outliving the window, a window that takes no keyboard and is cancelled
+// from another window by Ctrl+Shift+C alone, the shorter window without Cancel, and the looping
+// animation.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/modMain.h"
 #include "device/progress/BusyAnimation.h"
@@ -98,6 +102,42 @@ TEST_F(frmUploadTest, TheWindowNeverTakesTheKeyboard) {
     EXPECT_FALSE(upload.isModal());
     EXPECT_FALSE(upload.cmdUpload->isDefault() || upload.cmdUpload->autoDefault());
     EXPECT_EQ(upload.cmdUpload->focusPolicy(), Qt::ClickFocus);
+}
+
+// The person works in another window of the program and never touches the progress window: the
+// keys a person types by the way cancel nothing; Ctrl+Shift+C, which the button names, cancels once
+// the window offers Cancel, and not where it offers none.
+TEST_F(frmUploadTest, CtrlShiftCFromAnotherWindowCancelsAndNoStrayKeyDoes) {
+    QLineEdit box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    modMain::RunState = 8;  // a step without Cancel
+    upload.Show();
+    QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(upload.Canceled());
+    upload.Unload();
+
+    modMain::RunState = 6;
+    upload.Show();
+    EXPECT_EQ(QApplication::activeWindow(), &box) << "the keyboard stays where the person types";
+    EXPECT_TRUE(upload.cmdUpload->text().contains(frmUpload::CancelKeys().toString(QKeySequence::NativeText)))
+        << upload.cmdUpload->text().toStdString();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> stray[] = {
+        {Qt::Key_Escape, Qt::NoModifier},    {Qt::Key_Space, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier},    {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_C, Qt::NoModifier},         {Qt::Key_C, Qt::ShiftModifier},
+        {Qt::Key_C, Qt::ControlModifier},    {Qt::Key_C, Qt::AltModifier},
+        {Qt::Key_Escape, Qt::ShiftModifier}, {Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const auto& [key, modifiers] : stray) QTest::keyClick(&box, key, modifiers);
+    EXPECT_FALSE(upload.Canceled());
+    EXPECT_FALSE(device.Cancel());
+
+    QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(upload.Canceled());
+    EXPECT_TRUE(device.Cancel());
+    EXPECT_EQ(upload.Label(), QStringLiteral("Now Cancel Processing"));
 }
 
 TEST_F(frmUploadTest, WithoutCancelTheWindowIsLower) {
