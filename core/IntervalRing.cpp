@@ -1,6 +1,5 @@
 #include "core/IntervalRing.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -17,19 +16,8 @@ qint32 pageOf(qint32 address) {
     return address - address % kPageSize;
 }
 
-// A byte of the image, 00h past its end (as a short file reads).
-quint8 imageByte(QByteArrayView image, qint64 at) {
-    return at >= 0 && at < image.size() ? quint8(image[at]) : 0;
-}
-
 qint64 secondsOf(platform::OleDate date) {
     return std::llround(date * 86400.0);
-}
-
-QByteArray readWholeFile(const QString& path) {
-    QByteArray image;
-    if (!LoadDump(path, &image)) image.clear();
-    return image;
 }
 
 // ---- The rings with a blank page: headers on the pages' grids
@@ -143,8 +131,8 @@ Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size
                 break;
             case IntervalUnit::Record:
                 if (s.trailer < 0) {
-                    const quint8 b2 = imageByte(image, u.at + 2);
-                    if ((b2 & 0x80) && (b2 & 0x0F) < 6) s.samples[b2 & 0x0F] += imageByte(image, u.at + 3);
+                    const quint8 b2 = DumpByte(image, u.at + 2);
+                    if ((b2 & 0x80) && (b2 & 0x0F) < 6) s.samples[b2 & 0x0F] += DumpByte(image, u.at + 3);
                 }
                 break;
             case IntervalUnit::BlankRest:
@@ -359,7 +347,7 @@ RingRange FindIntervalTrendRange(QByteArrayView image) {
 }
 
 RingRange FindIntervalTrendRange(const QString& path) {
-    return FindIntervalTrendRange(QByteArrayView(readWholeFile(path)));
+    return FindIntervalTrendRange(QByteArrayView(LoadDumpOrEmpty(path)));
 }
 
 bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,

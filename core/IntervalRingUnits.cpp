@@ -44,12 +44,12 @@ bool recordsOfSomeLogFrom(QByteArrayView bytes, int from) {
     return true;
 }
 
-int headerEnd(QByteArrayView bytes, int at) {
+}  // namespace
+
+int IntervalHeaderEnd(QByteArrayView bytes, int at) {
     const auto layout = HeaderLayoutAt(bytes, at);
     return layout ? int(layout->end) : -1;
 }
-
-}  // namespace
 
 DamagedUnit DamagedIntervalUnitAt(QByteArrayView bytes, int at) {
     if (!InRange(bytes, at, kHeaderKindOffset + 1)) return DamagedUnit::None;
@@ -110,7 +110,7 @@ PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
         return {IntervalUnit::Record, int(step.next)};
     switch (shaped) {
         case DamagedUnit::Header:
-            return {IntervalUnit::DamagedHeader, headerEnd(bytes, at)};
+            return {IntervalUnit::DamagedHeader, IntervalHeaderEnd(bytes, at)};
         case DamagedUnit::Trailer: {
             const int end = IntervalTrailerEnd(bytes, at);
             return end < 0 ? PassedUnit{IntervalUnit::Damaged}

@@ -17,6 +17,10 @@ namespace modBinaryDump {
 
 // ---- Header and trailer shapes
 
+// The end of the log header whose mark is at `at` (modBinaryDump::HeaderLayoutAt), or -1 when it runs
+// over the read.
+int IntervalHeaderEnd(QByteArrayView bytes, int at);
+
 // A header or trailer whose mark or kind byte was changed, told by what is laid out whole after it:
 // the bytes at `at` begin with one mark byte changed (the other is EEh) or with a whole mark whose
 // kind byte is none of the kinds it names (a header's kind before a trailer laid out whole, and no

@@ -27,23 +27,11 @@ double powerOfTen(int point) {
     return point >= 0 && point < 16 ? kPowersOfTen[point] : std::pow(10.0, point);
 }
 
-// A byte of the image, 00h past its end (as a short file reads).
-quint8 imageByte(QByteArrayView image, qint64 offset) {
-    if (offset < 0 || offset >= image.size()) return 0x00;
-    return static_cast<quint8>(image[offset]);
-}
-
 // A ring unit is blank when its first four bytes are all FFh.
 bool isBlankUnit(QByteArrayView image, qint32 address) {
     for (int k = 0; k < 4; ++k)
-        if (imageByte(image, address + k) != kErased) return false;
+        if (DumpByte(image, address + k) != kErased) return false;
     return true;
-}
-
-QByteArray readWholeFile(const QString& path) {
-    QByteArray image;
-    if (!LoadDump(path, &image)) image.clear();
-    return image;
 }
 
 }  // namespace
@@ -279,6 +267,17 @@ bool CreateBlankDump(const QString& path, qint64 size) {
     return file.write(blank) == size;
 }
 
+QByteArray LoadDumpOrEmpty(const QString& path) {
+    QByteArray image;
+    if (!LoadDump(path, &image)) image.clear();
+    return image;
+}
+
+quint8 DumpByte(QByteArrayView image, qint64 offset) {
+    if (offset < 0 || offset >= image.size()) return 0x00;
+    return static_cast<quint8>(image[offset]);
+}
+
 bool LoadDump(const QString& path, QByteArray* image) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
@@ -323,7 +322,7 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
     const qint32 last = std::min<qint64>(to, qint64(image.size()) - 1);
     bool previousWasMark = false;
     for (qint32 q = from; q <= last; ++q) {
-        if (imageByte(image, q) != kMarkByte) {
+        if (DumpByte(image, q) != kMarkByte) {
             previousWasMark = false;
             continue;
         }
@@ -334,7 +333,7 @@ qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {
         const qint32 candidate = q - 1;
         // The kind byte may lie beyond to, never beyond the image.
         if (candidate + kHeaderKindOffset < image.size() &&
-            IsHeaderKind(imageByte(image, candidate + kHeaderKindOffset)))
+            IsHeaderKind(DumpByte(image, candidate + kHeaderKindOffset)))
             return candidate;
         previousWasMark = false;  // a third EEh starts a new pair
     }
@@ -372,7 +371,7 @@ RingEnds FindRingEnds(QByteArrayView image, qint32 first, qint32 last, qint32 st
 
 bool IsBlankPage(QByteArrayView image, qint32 address) {
     for (int k = 0; k < kPageSize; ++k)
-        if (imageByte(image, address + k) != kErased) return false;
+        if (DumpByte(image, address + k) != kErased) return false;
     return true;
 }
 
@@ -400,7 +399,7 @@ RingRange FindAlarmTrendRange(QByteArrayView image) {
 }
 
 RingRange FindAlarmTrendRange(const QString& path) {
-    return FindAlarmTrendRange(QByteArrayView(readWholeFile(path)));
+    return FindAlarmTrendRange(QByteArrayView(LoadDumpOrEmpty(path)));
 }
 
 }  // namespace modBinaryDump

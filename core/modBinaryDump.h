@@ -199,6 +199,10 @@ GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at);
 bool CreateBlankDump(const QString& path, qint64 size = kImageSize);
 // Reads the whole image file into memory; false when it cannot be opened or read.
 bool LoadDump(const QString& path, QByteArray* image);
+// The whole image file, or nothing when it cannot be opened or read (an empty file reads alike).
+QByteArray LoadDumpOrEmpty(const QString& path);
+// One byte of the image; 00h past its end, as a short file reads.
+quint8 DumpByte(QByteArrayView image, qint64 offset);
 // count bytes from offset on; bytes past the end (of the image or the file) come back as 00h.
 QByteArray ReadDumpBytes(QByteArrayView image, qint64 offset, int count);
 QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count);

@@ -57,11 +57,6 @@ bool isSectionMarkKind(quint8 kind) {
 
 // ---- Headers
 
-int IntervalHeaderEnd(const QByteArray& bytes, int at) {
-    const auto layout = bd::HeaderLayoutAt(bytes, at);
-    return layout ? int(layout->end) : -1;
-}
-
 FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
     const auto layout = bd::HeaderLayoutAt(bytes, at);
     if (!layout) return {};

@@ -17,8 +17,8 @@ struct LogHeader;
 
 // ---- Log headers (layout: modBinaryDump::HeaderLayoutAt)
 
-// The end of the log header whose mark is at `at`, or -1 when it runs over the read.
-int IntervalHeaderEnd(const QByteArray& bytes, int at);
+// The end of a log header: core/IntervalRingUnits.h.
+using modBinaryDump::IntervalHeaderEnd;
 
 // A field of a whole header that names what the instrument never writes: a gas tag naming a slot the
 // header lists already, gas tags of an interval trend (02h-07h) and of a bar-hole measurement
