@@ -1,6 +1,5 @@
 #include "core/IntervalRing.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -91,12 +90,15 @@ struct Stretch {
     std::vector<qint32> pages;        // the pages its units lie in, in ring order, the header's first
     qint64 trailer = -1;              // the unit index of its first trailer, or -1
     bool trailerMeetsNext = false;    // the next header follows that trailer in the trailer's page
+    bool otherLogBegins = false;      // a damaged header before any trailer: another log began there
     std::array<qint64, 6> samples{};  // per gas, up to that trailer
+    qint64 sampleCount() const { return *std::max_element(samples.begin(), samples.end()); }
 };
 
 // The stretch of the header at unit `from` up to the header at unit `to` (round the ring; the same
 // unit: the whole ring). After a stop what follows is another log's, so each further stop is another
-// place where the writing would have stopped.
+// place where the writing would have stopped. A trailer after a damaged header is that header's log's,
+// never the stretch's own.
 Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size_t from, size_t to) {
     const size_t n = units.size();
     const size_t count = to > from ? to - from : to + n - from;
@@ -109,6 +111,7 @@ Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size
         s.stops.push_back({at, afterTrailer});
         closed = false;
     };
+    const auto own = [&] { return s.trailer < 0 && !s.otherLogBegins; };
     for (size_t step = 1; step < count; ++step) {
         const size_t k = (from + step) % n;
         const RingUnit& u = units[k];
@@ -126,11 +129,11 @@ Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size
         switch (u.unit) {
             case IntervalUnit::Trailer:
             case IntervalUnit::DamagedTrailer:
-                if (s.trailer < 0) s.trailer = qint64(k);
+                if (own()) s.trailer = qint64(k);
                 closed = true;
                 break;
             case IntervalUnit::Record:
-                if (s.trailer < 0) {
+                if (own()) {
                     const quint8 b2 = DumpByte(image, u.at + 2);
                     if ((b2 & 0x80) && (b2 & 0x0F) < 6) s.samples[b2 & 0x0F] += DumpByte(image, u.at + 3);
                 }
@@ -143,6 +146,7 @@ Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size
                 closed = false;
                 break;
             case IntervalUnit::DamagedHeader:
+                if (s.trailer < 0) s.otherLogBegins = true;
                 closed = false;  // another log's start
                 break;
             default:
@@ -154,30 +158,57 @@ Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size
     return s;
 }
 
-enum class Fit { Fits, Alien, Undated };
+// The span in which a log's own dates lie: from its start to the latest its last sample, or an event
+// after it, could have been written; its last date not before its last sample was (sample n is
+// written n intervals after the start).
+struct LogSpan {
+    qint64 begun = 0, lastSample = 0, latest = 0;
+};
+LogSpan spanOf(const IntervalHeaderStamp& log, qint64 samples) {
+    const qint64 begun = secondsOf(log.date);
+    const qint64 last = begun + samples * log.interval;
+    return {begun, std::max(begun, last - log.interval),
+            last + std::max<qint64>(log.interval, kEventReachSeconds)};
+}
 
-// Whether the trailer could close the log: every date it holds lies between the log's start and the
-// latest its last sample (or an event after it) could have been written.
+// Whether a trailer could close a log. Another log's: a summary block of a gas the log's header does
+// not list (the instrument writes one per listed gas), a summary date outside the log's span, or a last
+// date before its last sample. Its own, as far as dates tell: every date it holds within them.
+// Undated: no date to tell by. Dates alone never decide: a clock can be set back or reset.
+enum class Fit { Fits, Alien, Undated };
 Fit trailerFit(QByteArrayView image, const RingUnit& trailer, const IntervalHeaderStamp& log,
                qint64 samples) {
-    if (log.date == platform::kBadDate) return Fit::Undated;
     const QByteArray page = ReadDumpBytes(image, pageOf(trailer.at), kPageSize);
     TrailerLayout layout;
     if (!IntervalTrailerLayout(page, trailer.at % kPageSize, layout)) return Fit::Undated;
-    const qint64 begun = secondsOf(log.date);
-    const qint64 latest = begun + samples * log.interval + std::max<qint64>(log.interval, kEventReachSeconds);
+    int gas = -1;  // a block whose tag was changed tells no gas
+    for (int k = 0; k < layout.blocks; ++k) {
+        const quint8 tag = quint8(page[layout.block(k)]);
+        if (IsIntervalTrailerTag(tag)) gas = tag & 0x0F;
+        if (gas >= 0 && !(log.gases & (1u << gas))) return Fit::Alien;
+    }
+    if (log.date == platform::kBadDate) return Fit::Undated;
+    const LogSpan span = spanOf(log, samples);
     bool dated = false;
-    auto within = [&](qsizetype at) {
+    auto outside = [&](qsizetype at, qint64 from) {
         const TrailerDate date = TrailerDateAt(page, at);
-        if (!date.isDate()) return true;
+        if (!date.isDate()) return false;
         dated = true;
         const qint64 t = secondsOf(date.value);
-        return t >= begun && t <= latest;
+        return t < from || t > span.latest;
     };
     for (int k = 0; k < layout.blocks; ++k)
-        if (!within(layout.block(k) + 5) || !within(layout.block(k) + 13)) return Fit::Alien;
-    if (!within(layout.last)) return Fit::Alien;
+        if (outside(layout.block(k) + 5, span.begun) || outside(layout.block(k) + 13, span.begun))
+            return Fit::Alien;
+    if (outside(layout.last, span.lastSample)) return Fit::Alien;
     return dated ? Fit::Fits : Fit::Undated;
+}
+
+// A log that ran without its trailer into the next header (its power lost) ended before that log
+// began: a next header dated before the log's last sample shows records of another log among its own.
+bool nextBegunBeforeItsEnd(const IntervalHeaderStamp& log, const IntervalHeaderStamp& next, qint64 samples) {
+    if (log.date == platform::kBadDate || next.date == platform::kBadDate) return false;
+    return secondsOf(next.date) < spanOf(log, samples).lastSample;
 }
 
 struct End {
@@ -186,22 +217,25 @@ struct End {
 };
 
 // Where the newest log ends when the ring's structure shows no stop: at its trailer, where that
-// trailer is its own (in its header's page, or dated within its span, and not followed in its page
-// by the next header, which the newest log never reached); at the end of its header's page, where
-// only that page can be its (its trailer another log's, or none before the next header); otherwise
-// nowhere that can be told.
+// trailer is its own (in its header's page, erased as the log began, or its gases and dates within the
+// log's, counted from the samples up to it) and not followed in its page by the next header, which the
+// newest log never reached; at the end of its header's page, where only that page can be its (its
+// trailer another log's, or none before the next header); otherwise nowhere that can be told. No other
+// log's start may come before its trailer.
 End endWithoutStop(QByteArrayView image, const std::vector<RingUnit>& units, const Stretch& s,
                    const IntervalHeaderStamp& newest, const RingUnit& next) {
     const auto pagesBefore = [&](qint32 page) {
         return std::find(s.pages.begin(), s.pages.end(), page) - s.pages.begin();
     };
     const End onlyItsHeadersPage{NewestEnd::Stopped, NextRingPage(s.pages.front())};
+    if (s.otherLogBegins) return {};
     if (s.trailer >= 0) {
         const RingUnit& t = units[size_t(s.trailer)];
         if (s.trailerMeetsNext) return pagesBefore(pageOf(t.at)) == 1 ? onlyItsHeadersPage : End{};
         if (pageOf(t.at) == s.pages.front()) return {NewestEnd::Trailer};
-        const qint64 samples = *std::max_element(s.samples.begin(), s.samples.end());
-        return trailerFit(image, t, newest, samples) == Fit::Fits ? End{NewestEnd::Trailer} : End{};
+        // Beyond its header's page the trailer may be the overwritten log's: its own where its gases
+        // and dates confirm what the log numbers say.
+        return trailerFit(image, t, newest, s.sampleCount()) == Fit::Fits ? End{NewestEnd::Trailer} : End{};
     }
     return pagesBefore(pageOf(next.at)) == 1 ? onlyItsHeadersPage : End{};
 }
@@ -214,6 +248,53 @@ void keep(std::vector<qint32>& kept, qint32 header) {
     if (std::find(kept.begin(), kept.end(), header) == kept.end()) kept.push_back(header);
 }
 
+// What the log numbers say of the seam. They count on round the ring save after the newest log. A
+// number that breaks the count both into and out of its header is that header's damage, not the seam.
+struct Numbers {
+    std::optional<size_t> seam;        // the newest log, where the numbers tell it
+    std::vector<size_t> candidates;    // otherwise the logs that could be the newest
+    std::optional<size_t> outOfCount;  // a header whose own number breaks the count
+};
+
+Numbers readNumbers(const std::vector<RingHeader>& headers) {
+    const size_t m = headers.size();
+    std::vector<size_t> breaks;
+    for (size_t k = 0; k < m; ++k)
+        if (qint16(quint16(headers[(k + 1) % m].stamp.logNo - headers[k].stamp.logNo)) <= 0)
+            breaks.push_back(k);
+    const auto breaksAt = [&](size_t k) {
+        return std::find(breaks.begin(), breaks.end(), k) != breaks.end();
+    };
+    Numbers n;
+    if (breaks.size() == 1) {
+        n.seam = breaks.front();
+        return n;
+    }
+    std::vector<size_t> both;
+    if (m >= 3)
+        for (size_t k = 0; k < m; ++k)
+            if (breaksAt((k + m - 1) % m) && breaksAt(k)) both.push_back(k);
+    if (both.size() == 1) {
+        const size_t h = both.front(), before = (h + m - 1) % m;
+        n.outOfCount = h;
+        std::vector<size_t> rest;
+        for (size_t k : breaks)
+            if (k != h && k != before) rest.push_back(k);
+        if (rest.size() == 1) {
+            n.seam = rest.front();
+            return n;
+        }
+        // The seam is on one side of that header or the other.
+        if (rest.empty()) {
+            n.candidates = {before, h};
+            return n;
+        }
+    }
+    n.candidates = breaks;
+    if (breaks.empty())
+        for (size_t k = 0; k < m; ++k) n.candidates.push_back(k);
+    return n;
+}
 // A ring with no blank page has been written round: its oldest surviving log is the one whose
 // header follows the newest log's, and the walk goes from there round the ring back to it. What lies
 // between the newest log's end and that header is the tail of the log the newest wrote over.
@@ -226,6 +307,7 @@ RingRange fullIntervalRing(QByteArrayView image) {
     RingRange r{seam.oldest, pageOf(seam.oldest) - kPageSize, 3, seam.newest, seam.end, seam.tail};
     r.kept = seam.kept;
     r.disputed = seam.disputed;
+    r.outOfCount = seam.outOfCount;
     return r;
 }
 
@@ -250,8 +332,13 @@ std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, q
     const qint32 offset = at - pageStart;
     const auto layout = HeaderLayoutAt(page, offset);
     if (!layout) return std::nullopt;
+    quint8 gases = 0;
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
+        const int slot = GasSlotOfTag(quint8(page[layout->gasBlock(k)]));
+        if (slot >= 0 && slot < 8) gases |= quint8(1u << slot);
+    }
     return IntervalHeaderStamp{at, BytesToDate(page, layout->date), WordAt(page, offset + 2),
-                               WordAt(page, offset + kHeaderIntervalOffset)};
+                               WordAt(page, offset + kHeaderIntervalOffset), gases};
 }
 
 bool IsNewerLog(const IntervalHeaderStamp& a, const IntervalHeaderStamp& b) {
@@ -266,59 +353,77 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     if (headers.empty()) return seam;
     const size_t m = headers.size();
     std::vector<Stretch> stretches;
-    std::vector<size_t> stopped, breaks;
+    std::vector<size_t> stopped;
+    size_t stops = 0;
     for (size_t k = 0; k < m; ++k) {
         stretches.push_back(stretchOf(image, units, headers[k].unit, headers[(k + 1) % m].unit));
         if (!stretches[k].stops.empty()) stopped.push_back(k);
-        // The log numbers count on round the ring save after the newest log.
-        const quint16 next = headers[(k + 1) % m].stamp.logNo;
-        if (qint16(quint16(next - headers[k].stamp.logNo)) <= 0) breaks.push_back(k);
+        stops += stretches[k].stops.size();
     }
-    const size_t stops = [&] {
-        size_t n = 0;
-        for (const Stretch& s : stretches) n += s.stops.size();
-        return n;
-    }();
-    const bool numbersTell = breaks.size() == 1;
+    const Numbers numbers = readNumbers(headers);
     auto ownEnd = [&](size_t k) {
         const Stretch& s = stretches[k];
         if (s.stops.size() > 1) return End{};
         if (s.stops.size() == 1) return endAtStop(s.stops.front());
         return endWithoutStop(image, units, s, headers[k].stamp, units[headers[(k + 1) % m].unit]);
     };
+    // A trailer in its header's page is its log's own whoever is the newest.
+    auto endsInItsHeadersPage = [&](size_t k) {
+        const Stretch& s = stretches[k];
+        return s.stops.empty() && !s.otherLogBegins && s.trailer >= 0 &&
+               pageOf(units[size_t(s.trailer)].at) == s.pages.front();
+    };
 
     size_t newest = 0;
     End end;
-    if (stops == 1 && (!numbersTell || breaks.front() == stopped.front())) {
+    if (stops == 1 && (!numbers.seam || *numbers.seam == stopped.front())) {
         // The structure tells, and the numbers agree or cannot tell.
         newest = stopped.front();
         end = endAtStop(stretches[newest].stops.front());
-    } else if (stops == 0 && numbersTell) {
-        newest = breaks.front();
+    } else if (stops == 0 && numbers.seam) {
+        newest = *numbers.seam;
         end = ownEnd(newest);
     } else if (stops == 0) {
-        // Nothing tells: every log after which the numbers stop counting on could be the newest.
-        newest = breaks.front();
-        for (size_t k : breaks) {
-            keep(seam.kept, headers[k].stamp.at);
+        // Nothing tells which log is the newest: each that could be is kept, unless it ends the same
+        // whichever it is. The walk begins after the latest dated of them.
+        newest = numbers.candidates.front();
+        for (size_t k : numbers.candidates) {
+            if (!endsInItsHeadersPage(k)) keep(seam.kept, headers[k].stamp.at);
             if (IsNewerLog(headers[k].stamp, headers[newest].stamp)) newest = k;
         }
+        if (endsInItsHeadersPage(newest)) end = {NewestEnd::Trailer};
     } else {
         // The witnesses disagree: every log the structure would end is named and kept, and so is the
         // newest by its numbers unless its own end is certain.
-        newest = numbersTell ? breaks.front() : stopped.front();
+        newest = numbers.seam ? *numbers.seam : stopped.front();
         for (size_t k : stopped) {
-            if (numbersTell && k == newest && stretches[k].stops.size() == 1) continue;
+            if (numbers.seam && k == newest && stretches[k].stops.size() == 1) continue;
             keep(seam.kept, headers[k].stamp.at);
             for (const Stop& s : stretches[k].stops) seam.disputed.push_back(s.at);
         }
-        if (numbersTell) end = ownEnd(newest);
+        if (numbers.seam) end = ownEnd(newest);
     }
-    if (end.end == NewestEnd::Unknown) keep(seam.kept, headers[newest].stamp.at);
-    seam.newest = headers[newest].stamp.at;
+    // Every log is checked by its own dates, the newest too where its trailer ends it: a trailer dated
+    // outside its log's span is another log's, and a log without one that runs into a header dated
+    // before its own last sample holds another log's records. Either way its end is in question.
+    for (size_t k = 0; k < m; ++k) {
+        const Stretch& s = stretches[k];
+        if (k == newest && end.end != NewestEnd::Trailer) continue;
+        const bool alien =
+            s.trailer >= 0
+                ? trailerFit(image, units[size_t(s.trailer)], headers[k].stamp, s.sampleCount()) == Fit::Alien
+                : k != newest && s.stops.empty() && !s.otherLogBegins &&
+                      nextBegunBeforeItsEnd(headers[k].stamp, headers[(k + 1) % m].stamp, s.sampleCount());
+        if (alien) keep(seam.kept, headers[k].stamp.at);
+    }
+    const qint32 newestAt = headers[newest].stamp.at;
+    if (std::find(seam.kept.begin(), seam.kept.end(), newestAt) != seam.kept.end()) end = {};
+    if (end.end == NewestEnd::Unknown) keep(seam.kept, newestAt);
+    seam.newest = newestAt;
     seam.oldest = headers[(newest + 1) % m].stamp.at;
     seam.end = end.end;
     seam.tail = end.tail;
+    if (numbers.outOfCount) seam.outOfCount = headers[*numbers.outOfCount].stamp.at;
     return seam;
 }
 
@@ -354,12 +459,8 @@ bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int&
                   QByteArray& bytes, int& blank) {
     bool more = true;
     if (mode == 3) {
-        if (pos < kIntervalLastPage) {
-            pos += kPageSize;
-        } else {
-            pos = kIntervalStart;
-            mode = -1;  // from here on a linear walk
-        }
+        pos = NextRingPage(pos - pos % kPageSize);
+        if (pos == kIntervalStart) mode = -1;  // round the ring's end: from here on a linear walk
     } else if (pos > end) {
         more = false;
     } else {

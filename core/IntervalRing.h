@@ -38,6 +38,7 @@ struct IntervalHeaderStamp {
     platform::OleDate date = platform::kBadDate;
     quint16 logNo = 0;
     quint16 interval = 0;
+    quint8 gases = 0;  // bit n: the header lists gas slot n
 };
 std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, qint32 at);
 // True when log a was written after log b by their stamps alone: the later date, or in the same second
@@ -55,6 +56,7 @@ struct RingSeam {
     qint32 tail = -1;  // Stopped: the page where the overwritten tail begins
     std::vector<qint32> kept{};
     std::vector<qint32> disputed{};
+    qint32 outOfCount = -1;  // a header whose log number breaks the count into and out of it
 };
 RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units);
 

@@ -241,6 +241,7 @@ struct RingRange {
     // witnesses deny: named.
     std::vector<qint32> kept{};
     std::vector<qint32> disputed{};
+    qint32 outOfCount = -1;  // a header whose log number breaks the count into and out of it: named
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };
 // The newest unit in use (top; first - step when all are blank) and the first blank one (low;

@@ -76,12 +76,6 @@ void DamageLines::close() {
     addLine(line);
 }
 
-bool AllErased(const QByteArray& bytes, qsizetype from) {
-    for (qsizetype i = from; i < bytes.size(); ++i)
-        if (quint8(bytes.at(i)) != 0xFF) return false;
-    return true;
-}
-
 MarkedPage ClassifyMarkedPage(const QByteArray& page) {
     if (PageStartsWithMark(page)) return MarkedPage::Log;
     return AllErased(page) ? MarkedPage::Blank : MarkedPage::Damaged;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/modBinaryDump.h"
 #include "platform/OleDate.h"
 
 namespace records {
@@ -60,7 +61,9 @@ inline constexpr const char* kNewestEndUnknown =
     "the newest log has no trailer and runs into the log it wrote over: where it ends cannot be told, "
     "it is not stored";
 inline constexpr const char* kLogEndUntold =
-    "a log whose end cannot be told, as the ring's witnesses disagree on its newest log: it is not stored";
+    "a log whose end cannot be told, as the ring's witnesses disagree on it: it is not stored";
+inline constexpr const char* kLogNumberOutOfCount =
+    "a log number that breaks the count of the logs before and after it";
 inline constexpr const char* kSeamDisputed =
     "the newest log would end here by the ring's structure, which its log numbers or another such place deny";
 
@@ -130,8 +133,10 @@ private:
     qint64 m_first = 0, m_last = 0, m_count = 0, m_within = -1;
 };
 
-// True when the bytes hold FFh throughout (an empty page too): an erased page.
-bool AllErased(const QByteArray& bytes, qsizetype from = 0);
+// True when the bytes from `from` on hold FFh throughout (an empty page too): an erased page or rest.
+inline bool AllErased(QByteArrayView bytes, qsizetype from = 0) {
+    return modBinaryDump::ErasedFrom(bytes, from);
+}
 
 // True for the date BytesToDate gives to six bytes that form no date: the instrument always writes
 // one in a header or an event, so there it is damage.

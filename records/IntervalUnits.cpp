@@ -16,9 +16,6 @@ namespace bd = modBinaryDump;
 namespace {
 
 constexpr int kAllGases = 15;
-// Instrument status 53 (the combustible range switched to vol%) on gas 0 belongs to the body: the
-// instrument writes it for an unlisted gas 0 when the fifth channel is fitted.
-constexpr qint32 kBodyStateCode = -175;
 
 quint8 at8(const QByteArray& bytes, qsizetype i) {
     return quint8(bytes.at(i));
@@ -95,7 +92,7 @@ const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeade
     if (b2 & 0x80) return log.HasGasBlock(gas) ? nullptr : kRecordOfUnlistedGas;
     // Any status is one the instrument may write: one outside the table is stored as -101.
     if (gas == kAllGases || log.HasGasBlock(gas)) return nullptr;
-    if (gas == 0 && statusCode(b3) == kBodyStateCode && log.HasGasBlock(4)) return nullptr;
+    if (log.IsBodyStateEvent(gas, statusCode(b3))) return nullptr;
     return kRecordOfUnlistedGas;
 }
 

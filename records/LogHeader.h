@@ -118,6 +118,11 @@ struct LogHeader {
     // True when the header read holds a gas block for the slot: the instrument writes the records of
     // a log only for the gases its header lists.
     bool HasGasBlock(int slot) const { return slot >= 0 && slot < kGasSlots && Gas[size_t(slot)].Enable; }
+    // The body's state on gas 0 (status 53, the combustible range switched to vol%, code -175): the
+    // instrument writes it for an unnamed gas 0 when gas 4 has a name, and it is kept as gas 0's event.
+    bool IsBodyStateEvent(int gas, qint32 code) const {
+        return gas == 0 && code == -175 && !Gas[4].Name.isEmpty();
+    }
     // The cleared header of every log class: empty name and folder, 1900-01-01 dates, dashed identities,
     // zero numbers, gas slots 0..4 cleared. LogNo and gas slot 5 keep their values, as the log classes' own
     // clearing leaves them.

@@ -24,9 +24,6 @@ namespace {
 
 constexpr OleDate kZeroDate = 0.0;
 constexpr qint32 kFreeSlotCode = -101;
-// Instrument status 30 (unit and sensor states) on gas 0 is kept even for an unnamed gas 0 when the
-// fifth channel is fitted: it belongs to the body.
-constexpr qint32 kSensorStateCode = -175;
 
 bool isMarkerValue(float v) {
     return v == -121.0f || v == -118.0f || v == -101.0f;
@@ -299,8 +296,7 @@ bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
     for (int l = first; l <= last; ++l) {
         if (l > 5) return false;
         const bool named = !m_header.Gas[size_t(l)].Name.isEmpty();
-        const bool bodyState = l == 0 && code == kSensorStateCode && !m_header.Gas[4].Name.isEmpty();
-        if (!named && !bodyState) continue;
+        if (!named && !m_header.IsBodyStateEvent(l, code)) continue;
         qint64 w = seconds;
         if (w > 900) {
             if (m_header.Interval == 0) return false;

@@ -44,6 +44,7 @@ public:
         try {
             if (m_range.newest < 0) lookBeforeStart();
             for (qint32 at : m_range.disputed) name(at, records::kSeamDisputed);
+            if (m_range.outOfCount >= 0) name(m_range.outOfCount + 2, records::kLogNumberOutOfCount);
             while (step()) m_logs.yieldNow(m_sinceYield);
             closeTrendFile();
             return !m_logs.m_refused && !m_cut;
@@ -265,8 +266,17 @@ private:
         closeLog();
         m_state = State::Lost;
         m_cut = m_cut || cut;
-        if (resumeAt < 0) return nextPage();
+        if (resumeAt < 0) return onToHeaderBehind();
         m_st = resumeAt;
+        return true;
+    }
+
+    // Where the grid is lost, a whole header further on in the page still starts its log; otherwise
+    // the units go on at the next page's offset 0.
+    bool onToHeaderBehind() {
+        const int header = bd::IntervalHeaderBehindAt(m_bytes, m_st + 1);
+        if (header < 0) return nextPage();
+        m_st = header;
         return true;
     }
 
@@ -296,7 +306,7 @@ private:
     bool passDamage(const char* what) {
         if (m_state == State::Tail && what) name(m_bytesAt + m_st, what);
         m_state = State::Lost;
-        return nextPage();
+        return onToHeaderBehind();
     }
 
     // A ring written round ends where it began. A newest log still open there ran without its trailer

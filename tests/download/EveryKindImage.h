@@ -126,6 +126,7 @@ inline QByteArray fullIntervalRingImage(std::vector<qint32>* headers = nullptr) 
     for (int n = 0; n < 44; ++n) {
         IntervalLog log = intervalLog(n, 400);
         log.startOnNewPage = n % 3 == 0;
+        log.dateTrailerAsWritten();
         const IntervalPlacement p = placeAsInstrument(b, log, address);
         if (headers) headers->push_back(p.header);
         address = p.next;

@@ -17,6 +17,7 @@
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
 #include "tests/support/image/IntervalRingWriter.h"
+#include "tests/support/image/RingEdits.h"
 
 namespace {
 
@@ -149,10 +150,14 @@ protected:
 // What the test changes in a ring, and where (ring offsets from 40000h).
 enum class Change {
     None,
-    TrailerMark,      // the trailer just before the newest header: a mark byte EFh
-    TrailerKind,      // that trailer's kind byte 30h
-    PageEndErased,    // the last record of a page inside an older log: FF FF FF FF
-    PageEndNoRecord,  // that record FF FF 80 FF
+    TrailerMark,             // the trailer just before the newest header: a mark byte EFh
+    TrailerKind,             // that trailer's kind byte 30h
+    PageEndErased,           // the last record of a page inside an older log: FF FF FF FF
+    PageEndNoRecord,         // that record FF FF 80 FF
+    NumbersRoundTheCount,    // the oldest header's log number such that the numbers never stop counting on
+    OldestNumberPastNewest,  // the oldest header's log number 20 past the newest's
+    NewestDatedBeforeTail,  // the newest header dated half an hour before the overwritten trailer's last date
+    NewestDatedBeforeTailOldestMark,  // the same, and the oldest header's mark byte EFh
 };
 
 // The trailer the newest header follows in its page: it ends where the header begins, one summary
@@ -186,6 +191,49 @@ qint32 pageEndInOlderLog(const Ring& ring) {
     return -1;
 }
 
+// A change of the ring's oldest header (its log number, its mark) or of its newest (its date).
+QByteArray changedLog(QByteArray bytes, Change change, const Ring& ring) {
+    using namespace testimage;
+    QByteArray r = std::move(bytes);
+    const quint16 newestNo = ring.logs.back().logNo;
+    switch (change) {
+        case Change::NumbersRoundTheCount:
+            SetWord(r, ring.oldestHeader + 2, quint16(newestNo + 0x7FFF));
+            break;
+        case Change::OldestNumberPastNewest:
+            SetWord(r, ring.oldestHeader + 2, quint16(newestNo + 20));
+            break;
+        case Change::NewestDatedBeforeTail:
+        case Change::NewestDatedBeforeTailOldestMark: {
+            // Dated from the ring as written, so the truth (the gap erased) is dated alike.
+            const TrailerDates t =
+                TrailerDatesOf(ring.bytes, TrailerAfter(ring.bytes, ring.logs.back().header));
+            SetDate(r, HeaderDateAt(r, ring.logs.back().header), DateAt(ring.bytes, t.last).addSecs(-1800));
+            if (change == Change::NewestDatedBeforeTailOldestMark)
+                r[ring.oldestHeader - 0x40000 + 1] = char(0xEF);
+            break;
+        }
+        default:
+            break;
+    }
+    return r;
+}
+
+// A linear ring in which a log's header shares its page with the trailer of the log before, that
+// trailer's end tag damaged (26h read as 27h): from the first seed on that writes such a ring.
+Ring linearWithSharedPage(quint32 seed) {
+    using namespace testimage;
+    for (;; ++seed) {
+        Ring ring = IntervalRingWriter(seed).linear();
+        for (size_t k = 0; k + 1 < ring.logs.size(); ++k) {
+            const qint32 trailer = TrailerAfter(ring.bytes, ring.logs[k].header);
+            if (trailer < 0 || trailer / 0x100 != ring.logs[k + 1].header / 0x100) continue;
+            ring.bytes[TrailerDatesOf(ring.bytes, trailer).last - 1 - 0x40000] ^= 0x01;
+            return ring;
+        }
+    }
+}
+
 QByteArray changed(QByteArray bytes, Change change, qint32 at) {
     switch (change) {
         case Change::None:
@@ -201,6 +249,8 @@ QByteArray changed(QByteArray bytes, Change change, qint32 at) {
             break;
         case Change::PageEndNoRecord:
             bytes.replace(at, 4, QByteArray("\xFF\xFF\x80\xFF", 4));
+            break;
+        default:
             break;
     }
     return bytes;
@@ -302,21 +352,20 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
     }
 }
 
-// A full ring whose seam its witnesses cannot settle alone, through the real program: the program
-// either stores every log as the ring read with its gap erased stores it and erases once, or names
-// the ring's damage, holds the erase and stores nothing that read lacks, every log it stores as that
-// read stores it. Where the ring is damaged, or where the newest log stopped at its page's last byte
-// (no erased rest shows where it ended), the newest log is never stored with more than it holds.
+// A full ring whose seam its witnesses cannot settle alone, and a linear ring with a header behind a
+// damaged trailer in its page, through the real program: the program names the damage or the log it
+// cannot tell whole, holds the erase and stores nothing that the truth (the ring read with its gap
+// erased) lacks, every log it stores as that read stores it. Where the newest log's end cannot be
+// told, it is not stored.
 TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothingBeyondTheTruthIsStored) {
     using Stop = FullRingWish::Stop;
-    enum class Required { Named, Either };
     struct Case {
         const char* name;
         quint32 seed;
         FullRingWish wish;
         Change change = Change::None;
-        Required required = Required::Either;
-        bool newestNotStoredWhenNamed = false;  // where damage is named, the newest log is not stored
+        bool newestKept = false;  // the newest log not stored
+        bool linear = false;      // a linear ring, a trailer's end tag damaged before a header in its page
     };
     const auto sharing = [](qint32 lo, qint32 hi) {
         return FullRingWish{
@@ -329,46 +378,60 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
     // where the newest ends.
     const FullRingWish ringEnd{
         .oldestPage = std::pair{0x40000, 0x40000}, .oldestAtPageStart = true, .newestEndsAtRingEnd = true};
+    const FullRingWish tailTrailerLast{
+        .oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::NoRoom};
     const Case cases[] = {
         {"the damaged trailer mark before the newest header, the oldest header near 40000h", 31,
-         sharing(0x40000, 0x40400), Change::TrailerMark, Required::Named},
+         sharing(0x40000, 0x40400), Change::TrailerMark},
         {"the damaged trailer mark before the newest header, the oldest header mid-ring", 32,
-         sharing(0x48000, 0x4A000), Change::TrailerMark, Required::Named},
+         sharing(0x48000, 0x4A000), Change::TrailerMark},
         {"the damaged trailer mark before the newest header, the oldest header near 4FFFFh", 33,
-         sharing(0x4FC00, 0x4FF00), Change::TrailerMark, Required::Named},
+         sharing(0x4FC00, 0x4FF00), Change::TrailerMark},
         {"the damaged trailer kind before the newest header, the oldest header near 40000h", 34,
-         sharing(0x40000, 0x40400), Change::TrailerKind, Required::Named},
+         sharing(0x40000, 0x40400), Change::TrailerKind},
         {"the damaged trailer kind before the newest header, the oldest header near 4FFFFh", 35,
-         sharing(0x4FC00, 0x4FF00), Change::TrailerKind, Required::Named},
+         sharing(0x4FC00, 0x4FF00), Change::TrailerKind},
         {"the newest log stopped at its page's last byte, the oldest header near 40000h", 36,
-         noRoom(0x40000, 0x40400), Change::None, Required::Either, true},
+         noRoom(0x40000, 0x40400), Change::None, true},
         {"the newest log stopped at its page's last byte, the oldest header mid-ring", 37,
-         noRoom(0x48000, 0x4A000), Change::None, Required::Either, true},
+         noRoom(0x48000, 0x4A000), Change::None, true},
         {"the newest log stopped at its page's last byte, the oldest header near 4FFFFh", 38,
-         noRoom(0x4FC00, 0x4FF00), Change::None, Required::Either, true},
+         noRoom(0x4FC00, 0x4FF00), Change::None, true},
         {"the newest log stopped at its page's last byte, the clock set back before it",
          39,
          {.minGapPages = 1, .newestStop = Stop::NoRoom, .clockSetBack = true},
          Change::None,
-         Required::Either,
          true},
         {"the newest log stopped at its page's last byte, the log it wrote over without its trailer",
          40,
          {.minGapPages = 1, .newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
          Change::None,
-         Required::Either,
          true},
         {"an older log's page-final record erased, the newest log ending at 4FFFFh, the oldest header at "
          "40000h",
-         43, ringEnd, Change::PageEndErased, Required::Named},
+         43, ringEnd, Change::PageEndErased},
         {"an older log's page-final record no record, the newest log ending at 4FFFFh, the oldest header "
          "at 40000h",
-         44, ringEnd, Change::PageEndNoRecord, Required::Named},
+         44, ringEnd, Change::PageEndNoRecord},
         {"an older log's page-final record erased, the newest log ending at 4FFFFh before a tail",
          41,
          {.newestEndsAtRingEnd = true},
-         Change::PageEndErased,
-         Required::Named},
+         Change::PageEndErased},
+        {"stopped at its page's last byte, log numbers that never stop counting on", 45,
+         noRoom(0x4B000, 0x4B000), Change::NumbersRoundTheCount, true},
+        {"stopped at its page's last byte, the oldest log numbered past the newest", 46,
+         noRoom(0x4B000, 0x4B000), Change::OldestNumberPastNewest, true},
+        {"stopped at its page's last byte, the newest dated by a reset clock just before the overwritten "
+         "trailer",
+         47, tailTrailerLast, Change::NewestDatedBeforeTail, true},
+        {"the same, the oldest header's mark damaged", 47, tailTrailerLast,
+         Change::NewestDatedBeforeTailOldestMark, true},
+        {"a linear ring, a trailer's end tag damaged before the next header in its page",
+         48,
+         {},
+         Change::None,
+         false,
+         true},
     };
     const int count = int(std::size(cases));
     std::vector<Ring> rings;
@@ -377,16 +440,17 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
     std::vector<std::unique_ptr<SideRun>> runs;
     for (int n = 0; n < count; ++n) {
         const Case& c = cases[n];
-        rings.push_back(IntervalRingWriter(c.seed).full(c.wish));
+        rings.push_back(c.linear ? linearWithSharedPage(c.seed) : IntervalRingWriter(c.seed).full(c.wish));
         const Ring& ring = rings.back();
         qint32 at = -1;
         if (c.change == Change::TrailerMark || c.change == Change::TrailerKind)
             at = trailerBeforeNewest(ring);
         if (c.change == Change::PageEndErased || c.change == Change::PageEndNoRecord)
             at = pageEndInOlderLog(ring);
-        ASSERT_TRUE(c.change == Change::None || at >= 0) << c.name << ": " << ring.describe().toStdString();
+        ASSERT_TRUE(c.change == Change::None || c.change >= Change::NumbersRoundTheCount || at >= 0)
+            << c.name << ": " << ring.describe().toStdString();
         places.push_back(at);
-        images.push_back(imageWith(changed(ring.bytes, c.change, at)));
+        images.push_back(imageWith(changedLog(changed(ring.bytes, c.change, at), c.change, ring)));
         auto run = std::make_unique<SideRun>();
         run->folder = newFolder(QStringLiteral("program%1").arg(n));
         run->imagePath = QDir(work.path()).filePath(QStringLiteral("ring%1.dat").arg(n));
@@ -405,7 +469,8 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
     std::vector<QString> referenceSerialLogs;
     for (int n = 0; n < count; ++n) {
         const Ring& ring = rings[size_t(n)];
-        useImage(imageWith(changed(ring.gapErased(), cases[n].change, places[size_t(n)])));
+        useImage(imageWith(changedLog(changed(ring.gapErased(), cases[n].change, places[size_t(n)]),
+                                      cases[n].change, ring)));
         const QString folder = QStringLiteral("complete%1").arg(n);
         references.push_back(completeRead(folder));
         referenceLogs.push_back(logContent(modMain::DatabasePath));
@@ -432,19 +497,9 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
         const bool named =
             r.serialLog.contains(QRegularExpression(QStringLiteral("Interval Trend ring (at )?[0-9A-F]+h")));
         const qsizetype erases = r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---"));
-        const auto stored = databaseContent(db);
         const auto logs = logContent(db);
-        if (!named) {
-            // Stored as the truth and erased once.
-            EXPECT_NE(c.required, Required::Named) << r.serialLog.right(2500).toStdString();
-            EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
-            EXPECT_EQ(r.exitCode, 0);
-            EXPECT_EQ(erases, 1);
-            EXPECT_TRUE(stored == references[size_t(n)]) << difference(references[size_t(n)], stored);
-            EXPECT_TRUE(files == referenceFiles[size_t(n)]);
-            continue;
-        }
         // Named and kept: the erase held, every log stored as the truth stores it, nothing else.
+        EXPECT_TRUE(named) << r.serialLog.right(2500).toStdString();
         EXPECT_TRUE(r.failed && !r.complete) << r.serialLog.right(2500).toStdString();
         EXPECT_EQ(erases, 0) << r.serialLog.right(2500).toStdString();
         const std::map<QString, QStringList>& truth = referenceLogs[size_t(n)];
@@ -462,8 +517,12 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
             ASSERT_TRUE(referenceFiles[size_t(n)].count(path)) << "a trend file the truth does not hold";
             EXPECT_TRUE(bytes == referenceFiles[size_t(n)].at(path));
         }
-        if (c.newestNotStoredWhenNamed) {
-            EXPECT_FALSE(logs.count(ring.logs.back().names)) << "the newest log stored";
+        if (c.newestKept) EXPECT_FALSE(logs.count(ring.logs.back().names)) << "the newest log stored";
+        if (c.linear) {
+            // Every log whose header is whole is stored, the one behind the damaged trailer too.
+            for (const testimage::StoredInterval& log : ring.logs)
+                if (log.stored)
+                    EXPECT_TRUE(logs.count(log.names)) << log.names.toStdString() << " not stored";
         }
         if (c.change == Change::TrailerMark || c.change == Change::TrailerKind) {
             // The changed trailer named by both reads.

@@ -166,6 +166,10 @@ TEST_F(DamagedIntervalRingTest, OneBadByteIsNamedOnceAndNoLogTakesAnothersRecord
                   line(record, records::kNotARecord)},
                  {"the trailer's end tag 26h read as 27h", put(at[1].trailer + 4 + 19, 0x27), all,
                   key(at[1].header), line(at[1].trailer, records::kTrailerWithoutEnd)},
+                 {"the bar hole's trailer end tag read as 27h: the header after it in its page still starts "
+                  "its log",
+                  put(barTrailer + 4 + 19, 0x27), all, key(at[2].header),
+                  line(barTrailer, records::kTrailerWithoutEnd)},
                  {"the trailer's last date with month 13", put(lastDate + 1, 13), all, key(at[2].header),
                   line(barTrailer, records::kBadDateStored)},
                  {"a trailer's maximum date with minute 60", put(at[4].trailer + 4 + 5 + 4, 60), all,

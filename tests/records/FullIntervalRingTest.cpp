@@ -54,8 +54,8 @@ IntervalLog ringLog(int n, int records, bool barHole = false) {
         tg.maxDate = tg.minDate = log.header.date;
         trailer.gases.push_back(tg);
     }
-    trailer.last = log.header.date;
     log.trailer = trailer;
+    log.dateTrailerAsWritten();
     log.startOnNewPage = n % 3 == 0;
     return log;
 }
@@ -293,8 +293,7 @@ TEST_F(FullIntervalRingTest, ANewestLogEndingAtTheRingsLastByte) {
     for (size_t k = setBack.size() - 3; k < setBack.size(); ++k) {
         RawDate& d = setBack[k].header.date;
         d.yy = quint8(d.yy - 3);
-        for (TrailerGas& g : setBack[k].trailer->gases) g.maxDate = g.minDate = d;
-        setBack[k].trailer->last = d;
+        setBack[k].dateTrailerAsWritten();
     }
     const Written back = writeRound(setBack, kRing);
     EXPECT_EQ(bd::FindIntervalTrendRange(back.image).start, kRing);

@@ -368,11 +368,12 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
              b.placeIntervalLog(longLog, 0x40100);
          },
          // Past its end the file reads 00h, records to the walk: no page is blank, and nothing in
-         // the ring tells which of the two logs (of one log number) is the newest, nor where it
-         // ends: both are named and kept. (The import never hands an image this short to the walk.)
+         // the ring tells which of the two logs (of one log number) is the newest. The first ends at
+         // its trailer in its header's page whichever it is, and is stored; where the second ends
+         // cannot be told: named and kept. (The import never hands an image this short to the walk.)
          0x40200 + 0x40,
          true,
-         {}},
+         {"IV1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -567,6 +567,7 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
         for (size_t i = 0; i < log.sections[0].size(); ++i)
             if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
                 log.sections[0][i] = IntervalRecord::sample(int(i % 4), quint16(100 + i % 7), 1);
+    for (IntervalLog& log : logs) log.dateTrailerAsWritten();
     std::vector<std::pair<IntervalLog, qint32>> written;
     qint32 address = bd::kIntervalStart + 0x20;
     for (const IntervalLog& log : logs) {

@@ -1,6 +1,10 @@
 #include "tests/support/image/MemoryImageBuilder.h"
 
+#include <QDateTime>
 #include <QFile>
+
+#include <algorithm>
+#include <array>
 
 #include <cmath>
 #include <stdexcept>
@@ -218,6 +222,21 @@ std::vector<IntervalPlacement> MemoryImageBuilder::placeIntervalLogs(const std::
         address = out.back().next;
     }
     return out;
+}
+
+void IntervalLog::dateTrailerAsWritten() {
+    if (!trailer) return;
+    std::array<qint64, 16> samples{};
+    for (const auto& section : sections)
+        for (const IntervalRecord& r : section)
+            if (r.b2 & 0x80) samples[r.b2 & 0x0F] += r.b3;
+    const qint64 last = *std::max_element(samples.begin(), samples.end()) * header.interval;
+    const RawDate& d = header.date;
+    const QDateTime start(QDate(2000 + d.yy, d.mm, d.dd), QTime(d.hh, d.nn, d.ss));
+    const QDateTime end = start.addSecs(last);
+    for (TrailerGas& g : trailer->gases) g.maxDate = g.minDate = d;
+    trailer->last = RawDate::of(end.date().year(), end.date().month(), end.date().day(), end.time().hour(),
+                                end.time().minute(), end.time().second());
 }
 
 IntervalPlacement MemoryImageBuilder::placeIntervalLog(const IntervalLog& log, qint32 address) {

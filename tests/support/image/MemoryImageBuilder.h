@@ -115,6 +115,10 @@ struct IntervalLog {
     std::vector<std::vector<IntervalRecord>> sections;
     std::optional<IntervalTrailer> trailer;
     bool startOnNewPage = true;  // the header begins a fresh page (one header per page)
+
+    // The trailer's dates as the instrument writes them: the summary dates at the log's start, the
+    // last date at its last sample (sample n is n intervals after the start, n counted per gas).
+    void dateTrailerAsWritten();
 };
 
 // Where an interval log landed.

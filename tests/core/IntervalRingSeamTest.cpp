@@ -1,0 +1,436 @@
+// The interval ring's decode and the seam of a ring written round, each case with its one right
+// outcome. The seam comes from three witnesses: the ring's structure (units of no log after a trailer,
+// an erased rest that had room for the next page's first unit), the log numbers and each log's trailer
+// dates against its own span. Rings are written by the test ring writer (as the instrument writes
+// them) and then changed as a case says; what the seam must be follows from the ring as written.
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/IntervalRing.h"
+#include "core/IntervalRingUnits.h"
+#include "core/modBinaryDump.h"
+#include "tests/support/image/IntervalRingWriter.h"
+#include "tests/support/image/MemoryImageBuilder.h"
+#include "tests/support/image/RingEdits.h"
+
+using namespace testimage;
+namespace bd = modBinaryDump;
+using bd::IntervalUnit;
+using bd::NewestEnd;
+
+namespace {
+
+constexpr qint32 kRing = 0x40000, kPage = 0x100;
+
+qint32 pageOf(qint32 at) {
+    return at - at % kPage;
+}
+
+QByteArray imageOf(const QByteArray& ring) {
+    return ImageOfRing(ring);
+}
+
+char& at(QByteArray& ring, qint32 address) {
+    return ring[address - kRing];
+}
+
+quint8 byteAt(const QByteArray& ring, qint32 address) {
+    return quint8(ring[address - kRing]);
+}
+
+// Every date of the trailer set so that it could close the log of `header`: its summary dates at the
+// log's start, its last date at its last sample (sample n is written n intervals after the start).
+void fitTrailerTo(QByteArray& ring, qint32 trailer, qint32 header) {
+    const QDateTime begun = DateAt(ring, HeaderDateAt(ring, header));
+    const TrailerDates d = TrailerDatesOf(ring, trailer);
+    for (qint32 date : d.all) SetDate(ring, date, begun);
+    SetDate(ring, d.last, begun.addSecs(SamplesBetween(ring, header, trailer) * IntervalOf(ring, header)));
+}
+
+qint32 nextPage(qint32 page) {
+    return page == 0x4FF00 ? kRing : page + kPage;
+}
+
+// ---- The seam table
+
+struct Want {
+    qint32 newest = -1;
+    NewestEnd end = NewestEnd::Trailer;
+    qint32 tail = -1;
+    std::set<qint32> kept;
+    std::set<qint32> disputed;
+    qint32 outOfCount = -1;
+};
+
+struct SeamCase {
+    const char* name;
+    quint32 seed;
+    FullRingWish wish;
+    // Changes the ring and says what its seam must be.
+    std::function<Want(QByteArray&, const Ring&)> change;
+};
+
+using Stop = FullRingWish::Stop;
+
+Want sound(const Ring& r) {
+    return {r.logs.back().header};
+}
+
+Want newestKept(const Ring& r) {
+    return {r.logs.back().header, NewestEnd::Unknown, -1, {r.logs.back().header}};
+}
+
+// A log whose first trailer lies in its header's page, which was erased as the log began.
+bool trailerInHeadersPage(const QByteArray& ring, qint32 header) {
+    return pageOf(TrailerAfter(ring, header)) == pageOf(header);
+}
+
+// The last record of a page inside the log at `log`, away from its header's and trailer's pages.
+qint32 pageFinalRecordOf(const QByteArray& ring, const StoredInterval& log) {
+    const qint32 trailer = TrailerAfter(ring, log.header);
+    for (qint32 page = nextPage(pageOf(log.header)); page != pageOf(trailer); page = nextPage(page)) {
+        const qint32 last = page + kPage - 4;
+        if (quint8(byteAt(ring, last)) != 0xFF && quint8(byteAt(ring, nextPage(page))) != 0xEE) return last;
+    }
+    return -1;
+}
+
+const std::vector<SeamCase>& seamCases() {
+    static const std::vector<SeamCase> cases{
+        {"sound: the newest log ends with its trailer",
+         11,
+         {.minGapPages = 1},
+         [](QByteArray&, const Ring& r) { return sound(r); }},
+        {"sound: the clock set back",
+         12,
+         {.minGapPages = 1, .clockSetBack = true},
+         [](QByteArray&, const Ring& r) { return sound(r); }},
+        {"the newest trailer ends at 4FFFFh, the oldest header at 40000h: its gases and dates confirm it",
+         13,
+         {.oldestPage = std::pair{0x40000, 0x40000}, .oldestAtPageStart = true, .newestEndsAtRingEnd = true},
+         [](QByteArray& b, const Ring& r) {
+             EXPECT_FALSE(trailerInHeadersPage(b, r.logs.back().header));
+             return sound(r);
+         }},
+        {"the same, its last date a year on: its end cannot be told",
+         13,
+         {.oldestPage = std::pair{0x40000, 0x40000}, .oldestAtPageStart = true, .newestEndsAtRingEnd = true},
+         [](QByteArray& b, const Ring& r) {
+             const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs.back().header));
+             SetDate(b, t.last, DateAt(b, t.last).addYears(1));
+             return newestKept(r);
+         }},
+        {"stopped where its erased rest had room: the tail begins on the next page",
+         14,
+         {.minGapPages = 1, .newestStop = Stop::WithRoom, .tailGasListed = true},
+         [](QByteArray&, const Ring& r) {
+             return Want{r.logs.back().header, NewestEnd::Stopped, nextPage(pageOf(r.newestEnd - 1))};
+         }},
+        {"stopped at its page's last byte: its end cannot be told",
+         15,
+         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+         [](QByteArray&, const Ring& r) { return newestKept(r); }},
+        {"stopped at its page's last byte, the clock set back",
+         16,
+         {.newestStop = Stop::NoRoom, .clockSetBack = true},
+         [](QByteArray&, const Ring& r) { return newestKept(r); }},
+        {"stopped at its page's last byte, a tail without its trailer",
+         17,
+         {.newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
+         [](QByteArray&, const Ring& r) { return newestKept(r); }},
+        {"the tail's trailer, meeting the oldest header in its page, dated as the newest log's own",
+         18,
+         {.oldestAtPageStart = false, .minGapPages = 1, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             fitTrailerTo(b, TrailerAfter(b, r.logs.back().header), r.logs.back().header);
+             return newestKept(r);
+         }},
+        {"a reset clock dates the newest log just before the tail's trailer",
+         19,
+         {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs.back().header));
+             SetDate(b, HeaderDateAt(b, r.logs.back().header), DateAt(b, t.last).addSecs(-1800));
+             return newestKept(r);
+         }},
+        {"the same with the oldest header's mark damaged",
+         19,
+         {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs.back().header));
+             SetDate(b, HeaderDateAt(b, r.logs.back().header), DateAt(b, t.last).addSecs(-1800));
+             at(b, r.oldestHeader + 1) = char(0xEF);
+             return newestKept(r);
+         }},
+        {"the oldest header's log number past the newest's: the newest log, now a middle one, is kept",
+         20,
+         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             SetWord(b, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+             // The oldest log, named the newest, ends at its own trailer.
+             return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
+         }},
+        {"the same, the newest dated just before the tail's trailer: its last date denies it",
+         20,
+         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             SetWord(b, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+             const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs.back().header));
+             const QDateTime last = DateAt(b, t.last);
+             for (qint32 d : t.all) SetDate(b, d, last);
+             SetDate(b, HeaderDateAt(b, r.logs.back().header), last.addSecs(-600));
+             return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
+         }},
+        {"log numbers that never stop counting on: every log that could be the newest is kept",
+         21,
+         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             Want w = newestKept(r);
+             for (size_t k = 0; k < r.logs.size(); ++k) {
+                 SetWord(b, r.logs[k].header + 2, quint16(k * 65536 / r.logs.size()));
+                 // A log whose trailer lies in its header's page ends there whichever is the newest.
+                 if (pageOf(TrailerAfter(b, r.logs[k].header)) != pageOf(r.logs[k].header) ||
+                     k + 1 == r.logs.size())
+                     w.kept.insert(r.logs[k].header);
+             }
+             return w;
+         }},
+        {"a middle header's log number off the count: named, the seam as written",
+         22,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 h = r.logs[r.logs.size() / 2].header;
+             SetWord(b, h + 2, quint16(LogNoOf(b, h) + 0x8000));
+             Want w = sound(r);
+             w.outOfCount = h;
+             return w;
+         }},
+        {"the oldest header's log number the newest's, the newest's end untold: both sides kept",
+         23,
+         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             SetWord(b, r.oldestHeader + 2, r.logs.back().logNo);
+             Want w = newestKept(r);
+             if (pageOf(TrailerAfter(b, r.oldestHeader)) != pageOf(r.oldestHeader))
+                 w.kept.insert(r.oldestHeader);
+             w.outOfCount = r.oldestHeader;
+             return w;
+         }},
+        {"a middle log's trailer dated a year on: that log kept",
+         24,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs[1].header));
+             SetDate(b, t.last, DateAt(b, t.last).addYears(1));
+             Want w = sound(r);
+             w.kept.insert(r.logs[1].header);
+             return w;
+         }},
+        {"a middle log's last date before its last sample: that log kept",
+         25,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs[1].header));
+             SetDate(b, t.last, DateAt(b, HeaderDateAt(b, r.logs[1].header)));
+             Want w = sound(r);
+             w.kept.insert(r.logs[1].header);
+             return w;
+         }},
+        {"last dates as late as an event after the last sample reaches: sound",
+         26,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             for (const StoredInterval* log : {&r.logs[1], &r.logs.back()}) {
+                 const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, log->header));
+                 const QDateTime lastSample =
+                     DateAt(b, HeaderDateAt(b, log->header)).addSecs(qint64(log->records()) * log->interval);
+                 SetDate(b, t.last, lastSample.addSecs(std::max(log->interval, 900)));
+             }
+             return sound(r);
+         }},
+        {"an older log's page-final record erased: a second stop, which its numbers deny",
+         27,
+         {.newestEndsAtRingEnd = true},
+         [](QByteArray& b, const Ring& r) {
+             const StoredInterval& struck = r.logs[2];
+             const qint32 record = pageFinalRecordOf(b, struck);
+             EXPECT_GE(record, 0);
+             for (int i = 0; i < 4; ++i) at(b, record + i) = char(0xFF);
+             return Want{r.logs.back().header, NewestEnd::Trailer, -1, {struck.header}, {record + 4}};
+         }},
+        {"an older log's page-final record erased, the oldest header at 40000h: a stop its numbers deny",
+         27,
+         {.oldestPage = std::pair{0x40000, 0x40000}, .oldestAtPageStart = true, .newestEndsAtRingEnd = true},
+         [](QByteArray& b, const Ring& r) {
+             const StoredInterval& struck = r.logs[2];
+             const qint32 record = pageFinalRecordOf(b, struck);
+             EXPECT_GE(record, 0);
+             for (int i = 0; i < 4; ++i) at(b, record + i) = char(0xFF);
+             // The numbers name the newest log, its trailer's dates confirm its end.
+             return Want{r.logs.back().header, NewestEnd::Trailer, -1, {struck.header}, {record + 4}};
+         }},
+        {"records of no log after an older log's trailer in its page: a stop its numbers deny",
+         28,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             // An older log whose trailer is followed by its page's erased rest.
+             size_t k = 1;
+             qint32 trailer = -1, end = -1;
+             for (; k + 2 < r.logs.size(); ++k) {
+                 trailer = TrailerAfter(b, r.logs[k].header);
+                 end = TrailerDatesOf(b, trailer).last + 6;
+                 if (end + 6 <= pageOf(trailer) + kPage && b.mid(end - kRing, 6) == QByteArray(6, char(0xFF)))
+                     break;
+             }
+             const StoredInterval& struck = r.logs[k];
+             // A data section's mark and one record of the next log.
+             EXPECT_LE(end + 6, pageOf(trailer) + kPage) << "no room after the trailer";
+             const qint32 record = pageFinalRecordOf(b, r.logs[k + 1]);
+             at(b, end) = at(b, end + 1) = char(0xEE);
+             for (int i = 0; i < 4; ++i) at(b, end + 2 + i) = at(b, record + i);
+             return Want{r.logs.back().header, NewestEnd::Trailer, -1, {struck.header}, {end}};
+         }},
+        {"the newest trailer's mark damaged: it still closes its log",
+         29,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 trailer = TrailerAfter(b, r.logs.back().header);
+             EXPECT_GE(pageOf(trailer) + kPage - r.newestEnd, 4) << "no room after the newest trailer";
+             at(b, trailer + 1) = char(0xEF);
+             return sound(r);
+         }},
+    };
+    return cases;
+}
+
+std::set<qint32> asSet(const std::vector<qint32>& v) {
+    return {v.begin(), v.end()};
+}
+
+TEST(IntervalRingSeam, EachCombinationOfWitnessesHasItsOneSeam) {
+    for (const SeamCase& c : seamCases()) {
+        IntervalRingWriter writer(c.seed);
+        const Ring ring = writer.full(c.wish);
+        QByteArray bytes = ring.bytes;
+        const Want want = c.change(bytes, ring);
+        SCOPED_TRACE(std::string(c.name) + ": " + ring.describe().toStdString());
+        const QByteArray image = imageOf(bytes);
+        const bd::RingSeam seam = bd::SettleRingSeam(image, bd::DecodeIntervalRing(image));
+        EXPECT_EQ(seam.newest, want.newest);
+        EXPECT_EQ(seam.end, want.end);
+        EXPECT_EQ(seam.tail, want.tail);
+        EXPECT_EQ(asSet(seam.kept), want.kept);
+        EXPECT_EQ(asSet(seam.disputed), want.disputed);
+        EXPECT_EQ(seam.outOfCount, want.outOfCount);
+    }
+}
+
+// Rings of every log number the same, and of one header.
+TEST(IntervalRingSeam, RingsOfFewOrEqualHeadersSettle) {
+    IntervalRingWriter writer(30);
+    const Ring ring = writer.full({.minGapPages = 1});
+    QByteArray same = ring.bytes;
+    for (const StoredInterval& log : ring.logs) SetWord(same, log.header + 2, 7);
+    const QByteArray image = imageOf(same);
+    const bd::RingSeam seam = bd::SettleRingSeam(image, bd::DecodeIntervalRing(image));
+    // Numbers that tell nothing: the ring's one stop, after the newest log's trailer, tells alone.
+    EXPECT_EQ(seam.newest, ring.logs.back().header);
+    EXPECT_EQ(seam.end, NewestEnd::Trailer);
+    EXPECT_TRUE(seam.kept.empty());
+
+    // One header in a ring of records: the log is its own newest and oldest.
+    QByteArray one = ring.bytes;
+    for (size_t k = 1; k < ring.logs.size(); ++k) at(one, ring.logs[k].header) = char(0x00);
+    const QByteArray oneImage = imageOf(one);
+    const bd::RingSeam single = bd::SettleRingSeam(oneImage, bd::DecodeIntervalRing(oneImage));
+    EXPECT_EQ(single.newest, ring.logs.front().header);
+    EXPECT_EQ(single.oldest, ring.logs.front().header);
+}
+
+// ---- The decode table
+
+struct DecodeCase {
+    const char* name;
+    std::function<void(QByteArray& page, const IntervalPlacement& placed)> change;
+    std::vector<IntervalUnit> units;  // of the first page, in order
+};
+
+IntervalLog pageLog() {
+    IntervalLog log;
+    log.header = LogHeader::withFourGases();
+    log.header.interval = 60;
+    log.header.date = RawDate::of(2026, 3, 4, 9, 0, 0);
+    log.sections = {
+        {IntervalRecord::sample(0, 100, 2), IntervalRecord::sample(1, 209), IntervalRecord::event(15, 5, 3)}};
+    IntervalTrailer t;
+    TrailerGas g;
+    g.maxDate = g.minDate = log.header.date;
+    t.gases = {g};
+    t.last = RawDate::of(2026, 3, 4, 9, 2, 0);
+    log.trailer = t;
+    return log;
+}
+
+TEST(IntervalRingDecode, EachPageIsReadAsUnitsOnItsGrid) {
+    using U = IntervalUnit;
+    const std::vector<DecodeCase> cases{
+        {"a whole log",
+         [](QByteArray&, const IntervalPlacement&) {},
+         {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"a header whose mark byte changed",
+         [](QByteArray& p, const IntervalPlacement& at) { p[at.header % kPage + 1] = char(0xEF); },
+         {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"a trailer whose kind byte reads as a header's: a trailer still, no header",
+         [](QByteArray& p, const IntervalPlacement& at) { p[at.trailer % kPage + 4] = char(0x00); },
+         {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::DamagedTrailer, U::BlankRest}},
+        {"a record of no kind: the grid lost up to the page's end",
+         [](QByteArray& p, const IntervalPlacement& at) { p[at.sections[0] % kPage + 6 + 2] = char(0x70); },
+         {U::Header, U::SectionMark, U::Record, U::Damaged}},
+        {"the grid lost before a whole header: the header is found behind it",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             // The log moved 20 bytes on, damage before it.
+             const QByteArray log = p.mid(at.header % kPage, at.next - at.header);
+             ASSERT_LE(20 + log.size(), kPage);
+             p.fill(char(0xFF));
+             p.replace(20, log.size(), log);
+             p[0] = char(0x12);
+             p[1] = char(0x70);
+         },
+         {U::Damaged, U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"FFh where the next unit would begin ends the page's units",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             for (int i = at.trailer % kPage; i < kPage; ++i) p[i] = char(0xFF);
+         },
+         {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::BlankRest}},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryImageBuilder b;
+        b.fill(kRing, 0x10000, 0xFF);
+        const IntervalPlacement placed = b.placeIntervalLog(pageLog(), kRing);
+        QByteArray page = b.image().mid(kRing, kPage);
+        c.change(page, placed);
+        b.put(kRing, page);
+        const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(b.image());
+        std::vector<IntervalUnit> first;
+        qint32 at = kRing;
+        for (const bd::RingUnit& u : units) {
+            if (u.at >= kRing + kPage) break;
+            EXPECT_EQ(u.at, at) << "units follow each other on the page's grid";
+            at = u.end;
+            first.push_back(u.unit);
+        }
+        EXPECT_EQ(first, c.units);
+        EXPECT_EQ(at, kRing + kPage);
+        // Every blank page after it is one erased rest.
+        EXPECT_EQ(units.size(), first.size() + 255);
+    }
+}
+
+}  // namespace

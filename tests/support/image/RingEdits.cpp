@@ -1,0 +1,113 @@
+#include "tests/support/image/RingEdits.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/IntervalRingUnits.h"
+#include "core/modBinaryDump.h"
+#include "tests/support/image/MemoryImageBuilder.h"
+
+namespace testimage {
+
+namespace bd = modBinaryDump;
+
+namespace {
+
+constexpr qint32 kRing = 0x40000, kPage = 0x100;
+
+qint32 pageOf(qint32 at) {
+    return at - at % kPage;
+}
+
+quint8 byteAt(const QByteArray& ring, qint32 at) {
+    return quint8(ring[at - kRing]);
+}
+
+// The ring's units from the one at `from` on, round the ring, until `visit` says stop.
+template <class Visit>
+void unitsFrom(const QByteArray& ring, qint32 from, Visit visit) {
+    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(ImageOfRing(ring));
+    const auto start =
+        std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& u) { return u.at == from; });
+    if (start == units.end()) return;
+    const size_t k = size_t(start - units.begin());
+    for (size_t step = 1; step < units.size(); ++step)
+        if (!visit(units[(k + step) % units.size()])) return;
+}
+
+}  // namespace
+
+QByteArray ImageOfRing(const QByteArray& ring) {
+    MemoryImageBuilder b;
+    b.put(kRing, ring);
+    return b.image();
+}
+
+qint32 TrailerAfter(const QByteArray& ring, qint32 header) {
+    qint32 found = -1;
+    unitsFrom(ring, header, [&](const bd::RingUnit& u) {
+        if (u.unit == bd::IntervalUnit::Trailer) found = u.at;
+        return found < 0 && u.unit != bd::IntervalUnit::Header;
+    });
+    return found;
+}
+
+TrailerDates TrailerDatesOf(const QByteArray& ring, qint32 trailer) {
+    const QByteArray page = ring.mid(pageOf(trailer) - kRing, kPage);
+    bd::TrailerLayout layout;
+    TrailerDates d;
+    if (!bd::IntervalTrailerLayout(page, trailer % kPage, layout)) return d;
+    for (int k = 0; k < layout.blocks; ++k) {
+        d.all.push_back(pageOf(trailer) + layout.block(k) + 5);
+        d.all.push_back(pageOf(trailer) + layout.block(k) + 13);
+    }
+    d.last = pageOf(trailer) + layout.last;
+    d.all.push_back(d.last);
+    return d;
+}
+
+qint32 HeaderDateAt(const QByteArray& ring, qint32 header) {
+    const QByteArray page = ring.mid(pageOf(header) - kRing, kPage);
+    const auto layout = bd::HeaderLayoutAt(page, header % kPage);
+    return layout ? pageOf(header) + qint32(layout->date) : -1;
+}
+
+quint16 LogNoOf(const QByteArray& ring, qint32 header) {
+    return quint16(byteAt(ring, header + 2) << 8 | byteAt(ring, header + 3));
+}
+
+quint16 IntervalOf(const QByteArray& ring, qint32 header) {
+    const qint32 at = header + bd::kHeaderIntervalOffset;
+    return quint16(byteAt(ring, at) << 8 | byteAt(ring, at + 1));
+}
+
+QDateTime DateAt(const QByteArray& ring, qint32 at) {
+    const double days = bd::BytesToDate(ring, at - kRing);
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qint64(std::llround(days * 86400.0)));
+}
+
+void SetDate(QByteArray& ring, qint32 at, const QDateTime& t) {
+    const QByteArray raw = RawDate::of(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                                       t.time().minute(), t.time().second())
+                               .bytes();
+    ring.replace(at - kRing, 6, raw);
+}
+
+void SetWord(QByteArray& ring, qint32 at, quint16 word) {
+    ring[at - kRing] = char(word >> 8);
+    ring[at + 1 - kRing] = char(word & 0xFF);
+}
+
+qint64 SamplesBetween(const QByteArray& ring, qint32 header, qint32 to) {
+    std::array<qint64, 16> perGas{};
+    unitsFrom(ring, header, [&](const bd::RingUnit& u) {
+        if (u.at == to) return false;
+        const quint8 b2 = byteAt(ring, u.at + 2);
+        if (u.unit == bd::IntervalUnit::Record && (b2 & 0x80)) perGas[b2 & 0x0F] += byteAt(ring, u.at + 3);
+        return true;
+    });
+    return *std::max_element(perGas.begin(), perGas.end());
+}
+
+}  // namespace testimage
