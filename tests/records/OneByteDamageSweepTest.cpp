@@ -5,14 +5,15 @@
 // after it. And no sound layout may name damage.
 //
 // What is compared, log by log (under the key the walk gives it): that it is stored, its samples per
-// gas and its trend file's length (trend logs), its events (the event rows of an interval log, the
-// events of an event page, the dated rows of a history page) and whether a bar-hole measurement holds
-// its summary. A changed value inside a sample or an event is a change no reader can tell from a
-// sound one. So is a data record turned into another that a sound instrument could write in its place,
-// without a checksum to tell them: the four bytes read by the unit classifier as a sound record of
-// their log, which moves a sample between gases, empties a run, turns a sample into an event or back,
-// turns an event into one of every gas, or gives an event another status (any status is one the
-// instrument may write: one outside the status table is stored as -101). So is an event list turned
+// gas, how many of them read as no data (-101) and its trend file's length (trend logs), its events
+// (the event rows of an interval log, the events of an event page, the dated rows of a history page)
+// and whether a bar-hole measurement holds its summary. A changed value inside a sample or an event is
+// a change no reader can tell from a sound one. So is a data record turned into another that a sound
+// instrument could write in its place, without a checksum to tell them: the four bytes read by the
+// unit classifier as a sound record of their log, which moves a sample between gases, empties a run,
+// turns a sample into an event or back, turns an event into one of every gas, or gives an event
+// another status (any status is one the instrument may write: one outside the status table is stored
+// as -101). So is an event list turned
 // into a longer or shorter one: the end mark read as a gas byte with the erased byte after it as its
 // status (an event of -101 more), or the gas byte of a last event of status FFh read as the end mark.
 // Those are counted apart, class by class; any other change of a record that alters what is stored
@@ -23,7 +24,10 @@
 // the fields that name something (a gas, a block, a status, a tag, an interval). Elsewhere FFh (the
 // erased byte and every list's end mark), 00h (a stuck line) and the byte with its lowest bit flipped,
 // the smallest change (a gas byte into its neighbour, a sample record into an event). The alarm-trend
-// samples, read at fixed places whatever they hold, get one value each (FFh).
+// samples, read at fixed places whatever they hold, get one value each (FFh). So an alarm-trend
+// header's gas tags get every value, as every header byte does: a tag moved to another slot, empty or
+// listed already, writes as many samples as before, but the gas it left reads as no data (or another
+// gas with its decimals), which the count of no-data samples shows.
 //
 // The layouts: an ordinary instrument; one whose rings have wrapped (with a bar-hole measurement among
 // the interval logs); one whose interval ring is full, no blank page left, the newest log (a
@@ -86,7 +90,9 @@ namespace {
 // What the import would store of one log.
 struct LogPrint {
     std::array<int, modTrendFile::kGasCount> samples{};  // written values per gas in the trend file
-    qint64 trendBytes = -1;                              // -1: the log has no trend file
+    // Of them, those that read as no data: a gas tag moved to another slot leaves its gas's samples so.
+    std::array<int, modTrendFile::kGasCount> noData{};
+    qint64 trendBytes = -1;  // -1: the log has no trend file
     int events = 0;
     bool summary = false;  // a bar-hole measurement's trailer holds a value
     friend bool operator==(const LogPrint&, const LogPrint&) = default;
@@ -115,6 +121,7 @@ LogPrint trendPrint(const QString& path) {
             float v = 0;
             std::memcpy(&v, bytes.constData() + r + 8 + 4 * g, 4);
             if (v != 0.0f) ++p.samples[size_t(g)];
+            if (v == -101.0f) ++p.noData[size_t(g)];
         }
     return p;
 }
@@ -784,7 +791,9 @@ std::vector<quint8> valuesAt(const Layout& l, qint32 address) {
 QString describe(const LogPrint& p) {
     QString s = QStringLiteral("samples");
     for (int n : p.samples) s += QStringLiteral(" %1").arg(n);
-    return s + QStringLiteral(", file %1, events %2%3")
+    s += QStringLiteral(" (no data");
+    for (int n : p.noData) s += QStringLiteral(" %1").arg(n);
+    return s + QStringLiteral("), file %1, events %2%3")
                    .arg(p.trendBytes)
                    .arg(p.events)
                    .arg(p.summary ? QStringLiteral(", summary") : QString());
