@@ -47,7 +47,8 @@
 //
 // The sanitizer build (ZD_SWEEP_SAMPLE) reads many times slower: it sweeps a sample, every layout and
 // region in one part each: a spread of the addresses worth about ZD_SWEEP_SAMPLE cases, each with
-// every value it gets, and the first address of every kind of byte, so each case class is still met.
+// every value it gets, and the first address of every kind of byte (an alarm-trend header's gas tag
+// among them), so each case class is still met.
 
 #include <QDir>
 #include <QFile>
@@ -915,17 +916,30 @@ protected:
     }
 
     // The kind of a byte, as far as the case classes it meets differ: its role, and where it tells a
-    // data record's kind, gas or run or status (its third or fourth byte, of a sample or an event), or
-    // lies at an event list's end.
+    // data record's kind, gas or run or status (its third or fourth byte, of a sample or an event),
+    // lies at an event list's end, or is an alarm-trend header's gas tag.
     static int kindOf(const Layout& l, qint32 address) {
         const int kind = int(l.roles[size_t(address)]) * 100;
         if (const qint32 start = l.recordAt[size_t(address)]; start >= 0 && address - start >= 2)
             return kind + 10 * (isSample(l.image.mid(start, 4)) ? 1 : 2) + (address - start);
+        if (alarmHeaderTag(l, address)) return kind + 40;
         const qint32 page = address - address % bd::kPageSize;
         const int end = eventListEnd(l.image, page);
         if (end >= 0 && address - page >= end - 2 && address - page <= end)
             return kind + 30 + (address - page - end + 2);
         return kind;
+    }
+
+    // True for the gas tag of a block of an alarm-trend header (at +3Ch, +56h, ... of a ring block that
+    // begins with the record mark).
+    static bool alarmHeaderTag(const Layout& l, qint32 address) {
+        const qint32 ring = address - bd::kAlarmTrendStart;
+        if (ring < 0 || ring >= bd::kAlarmBlockCount * bd::kAlarmBlockSize) return false;
+        const qint32 block = address - ring % bd::kAlarmBlockSize, at = ring % bd::kAlarmBlockSize;
+        const qint32 gases = qint32(everykind::alarmLog(0).header.gases.size());
+        return bd::MarkAt(l.image, block) && at >= bd::kHeaderGasOffset &&
+               at < bd::kHeaderGasOffset + gases * bd::kGasBlockSize &&
+               (at - bd::kHeaderGasOffset) % bd::kGasBlockSize == 0;
     }
 
     SweepResult sweep(const Layout& l, const Region& region, int part, int parts) {
