@@ -54,6 +54,8 @@ inline constexpr const char* kNotARecord = "neither a log header, a data record 
 inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag";
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
+inline constexpr const char* kSampleOfUnlistedGas = "a sample of a gas the log's header does not list";
+inline constexpr const char* kReadingOfUnlistedGas = "a reading of a gas the log's header does not list";
 inline constexpr const char* kSamplingModesMixed =
     "gas tags of an interval trend and of a bar-hole measurement in one header";
 inline constexpr const char* kIntervalOfZero = "a logging interval of 0";
@@ -95,6 +97,8 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kTrailerWithoutEnd, "trailers without their end tag"},
     {kRecordOfUnlistedGas, "data records of a gas the log's header does not list"},
     {kGasTagListedTwice, "gas tags naming a slot their header lists already"},
+    {kSampleOfUnlistedGas, "{units} holding samples of a gas their log's header does not list"},
+    {kReadingOfUnlistedGas, "{units} holding a reading of a gas their log's header does not list"},
     {kSamplingModesMixed, "headers with gas tags of an interval trend and of a bar-hole measurement"},
     {kIntervalOfZero, "logging intervals of 0"},
 };

@@ -383,6 +383,21 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
     return true;
 }
 
+qsizetype GasTagListedTwiceAt(const QByteArray& buf, int pos, HeaderKind kind) {
+    namespace bd = modBinaryDump;
+    const bool snapshotTags = HeaderPolicyFor(kind).snapshotTags;
+    const auto layout = bd::HeaderLayoutAt(buf, pos, snapshotTags);
+    if (!layout) return -1;
+    std::array<bool, kGasSlots> listed{};
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
+        const qsizetype tagAt = layout->gasBlock(k);
+        const int slot = bd::GasSlotOfTag(bd::ByteAt(buf, tagAt), snapshotTags);
+        if (listed[size_t(slot)]) return tagAt;
+        listed[size_t(slot)] = true;
+    }
+    return -1;
+}
+
 namespace {
 constexpr qint64 kSecondsPerDay = 86400;
 }

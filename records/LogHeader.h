@@ -172,6 +172,13 @@ const HeaderPolicy& HeaderPolicyFor(HeaderKind kind);
 // buf, and std::runtime_error when a trend folder cannot be made.
 bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& h);
 
+// The index in buf of the first gas tag of the header whose record mark lies at buf[pos] that names a
+// slot a tag before it names already, or -1 (also for a header that runs past buf). The instrument
+// writes one block for each gas it carries: a second block for a slot is a tag changed on the line,
+// which the reader's rule (the later block wins) would turn into one gas read with another's decimals
+// and another gas without its block.
+qsizetype GasTagListedTwiceAt(const QByteArray& buf, int pos, HeaderKind kind);
+
 // Whole seconds after a base date-time, composed exactly as a date made from its parts (the same double
 // platform::addSeconds gives), without the calendar work per call: the parsers time every sample.
 class SecondClock {

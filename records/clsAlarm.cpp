@@ -103,6 +103,19 @@ bool clsAlarm::SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileW
     return true;
 }
 
+bool clsAlarm::SampleOfUnlistedGas(const QByteArray& buf, int pos) const {
+    namespace bd = modBinaryDump;
+    if (!bd::InRange(buf, pos, bd::kAlarmSampleSize))
+        throw bd::DumpRangeError(pos, bd::kAlarmSampleSize, buf.size());
+    const quint8 mask = bd::ByteAt(buf, pos + 1);
+    for (int g = 0; g < kVisibleGases; ++g) {
+        if (!(mask & (1u << g)) || m_header.HasGasBlock(g)) continue;
+        const quint16 word = bd::WordAt(buf, pos + 2 + 2 * g);
+        if (word != 0 && bd::RawSpecialCode(word) == 0) return true;
+    }
+    return false;
+}
+
 QString clsAlarm::TrendFilePath() const {
     return modTrendFile::TrendFilePath(m_header.FolderID, m_header.Names);
 }

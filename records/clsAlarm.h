@@ -70,6 +70,12 @@ public:
     // relativeIndex is the distance from the alarm moment, -360..359. pos advances by 16.
     bool SetData(const QByteArray& buf, int& pos, modTrendFile::TrendFileWriter& trendFile,
                  int relativeIndex);
+    // True when the 16-byte sample record at buf[pos] sets the mask bit of a gas slot the header read
+    // has no block for and that slot's word is neither a marker nor 0: a value no decimals scale (Part
+    // 3.202 ends the scan there). The instrument samples only the gases its header lists, so such a
+    // sample is damage: a gas tag of the header, the mask or the word changed on the line. Throws
+    // modBinaryDump::DumpRangeError outside buf.
+    bool SampleOfUnlistedGas(const QByteArray& buf, int pos) const;
     // The trend file of this log, or empty when its FolderID or Names names none.
     QString TrendFilePath() const;
     // True when this log must not write its trend file, as it belongs to another stored log

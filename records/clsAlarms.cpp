@@ -47,6 +47,19 @@ const char* blockWordDamage(const QByteArray& image, int own, quint16 word,
     return nullptr;
 }
 
+// What of the log's gases is not as the instrument writes it, or nullptr: a second gas block for a
+// slot (a tag changed on the line: the later block wins, one gas is read with another's decimals and
+// the other is left without its block), or a sample of a gas the header has no block for
+// (clsAlarm::SampleOfUnlistedGas: a tag moved to another slot leaves its own gas so). Either way which
+// gas a value belongs to, or its scale, cannot be told.
+const char* gasDamage(const clsAlarm& log, const QByteArray& headerBlock, const QByteArray& samples) {
+    if (records::GasTagListedTwiceAt(headerBlock, 0, records::HeaderKind::AlarmTrend) >= 0)
+        return records::kGasTagListedTwice;
+    for (int k = 0, q = bd::kAlarmSampleOffset; k < bd::kAlarmSampleCount; ++k, q += bd::kAlarmSampleSize)
+        if (log.SampleOfUnlistedGas(samples, q)) return records::kSampleOfUnlistedGas;
+    return nullptr;
+}
+
 }  // namespace
 
 bool clsAlarms::ReadBinaryLog(const QString& fpath) {
@@ -125,14 +138,21 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         log->SetHeader(headerBlock, pos);
         if (records::IsBadDate(log->Header().Dates))
             addDamage(records::kAlarmTrendBlock, address, records::kBadDateStored);
+        const QByteArray samples = bd::ReadDumpBytes(
+            image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
+        // No gas is stored as no data or with another gas's decimals: the log is named and not stored,
+        // and nothing is written, so a copy stored before keeps its samples.
+        if (const char* damage = gasDamage(*log, headerBlock, samples)) {
+            log->setError(true);
+            addDamage(records::kAlarmTrendBlock, address, damage);
+            return true;
+        }
         if (log->TrendFileOfAnotherLog()) {
             log->setError(true);
             addFailLine(QStringLiteral("Alarm Trend log %1 not stored: its trend file belongs to another log")
                             .arg(log->Header().Names));
             return false;
         }
-        const QByteArray samples = bd::ReadDumpBytes(
-            image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
         modTrendFile::TrendFileWriter trendFile;
         const QString path = log->TrendFilePath();
         // The instrument dates each alarm trend apart: a header with the date and identity of another

@@ -20,7 +20,10 @@ public:
     // mark, a header whose kind byte is neither 00h nor 40h (its log read as any other), and a header
     // dated with bytes that form no date (stored as 1900-01-01), and a header with the date and
     // identity of a log read before it in the walk (not stored), are damage: each is named in
-    // FailLine, and the walk goes on.
+    // FailLine, and the walk goes on. So is a log whose header lists a gas slot twice, or one of
+    // whose samples sets the mask bit of a gas the header has no block for with a word neither a
+    // marker nor 0 (which gas a value belongs to, or its scale, cannot be told): named, marked Error,
+    // no trend file written.
     bool ReadBinaryLog(const QString& fpath) override;
 
 private:

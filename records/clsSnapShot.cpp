@@ -149,6 +149,15 @@ bool clsSnapShot::SetData(const QByteArray& page, int& pos) {
     return true;
 }
 
+bool clsSnapShot::ReadingOfUnlistedGas(const QByteArray& page, int pos) const {
+    namespace bd = modBinaryDump;
+    for (int g = 0; g < records::kVisibleGases; ++g) {
+        const quint16 word = bd::WordAt(page, pos + kReadingSize * g);
+        if (!m_header.HasGasBlock(g) && word != 0 && bd::RawSpecialCode(word) == 0) return true;
+    }
+    return false;
+}
+
 // ---- Storage
 
 void clsSnapShot::Update() {

@@ -17,7 +17,13 @@ bool clsSnapShots::ReadBinaryLog(const QString& fpath) {
                                int pos = 0;
                                snapshot.SetHeader(page, pos);
                                pos += kGapAfterHeader;
+                               // A reading of a gas the header has no block for (a gas tag
+                               // changed on the line leaves its gas so): named, not stored.
+                               const bool unlisted = snapshot.ReadingOfUnlistedGas(page, pos);
                                snapshot.SetData(page, pos);
-                               return snapshot.Header().Dates;
+                               if (unlisted) snapshot.setError(true);
+                               return records::LogPageRead(
+                                   snapshot.Header().Dates,
+                                   unlisted ? records::kReadingOfUnlistedGas : nullptr);
                            });
 }

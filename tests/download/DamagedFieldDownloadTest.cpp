@@ -1,6 +1,6 @@
 // A field that names something names only what the instrument writes: an interval record's gas, an
-// alarm-trend header's block word, an interval header's gas tag and its interval. (An event's status
-// is any the instrument may write: StatusOutsideTableProgramTest.)
+// alarm-trend header's block word and gas tags, an interval header's gas tag and its interval. (An
+// event's status is any the instrument may write: StatusOutsideTableProgramTest.)
 // One byte changed in such a field, and the real program's automatic download with data removal,
 // against the simulator program on a pseudo-terminal, stores every sound log as a complete read of the
 // sound memory stores it, names the damaged place in the serial log, and erases nothing.
@@ -117,6 +117,76 @@ TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNa
         // Every sound log as the complete read of the sound memory stores it, nothing invented.
         const QRegularExpression damagedRows(c.damagedRows);
         const Content stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+        const Content soundStored = without(stored, damagedRows);
+        const Content soundReference = without(reference, damagedRows);
+        EXPECT_TRUE(soundStored == soundReference) << difference(soundReference, soundStored);
+    }
+}
+
+// One gas tag of an alarm-trend header changed to another slot's tag: onto a slot that has a block
+// already (the later block wins, so one gas would be read with another's decimals and the other left
+// without its block) or onto an empty one (its own gas's samples then stand under set mask bits without
+// a block). Here the second alarm trend's tags are 22h-25h, the first's 02h-05h. Each is named, the
+// damaged log is not stored (no gas's samples as no data or with another gas's decimals, no trend file),
+// every other log is stored as the complete read of the sound memory stores it, and nothing is erased.
+TEST_F(DamagedFieldDownloadTest, AnAlarmTrendGasTagMovedToAnotherSlotIsNamedAndNothingErased) {
+    struct TagCase {
+        const char* name;
+        qint32 address;
+        quint8 was, value;
+        QString line;
+        QString damagedRows;  // the damaged log's date
+        QString trendFile;    // the damaged log's trend file under the start folder
+    };
+    const QString listedTwice = QStringLiteral(": a gas tag naming a slot the header lists already");
+    const QString unlisted = QStringLiteral(": a sample of a gas the log's header does not list");
+    const TagCase cases[] = {
+        {"the second log's gas 1 onto gas 2's slot", 0x1303C, 0x22, 0x23,
+         QStringLiteral("Alarm Trend block 13000h") + listedTwice, QStringLiteral("2024-06-02"),
+         QStringLiteral("Data/24/06/al02120000_SN-E2E.Dat")},
+        {"the second log's gas 4 to the empty fifth slot", 0x1308A, 0x25, 0x26,
+         QStringLiteral("Alarm Trend block 13000h") + unlisted, QStringLiteral("2024-06-02"),
+         QStringLiteral("Data/24/06/al02120000_SN-E2E.Dat")},
+        {"the first log's gas 1 onto gas 3's slot", 0x1003C, 0x02, 0x04,
+         QStringLiteral("Alarm Trend block 10000h") + listedTwice, QStringLiteral("2024-06-01"),
+         QStringLiteral("Data/24/06/al01120000_SN-E2E.Dat")},
+    };
+
+    testimage::MemoryImageBuilder b;
+    b.image() = everykind::image(2);
+    b.placeAlarmTrend(1, everykind::alarmLog(1, 0x22));
+    image = b.image();
+    // What a complete read of the sound memory stores, in process.
+    sim.setImage(image);
+    const Content reference = completeRead(QStringLiteral("reference"));
+
+    int n = 0;
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray damaged = image;
+        ASSERT_EQ(quint8(damaged[c.address]), c.was);
+        damaged[c.address] = char(c.value);
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(damaged), damaged.size());
+        }
+        const QString folder = newFolder(QStringLiteral("tag%1").arg(n++));
+        const RunResult r = run(folder, {}, 90000);
+        EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
+        EXPECT_FALSE(r.complete);
+        EXPECT_FALSE(r.erased);
+        EXPECT_EQ(r.serialLog.count(c.line), 1) << c.line.toStdString() << "\n"
+                                                << r.serialLog.right(2500).toStdString();
+        const QRegularExpression damagedRows(c.damagedRows);
+        const Content stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+        // The damaged log is not stored, nor its trend file written.
+        const QStringList heads =
+            stored.count(QStringLiteral("log_head")) ? stored.at(QStringLiteral("log_head")) : QStringList();
+        EXPECT_TRUE(heads.filter(damagedRows).isEmpty());
+        EXPECT_FALSE(reference.at(QStringLiteral("log_head")).filter(damagedRows).isEmpty());
+        EXPECT_FALSE(QFile::exists(QDir(folder).filePath(c.trendFile)));
+        // Every other log as the complete read of the sound memory stores it, nothing invented.
         const Content soundStored = without(stored, damagedRows);
         const Content soundReference = without(reference, damagedRows);
         EXPECT_TRUE(soundStored == soundReference) << difference(soundReference, soundStored);

@@ -34,9 +34,10 @@ inline IntervalLog intervalLog(int n, int samples) {
     return log;
 }
 
-inline AlarmTrendLog alarmLog(int block) {
+// tagBase: 02h, 22h or 42h, the gas tags of an alarm trend.
+inline AlarmTrendLog alarmLog(int block, quint8 tagBase = 0x02) {
     AlarmTrendLog log;
-    log.header = LogHeader::withFourGases();
+    log.header = LogHeader::withFourGases(tagBase);
     log.header.logNo = quint16(block);
     log.header.serialNo = "SN-E2E";
     log.header.date = RawDate::of(2024, 6, 1 + block, 12, 0, 0);
@@ -75,7 +76,8 @@ inline SnapshotLog snapshotPage(int n) {
     log.header = LogHeader::withFourGases(0x32);
     log.header.serialNo = "SN-E2E";
     log.header.date = RawDate::of(2024, 5, 1 + n % 28, 10, n % 60, 0);
-    log.readings = {{{0x0032, 0x02}, {0x00D1, 0x00}, {0x0003, 0x00}, {0x0005, 0x00}, {0x0001, 0x00}}};
+    // Gas 4 has no block: its word is 0 (any other but a marker is damage).
+    log.readings = {{{0x0032, 0x02}, {0x00D1, 0x00}, {0x0003, 0x00}, {0x0005, 0x00}, {0x0000, 0x00}}};
     return log;
 }
 

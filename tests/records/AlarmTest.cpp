@@ -20,11 +20,12 @@ namespace {
 constexpr int kInterval = 10;
 
 // Sample i of a test log: gas 0 counts up (0 stored as -100), gas 1 20.9, gas 2 no data, gas 3 over
-// range, gas 4 (no gas block) a plain word that reads as no data.
+// range, gas 4 (no gas block) the word 0 under its mask bit, which reads as no data (any other word
+// but a marker would be a sample of a gas the header does not list: damage).
 AlarmSample sampleAt(int i) {
     AlarmSample s;
     s.mask = 0x1F;
-    s.words = {quint16(i), 209, kWordNoData, kWordOver, 5};
+    s.words = {quint16(i), 209, kWordNoData, kWordOver, 0};
     return s;
 }
 
@@ -234,12 +235,14 @@ TEST_F(AlarmTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
          2, "Alarm Trend block 13000h: a block word that names no block of the ring"},
         {"gas blocks run to the block end",
          [](MemoryImageBuilder& b) { b.fill(0x13000 + 60, 0x3000 - 60, 0x02); }, -1, false, 1, ""},
+        // Random sample bytes read as values of the listed gases, but set mask bits of gas 4, which has
+        // no block, with plain words: a sample of a gas the header does not list, named, not stored.
         {"garbage samples",
          [](MemoryImageBuilder& b) {
              std::mt19937 rng(7);
              for (int i = 0x180; i < 0x3000; ++i) b.putByte(0x13000 + i, quint8(rng()));
          },
-         -1, true, 3, ""},
+         -1, true, 2, "Alarm Trend block 13000h: a sample of a gas the log's header does not list"},
         // A cut image reads as zeros beyond its end: the ring has no blank block left and is read whole;
         // the cut log's missing samples read as no data.
         {"truncated inside the samples", [](MemoryImageBuilder&) {}, 0x16000 + 0x800, true, 3, ""},

@@ -5,14 +5,15 @@
 // after it. And no sound layout may name damage.
 //
 // What is compared, log by log (under the key the walk gives it): that it is stored, its samples per
-// gas and its trend file's length (trend logs), its events (the event rows of an interval log, the
-// events of an event page, the dated rows of a history page) and whether a bar-hole measurement holds
-// its summary. A changed value inside a sample or an event is a change no reader can tell from a
-// sound one. So is a data record turned into another that a sound instrument could write in its place,
-// without a checksum to tell them: the four bytes read by the unit classifier as a sound record of
-// their log, which moves a sample between gases, empties a run, turns a sample into an event or back,
-// turns an event into one of every gas, or gives an event another status (any status is one the
-// instrument may write: one outside the status table is stored as -101). So is an event list turned
+// gas, how many of them read as no data (-101) and its trend file's length (trend logs), its events
+// (the event rows of an interval log, the events of an event page, the dated rows of a history page)
+// and whether a bar-hole measurement holds its summary. A changed value inside a sample or an event is
+// a change no reader can tell from a sound one. So is a data record turned into another that a sound
+// instrument could write in its place, without a checksum to tell them: the four bytes read by the
+// unit classifier as a sound record of their log, which moves a sample between gases, empties a run,
+// turns a sample into an event or back, turns an event into one of every gas, or gives an event
+// another status (any status is one the instrument may write: one outside the status table is stored
+// as -101). So is an event list turned
 // into a longer or shorter one: the end mark read as a gas byte with the erased byte after it as its
 // status (an event of -101 more), or the gas byte of a last event of status FFh read as the end mark.
 // Those are counted apart, class by class; any other change of a record that alters what is stored
@@ -23,7 +24,10 @@
 // the fields that name something (a gas, a block, a status, a tag, an interval). Elsewhere FFh (the
 // erased byte and every list's end mark), 00h (a stuck line) and the byte with its lowest bit flipped,
 // the smallest change (a gas byte into its neighbour, a sample record into an event). The alarm-trend
-// samples, read at fixed places whatever they hold, get one value each (FFh).
+// samples, read at fixed places whatever they hold, get one value each (FFh). So an alarm-trend
+// header's gas tags get every value, as every header byte does: a tag moved to another slot, empty or
+// listed already, writes as many samples as before, but the gas it left reads as no data (or another
+// gas with its decimals), which the count of no-data samples shows.
 //
 // The layouts: an ordinary instrument; one whose rings have wrapped (with a bar-hole measurement among
 // the interval logs); one whose interval ring is full, no blank page left, the newest log (a
@@ -43,7 +47,8 @@
 //
 // The sanitizer build (ZD_SWEEP_SAMPLE) reads many times slower: it sweeps a sample, every layout and
 // region in one part each: a spread of the addresses worth about ZD_SWEEP_SAMPLE cases, each with
-// every value it gets, and the first address of every kind of byte, so each case class is still met.
+// every value it gets, and the first address of every kind of byte (an alarm-trend header's gas tag
+// among them), so each case class is still met.
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +91,9 @@ namespace {
 // What the import would store of one log.
 struct LogPrint {
     std::array<int, modTrendFile::kGasCount> samples{};  // written values per gas in the trend file
-    qint64 trendBytes = -1;                              // -1: the log has no trend file
+    // Of them, those that read as no data: a gas tag moved to another slot leaves its gas's samples so.
+    std::array<int, modTrendFile::kGasCount> noData{};
+    qint64 trendBytes = -1;  // -1: the log has no trend file
     int events = 0;
     bool summary = false;  // a bar-hole measurement's trailer holds a value
     friend bool operator==(const LogPrint&, const LogPrint&) = default;
@@ -115,6 +122,7 @@ LogPrint trendPrint(const QString& path) {
             float v = 0;
             std::memcpy(&v, bytes.constData() + r + 8 + 4 * g, 4);
             if (v != 0.0f) ++p.samples[size_t(g)];
+            if (v == -101.0f) ++p.noData[size_t(g)];
         }
     return p;
 }
@@ -785,7 +793,9 @@ std::vector<quint8> valuesAt(const Layout& l, qint32 address) {
 QString describe(const LogPrint& p) {
     QString s = QStringLiteral("samples");
     for (int n : p.samples) s += QStringLiteral(" %1").arg(n);
-    return s + QStringLiteral(", file %1, events %2%3")
+    s += QStringLiteral(" (no data");
+    for (int n : p.noData) s += QStringLiteral(" %1").arg(n);
+    return s + QStringLiteral("), file %1, events %2%3")
                    .arg(p.trendBytes)
                    .arg(p.events)
                    .arg(p.summary ? QStringLiteral(", summary") : QString());
@@ -907,17 +917,30 @@ protected:
     }
 
     // The kind of a byte, as far as the case classes it meets differ: its role, and where it tells a
-    // data record's kind, gas or run or status (its third or fourth byte, of a sample or an event), or
-    // lies at an event list's end.
+    // data record's kind, gas or run or status (its third or fourth byte, of a sample or an event),
+    // lies at an event list's end, or is an alarm-trend header's gas tag.
     static int kindOf(const Layout& l, qint32 address) {
         const int kind = int(l.roles[size_t(address)]) * 100;
         if (const qint32 start = l.recordAt[size_t(address)]; start >= 0 && address - start >= 2)
             return kind + 10 * (isSample(l.image.mid(start, 4)) ? 1 : 2) + (address - start);
+        if (alarmHeaderTag(l, address)) return kind + 40;
         const qint32 page = address - address % bd::kPageSize;
         const int end = eventListEnd(l.image, page);
         if (end >= 0 && address - page >= end - 2 && address - page <= end)
             return kind + 30 + (address - page - end + 2);
         return kind;
+    }
+
+    // True for the gas tag of a block of an alarm-trend header (at +3Ch, +56h, ... of a ring block that
+    // begins with the record mark).
+    static bool alarmHeaderTag(const Layout& l, qint32 address) {
+        const qint32 ring = address - bd::kAlarmTrendStart;
+        if (ring < 0 || ring >= bd::kAlarmBlockCount * bd::kAlarmBlockSize) return false;
+        const qint32 block = address - ring % bd::kAlarmBlockSize, at = ring % bd::kAlarmBlockSize;
+        const qint32 gases = qint32(everykind::alarmLog(0).header.gases.size());
+        return bd::MarkAt(l.image, block) && at >= bd::kHeaderGasOffset &&
+               at < bd::kHeaderGasOffset + gases * bd::kGasBlockSize &&
+               (at - bd::kHeaderGasOffset) % bd::kGasBlockSize == 0;
     }
 
     SweepResult sweep(const Layout& l, const Region& region, int part, int parts) {

@@ -24,12 +24,13 @@ constexpr qint32 kRegion = 0x30000;
 
 using Readings = std::array<SnapshotReading, 5>;
 
-// CH4 (0 decimals), O2 (1), H2S (1), CO (0); gas 4 has no block and its word is no marker.
+// CH4 (0 decimals), O2 (1), H2S (1), CO (0); gas 4 has no block and its word is 0, which reads as no
+// data (any other word but a marker is a reading of a gas the header does not list: damage).
 const Readings kReadings{{{0x0032, 0x02},
                           {0x00D1, 0x00},
                           {testimage::kWordFailed, 0xFF},
                           {testimage::kWordOver, 0x01},
-                          {0x0001, 0x00}}};
+                          {0x0000, 0x00}}};
 
 SnapshotLog snapshotPage(const RawDate& date, const Readings& readings = kReadings,
                          const QByteArray& serial = "A123", quint8 tagBase = 0x42) {
@@ -276,13 +277,21 @@ TEST_F(SnapShotTest, DamagedPagesAreNamedAndTheScanGoesOn) {
              im.put(pageAddress(1), h.bytes());
          },
          -1, 3, runsPast},
+        // A word no decimals scale (Part 5.104 ends the scan there): named, and that snapshot not stored.
         {"reading of a gas without a block",
          [](auto& im) {
              Readings wild = kReadings;
              wild[4].word = 0x1234;
              im.placeSnapshotPage(1, snapshotPage(kRaw2, wild, "B456"));
          },
-         -1, 3, QString()},
+         -1, 3, "Snapshot page 30100h: a reading of a gas the log's header does not list"},
+        // A gas tag moved onto the slot without a block: the gas it left reads a plain word.
+        {"gas tag moved to the slot without a block",
+         [](auto& im) {
+             im.placeSnapshotPage(1, snapshotPage(kRaw2, kReadings, "B456"));
+             im.putByte(pageAddress(1) + 60, 0x46);
+         },
+         -1, 3, "Snapshot page 30100h: a reading of a gas the log's header does not list"},
         {"EE 00 at the page start", [](auto& im) { im.putWord(pageAddress(1), 0xEE00); }, -1, 2,
          "Snapshot page 30100h: no record mark"},
     };
@@ -307,6 +316,12 @@ TEST_F(SnapShotTest, DamagedPagesAreNamedAndTheScanGoesOn) {
         if (c.failLine.isEmpty() && c.logs == 3) {
             EXPECT_FLOAT_EQ(logs.Item(2)->GasValue(4).toFloat(), -101.0f);
         }
+        // A snapshot with a reading of a gas its header does not list is not stored.
+        const bool unlisted = c.failLine.endsWith(QLatin1String(records::kReadingOfUnlistedGas));
+        if (unlisted) {
+            EXPECT_TRUE(logs.Item(2)->Error());
+        }
+        EXPECT_EQ(rowCount("SnapShot"), c.logs - (unlisted ? 1 : 0));
         const platform::RecordSet first =
             query(QStringLiteral("SELECT s.Gas1val AS v FROM SnapShot s JOIN Log_Head h ON h.SeqNo = s.RelNo "
                                  "WHERE h.SerialNo = 'A123'"));

@@ -176,7 +176,8 @@ inline SnapshotLog snapshot() {
     log.header.userId = "USER-1";
     log.header.stationId = "STATION-1";
     log.header.date = RawDate::of(2024, 5, 1, 10, 30, 0);
-    log.readings = {{{0x0032, 0x02}, {0x00D1, 0x09}, {0x0003, 0x00}, {0x0005, 0xFF}, {0x0001, 0x00}}};
+    // Gas 4 has no block: its word is 0 (any other but a marker is damage).
+    log.readings = {{{0x0032, 0x02}, {0x00D1, 0x09}, {0x0003, 0x00}, {0x0005, 0xFF}, {0x0000, 0x00}}};
     return log;
 }
 
