@@ -88,7 +88,7 @@ public:
     // header has no block for reads -101. Throws modBinaryDump::DumpRangeError when they leave the page.
     bool SetData(const QByteArray& page, int& pos);
     // True when the readings at pos hold, for a gas the header has no block for, a word neither a marker
-    // nor 0: a value no decimals scale (Part 5.104 ends the scan there). The instrument reads only the
+    // nor 0: a value no decimals scale (the scan ends there as an error). The instrument reads only the
     // gases its header lists, so such a reading is damage: a gas tag of the header or the word changed
     // on the line. Throws modBinaryDump::DumpRangeError when the readings leave the page.
     bool ReadingOfUnlistedGas(const QByteArray& page, int pos) const;

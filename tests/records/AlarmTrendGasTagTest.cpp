@@ -1,8 +1,8 @@
 // One damaged gas tag in an alarm-trend header (header +3Ch, +56h, +70h, +8Ah) changed to another
 // valid tag moves its gas block to another slot: onto a slot that has a block already (the header
 // reader's rule keeps the later block: one gas read with another's decimals, the other left without
-// its block) or onto an empty one (its own gas then has samples under set mask bits and no block, which
-// Part 3.202 calls an error). Either is damage: the log is named, the erase is held (a non-empty
+// its block) or onto an empty one (its own gas then has samples under set mask bits and no block, an
+// error of the sample scan). Either is damage: the log is named, the erase is held (a non-empty
 // FailLine), and nothing stored changes: no gas's samples are stored as no data or with another gas's
 // decimals, a copy of the log stored by an earlier download keeps its samples, and the other logs are
 // stored as a read of the sound memory stores them.
@@ -231,7 +231,7 @@ TEST_F(AlarmTrendGasTagTest, EveryTagMovedToAnotherSlotIsNamedTheEraseHeldAndNot
 }
 
 // The samples of a gas the header has no block for under set mask bits: the word 0 and the markers are
-// as the instrument writes them (Part 3.202: no error); any other word is damage whatever changed, the
+// as the instrument writes them (no error); any other word is damage whatever changed, the
 // tag, the mask or the word, and one such sample is enough.
 TEST_F(AlarmTrendGasTagTest, ASampleOfAGasWithoutABlockIsDamageUnlessItsWordIsZeroOrAMarker) {
     struct Case {

@@ -277,7 +277,7 @@ TEST_F(SnapShotTest, DamagedPagesAreNamedAndTheScanGoesOn) {
              im.put(pageAddress(1), h.bytes());
          },
          -1, 3, runsPast},
-        // A word no decimals scale (Part 5.104 ends the scan there): named, and that snapshot not stored.
+        // A word no decimals scale (an error that ends the scan): named, and that snapshot not stored.
         {"reading of a gas without a block",
          [](auto& im) {
              Readings wild = kReadings;
