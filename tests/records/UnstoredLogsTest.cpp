@@ -9,11 +9,13 @@
 #include <cmath>
 
 #include "records/Damage.h"
+#include "records/LogBatch.h"
 #include "records/LogType.h"
 #include "records/UnstoredLogs.h"
 #include "records/clsIntervals.h"
 #include "tests/records/RecordsTestBase.h"
 #include "tests/support/image/IntervalRingWriter.h"
+#include "tests/support/image/NextRingLog.h"
 
 namespace {
 
@@ -54,6 +56,48 @@ TEST_F(UnstoredLogsTest, ANewestLogStoppedAtItsPagesLastByteIsListedAloneWithIts
         ++kept;
     }
     EXPECT_EQ(kept, 4);
+}
+
+// What the screen says comes next: once the instrument has written its next log after the kept one,
+// the ring tells where the kept log ended, and a read stores every log whose header the next log did
+// not write over, the kept one too, and names nothing. Rings of several shapes: the clock set back,
+// the overwritten log without its trailer, the oldest header near the ring's end.
+TEST_F(UnstoredLogsTest, TheInstrumentsNextLogSettlesTheKeptLog) {
+    for (quint32 seed = 3200; seed < 3216; ++seed) {
+        SCOPED_TRACE(seed);
+        IntervalRingWriter writer(seed);
+        FullRingWish wish{.minGapPages = 1, .newestStop = FullRingWish::Stop::NoRoom};
+        wish.clockSetBack = seed % 3 == 1;
+        wish.tailWithoutTrailer = seed % 4 == 2;
+        if (seed % 5 == 3) wish.oldestPage = std::pair{0x4F000, 0x4FF00};
+        const Ring ring = writer.full(wish);
+        clsIntervals kept;
+        read(ring, kept);
+        ASSERT_EQ(kept.Unstored().size(), 1u) << kept.FailLine().toStdString();
+
+        Ring next = ring;
+        const testimage::RingLog nextLog = testimage::NextLogOf(ring, writer, 12);
+        next.bytes = testimage::WithNextLog(ring, nextLog);
+        QFile::remove(modMain::DatabasePath);
+        modMain::CreateLogDatabase(modMain::DatabasePath);
+        clsIntervals logs;
+        read(next, logs);
+        EXPECT_TRUE(logs.FailLine().isEmpty()) << logs.FailLine().toStdString();
+        EXPECT_TRUE(logs.Unstored().empty());
+        EXPECT_TRUE(records::StoreEachLog(logs, instrument,
+                                          [](clsInterval& l, platform::Database& db) { l.StoreInto(db); }));
+        const auto storedAs = [this](const QString& names) {
+            return query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Names = ?"), {names})
+                .toInt(0, "n");
+        };
+        EXPECT_EQ(storedAs(testimage::expectedStore(nextLog).names), 1) << "the next log";
+        for (const testimage::StoredInterval& log : ring.logs) {
+            const qint32 at = log.header - 0x40000;
+            if (!log.stored || next.bytes.mid(at, 0x40) != ring.bytes.mid(at, 0x40)) continue;
+            EXPECT_EQ(storedAs(log.names), 1)
+                << log.names.toStdString() << (&log == &ring.logs.back() ? ", the log kept before" : "");
+        }
+    }
 }
 
 TEST_F(UnstoredLogsTest, ASoundFullRingListsNone) {
