@@ -6,8 +6,9 @@
 // window, which covers the main window, saying so in its own status line), and the keys pressed as
 // they close; Detail Settings open when the instrument connects, and its edit kept over the run; the
 // password and a deletion's question holding one connection; Ctrl+Shift+C cancelling a run from the
-// keyboard; a question of the run itself closing above the progress window; and the main window's
-// size over several starts.
+// keyboard; a question of the run itself closing above the progress window; a log kept on the
+// instrument told on the screen, the download ending red; and the main window's size over several
+// starts.
 // Without Xvfb the tests are skipped; scripts/setup installs it.
 //
 // With ZD_LOOK_DIR set, the tests on the desk also save pictures of the screen there, in the
