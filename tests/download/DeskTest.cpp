@@ -731,7 +731,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected() && complete.isEnabled(); }, 60000));
         ASSERT_FALSE(modMain::AutoLoad);
         const QString intervalTrends = modMain::LoadResText(5624);
+        // The window framed, placed and given the keyboard by the window manager before the click.
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }, 30000));
+        waitFor([] { return false; }, 1000);
         ASSERT_TRUE(click(complete));
+        ASSERT_TRUE(waitFor([&] { return running() || linesOf(5485) == 1; }, 30000))
+            << "the click started it";
         ASSERT_TRUE(waitFor([&] { return linesOf(5485) == 1 && !running(); }, runBoundMs))
             << infoText().toStdString();
         const std::vector<InfoLine> lines = stepLines();
