@@ -53,6 +53,8 @@ constexpr int kClearNotWholeText = 5803;     // the last download did not store 
 constexpr int kNotErasedText = 5472;         // the logs stay in the instrument: not all were read and stored
 constexpr int kEditsKeptText = 5823;         // edits not yet written, kept for "Update"
 constexpr int kEditsReplacedText = 5824;     // another instrument was read: its values replaced them
+constexpr int kEndedUnstoredText = 5485;     // a download ended with logs not stored: the memory is kept
+constexpr int kAutoUnstoredText = 5486;      // the same, of the automatic download
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -288,6 +290,7 @@ void DownloadControl::cmdDown_Click(int index) {
             m_upload->Show();
             m_upload->setCaption(modMain::LoadResText(6056));
             serialLog(modMain::LoadResText(5554, nowText()));
+            m_leftUnstored = false;
             bool failed = !DownloadInstrumentInfo();
             if (m_upload->Canceled()) {
                 EndAllDownload();
@@ -309,6 +312,7 @@ void DownloadControl::cmdDown_Click(int index) {
             m_upload->Unload();
             modMain::RunState = kRunIdle;
             SettleEditsAfterRead();
+            if (m_leftUnstored) info(kEndedUnstoredText, kRed);
             ClockCheck();
             break;
         }
@@ -334,6 +338,7 @@ void DownloadControl::cmdDown_Click(int index) {
             RestoreDownloadButtons();
             m_upload->Unload();
             modMain::RunState = kRunIdle;
+            if (m_leftUnstored) info(kEndedUnstoredText, kRed);
             ClockCheck();
             break;
         }
@@ -446,6 +451,7 @@ bool DownloadControl::DownloadLogData() {
     platform::Hourglass hourglass;
     uclLmif& d = *m_host.device;
     m_logsAllStored = false;
+    m_leftUnstored = false;
     m_downloadedOnLink = true;
     if (!d.Connected()) {
         info(5422, kRed);
@@ -483,7 +489,8 @@ bool DownloadControl::DownloadLogData() {
     modMain::RunState = kRunIdle;
     bool imported = true;
     if (ok) imported = ImportAll();
-    m_logsAllStored = ok && d.LogsAllRead() && imported && m_passedOverNotices.isEmpty();
+    m_logsAllStored = ok && d.LogsAllRead() && imported && m_notStored.empty();
+    m_leftUnstored = ok && (!imported || !m_notStored.empty());
     return ok && imported;
 }
 
@@ -572,7 +579,8 @@ void DownloadControl::RunAutomaticDownload() {
     serialLog(modMain::LoadResText(5501, nowText()));
 
     m_logsAllStored = false;
-    m_passedOverNotices.clear();
+    m_leftUnstored = false;
+    m_notStored = NotStored();
     m_cancelledText = 0;
     bool failed = !DownloadInstrumentInfo() || m_upload->Canceled();
     if (!failed && (!DownloadLogData() || m_upload->Canceled())) failed = true;
@@ -580,7 +588,9 @@ void DownloadControl::RunAutomaticDownload() {
     // part of the memory unread, a kind not stored whole, or a log passed over as damaged keeps
     // them in the instrument.
     const bool keptUnerased = modMain::AutoRemoveData && (failed || !m_logsAllStored);
-    if (keptUnerased) failed = true;
+    // A run that read the memory and left a log unstored never ends as complete, nor ends the program.
+    const bool leftUnstored = m_leftUnstored;
+    if (keptUnerased || leftUnstored) failed = true;
     if (!failed && modMain::AutoRemoveData) {
         waitMainTicks(kWaitBeforeEraseTicks);
         if (d.BodyDataClear()) {
@@ -599,15 +609,18 @@ void DownloadControl::RunAutomaticDownload() {
     ResetAfterPowerOff();
 
     // After the reset, which empties the information log: the user learns it with the result.
-    for (const QString& notice : m_passedOverNotices) m_host.addInfo(notice, kRed);
+    for (const auto& [line, colour] : m_notStored.lines) m_host.addInfo(line, colour);
     if (m_cancelledText != 0) info(m_cancelledText, kRed);
-    if (keptUnerased) info(kNotErasedText, kRed);
+    // Where the logs not stored were told, so was that the memory is kept.
+    if (keptUnerased && !(leftUnstored && m_notStored.toldKept)) info(kNotErasedText, kRed);
     SettleEditsAfterRead();
     if (!failed) {
         m_host.addInfo(modMain::LoadResText(5410), kAutoDone);
         serialLog(modMain::LoadResText(5510, nowText()));
     } else {
-        m_host.addInfo(modMain::LoadResText(5411), kRed);
+        // The run ended without a failure of its own but with logs not stored: that is its result.
+        const bool onlyUnstored = leftUnstored && !m_upload->Canceled();
+        m_host.addInfo(modMain::LoadResText(onlyUnstored ? kAutoUnstoredText : 5411), kRed);
         serialLog(modMain::LoadResText(5511, nowText()));
     }
     *m_host.logTreeDirty = true;

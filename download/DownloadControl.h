@@ -20,11 +20,14 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/PendingEdits.h"
 #include "download/DownloadHost.h"
 #include "platform/OleDate.h"
 #include "platform/RunningSequence.h"
+#include "records/UnstoredLogs.h"
 
 class frmUpload;
 class IBinaryLogReader;
@@ -98,7 +101,8 @@ public:
     bool ImportPowerEvents();
     // The seven, in the order of the download, then their trend files synced to the disk; true when
     // every one succeeded. A log passed over as damaged does not make its kind fail, but keeps the
-    // instrument's memory from the erase.
+    // instrument's memory from the erase. When any log was left unstored, the information log then
+    // says that the others are stored, that the memory is kept, and what comes next.
     bool ImportAll();
     // Every trend file written since the last call is on the disk, with its folder: stored means on
     // disk, so no erase is sent before this. A failure is named in both logs (the file and the cause)
@@ -106,6 +110,18 @@ public:
     bool TrendFilesOnDisk();
     // "LOCAL BIN.DAT IMPORT": the seven imports on the image file present now.
     void cmdInportDat_Click();
+
+    // What imports did not store, as the information log told it: each log not stored (its
+    // kind, serial number, start and why), the damaged places, a trend file not written or synced, and
+    // what that means for the person; shown again after the power-off reset, which empties the log.
+    struct NotStored {
+        std::vector<std::pair<QString, long>> lines;  // text, colour
+        records::UnstoredLogs logs;
+        bool damage = false;
+        bool toldKept = false;  // that the others are stored and the memory kept
+        bool empty() const { return lines.empty(); }
+        void add(const QString& text, long colour) { lines.emplace_back(text, colour); }
+    };
 
     // ---- automatic mode
     void chkAutoLoad_Click(int index);
@@ -201,10 +217,12 @@ private:
     // whole, no log passed over: the one condition under which the automatic download erases the
     // instrument.
     bool m_logsAllStored = false;
-    // The red notices of the logs the last imports passed over, one per kind that passed any over,
-    // and of a trend file they could not write or sync; shown again after the power-off reset, which
-    // empties the information log.
-    QStringList m_passedOverNotices;
+    // What the last imports did not store.
+    NotStored m_notStored;
+    // The last memory download was read and left some log unstored: it ends with a red line that says so.
+    bool m_leftUnstored = false;
+    // Tells that the other logs are stored, that the memory is kept, and what comes next.
+    void tellWhatComesNext(bool importsWhole);
     // A memory download ran on the present link: when it did not store every log (m_logsAllStored),
     // whatever the reason, "Clear Logger Data" says so before it asks.
     bool m_downloadedOnLink = false;

@@ -5,15 +5,17 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/IBinaryLogReader.h"
-#include "core/clsInstrument.h"
 #include "core/IntervalRing.h"
+#include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
+#include "core/modMainSettings.h"
 #include "core/modTrendFile.h"
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
@@ -21,6 +23,8 @@
 #include "platform/VbFormat.h"
 #include "platform/widgets/Hourglass.h"
 #include "records/LogBatch.h"
+#include "records/LogType.h"
+#include "records/UnstoredLogs.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
 #include "records/clsHistorys.h"
@@ -86,13 +90,17 @@ bool alarmRingEmpty(const QString& path) {
     return r.start == -1 || r.mode == 0;
 }
 
-constexpr int kPassedOverText = 5473;    // damage in ~1 places, a stretch one, each named in the serial log
+constexpr int kDamageText = 5473;        // damaged bytes in ~1 places, each named on the lines after it
 constexpr int kNoNumberLeftText = 5786;  // the database holds the largest record number there is
+constexpr int kNotAllStoredText = 5474;  // the kind's closing line: not every log stored, the others are
+constexpr int kUnstoredAtText = 5475;    // a log not stored: kind, serial number, start, place, why
+constexpr int kUnstoredText = 5476;      // the same where its place is not known
 
 struct ImportTexts {
     int start = 0, database = 0, complete = 0, noData = 0, failed = 0;  // information log; 0: none
     int serialStart = 0, serialFinish = 0, serialFailed = 0;            // serial log; 0: none
     bool snapshotLines = false;  // fixed serial-log texts of the snapshot import
+    int kind = 0;                // the kind's name
 };
 
 struct ImportContext {
@@ -100,12 +108,69 @@ struct ImportContext {
     std::function<void(const QString&, long)> addInfo;
     QString path;
     std::shared_ptr<clsInstrument> instrument;
-    // The notices of logs passed over and of trend files not written, as the information log shows them.
-    QStringList& passedOverNotices;
+    // What the imports did not store, as the information log tells it.
+    DownloadControl::NotStored& notStored;
+
+    void tell(const QString& line, long colour) {
+        addInfo(line, colour);
+        notStored.add(line, colour);
+    }
 };
 
 QString nowText() {
     return platform::formatDate(platform::now(), QStringLiteral("General Date"));
+}
+
+// The name of a log kind as the Data page shows it.
+QString kindName(int kind) {
+    switch (kind) {
+        case records::kTypeBarHole:
+            return modMain::LoadResText(5677);
+        case records::kTypeAlarmTrend:
+            return modMain::LoadResText(5625);
+        default:
+            return modMain::LoadResText(5624);
+    }
+}
+
+int whyText(records::UnstoredWhy why) {
+    switch (why) {
+        case records::UnstoredWhy::EndCutOff:
+            return 5477;
+        case records::UnstoredWhy::EndUntold:
+            return 5478;
+        case records::UnstoredWhy::Damaged:
+            return 5479;
+        case records::UnstoredWhy::FileTaken:
+            return 5480;
+    }
+    return 5479;
+}
+
+// One log not stored, as the person needs it: which log, where, and why.
+QString unstoredLine(const records::UnstoredLog& log) {
+    const QString start = platform::formatDate(log.start, QStringLiteral("General Date"));
+    const QString why = modMain::LoadResText(whyText(log.why));
+    if (log.place < 0)
+        return modMain::LoadResText(kUnstoredText, kindName(log.kind), log.serialNo, start, why);
+    return modMain::LoadResText(kUnstoredAtText, kindName(log.kind), log.serialNo, start,
+                                QString::number(log.place, 16).toUpper(), why);
+}
+
+// The logs the walk did not store and the damage it named, on the screen; the serial log has every
+// line of FailLine already.
+void tellNotStored(ImportContext& c, const records::UnstoredLogs& unstored, const QStringList& named) {
+    for (const records::UnstoredLog& log : unstored) {
+        c.tell(unstoredLine(log), DownloadControl::kRed);
+        c.notStored.logs.push_back(log);
+    }
+    QStringList damage;
+    for (const QString& line : named)
+        if (records::NamesDamage(line)) damage << line;
+    if (damage.isEmpty()) return;
+    c.notStored.damage = true;
+    c.tell(modMain::LoadResText(kDamageText, QString::number(damage.size())), DownloadControl::kRed);
+    for (const QString& line : damage) c.tell(QStringLiteral("  ") + line, DownloadControl::kRed);
 }
 
 // One import. True when the kind was read whole and every log the walk found was stored. The logs
@@ -135,8 +200,7 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
     if (const auto& failure = probe.trendFileFailure()) {
         const QString line = modTrendFile::FailureText(*failure);
         c.device.AddLog(line);
-        c.addInfo(line, DownloadControl::kRed);
-        c.passedOverNotices << line;
+        c.tell(line, DownloadControl::kRed);
     }
     const int count = logs.Count();
     bool ok = probe.ok() || (whole && count == 0 && emptyIsNoData && emptyIsNoData(c.path));
@@ -167,13 +231,14 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         result = t.failed;
         resultColour = DownloadControl::kRed;
     }
-    // A log passed over is missing from the database: the user is told, not only the serial log.
-    if (!passedOver.isEmpty()) {
-        const QString notice = modMain::LoadResText(kPassedOverText, QString::number(passedOver.size()));
-        c.addInfo(notice, DownloadControl::kRed);
-        c.passedOverNotices << notice;
+    // A log passed over is missing from the database: the user is told which and why, not only the
+    // serial log, and the kind does not end as complete.
+    tellNotStored(c, logs.Unstored(), passedOver);
+    if (!passedOver.isEmpty() && resultColour != DownloadControl::kRed && t.kind) {
+        c.addInfo(modMain::LoadResText(kNotAllStoredText, text(t.kind)), DownloadControl::kRed);
+    } else if (result) {
+        c.addInfo(text(result), resultColour);
     }
-    if (result) c.addInfo(text(result), resultColour);
 
     if (!ok && t.serialFailed)
         c.device.AddLog(modMain::LoadResText(t.serialFailed, nowText(), elapsed()));
@@ -193,17 +258,22 @@ std::shared_ptr<clsInstrument> borrowed(clsInstrument& ins) {
 
 namespace {
 
-ImportContext contextOf(const DownloadHost& host, QStringList& passedOverNotices) {
+constexpr int kOthersStoredText = 5481;      // the other logs are stored; the memory is kept
+constexpr int kNextLogAutomaticText = 5482;  // the next log settles it; the next automatic download erases
+constexpr int kNextLogByHandText = 5483;     // the next log settles it; then "Clear Logger Data"
+constexpr int kDownloadAgainText = 5484;     // damage: download again; damage named again is the memory's
+
+ImportContext contextOf(const DownloadHost& host, DownloadControl::NotStored& notStored) {
     return ImportContext{*host.device, host.addInfo, *host.dumpFilePath, borrowed(host.currentInstrument()),
-                         passedOverNotices};
+                         notStored};
 }
 
 }  // namespace
 
 bool DownloadControl::ImportIntervalTrends() {
-    ImportContext c = contextOf(m_host, m_passedOverNotices);
+    ImportContext c = contextOf(m_host, m_notStored);
     const bool ok = importKind<clsIntervals>(
-        c, {5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false},
+        c, {5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false, 5624},
         [&](clsIntervals& logs) {
             return records::StoreEachLog(logs, c.instrument,
                                          [](clsInterval& l, platform::Database& db) { l.StoreInto(db); });
@@ -214,9 +284,9 @@ bool DownloadControl::ImportIntervalTrends() {
 }
 
 bool DownloadControl::ImportSnapShots() {
-    ImportContext c = contextOf(m_host, m_passedOverNotices);
+    ImportContext c = contextOf(m_host, m_notStored);
     const bool ok = importKind<clsSnapShots>(
-        c, {5467, 5468, 5469, 5471, 5470, 0, 0, 5565, true}, [&](clsSnapShots& logs) {
+        c, {5467, 5468, 5469, 5471, 5470, 0, 0, 5565, true, 5679}, [&](clsSnapShots& logs) {
             return records::StoreEachLog(logs, c.instrument,
                                          [](clsSnapShot& l, platform::Database& db) { l.StoreInto(db); });
         });
@@ -225,9 +295,9 @@ bool DownloadControl::ImportSnapShots() {
 }
 
 bool DownloadControl::ImportAlarmTrends() {
-    ImportContext c = contextOf(m_host, m_passedOverNotices);
+    ImportContext c = contextOf(m_host, m_notStored);
     const bool ok = importKind<clsAlarms>(
-        c, {5423, 5424, 5425, 5444, 5426, 5530, 5531, 5532, false},
+        c, {5423, 5424, 5425, 5444, 5426, 5530, 5531, 5532, false, 5625},
         [&](clsAlarms& logs) {
             return records::StoreEachLog(logs, c.instrument,
                                          [](clsAlarm& l, platform::Database& db) { l.StoreInto(db); });
@@ -238,49 +308,49 @@ bool DownloadControl::ImportAlarmTrends() {
 }
 
 bool DownloadControl::ImportAlarmEvents() {
-    ImportContext c = contextOf(m_host, m_passedOverNotices);
-    const bool ok = importKind<clsAlarmEvents>(c, {5447, 5448, 5449, 5451, 5450, 5571, 5573, 5574, false},
-                                               [&](clsAlarmEvents& logs) {
-                                                   logs.UpdateAll(c.instrument);
-                                                   return true;
-                                               });
+    ImportContext c = contextOf(m_host, m_notStored);
+    const bool ok = importKind<clsAlarmEvents>(
+        c, {5447, 5448, 5449, 5451, 5450, 5571, 5573, 5574, false, 5627}, [&](clsAlarmEvents& logs) {
+            logs.UpdateAll(c.instrument);
+            return true;
+        });
     *m_host.logTreeDirty = true;
     return ok;
 }
 
 bool DownloadControl::ImportTroubleEvents() {
-    ImportContext c = contextOf(m_host, m_passedOverNotices);
-    const bool ok = importKind<clsTroubleEvents>(c, {5452, 5453, 5454, 5456, 5455, 5577, 5579, 5580, false},
-                                                 [&](clsTroubleEvents& logs) {
-                                                     logs.UpdateAll(c.instrument);
-                                                     return true;
-                                                 });
+    ImportContext c = contextOf(m_host, m_notStored);
+    const bool ok = importKind<clsTroubleEvents>(
+        c, {5452, 5453, 5454, 5456, 5455, 5577, 5579, 5580, false, 5628}, [&](clsTroubleEvents& logs) {
+            logs.UpdateAll(c.instrument);
+            return true;
+        });
     *m_host.logTreeDirty = true;
     return ok;
 }
 
 bool DownloadControl::ImportCalHistory() {
-    ImportContext c = contextOf(m_host, m_passedOverNotices);
+    ImportContext c = contextOf(m_host, m_notStored);
     // Silent when it works; a failure is told like a failed memory read.
-    return importKind<clsHistorys>(c, {0, 0, 0, 0, 5466, 0, 0, 5568, false}, [&](clsHistorys& logs) {
+    return importKind<clsHistorys>(c, {0, 0, 0, 0, 5466, 0, 0, 5568, false, 5626}, [&](clsHistorys& logs) {
         return records::StoreEachLog(logs, c.instrument,
                                      [](clsHistory& l, platform::Database& db) { l.HistoryStoreInto(db); });
     });
 }
 
 bool DownloadControl::ImportPowerEvents() {
-    ImportContext c = contextOf(m_host, m_passedOverNotices);
-    const bool ok = importKind<clsPowerEvents>(c, {5457, 5458, 5459, 5461, 5460, 5583, 5585, 5586, false},
-                                               [&](clsPowerEvents& logs) {
-                                                   logs.UpdateAll(c.instrument);
-                                                   return true;
-                                               });
+    ImportContext c = contextOf(m_host, m_notStored);
+    const bool ok = importKind<clsPowerEvents>(
+        c, {5457, 5458, 5459, 5461, 5460, 5583, 5585, 5586, false, 5629}, [&](clsPowerEvents& logs) {
+            logs.UpdateAll(c.instrument);
+            return true;
+        });
     *m_host.logTreeDirty = true;
     return ok;
 }
 
 bool DownloadControl::ImportAll() {
-    m_passedOverNotices.clear();
+    m_notStored = NotStored();
     // Every kind is imported even after one failed: what could be read is stored.
     bool ok = ImportIntervalTrends();
     ok = ImportSnapShots() && ok;
@@ -289,7 +359,26 @@ bool DownloadControl::ImportAll() {
     ok = ImportTroubleEvents() && ok;
     ok = ImportCalHistory() && ok;
     ok = ImportPowerEvents() && ok;
-    return TrendFilesOnDisk() && ok;
+    ok = TrendFilesOnDisk() && ok;
+    tellWhatComesNext(ok);
+    return ok;
+}
+
+void DownloadControl::tellWhatComesNext(bool importsWhole) {
+    if (m_notStored.logs.empty() && !m_notStored.damage) return;
+    auto tell = [this](int text) {
+        const QString line = modMain::LoadResText(text);
+        m_host.addInfo(line, kAutoStart);
+        m_notStored.add(line, kAutoStart);
+    };
+    // Whether the others are stored, the kinds' own lines say when an import failed.
+    if (importsWhole) tell(kOthersStoredText);
+    m_notStored.toldKept = importsWhole;
+    const bool untold = std::any_of(m_notStored.logs.begin(), m_notStored.logs.end(),
+                                    [](const records::UnstoredLog& log) { return log.endUntold(); });
+    if (untold)
+        tell(modMain::AutoLoad && modMain::AutoRemoveData ? kNextLogAutomaticText : kNextLogByHandText);
+    if (m_notStored.damage) tell(kDownloadAgainText);
 }
 
 bool DownloadControl::TrendFilesOnDisk() {
@@ -298,7 +387,7 @@ bool DownloadControl::TrendFilesOnDisk() {
     const QString line = modTrendFile::FailureText(*failure);
     m_host.device->AddLog(line);
     m_host.addInfo(line, kRed);
-    m_passedOverNotices << line;
+    m_notStored.add(line, kRed);
     return false;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/SeqNumber.h"
 #include "records/Damage.h"
 #include "records/EventPages.h"
+#include "records/UnstoredLogs.h"
 
 class clsInstrument;
 
@@ -89,6 +90,8 @@ public:
 
     QString FailLine() const { return m_failLines.text(); }
     void setFailLine(const QString& text) { m_failLines.setText(text); }
+    // The logs the walk found and did not store, in the order it met them.
+    const UnstoredLogs& Unstored() const { return m_unstored; }
     QString MessageString() const { return m_messageString; }
     void setMessageString(const QString& text) { m_messageString = text; }
 
@@ -111,6 +114,9 @@ protected:
                    qint64 within = -1) {
         m_failLines.add(place, address, what, size, within);
     }
+
+    // A log the walk found and does not store, for the person to be told why.
+    void leaveUnstored(UnstoredLog log) { m_unstored.push_back(std::move(log)); }
 
     // Walks a region of one log per page, each log beginning with the record mark: blank pages are
     // passed, a page neither blank nor marked is named as damage, and every log page goes to
@@ -159,6 +165,7 @@ private:
     QHash<QString, qsizetype> m_index;
     std::shared_ptr<clsInstrument> m_instruments;
     DamageLines m_failLines;
+    UnstoredLogs m_unstored;
     QString m_messageString;
     QString m_selectedKey;
 };

@@ -11,6 +11,7 @@
 #include "core/modTrendFile.h"
 #include "platform/Trace.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 
 namespace bd = modBinaryDump;
 
@@ -151,6 +152,8 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
             log->setError(true);
             addFailLine(QStringLiteral("Alarm Trend log %1 not stored: its trend file belongs to another log")
                             .arg(log->Header().Names));
+            leaveUnstored(records::UnstoredLog::Of(records::kTypeAlarmTrend, log->Header(),
+                                                   records::UnstoredWhy::FileTaken, address));
             return false;
         }
         modTrendFile::TrendFileWriter trendFile;
@@ -160,6 +163,8 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         if (clsAlarm* other = written.value(path); other && other != log.get() && !path.isEmpty()) {
             log->setError(true);
             addDamage(records::kAlarmTrendBlock, address, records::kDatedAsAnotherLog);
+            leaveUnstored(records::UnstoredLog::Of(records::kTypeAlarmTrend, log->Header(),
+                                                   records::UnstoredWhy::Damaged, address));
             return true;
         }
         written.insert(path, log.get());

@@ -12,6 +12,7 @@
 #include "platform/Trace.h"
 #include "records/IntervalTrendSink.h"
 #include "records/IntervalUnits.h"
+#include "records/LogType.h"
 
 namespace bd = modBinaryDump;
 using records::IntervalUnit;
@@ -207,6 +208,8 @@ private:
     void keepOnInstrument() {
         const bool newestAlone = m_logAt == m_range.newest && m_range.kept.size() == 1;
         name(m_logAt, newestAlone ? records::kNewestEndUnknown : records::kLogEndUntold);
+        m_logs.leaveUnstored(
+            *m_log, newestAlone ? records::UnstoredWhy::EndCutOff : records::UnstoredWhy::EndUntold, m_logAt);
         m_log->setError(true);
         m_state = State::Tail;
     }
@@ -238,7 +241,7 @@ private:
         } catch (const records::DamagedLogError& e) {
             // The log's own bytes carry it past the calendar: it is dropped, named as such, and the
             // walk goes on at the next header; the walk still ends False.
-            m_sink.drop(*m_log, m_logs.dropDamagedLog(*m_log, e.what()));
+            m_sink.drop(*m_log, m_logs.dropDamagedLog(*m_log, e.what(), m_logAt));
             m_state = State::Lost;
             m_cut = true;
             return lose(nullptr, false, m_st);  // SetData consumed the record: the grid goes on
@@ -391,12 +394,14 @@ void clsIntervals::refuseLog(clsInterval& log) {
     if (log.Error()) return;  // one line per log, not one per data section
     log.setError(true);
     m_refused = true;
+    leaveUnstored(log, records::UnstoredWhy::FileTaken, -1);
     addFailLine(QStringLiteral("Interval Trend log %1 not stored: its trend file belongs to another log")
                     .arg(log.Header().Names));
 }
 
-bool clsIntervals::dropDamagedLog(clsInterval& log, const char* why) {
+bool clsIntervals::dropDamagedLog(clsInterval& log, const char* why, qint64 place) {
     log.setError(true);
+    leaveUnstored(log, records::UnstoredWhy::Damaged, place);
     const QString path = log.TrendFilePath();
     bool shared = false;
     for (const auto& [key, other] : *this)
@@ -404,4 +409,9 @@ bool clsIntervals::dropDamagedLog(clsInterval& log, const char* why) {
     addFailLine(QStringLiteral("Interval Trend log %1 damaged, not stored: %2")
                     .arg(log.Header().Names, QString::fromUtf8(why)));
     return !shared;
+}
+
+void clsIntervals::leaveUnstored(const clsInterval& log, records::UnstoredWhy why, qint64 place) {
+    const int kind = log.Header().Sampling == 1 ? records::kTypeBarHole : records::kTypeInterval;
+    LogCollection::leaveUnstored(records::UnstoredLog::Of(kind, log.Header(), why, place));
 }

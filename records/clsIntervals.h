@@ -38,9 +38,12 @@ public:
 private:
     class Walk;
     void yieldNow(QElapsedTimer& sinceYield);
-    // Marks the log damaged and names it; true when its trend file is its alone to take away.
-    bool dropDamagedLog(clsInterval& log, const char* why);
+    // Marks the log (its header at `place`) damaged and names it; true when its trend file is its
+    // alone to take away.
+    bool dropDamagedLog(clsInterval& log, const char* why, qint64 place);
     void refuseLog(clsInterval& log);
+    // The log goes on the list of those not stored, with why.
+    void leaveUnstored(const clsInterval& log, records::UnstoredWhy why, qint64 place);
     bool m_reading = false;
     bool m_refused = false;  // a log of this walk was refused its trend file
 };

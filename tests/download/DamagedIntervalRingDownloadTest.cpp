@@ -55,10 +55,16 @@ TEST_F(DamagedIntervalRingDownloadTest, ABarHoleHeaderAfterADataPageWithItsMarkC
     const int erased = sim.eraseCount();
     automaticRun(QStringLiteral("inprocess"));
     EXPECT_EQ(sim.eraseCount(), erased);
+    const QString line =
+        QStringLiteral("Interval Trend ring at %1h: a log header whose record mark or kind byte is damaged")
+            .arg(QString::number(barHole, 16).toUpper());
+    // The place named on the screen, then what it means and what comes next, and the run's red end.
     EXPECT_EQ(stepLines(),
               (std::vector<InfoLine>{{modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R},
-                                     {modMain::LoadResText(5472).trimmed(), R},
-                                     {modMain::LoadResText(5411).trimmed(), R}}));
+                                     {line, R},
+                                     {modMain::LoadResText(5481).trimmed(), DownloadControl::kAutoStart},
+                                     {modMain::LoadResText(5484).trimmed(), DownloadControl::kAutoStart},
+                                     {modMain::LoadResText(5486).trimmed(), R}}));
     EXPECT_EQ(logsOf(records::kTypeInterval), 4);
     EXPECT_EQ(logsOf(records::kTypeBarHole), 0);
     const auto reference = databaseContent(modMain::DatabasePath);
@@ -68,9 +74,6 @@ TEST_F(DamagedIntervalRingDownloadTest, ABarHoleHeaderAfterADataPageWithItsMarkC
     EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
     EXPECT_FALSE(r.complete);
     EXPECT_FALSE(r.erased);
-    const QString line =
-        QStringLiteral("Interval Trend ring at %1h: a log header whose record mark or kind byte is damaged")
-            .arg(QString::number(barHole, 16).toUpper());
     EXPECT_EQ(r.serialLog.count(line), 1) << r.serialLog.right(2500).toStdString();
     const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
     EXPECT_TRUE(stored == reference) << difference(reference, stored);

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr long R = DownloadControl::kRed;
+constexpr long A = DownloadControl::kAutoStart;
 const QString kBadDate = QStringLiteral(": a date no calendar holds, stored as 1900-01-01");
 
 // The month byte of a header at the start of its page or block.
@@ -200,11 +201,18 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
         const int erased = sim.eraseCount();
         automaticRun(QStringLiteral("inprocess%1").arg(n));
         EXPECT_EQ(sim.eraseCount(), erased);
+        // Each kind's count, then its places, as the serial log names them; that the others are stored,
+        // what comes next, and the run's red end.
         std::vector<InfoLine> wanted;
-        for (const QString& count : c.notices)
+        qsizetype place = 0;
+        for (const QString& count : c.notices) {
             wanted.push_back({modMain::LoadResText(5473, count).trimmed(), R});
-        wanted.push_back({modMain::LoadResText(5472).trimmed(), R});
-        wanted.push_back({modMain::LoadResText(5411).trimmed(), R});
+            for (int k = 0; k < count.toInt() && place < c.serialLines.size(); ++k)
+                wanted.push_back({c.serialLines[place++], R});
+        }
+        wanted.push_back({modMain::LoadResText(5481).trimmed(), A});
+        wanted.push_back({modMain::LoadResText(5484).trimmed(), A});
+        wanted.push_back({modMain::LoadResText(5486).trimmed(), R});
         EXPECT_EQ(stepLines(), wanted);
         for (const auto& [what, count] : c.storedRows)
             EXPECT_EQ(storedRows(what), count) << what.toStdString();

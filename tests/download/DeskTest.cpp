@@ -6,12 +6,14 @@
 // window, which covers the main window, saying so in its own status line), and the keys pressed as
 // they close; Detail Settings open when the instrument connects, and its edit kept over the run; the
 // password and a deletion's question holding one connection; Ctrl+Shift+C cancelling a run from the
-// keyboard; a question of the run itself closing above the progress window; and the main window's
-// size over several starts.
+// keyboard; a question of the run itself closing above the progress window; a log kept on the
+// instrument told on the screen, the download ending red; and the main window's size over several
+// starts.
 // Without Xvfb the tests are skipped; scripts/setup installs it.
 //
 // With ZD_LOOK_DIR set, the tests on the desk also save pictures of the screen there, in the
 // language of the system locale (LANG=ja_JP.UTF-8 for Japanese), for a look by eye.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -23,10 +25,15 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -37,17 +44,20 @@
 #include "navigator/frmPassword.h"
 #include "platform/RunningSequence.h"
 #include "platform/UiLanguage.h"
+#include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
 #include "print/frmSetPrinter.h"
+#include "records/Damage.h"
 #include "records/LogType.h"
 #include "settings/SetControl.h"
 #include "settings/frmFsDialog.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/download/AutomaticRunsFixture.h"
 #include "tests/support/VirtualDesk.h"
+#include "tests/support/image/IntervalRingWriter.h"
 #include "view/DrillDown.h"
 
 namespace {
@@ -629,6 +639,152 @@ TEST_F(OnTheDesk, DISABLED_AQuestionOfTheRunClosingAboveTheProgressWindowLeavesI
     EXPECT_TRUE(serialLog().filter(QStringLiteral("= User Cancel =")).isEmpty());
 }
 
+// ---- a log kept on the instrument -------------------------------------------------------------
+
+// The instrument's interval ring written round, its newest log stopped at its page's last byte (the
+// power lost then): where that log ends cannot be told, so it is kept on the instrument and every
+// other log stored. The person reads on the screen which log was not stored and why, that the others
+// are, that the memory is kept and what comes next; the download ends with a red line that says so.
+class KeptRingOnTheDesk : public OnTheDesk {
+protected:
+    void SetUp() override {
+        OnTheDesk::SetUp();
+        if (IsSkipped()) return;
+        ring = testimage::IntervalRingWriter(3200).full(
+            {.minGapPages = 1, .newestStop = testimage::FullRingWish::Stop::NoRoom});
+        pty.withSimulator([this](zdsim::InstrumentSimulator& s) {
+            QByteArray image = s.image();
+            image.replace(0x40000, ring.bytes.size(), ring.bytes);
+            s.setImage(image);
+            s.setPowerOnAfter(600000);  // one run: the screen stays as it ended
+        });
+    }
+
+    // The line that names the newest log, as the screen must show it.
+    QString keptLine() const {
+        const testimage::StoredInterval& newest = ring.logs.back();
+        const QString start = platform::formatDate(newest.start / 86400.0, QStringLiteral("General Date"));
+        return modMain::LoadResText(5475, modMain::LoadResText(newest.barHole ? 5677 : 5624),
+                                    newest.names.section(QLatin1Char('_'), -1), start,
+                                    QString::number(newest.header, 16).toUpper(), modMain::LoadResText(5477))
+            .trimmed();
+    }
+    static InfoLine line(int text, long colour, const QString& argument = {}) {
+        return {modMain::LoadResText(text, argument).trimmed(), colour};
+    }
+    bool anyLine(const std::function<bool(const InfoLine&)>& is) const {
+        const std::vector<InfoLine> lines = stepLines();
+        return std::any_of(lines.begin(), lines.end(), is);
+    }
+    // The interval trends stored: every log of the ring but the newest.
+    qint64 intervalTrendsStored() const {
+        return query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types IN (1, 9)"))
+            .toInt(0, "n");
+    }
+    bool newestStored() const {
+        return query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Names = ?"),
+                     {ring.logs.back().names})
+                   .toInt(0, "n") > 0;
+    }
+    qint64 logsWritten() const {
+        return std::count_if(ring.logs.begin(), ring.logs.end(),
+                             [](const testimage::StoredInterval& l) { return l.stored; });
+    }
+
+    // The automatic download with data removal: nothing erased, the instrument switched off, and after
+    // the reset the screen tells the kept log, the stored others, the kept memory, that the next
+    // automatic download settles it once the instrument has logged again, and ends with its red line.
+    // No damage is named: the memory is as the instrument wrote it.
+    void automaticDownload(platform::UiLanguage language) {
+        platform::setUiLanguage(language);
+        ASSERT_TRUE(startWindow());
+        ASSERT_TRUE(waitFor([&] { return linesOf(5486) == 1 && poweredOff() && !running(); }, runBoundMs))
+            << infoText().toStdString();
+        ASSERT_TRUE(betweenRuns());
+        EXPECT_EQ(runs(), 0) << "nothing erased";
+        EXPECT_EQ(stepLines(), (std::vector<InfoLine>{{keptLine(), DownloadControl::kRed},
+                                                      line(5481, DownloadControl::kAutoStart),
+                                                      line(5482, DownloadControl::kAutoStart),
+                                                      line(5486, DownloadControl::kRed)}));
+        EXPECT_EQ(intervalTrendsStored(), logsWritten() - 1);
+        EXPECT_FALSE(newestStored());
+        // The serial log names the place as before.
+        EXPECT_EQ(serialLog().filter(QLatin1String(records::kNewestEndUnknown)).size(), 1);
+        shoot(QStringLiteral("automatic-download-kept-a-log"));
+    }
+
+    // "Complete Download" clicked by the person, the automatic mode off: the interval trends' closing
+    // line is red and says that the others are stored, the next download settles it once the
+    // instrument has logged again (and "Clear Logger Data" then erases), and the download ends with its
+    // red line, never with a green one.
+    void completeDownload(platform::UiLanguage language) {
+        platform::setUiLanguage(language);
+        QFile ini(dir.filePath(QStringLiteral("ZD4410.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("Auto Load Mode\tFalse\tFalse\tFalse\r\nDelay\t1\r\n");
+        ini.close();
+        ASSERT_TRUE(pty.start());
+        qputenv(platform::kPortsEnvironment, pty.slavePath().toLocal8Bit());
+        window = std::make_unique<frmMain>();
+        window->Show();
+        QPushButton& complete = *window->downloadPage()->cmdDown[0];
+        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected() && complete.isEnabled(); }, 60000));
+        ASSERT_FALSE(modMain::AutoLoad);
+        const QString intervalTrends = modMain::LoadResText(5624);
+        // The window framed, placed and given the keyboard by the window manager before the click.
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }, 30000));
+        waitFor([] { return false; }, 1000);
+        ASSERT_TRUE(click(complete));
+        ASSERT_TRUE(waitFor([&] { return running() || linesOf(5485) == 1; }, 30000))
+            << "the click started it";
+        ASSERT_TRUE(waitFor([&] { return linesOf(5485) == 1 && !running(); }, runBoundMs))
+            << infoText().toStdString();
+        const std::vector<InfoLine> lines = stepLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), line(5485, DownloadControl::kRed)) << infoText().toStdString();
+        // The kind's lines: the kept log, then its red closing line in place of the green one.
+        const std::vector<InfoLine> kind{{keptLine(), DownloadControl::kRed},
+                                         line(5474, DownloadControl::kRed, intervalTrends)};
+        EXPECT_NE(std::search(lines.begin(), lines.end(), kind.begin(), kind.end()), lines.end())
+            << infoText().toStdString();
+        const std::vector<InfoLine> next{line(5481, DownloadControl::kAutoStart),
+                                         line(5483, DownloadControl::kAutoStart)};
+        EXPECT_NE(std::search(lines.begin(), lines.end(), next.begin(), next.end()), lines.end())
+            << infoText().toStdString();
+        EXPECT_FALSE(
+            anyLine([](const InfoLine& l) { return l.text == modMain::LoadResText(5420).trimmed(); }));
+        EXPECT_FALSE(anyLine([](const InfoLine& l) {
+            return l.text.startsWith(modMain::LoadResText(5473, QStringLiteral("1")).left(12));
+        })) << "no damage named";
+        EXPECT_EQ(runs(), 0);
+        EXPECT_EQ(intervalTrendsStored(), logsWritten() - 1);
+        EXPECT_FALSE(newestStored());
+        shoot(QStringLiteral("complete-download-kept-a-log"));
+        // The interval trends' lines, scrolled into view as the person scrolls up to them.
+        QTextEdit& log = *window->downloadPage()->rtbLog;
+        const QTextBlock kept = log.document()->find(keptLine()).block();
+        ASSERT_TRUE(kept.isValid());
+        log.verticalScrollBar()->setValue(
+            int(log.document()->documentLayout()->blockBoundingRect(kept).top()) - 40);
+        shoot(QStringLiteral("complete-download-kept-a-log-named"));
+    }
+
+    testimage::Ring ring;
+};
+
+TEST_F(KeptRingOnTheDesk, DISABLED_TheAutomaticDownloadTellsTheKeptLogAndEndsRedInEnglish) {
+    automaticDownload(platform::UiLanguage::English);
+}
+TEST_F(KeptRingOnTheDesk, DISABLED_TheAutomaticDownloadTellsTheKeptLogAndEndsRedInJapanese) {
+    automaticDownload(platform::UiLanguage::Japanese);
+}
+TEST_F(KeptRingOnTheDesk, DISABLED_ACompleteDownloadTellsTheKeptLogAndEndsRedInEnglish) {
+    completeDownload(platform::UiLanguage::English);
+}
+TEST_F(KeptRingOnTheDesk, DISABLED_ACompleteDownloadTellsTheKeptLogAndEndsRedInJapanese) {
+    completeDownload(platform::UiLanguage::Japanese);
+}
+
 // ---- the tests that set up the desk ---------------------------------------------------------
 
 // Runs the named test of this program on a new virtual desk; the result is that test's.
@@ -691,6 +847,21 @@ TEST(Desk, AQuestionOfTheRunClosingAboveTheProgressWindowLeavesItWithoutTheKeybo
     SKIP_WITHOUT_A_DESK();
     runOnADesk(QStringLiteral(
         "OnTheDesk.DISABLED_AQuestionOfTheRunClosingAboveTheProgressWindowLeavesItWithoutTheKeyboard"));
+}
+
+TEST(Desk, AKeptLogIsToldAndTheAutomaticDownloadEndsRed) {
+    SKIP_WITHOUT_A_DESK();
+    for (const char* language : {"English", "Japanese"})
+        runOnADesk(
+            QStringLiteral("KeptRingOnTheDesk.DISABLED_TheAutomaticDownloadTellsTheKeptLogAndEndsRedIn") +
+            QLatin1String(language));
+}
+
+TEST(Desk, AKeptLogIsToldAndACompleteDownloadEndsRed) {
+    SKIP_WITHOUT_A_DESK();
+    for (const char* language : {"English", "Japanese"})
+        runOnADesk(QStringLiteral("KeptRingOnTheDesk.DISABLED_ACompleteDownloadTellsTheKeptLogAndEndsRedIn") +
+                   QLatin1String(language));
 }
 
 // The main window started three times on the desk and ended each time (its settings written): the

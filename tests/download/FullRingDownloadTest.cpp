@@ -3,6 +3,10 @@
 // exactly the rows a complete read of the same memory stores, and only then erases it; a read that
 // cannot finish a region, or a log passed over as damaged, leaves the logs in the instrument and
 // says so.
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextEdit>
+
 #include "records/LogType.h"
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/DownloadFixture.h"
@@ -65,8 +69,8 @@ TEST_F(FullRingDownload, AReadThatCannotFinishARegionLeavesTheLogsInTheInstrumen
 }
 
 // An alarm trend whose block word names no ring block (one bad byte on the line is enough) is
-// passed over; the other logs of every kind are stored, but the instrument keeps its memory. The
-// notice of the skipped log outlives the reset after the power-off, with the reason for no erase.
+// passed over; the other logs of every kind are stored, but the instrument keeps its memory. What
+// the screen told of it outlives the reset after the power-off, and the run ends red.
 TEST_F(FullRingDownload, ALogPassedOverAsDamagedLeavesTheLogsInTheInstrument) {
     testimage::MemoryImageBuilder b;
     b.image() = everykind::image();
@@ -79,17 +83,21 @@ TEST_F(FullRingDownload, ALogPassedOverAsDamagedLeavesTheLogsInTheInstrument) {
             SCOPED_TRACE(remove ? "with data removal" : "without data removal");
             sim.setImage(image);
             const int erased = sim.eraseCount();
+            modMain::AutoTerminate = true;
             automaticRun(QStringLiteral("automatic%1").arg(n++), remove);
+            modMain::AutoTerminate = false;
             EXPECT_EQ(sim.eraseCount(), erased);
             EXPECT_TRUE(sim.image() == image);
-            const InfoLine skipped{modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R};
-            const std::vector<InfoLine> wanted =
-                remove ? std::vector<InfoLine>{skipped,
-                                               {modMain::LoadResText(5472).trimmed(), R},
-                                               {modMain::LoadResText(5411).trimmed(), R}}
-                       : std::vector<InfoLine>{
-                             skipped, {modMain::LoadResText(5410).trimmed(), DownloadControl::kAutoDone}};
+            // The damaged place on the screen, that the others are stored and the memory kept, what
+            // comes next, and the run's red end, with data removal or without.
+            const std::vector<InfoLine> wanted{
+                {modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R},
+                {QStringLiteral("Alarm Trend block 13000h: a block word that names no block of the ring"), R},
+                {modMain::LoadResText(5481).trimmed(), DownloadControl::kAutoStart},
+                {modMain::LoadResText(5484).trimmed(), DownloadControl::kAutoStart},
+                {modMain::LoadResText(5486).trimmed(), R}};
             EXPECT_EQ(stepLines(), wanted);
+            EXPECT_EQ(ends, 0) << "a run that left a log unstored does not end the program";
             QFile log(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")));
             ASSERT_TRUE(log.open(QIODevice::ReadOnly));
             EXPECT_EQ(QString::fromUtf8(log.readAll())
@@ -112,7 +120,8 @@ TEST_F(FullRingDownload, ALogPassedOverAsDamagedLeavesTheLogsInTheInstrument) {
 
 // For a look by eye (under a display, with --gtest_also_run_disabled_tests): the Download page after
 // an automatic run that kept the logs in the instrument, and after an import that skipped a damaged
-// alarm trend, in both languages, saved as PNG files in $ZD4410_SHOTS (default /tmp/download).
+// alarm trend (and its place named), in both languages, saved as PNG files in $ZD4410_SHOTS (default
+// /tmp/download).
 TEST_F(FullRingDownload, DISABLED_SavesTheInformationLogForALook) {
     const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/download"));
     QDir().mkpath(folder);
@@ -132,6 +141,15 @@ TEST_F(FullRingDownload, DISABLED_SavesTheInformationLogForALook) {
         control->cmdInportDat_Click();
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QStringLiteral("%1/skipped-%2.png").arg(folder, tag)));
+        // The damaged place named on the screen, scrolled into view.
+        QTextEdit& log = *window->downloadPage()->rtbLog;
+        const QTextBlock named =
+            log.document()->find(modMain::LoadResText(5473, QStringLiteral("1")).trimmed()).block();
+        ASSERT_TRUE(named.isValid());
+        log.verticalScrollBar()->setValue(
+            int(log.document()->documentLayout()->blockBoundingRect(named).top()));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/damage-named-%2.png").arg(folder, tag)));
     }
 }
 

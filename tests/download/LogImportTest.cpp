@@ -1,6 +1,7 @@
 // The seven imports from the memory-image file, through "LOCAL BIN.DAT IMPORT": what each kind
 // writes to the information log, that a second import of the same image stores nothing twice, and
 // that an image that cannot be read is reported as failed, kind by kind.
+#include "platform/VbFormat.h"
 #include "records/LogType.h"
 #include "tests/download/DownloadFixture.h"
 
@@ -8,6 +9,7 @@
 #include <QDirIterator>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -152,17 +154,29 @@ TEST_F(LogImportTest, AnImageThatCannotBeReadOrIsCutIsReportedAsFailedKindByKind
 }
 
 // A damaged log costs what it must and no more. An alarm trend whose block word names no ring block
-// is passed over and the kind completes; an interval trend whose samples run past the calendar ends
-// the walk, the kind is reported failed and the log before it is stored. Either way the serial log
-// names the log, and the information log says, in the interface language, that one was skipped.
+// is passed over and the kind ends red: not every log stored, the others are; an interval trend whose
+// samples run past the calendar ends the walk, the kind is reported failed and the log before it is
+// stored. Either way the serial log names the log, and the information log names, in the interface
+// language, the log not stored (kind, serial number, start, place, why) and each damaged place.
 TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStored) {
+    // The second interval trend: a wild interval from a late start, its samples past 9999-12-31.
+    const auto wildLogs = [] {
+        IntervalLog wild = everykind::intervalLog(1, 0);
+        wild.header.interval = 65535;
+        wild.header.date = RawDate::of(2099, 12, 31, 23, 3, 50);
+        wild.sections = {std::vector<IntervalRecord>(14920, IntervalRecord::sample(0, 100, 255))};
+        return std::vector<IntervalLog>{everykind::intervalLog(0, 60), wild};
+    };
     struct Case {
         const char* name;
-        QByteArray (*image)();
+        std::function<QByteArray()> image;
         int types;
         qint64 stored;
-        std::vector<std::pair<int, long>> info;
+        std::function<std::vector<InfoLine>()> info;
         const char* serialLine;
+    };
+    const auto text = [](int n, const QString& argument = {}) {
+        return modMain::LoadResText(n, argument).trimmed();
     };
     const Case cases[] = {
         {"alarm trends with block words 0, 12, 2",
@@ -172,23 +186,42 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
              b.putWord(0x13000 + 2, 12);
              return b.image();
          },
-         records::kTypeAlarmTrend,
-         2,
-         {{5423, G}, {5424, G}, {5473, R}, {5425, G}},
+         records::kTypeAlarmTrend, 2,
+         [&] {
+             return std::vector<InfoLine>{
+                 {text(5423), G},
+                 {text(5424), G},
+                 {text(5473, QStringLiteral("1")), R},
+                 {QStringLiteral("Alarm Trend block 13000h: a block word that names no block of the ring"),
+                  R},
+                 {text(5474, text(5625)), R}};
+         },
          "Alarm Trend block 13000h: a block word that names no block of the ring"},
         {"an interval trend running past 9999-12-31",
-         [] {
-             IntervalLog wild = everykind::intervalLog(1, 0);
-             wild.header.interval = 65535;
-             wild.header.date = RawDate::of(2099, 12, 31, 23, 3, 50);
-             wild.sections = {std::vector<IntervalRecord>(14920, IntervalRecord::sample(0, 100, 255))};
+         [&] {
              MemoryImageBuilder b;
-             b.placeIntervalLogs({everykind::intervalLog(0, 60), wild});
+             b.placeIntervalLogs(wildLogs());
              return b.image();
          },
-         records::kTypeInterval,
-         1,
-         {{5418, G}, {5419, G}, {5473, R}, {5421, R}},
+         records::kTypeInterval, 1,
+         [&] {
+             MemoryImageBuilder b;
+             const qint32 header = b.placeIntervalLogs(wildLogs())[1].header;
+             const QString start = platform::formatDate(platform::makeDate(2099, 12, 31, 23, 3, 50),
+                                                        QStringLiteral("General Date"));
+             return std::vector<InfoLine>{
+                 {text(5418), G},
+                 {text(5419), G},
+                 {modMain::LoadResText(5475, text(5624), QStringLiteral("SN-E2E"), start,
+                                       QString::number(header, 16).toUpper(), text(5479))
+                      .trimmed(),
+                  R},
+                 {text(5473, QStringLiteral("1")), R},
+                 {QStringLiteral("Interval Trend log iv31230350_SN-E2E damaged, not stored: interval trend "
+                                 "sample dated past 9999-12-31"),
+                  R},
+                 {text(5421), R}};
+         },
          "Interval Trend log iv31230350_SN-E2E damaged, not stored: interval trend sample dated past "
          "9999-12-31"},
     };
@@ -203,10 +236,7 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
         writeImage(c.image());
         importByButton();
         const std::vector<InfoLine> info = stepLines();
-        std::vector<InfoLine> wanted = lines(c.info);
-        for (size_t i = 0; i < wanted.size(); ++i)  // one log skipped
-            if (c.info[i].first == 5473)
-                wanted[i].text = modMain::LoadResText(5473, QStringLiteral("1")).trimmed();
+        const std::vector<InfoLine> wanted = c.info();
         EXPECT_NE(std::search(info.begin(), info.end(), wanted.begin(), wanted.end()), info.end())
             << ::testing::PrintToString(info);
         platform::Database db = platform::Database::open(modMain::DatabasePath);

@@ -150,7 +150,7 @@ protected:
                 std::vector<InfoLine> wanted;
                 for (const QString& line : lines) wanted.push_back({line, R});
                 wanted.push_back({modMain::LoadResText(5472).trimmed(), R});
-                wanted.push_back({modMain::LoadResText(5411).trimmed(), R});
+                wanted.push_back({modMain::LoadResText(5486).trimmed(), R});
                 EXPECT_EQ(stepLines(), wanted);
             } else {
                 const RunResult r = run(folder, {}, 120000);
@@ -230,7 +230,7 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk
               "Cannot finish writing " + file + " to the disk: the disk reported a read or write error");
     EXPECT_EQ(stepLines(), (std::vector<InfoLine>{{line, R},
                                                   {modMain::LoadResText(5472).trimmed(), R},
-                                                  {modMain::LoadResText(5411).trimmed(), R}}));
+                                                  {modMain::LoadResText(5486).trimmed(), R}}));
     EXPECT_TRUE(testsupport::fileText(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")))
                     .contains(line));
     tf::SetSyncProbe({});

@@ -521,6 +521,14 @@ TEST_F(IntervalTrendTest, ALogRunningPastTheCalendarIsNotStoredAndTheLogsBeforeI
     EXPECT_TRUE(wild->Error());
     EXPECT_EQ(wild->Header().Names, "iv31230350_WILD");
     EXPECT_FALSE(QFile::exists(wild->TrendFilePath())) << "a damaged log leaves no trend file behind";
+    // Listed as not stored, with its header's place.
+    ASSERT_EQ(logs.Unstored().size(), 1u);
+    const records::UnstoredLog& unstored = logs.Unstored().front();
+    EXPECT_EQ(unstored.kind, records::kTypeInterval);
+    EXPECT_EQ(unstored.serialNo, "WILD");
+    EXPECT_EQ(unstored.start, makeDate(2099, 12, 31, 23, 3, 50));
+    EXPECT_EQ(unstored.why, records::UnstoredWhy::Damaged);
+    EXPECT_EQ(QStringLiteral("%1 L").arg(unstored.place / 0x100 * 0x100), logs.begin()[1].first);
     // The first log's sample of gas 7, which its header does not list, is named too.
     EXPECT_EQ(logs.FailLine().toStdString(),
               "Interval Trend ring at 400CBh: a data record of a gas the log's header does not list\r\n"
