@@ -15,6 +15,7 @@
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "device/InstrumentData.h"
 #include "device/progress/frmUpload.h"
 #include "device/uclLmif.h"
 #include "download/DownloadPage.h"
@@ -647,9 +648,11 @@ void DownloadControl::OnConnect() {
     } else {
         for (int i : {0, 1, 4}) m_host.download->cmdDown[size_t(i)]->setEnabled(true);
     }
-    // The instrument may have been switched off by the automatic download meanwhile.
+    // The instrument may have been switched off by the automatic download meanwhile. "Update"
+    // waits for a read: it writes only what the Set page shows.
     const bool connected = d.Connected();
-    if (m_host.updateButton) m_host.updateButton->setEnabled(connected);
+    if (m_host.updateButton)
+        m_host.updateButton->setEnabled(InstrumentData::MayUpdate(d, m_host.currentInstrument()));
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(connected);
 }
 
