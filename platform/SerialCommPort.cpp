@@ -5,6 +5,8 @@
 
 #include "platform/PortDiscovery.h"
 
+#include <utility>
+
 #include <poll.h>
 
 namespace platform {
@@ -85,14 +87,24 @@ bool SerialCommPort::setOpen(bool open) {
     if (!open) {
         if (m_port.isOpen()) m_port.close();
         m_input.clear();
+        m_goneAtClose = m_deviceLost;
         m_deviceLost = false;
         resetModemPoll();
         return true;
     }
     if (m_port.isOpen()) return true;
-    if (!openDevice()) return m_deviceLost;  // a lost device is still looked for
-    m_deviceLost = false;
-    return true;
+    const bool wasGone = m_deviceLost || std::exchange(m_goneAtClose, false);
+    if (openDevice()) {
+        m_deviceLost = false;
+        return true;
+    }
+    // A device that went away while the port was open (closed meanwhile or not) is looked for
+    // until it is back; one never seen stays closed, as at start.
+    if (wasGone && !m_deviceLost) {
+        m_deviceLost = true;
+        m_pollsUntilLook = kLookAgainPolls;
+    }
+    return m_deviceLost;
 }
 
 bool SerialCommPort::openDevice() {

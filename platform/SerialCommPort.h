@@ -65,6 +65,7 @@ private:
     QByteArray m_input;
     bool m_deliveryPending = false;
     bool m_deviceLost = false;
+    bool m_goneAtClose = false;           // the device was lost when the port was last closed
     int m_pollsUntilLook = 0;             // polls until the next look for a lost device
     mutable bool m_noModemLines = false;  // seen since the port was opened
 };

@@ -21,7 +21,8 @@
 namespace {
 
 class PortLossProgram : public ProgramRunFixture {
-protected:
+public:
+    using ProgramRunFixture::newFolder;
     static bool waitFor(const std::function<bool()>& cond, int ms) {
         QElapsedTimer clock;
         clock.start();
@@ -29,9 +30,11 @@ protected:
         return cond();
     }
     // The simulator program started on a terminal of its own; its terminal's path.
-    QString startSimulator(QProcess& sim) {
-        sim.start(QStringLiteral(ZD_INSTRUMENT_SIM),
-                  {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source});
+    QString startSimulator(QProcess& sim, const QStringList& faults) {
+        sim.start(
+            QStringLiteral(ZD_INSTRUMENT_SIM),
+            QStringList{QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source} +
+                faults);
         if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return {};
         return QString::fromLocal8Bit(sim.readLine()).trimmed();
     }
@@ -46,17 +49,20 @@ protected:
 
 // The program's port is a link to the terminal, as a bridge's device name that comes back when the
 // bridge is plugged in again: after the loss it is pointed at a new instrument's terminal, and the
-// program finds it there by itself.
-TEST_F(PortLossProgram, TheLossOfThePortsOtherEndIsToldOnceAndThePortIsFoundAgain) {
-    const QString folder = newFolder(QStringLiteral("run"));
+// program finds it there by itself. The terminal closes after a run, with the instrument off, or
+// during a run's memory read (each block a little late, so that the read lasts).
+void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) {
+    const QString folder = t.newFolder(QStringLiteral("run"));
     {
-        // Automatic download without removal or termination: the program stays up after the run.
+        // Automatic download without removal or termination: the program stays up after a run.
         QFile ini(QDir(folder).filePath(QStringLiteral("ZD4410.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("Auto Load Mode\tTrue\tFalse\tFalse\r\n");
     }
     QProcess first, second;
-    const QString slave = startSimulator(first);
+    const QString slave = t.startSimulator(
+        first, duringARun ? QStringList{QStringLiteral("--fault"), QStringLiteral("late:EP,R,:-1:0:50")}
+                          : QStringList{});
     ASSERT_TRUE(slave.startsWith(QStringLiteral("/dev/"))) << slave.toStdString();
     // Held by the test until the program has ended: the terminal's number is not given to another
     // test's simulator meanwhile.
@@ -75,45 +81,59 @@ TEST_F(PortLossProgram, TheLossOfThePortsOtherEndIsToldOnceAndThePortIsFoundAgai
     ASSERT_TRUE(program.waitForStarted(5000));
     const QString logPath = QDir(folder).filePath(QStringLiteral("SerialLog.log"));
     const auto log = [&] { return testsupport::fileText(logPath); };
-    const QLatin1String finished("---Automatic Mode Camplate Finished---");
+    const QLatin1String complete("---Automatic Mode Camplate Finished---"),
+        failed("---Automatic Mode Failed Finished---");
 
-    // The run is over and the port open again after the power-off: the program looks for the
-    // instrument, which stays off.
-    const QString standby = modMain::LoadResText(5541).section(QLatin1Char('.'), 0, 0);
-    const auto afterTheRun = [&] {
-        const QStringList lines = log().split(QStringLiteral("\r\n"));
-        if (lines.filter(standby).size() < 2) return QStringList();
-        return lines.mid(lines.lastIndexOf(lines.filter(standby).last()) + 1);
-    };
-    ASSERT_TRUE(waitFor([&] { return !afterTheRun().filter(QLatin1String("RC,R,")).isEmpty(); }, 90000))
-        << log().toStdString();
-    ASSERT_EQ(log().count(finished), 1);
+    if (duringARun) {
+        ASSERT_TRUE(PortLossProgram::waitFor([&] { return log().contains(QLatin1String("EP,R,")); }, 60000))
+            << log().toStdString();
+    } else {
+        // The run is over and the port open again after the power-off: the program looks for the
+        // instrument, which stays off.
+        const QString standby = modMain::LoadResText(5541).section(QLatin1Char('.'), 0, 0);
+        const auto afterTheRun = [&] {
+            const QStringList lines = log().split(QStringLiteral("\r\n"));
+            if (lines.filter(standby).size() < 2) return QStringList();
+            return lines.mid(lines.lastIndexOf(lines.filter(standby).last()) + 1);
+        };
+        ASSERT_TRUE(PortLossProgram::waitFor(
+            [&] { return !afterTheRun().filter(QLatin1String("RC,R,")).isEmpty(); }, 90000))
+            << log().toStdString();
+        ASSERT_EQ(log().count(complete), 1);
+    }
 
     // The instrument's end of the terminal closes.
     const QString gone = modMain::LoadResText(5870);
-    first.closeWriteChannel();
+    first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
     const qsizetype before = log().size();
-    EXPECT_TRUE(waitFor([&] { return log().contains(gone); }, 20000));
+    EXPECT_TRUE(PortLossProgram::waitFor([&] { return log().contains(gone); }, 20000));
     QThread::msleep(15000);
     EXPECT_EQ(log().count(gone), 1);
     EXPECT_EQ(log().count(QLatin1String("Receive Buffer Over Flow")), 0);
-    // Nothing more of it: no connect attempt on the dead port either.
-    const QStringList after = linesAfter(log(), gone);
-    EXPECT_TRUE(after.filter(QRegularExpression(QStringLiteral("\\S"))).isEmpty())
-        << after.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log().mid(before).count(QLatin1String("RC,R,")), 0) << "a connect attempt on the dead port";
+    if (duringARun) {
+        // The run ends as failed, and tells no more of the loss.
+        EXPECT_EQ(log().count(failed), 1) << log().mid(before).toStdString();
+        EXPECT_EQ(log().count(complete), 0);
+    } else {
+        // Nothing more of it.
+        const QStringList after = PortLossProgram::linesAfter(log(), gone);
+        EXPECT_TRUE(after.filter(QRegularExpression(QStringLiteral("\\S"))).isEmpty())
+            << after.join(QLatin1Char('\n')).toStdString();
+    }
     ASSERT_EQ(program.state(), QProcess::Running)
         << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
 
     // Plugged in again: the port's name leads to an instrument once more, and the program finds it
     // and runs its automatic download.
-    const QString slave2 = startSimulator(second);
+    const QString slave2 = t.startSimulator(second, {});
     ASSERT_TRUE(slave2.startsWith(QStringLiteral("/dev/"))) << slave2.toStdString();
     const QString link = port + QStringLiteral(".new");
     ASSERT_TRUE(QFile::link(slave2, link));
     ASSERT_EQ(::rename(link.toLocal8Bit().constData(), port.toLocal8Bit().constData()), 0);
-    EXPECT_TRUE(waitFor([&] { return log().count(finished) == 2; }, 90000))
+    EXPECT_TRUE(
+        PortLossProgram::waitFor([&] { return log().count(complete) == (duringARun ? 1 : 2); }, 90000))
         << log().mid(before).toStdString();
 
     // Asked to end: the ordinary end (no instrument step holds it), its data lock file deleted; the
@@ -129,6 +149,14 @@ TEST_F(PortLossProgram, TheLossOfThePortsOtherEndIsToldOnceAndThePortIsFoundAgai
         const QString portLock = testsupport::serialLockFile(device);
         EXPECT_TRUE(portLock.isEmpty() || !QFileInfo::exists(portLock)) << portLock.toStdString();
     }
+}
+
+TEST_F(PortLossProgram, AfterARunTheLossIsToldOnceAndThePortIsFoundAgain) {
+    TheLossIsToldOnceAndThePortFoundAgain(*this, false);
+}
+
+TEST_F(PortLossProgram, DuringARunTheLossIsToldOnceTheRunFailsAndThePortIsFoundAgain) {
+    TheLossIsToldOnceAndThePortFoundAgain(*this, true);
 }
 
 }  // namespace
