@@ -716,7 +716,13 @@ TEST_F(OnTheDesk, DISABLED_UpdateWritesOnlyWhatTheSetPageShows) {
 
     // Out of the automatic mode, as the person leaves it.
     QCheckBox& autoBox = *window->downloadPage()->chkAutoLoad[0];
-    withWindow([&] { click(autoBox); }, [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+    // On the box's tick mark: the caption's length differs by language.
+    const QPoint mark = autoBox.mapToGlobal(QPoint(8, autoBox.height() / 2));
+    const QStringList clickTheMark = {QStringLiteral("mousemove"), QString::number(mark.x()),
+                                      QString::number(mark.y()), QStringLiteral("click"),
+                                      QStringLiteral("1")};
+    withWindow([&] { testsupport::VirtualDesk::xdotool(clickTheMark); },
+               [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                [&](QWidget*) { EXPECT_TRUE(press({QStringLiteral("y")})); });
     ASSERT_TRUE(waitFor([&] { return !modMain::AutoLoad; }, 10000));
 
