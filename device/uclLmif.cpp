@@ -19,6 +19,7 @@ constexpr const char* kNeverRepeated[] = {"UX,W", "XC,W", "SZ,W", "S1,W"};
 
 constexpr int kServiceEvery = 5;            // the IrDA service call comes on every sixth tick
 constexpr int kNoLinesLookAgainTicks = 20;  // 2 s between two rounds of connect attempts without lines
+constexpr int kPortGoneText = 5870;         // the port's other end is gone, looked for again
 
 }  // namespace
 
@@ -348,6 +349,14 @@ void uclLmif::onSerialEvent(int code) {
                 m_RetryCounter = 0;
                 emit LinkLost();
             }
+            break;
+        }
+        case platform::CommPort::EvDeviceGone: {
+            // Told once; the loss of the lines follows as LinkLost, and the port finds the device
+            // again on its own.
+            const QString text = modMain::LoadResText(kPortGoneText);
+            AddLog(text);
+            emit AlarmMessage(text);
             break;
         }
         case platform::CommPort::ErBreak:
@@ -713,6 +722,7 @@ void uclLmif::Tick() {
         // No link: nothing can answer, and no time-out runs while the link is down.
         m_Status = StatusFailed;
     } else if (m_RoundUnanswered && m_SerialComm && mscComm->isOpen() && !mscComm->reportsModemLines() &&
+               mscComm->modemStatus() != 0 &&  // not while the port's device is gone
                ++m_NoLinesTicks >= kNoLinesLookAgainTicks) {
         m_LinkState = LinkConnecting;
         m_RetryCounter = 0;

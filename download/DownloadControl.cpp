@@ -15,6 +15,7 @@
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "device/InstrumentData.h"
 #include "device/progress/frmUpload.h"
 #include "device/uclLmif.h"
 #include "download/DownloadPage.h"
@@ -94,7 +95,8 @@ void DownloadControl::wire() {
     for (int i = 0; i < 6; ++i)
         connect(page.cmdDown[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDown_Click(i); });
     for (int i = 0; i < 3; ++i)
-        connect(page.chkAutoLoad[size_t(i)], &QCheckBox::clicked, this, [this, i] { chkAutoLoad_Click(i); });
+        // The box's change, however made (mouse, Space, a screen reader's action), not a click alone.
+        connect(page.chkAutoLoad[size_t(i)], &QCheckBox::toggled, this, [this, i] { chkAutoLoad_Click(i); });
     connect(page.cmdInportDat, &QPushButton::clicked, this, &DownloadControl::cmdInportDat_Click);
 
     uclLmif* d = m_host.device;
@@ -512,7 +514,7 @@ void DownloadControl::chkAutoLoad_Click(int index) {
     bool& guard = *m_host.autoModeClickGuard;
     if (!guard || index < 0 || index > 2) return;
     // A box's question would hold a running write of the Set page (a run of this page disables
-    // the boxes): the click is undone and refused.
+    // the boxes): the change is undone and refused.
     if (!platform::mayAsk()) {
         guard = false;
         QCheckBox* box = m_host.download->chkAutoLoad[size_t(index)];
@@ -659,9 +661,11 @@ void DownloadControl::OnConnect() {
     } else {
         for (int i : {0, 1, 4}) m_host.download->cmdDown[size_t(i)]->setEnabled(true);
     }
-    // The instrument may have been switched off by the automatic download meanwhile.
+    // The instrument may have been switched off by the automatic download meanwhile. "Update"
+    // waits for a read: it writes only what the Set page shows.
     const bool connected = d.Connected();
-    if (m_host.updateButton) m_host.updateButton->setEnabled(connected);
+    if (m_host.updateButton)
+        m_host.updateButton->setEnabled(InstrumentData::MayUpdate(d, m_host.currentInstrument()));
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(connected);
 }
 

@@ -10,6 +10,7 @@
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "device/InstrumentData.h"
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
@@ -87,7 +88,7 @@ void DownloadControl::ShowDownloadStatus() {
     {
         HiddenWhileBuilt hidden(m_host.fraMenu ? m_host.fraMenu(0) : nullptr);
         clsInstrument& ins = m_host.currentInstrument();
-        const bool data = m_host.device->Status() != 0 && ins.CommFlags();
+        const bool data = InstrumentData::Held(*m_host.device, ins);
         page.lblStatus[5]->setText(data ? ins.SerialNo() : QString());
         page.lblStatus[6]->setText(data ? ins.StationID() : QString());
         page.lblStatus[7]->setText(data ? ins.UserID() : QString());
@@ -101,7 +102,7 @@ void DownloadControl::ShowInstrumentInfo(clsInstrument& ins) {
     for (int i = 6; i <= 9; ++i) page.lblInst[size_t(i)]->hide();
     platform::FlexGrid& cal = *page.vfgInst;
     platform::FlexGrid& set = *page.vfgInstSensor;
-    const bool data = m_host.device->Status() != 0 && ins.CommFlags();
+    const bool data = InstrumentData::Held(*m_host.device, ins);
 
     prepareGrid(cal, 6, 5626, {5631, 5632, 5633, 5634, 5635, 5636});
     prepareGrid(set, 5, 5672, {5640, 5642, 5643, 5644, 5645});

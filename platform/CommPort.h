@@ -24,6 +24,9 @@ public:
         ErRxParity = 1009,
         ErTxFull = 1010,
         ErDCB = 1011,
+        // Ours: the port's device went away (the other end of a pseudo-terminal closed, a USB
+        // bridge unplugged). Raised once; the port then looks for the device again on its own.
+        EvDeviceGone = 2001,
     };
     // Bits of the modem status.
     static constexpr int kModemCts = 0x10;

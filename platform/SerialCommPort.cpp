@@ -5,7 +5,17 @@
 
 #include "platform/PortDiscovery.h"
 
+#include <utility>
+
+#include <poll.h>
+
 namespace platform {
+
+namespace {
+
+constexpr int kLookAgainPolls = 10;  // a lost device is looked for once a second (polls of 100 ms)
+
+}  // namespace
 
 bool parseSerialSettings(const QString& text, SerialSettings* out) {
     *out = SerialSettings{};
@@ -77,11 +87,27 @@ bool SerialCommPort::setOpen(bool open) {
     if (!open) {
         if (m_port.isOpen()) m_port.close();
         m_input.clear();
+        m_goneAtClose = m_deviceLost;
         m_deviceLost = false;
         resetModemPoll();
         return true;
     }
     if (m_port.isOpen()) return true;
+    const bool wasGone = m_deviceLost || std::exchange(m_goneAtClose, false);
+    if (openDevice()) {
+        m_deviceLost = false;
+        return true;
+    }
+    // A device that went away while the port was open (closed meanwhile or not) is looked for
+    // until it is back; one never seen stays closed, as at start.
+    if (wasGone && !m_deviceLost) {
+        m_deviceLost = true;
+        m_pollsUntilLook = kLookAgainPolls;
+    }
+    return m_deviceLost;
+}
+
+bool SerialCommPort::openDevice() {
     m_path = m_resolver ? m_resolver(portNumber()) : QString();
     if (m_path.isEmpty()) return false;
     SerialSettings s;
@@ -102,10 +128,9 @@ bool SerialCommPort::setOpen(bool open) {
         default:
             m_port.setFlowControl(QSerialPort::NoFlowControl);
     }
-    m_deviceLost = false;
     m_noModemLines = false;
     m_input.clear();
-    resetModemPoll();
+    if (!m_deviceLost) resetModemPoll();  // a device found again is told by its lines' change
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_port.clearError();
         return false;
@@ -152,6 +177,38 @@ int SerialCommPort::modemStatus() const {
     return status;
 }
 
+void SerialCommPort::poll() {
+    if (m_deviceLost && !m_port.isOpen() && --m_pollsUntilLook <= 0) {
+        m_pollsUntilLook = kLookAgainPolls;
+        if (openDevice()) m_deviceLost = false;  // its lines are seen present on this poll
+    }
+    CommPort::poll();
+}
+
+bool SerialCommPort::hungUp() const {
+    const int fd = int(m_port.handle());
+    if (fd < 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void SerialCommPort::loseDevice() {
+    if (m_deviceLost) return;
+    m_deviceLost = true;
+    m_pollsUntilLook = kLookAgainPolls;
+    postNotification(EvDeviceGone);
+    // Closed outside the port's own error handling, which told of the loss; a hung-up device would
+    // report itself readable, and unreadable, on every pass of the event loop until then.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_deviceLost || !m_port.isOpen()) return;
+            m_port.close();
+            m_input.clear();
+        },
+        Qt::QueuedConnection);
+}
+
 void SerialCommPort::onReadyRead() {
     m_input += m_port.readAll();
     if (!m_input.isEmpty()) postNotification(EvReceive);
@@ -162,13 +219,21 @@ void SerialCommPort::onError(QSerialPort::SerialPortError error) {
         case QSerialPort::ResourceError:
             // The device went away (cable pulled, the other end of a pseudo-terminal closed):
             // report the lines gone; the next poll raises the change.
-            m_deviceLost = true;
+            loseDevice();
             break;
         case QSerialPort::WriteError:
-            postNotification(ErTxFull);
+            if (m_deviceLost || hungUp())
+                loseDevice();
+            else
+                postNotification(ErTxFull);
             break;
         case QSerialPort::ReadError:
-            postNotification(ErRxOver);
+            // A hung-up terminal reads as nothing, again and again: that is the device gone, not
+            // an overflow of what was received.
+            if (m_deviceLost || hungUp())
+                loseDevice();
+            else
+                postNotification(ErRxOver);
             break;
         default:
             break;

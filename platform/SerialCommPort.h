@@ -3,7 +3,10 @@
 // slot and handed on through a queued notification, never processed inside the slot: the
 // device control may run a whole download nested inside its handling of one notification.
 // CTS and DSR are polled (CommPort::poll); a device without modem lines, such as a
-// pseudo-terminal, reports both present while open.
+// pseudo-terminal, reports both present while open. A device that goes away while open (its other
+// end closed, the bridge unplugged) is told once (EvDeviceGone), its lines then read as gone, and
+// the port, closed meanwhile, opens it again once it is back: to the device control the port stays
+// open, as a cable pulled and plugged in again.
 
 #include <QSerialPort>
 
@@ -36,15 +39,20 @@ public:
     void setDtr(bool on) override;
     void setRts(bool on) override;
 
-    bool isOpen() const override { return m_port.isOpen(); }
+    bool isOpen() const override { return m_port.isOpen() || m_deviceLost; }
     bool setOpen(bool open) override;
     void write(const QByteArray& bytes) override;
     QByteArray takeInput() override;
     void discardInput() override;
     int modemStatus() const override;
     bool reportsModemLines() const override { return !m_noModemLines; }
+    void poll() override;
 
 private:
+    bool openDevice();
+    // The device is gone (hung up or removed): told once, closed from the event loop.
+    void loseDevice();
+    bool hungUp() const;
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     void deliver();
@@ -57,6 +65,8 @@ private:
     QByteArray m_input;
     bool m_deliveryPending = false;
     bool m_deviceLost = false;
+    bool m_goneAtClose = false;           // the device was lost when the port was last closed
+    int m_pollsUntilLook = 0;             // polls until the next look for a lost device
     mutable bool m_noModemLines = false;  // seen since the port was opened
 };
 

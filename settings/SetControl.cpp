@@ -15,6 +15,7 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "core/modSetPointChecks.h"
+#include "device/InstrumentData.h"
 #include "device/progress/frmUpload.h"
 #include "device/uclLmif.h"
 #include "platform/OleDate.h"
@@ -181,7 +182,7 @@ QColor SetControl::fixedCellColor() const {
 }
 
 bool SetControl::HoldsInstrumentData() {
-    return m_host.device->Status() != 0 && m_host.currentInstrument().CommFlags();
+    return InstrumentData::Held(*m_host.device, m_host.currentInstrument());
 }
 
 // ---- fill -----------------------------------------------------------------------------------
@@ -233,6 +234,7 @@ void SetControl::ShowSetPage() {
     p.cmdOption[2]->hide();
     const bool connected = m_host.device->Connected();
     for (QPushButton* b : p.cmdOption) b->setEnabled(connected);
+    p.cmdOption[0]->setEnabled(InstrumentData::MayUpdate(*m_host.device, ins));
 
     if (!data) {
         for (QLineEdit* box : p.txtOption) showBoxText(box, QString());
@@ -548,9 +550,11 @@ frmUpload& SetControl::openWriteProgress() {
 }
 
 bool SetControl::UpdateInstrument() {
+    clsInstrument& ins = m_host.currentInstrument();
+    // What is written is on the page first: nothing without an instrument read and shown.
+    if (!InstrumentData::MayUpdate(*m_host.device, ins)) return false;
     // One instrument sequence at a time on the link.
     if (!platform::maySequenceStart()) return false;
-    clsInstrument& ins = m_host.currentInstrument();
     auto refuse = [](int text, int title) {
         platform::dialogs().msgBox(modMain::LoadResText(text), platform::vbCritical,
                                    modMain::LoadResText(title));

@@ -7,14 +7,18 @@
 // they close; Detail Settings open when the instrument connects, and its edit kept over the run; the
 // password and a deletion's question holding one connection; Ctrl+Shift+C cancelling a run from the
 // keyboard; a question of the run itself closing above the progress window; a log kept on the
-// instrument told on the screen, the download ending red; and the main window's size over several
-// starts.
+// instrument told on the screen, the download ending red; "Automatic Download" changed by a screen
+// reader's action, asking and acted on as a click; "Update" offered only with an instrument read and
+// shown on the Set page; and the main window's size over several starts.
 // Without Xvfb the tests are skipped; scripts/setup installs it.
 //
 // With ZD_LOOK_DIR set, the tests on the desk also save pictures of the screen there, in the
 // language of the system locale (LANG=ja_JP.UTF-8 for Japanese), for a look by eye.
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +40,9 @@
 #include <QTextEdit>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "drilldown/frmIntermittence.h"
 #include "navigator/DataControl.h"
@@ -785,6 +792,176 @@ TEST_F(KeptRingOnTheDesk, DISABLED_ACompleteDownloadTellsTheKeptLogAndEndsRedInJ
     completeDownload(platform::UiLanguage::Japanese);
 }
 
+// Between runs the person, or the screen reader the person uses, changes "Automatic Download" by
+// its accessible "Toggle" action (no click): the box asks what a click asks, in the real message
+// box. No puts the box back, still acted on; Yes unticks it and switches the automatic mode off, so
+// the instrument that comes back is only connected: no run, the commands offered. Ticked again the
+// same way, it asks its own question.
+TEST_F(OnTheDesk, DISABLED_TheScreenReadersToggleOfAutomaticDownloadAsksAndIsActedOn) {
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    QCheckBox& box = *window->downloadPage()->chkAutoLoad[0];
+    ASSERT_TRUE(box.isChecked());
+    const auto toggle = [&box] {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&box);
+        ASSERT_TRUE(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    const auto isQuestion = [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; };
+    // The question the toggle asks, answered with the key given.
+    const auto askedBy = [&](const QString& key, const QString& picture) {
+        QString asked;
+        withWindow(toggle, isQuestion, [&](QWidget* w) {
+            asked = static_cast<QMessageBox*>(w)->text();
+            if (!picture.isEmpty()) shoot(picture);
+            EXPECT_TRUE(press({key}));
+        });
+        return asked;
+    };
+
+    EXPECT_EQ(askedBy(QStringLiteral("Escape"), QString()), modMain::LoadResText(5305));  // No
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_TRUE(modMain::AutoLoad && modMain::AutoRemoveData);
+
+    EXPECT_EQ(askedBy(QStringLiteral("y"), QStringLiteral("screen-reader-unticks-automatic-download")),
+              modMain::LoadResText(5305));
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_FALSE(modMain::AutoLoad || modMain::AutoRemoveData);
+    EXPECT_FALSE(window->downloadPage()->chkAutoLoad[1]->isChecked());
+
+    // The instrument comes back: connected, not downloaded.
+    ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected(); }, 60000)) << infoText().toStdString();
+    waitFor([&] { return running(); }, 5000);
+    EXPECT_EQ(runs(), 1) << "no run after the box was unticked";
+    EXPECT_TRUE(instrumentOn());
+    EXPECT_TRUE(window->downloadPage()->cmdDown[0]->isEnabled());
+    shoot(QStringLiteral("connected-without-the-automatic-mode"));
+
+    EXPECT_EQ(askedBy(QStringLiteral("Escape"), QString()), modMain::LoadResText(5303));  // No
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_FALSE(modMain::AutoLoad);
+}
+
+// A run keeps the person's edit of the User ID, typed between runs into the Set page's empty box.
+// Then the person leaves the automatic mode (a click on "Automatic Download" and Yes), and the
+// instrument comes back, connected and not read: the Set page shows no instrument, and "Update",
+// which would write what the page does not show, is not offered. "Instrument Information" reads the
+// instrument: the page shows the kept edit, and Update writes it, asking first.
+TEST_F(OnTheDesk, DISABLED_UpdateWritesOnlyWhatTheSetPageShows) {
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    SetPage& set = *window->setPage();
+    QPushButton& update = *set.cmdOption[0];
+    ASSERT_TRUE(click(*window->cmdInst[4]));
+    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+    QLineEdit& user = userBox();
+    ASSERT_TRUE(click(user));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &user; }, 10000));
+    ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("desk2")}));
+    ASSERT_TRUE(
+        waitFor([&] { return window->CurrentInstrument().UserID() == QLatin1String("DESK2"); }, 10000))
+        << user.text().toStdString();
+    ASSERT_TRUE(click(*window->cmdInst[0]));  // back to the Download page, out of the box
+
+    ASSERT_TRUE(runOver(2)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    EXPECT_EQ(linesOf(5823), 1) << infoText().toStdString();
+    ASSERT_TRUE(window->CurrentInstrument().Change_UserID());
+
+    // Out of the automatic mode, as the person leaves it.
+    QCheckBox& autoBox = *window->downloadPage()->chkAutoLoad[0];
+    // On the box's tick mark: the caption's length differs by language.
+    const QPoint mark = autoBox.mapToGlobal(QPoint(8, autoBox.height() / 2));
+    const QStringList clickTheMark = {QStringLiteral("mousemove"), QString::number(mark.x()),
+                                      QString::number(mark.y()), QStringLiteral("click"),
+                                      QStringLiteral("1")};
+    withWindow([&] { testsupport::VirtualDesk::xdotool(clickTheMark); },
+               [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+               [&](QWidget*) { EXPECT_TRUE(press({QStringLiteral("y")})); });
+    ASSERT_TRUE(waitFor([&] { return !modMain::AutoLoad; }, 10000));
+
+    // Connected, not read: no instrument on the page, and no Update.
+    ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected(); }, 60000)) << infoText().toStdString();
+    ASSERT_TRUE(click(*window->cmdInst[4]));
+    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+    EXPECT_FALSE(set.lblNoInstrument->isHidden());
+    EXPECT_TRUE(user.text().isEmpty());
+    EXPECT_FALSE(update.isEnabled()) << "Update would write what the page does not show";
+    EXPECT_TRUE(set.cmdOption[1]->isEnabled()) << "the clock is set from the PC's, shown on the page";
+    shoot(QStringLiteral("set-page-connected-not-read"));
+
+    // Read: the kept edit on the page, and Update writes it.
+    clearInstrumentLog();
+    ASSERT_TRUE(click(*window->cmdInst[0]));
+    ASSERT_TRUE(waitFor([&] { return window->downloadPage()->cmdDown[1]->isEnabled(); }, 10000));
+    ASSERT_TRUE(click(*window->downloadPage()->cmdDown[1]));
+    ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().CommFlags() && !running(); }, 60000))
+        << infoText().toStdString();
+    EXPECT_EQ(linesOf(5823), 2) << "named again by the read\n" << infoText().toStdString();
+    ASSERT_TRUE(click(*window->cmdInst[4]));
+    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+    EXPECT_TRUE(set.lblNoInstrument->isHidden());
+    EXPECT_EQ(user.text().toStdString(), "DESK2");
+    ASSERT_TRUE(update.isEnabled());
+    shoot(QStringLiteral("set-page-kept-edit-shown"));
+    QStringList asked;
+    QPointer<QWidget> answered;
+    const auto told = [](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        return box && box->text() == modMain::LoadResText(5311);
+    };
+    withWindow([&] { click(update); }, told,
+               [&](QWidget* w) {
+                   asked << static_cast<QMessageBox*>(w)->text();
+                   EXPECT_TRUE(press({QStringLiteral("Return")}));
+               },
+               [&](QWidget* w) {
+                   // The question before it, answered Yes once.
+                   auto* box = qobject_cast<QMessageBox*>(w);
+                   if (!box || answered == w || QApplication::activeWindow() != w) return;
+                   answered = w;
+                   asked << box->text();
+                   press({QStringLiteral("y")});
+               });
+    EXPECT_EQ(asked, (QStringList{modMain::LoadResText(5309), modMain::LoadResText(5311)}));
+    ASSERT_TRUE(waitFor([&] { return !window->CurrentInstrument().Change_UserID(); }, 30000))
+        << asked.join('|').toStdString();
+    EXPECT_TRUE(writesIn(instrumentAsked()).contains("XZ,W,DESK2           "))
+        << QByteArray(instrumentAsked().join(' ')).toStdString();
+}
+
+// After a run, with the instrument off, its end of the terminal closes (as when the demo's
+// instrument ends). The information log says so once, nothing more of it comes, and Exit ends the
+// program after its question.
+TEST_F(OnTheDesk, DISABLED_APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgram) {
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+    ASSERT_TRUE(betweenRuns());
+    // The terminal's number stays taken until the test ends: no other terminal gets it meanwhile.
+    const int keep = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    pty.stop();
+    EXPECT_TRUE(waitFor([&] { return linesOf(5870) > 0; }, 20000)) << infoText().toStdString();
+    waitFor([] { return false; }, 15000);
+    EXPECT_EQ(linesOf(5870), 1) << infoText().toStdString();
+    EXPECT_EQ(serialLog().filter(modMain::LoadResText(5870)).size(), 1);
+    EXPECT_TRUE(serialLog().filter(QStringLiteral("Receive Buffer Over Flow")).isEmpty());
+    shoot(QStringLiteral("port-gone"));
+
+    QString asked;
+    withWindow([&] { click(*window->cmdInst[5]); },
+               [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+               [&](QWidget* w) {
+                   asked = static_cast<QMessageBox*>(w)->text();
+                   EXPECT_TRUE(press({QStringLiteral("y")}));
+               });
+    EXPECT_EQ(asked, modMain::LoadResText(5373));
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }, 10000)) << "Exit ended the program";
+    ::close(keep);
+}
+
 // ---- the tests that set up the desk ---------------------------------------------------------
 
 // Runs the named test of this program on a new virtual desk; the result is that test's.
@@ -862,6 +1039,22 @@ TEST(Desk, AKeptLogIsToldAndACompleteDownloadEndsRed) {
     for (const char* language : {"English", "Japanese"})
         runOnADesk(QStringLiteral("KeptRingOnTheDesk.DISABLED_ACompleteDownloadTellsTheKeptLogAndEndsRedIn") +
                    QLatin1String(language));
+}
+
+TEST(Desk, TheScreenReadersToggleOfAutomaticDownloadAsksAndIsActedOn) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADesk(
+        QStringLiteral("OnTheDesk.DISABLED_TheScreenReadersToggleOfAutomaticDownloadAsksAndIsActedOn"));
+}
+
+TEST(Desk, UpdateWritesOnlyWhatTheSetPageShows) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_UpdateWritesOnlyWhatTheSetPageShows"));
+}
+
+TEST(Desk, APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgram) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgram"));
 }
 
 // The main window started three times on the desk and ended each time (its settings written): the

@@ -216,3 +216,31 @@ TEST_F(SetCommandsTest, ALinkLostDuringUpdateLeavesTheButtonsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edits kept while the instrument is connected and not read (as after a power-off that ended a
+// run): the page shows no instrument, Update is not offered and, called all the same, writes
+// nothing and asks nothing. Read again, the page shows the edit and Update writes it.
+TEST_F(SetCommandsTest, UpdateWritesNothingThePageDoesNotShow) {
+    testsupport::editBox(*set().txtOption[2], "OPERATOR");
+    ins().setCommFlags(false);  // not read on this connection
+    setControl().ShowSetPage();
+    EXPECT_FALSE(set().lblNoInstrument->isHidden());
+    EXPECT_TRUE(set().txtOption[2]->text().isEmpty());
+    EXPECT_FALSE(set().cmdOption[0]->isEnabled());
+    EXPECT_TRUE(set().cmdOption[1]->isEnabled());
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(sim.requestBodies().isEmpty());
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+    EXPECT_TRUE(ins().Change_UserID());
+
+    ins().setCommFlags(true);
+    setControl().ShowSetPage();
+    EXPECT_EQ(set().txtOption[2]->text(), "OPERATOR");
+    EXPECT_TRUE(set().cmdOption[0]->isEnabled());
+    EXPECT_TRUE(update());
+    EXPECT_EQ(writes(), (QList<QByteArray>{"XZ,W,OPERATOR        ", "DW,W,"}));
+}
+
+}  // namespace
