@@ -148,7 +148,29 @@ const std::vector<SeamCase>& seamCases() {
          18,
          {.oldestAtPageStart = false, .minGapPages = 1, .newestStop = Stop::NoRoom},
          [](QByteArray& b, const Ring& r) {
-             fitTrailerTo(b, TrailerAfter(b, r.logs.back().header), r.logs.back().header);
+             const qint32 tail = TrailerAfter(b, r.logs.back().header);
+             RetagTrailerTo(b, tail, r.logs.back().header);
+             fitTrailerTo(b, tail, r.logs.back().header);
+             return newestKept(r);
+         }},
+        {"the tail's trailer of a gas the newest log does not list, dated as its own: another log's",
+         18,
+         {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 tail = TrailerAfter(b, r.logs.back().header);
+             RetagTrailerTo(b, tail, r.logs.back().header, false);
+             fitTrailerTo(b, tail, r.logs.back().header);
+             return newestKept(r);
+         }},
+        {"the oldest header's mark damaged after a tail without its trailer: the oldest log's trailer, "
+         "of the newest log's gases and dates, never closes the newest",
+         17,
+         {.newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 trailer = TrailerAfter(b, r.oldestHeader);
+             at(b, r.oldestHeader + 1) = char(0xEF);
+             RetagTrailerTo(b, trailer, r.logs.back().header);
+             fitTrailerTo(b, trailer, r.logs.back().header);
              return newestKept(r);
          }},
         {"a reset clock dates the newest log just before the tail's trailer",

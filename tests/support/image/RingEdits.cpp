@@ -99,6 +99,27 @@ void SetWord(QByteArray& ring, qint32 at, quint16 word) {
     ring[at + 1 - kRing] = char(word & 0xFF);
 }
 
+void RetagTrailerTo(QByteArray& ring, qint32 trailer, qint32 header, bool listed) {
+    const QByteArray headerPage = ring.mid(pageOf(header) - kRing, kPage);
+    const auto h = bd::HeaderLayoutAt(headerPage, header % kPage);
+    if (!h || h->gasBlocks == 0) return;
+    const quint8 headerTag = quint8(headerPage[h->gasBlock(0)]);
+    int slot = bd::GasSlotOfTag(headerTag);
+    if (!listed) {
+        std::array<bool, 8> has{};
+        for (qsizetype k = 0; k < h->gasBlocks; ++k) {
+            const int s = bd::GasSlotOfTag(quint8(headerPage[h->gasBlock(k)]));
+            if (s >= 0 && s < 8) has[size_t(s)] = true;
+        }
+        slot = int(std::find(has.begin(), has.begin() + 5, false) - has.begin());
+    }
+    const quint8 tag = quint8((headerTag & 0x40 ? 0x60 : 0x20) + slot);
+    const QByteArray page = ring.mid(pageOf(trailer) - kRing, kPage);
+    bd::TrailerLayout layout;
+    if (!bd::IntervalTrailerLayout(page, trailer % kPage, layout)) return;
+    for (int k = 0; k < layout.blocks; ++k) ring[pageOf(trailer) + layout.block(k) - kRing] = char(tag);
+}
+
 qint64 SamplesBetween(const QByteArray& ring, qint32 header, qint32 to) {
     std::array<qint64, 16> perGas{};
     unitsFrom(ring, header, [&](const bd::RingUnit& u) {

@@ -31,6 +31,10 @@ QDateTime DateAt(const QByteArray& ring, qint32 at);
 void SetDate(QByteArray& ring, qint32 at, const QDateTime& t);
 void SetWord(QByteArray& ring, qint32 at, quint16 word);
 
+// Every summary block of the trailer tagged with the first gas the header at `header` lists, as
+// though that log had written it; or, with `listed` false, with the first it does not list.
+void RetagTrailerTo(QByteArray& ring, qint32 trailer, qint32 header, bool listed = true);
+
 // The samples of the records from the header up to `to`, the most of any gas.
 qint64 SamplesBetween(const QByteArray& ring, qint32 header, qint32 to);
 
