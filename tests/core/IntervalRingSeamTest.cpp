@@ -209,6 +209,13 @@ const std::vector<SeamCase>& seamCases() {
              SetDate(b, HeaderDateAt(b, r.logs.back().header), last.addSecs(-600));
              return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
          }},
+        {"the same with a tail without its trailer: the newest log runs into a header dated before its end",
+         20,
+         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
+         [](QByteArray& b, const Ring& r) {
+             SetWord(b, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+             return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
+         }},
         {"log numbers that never stop counting on: every log that could be the newest is kept",
          21,
          {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/IntervalRing.h"
+#include "core/IntervalRingUnits.h"
 #include "core/modBinaryDump.h"
 #include "records/Damage.h"
 #include "records/clsIntervals.h"
@@ -304,6 +305,26 @@ TEST_F(FullIntervalRingTest, ANewestLogEndingAtTheRingsLastByte) {
     // with blank pages after them stores it.
     logs.back().trailer.reset();
     expectStoredWhole(writeRound(logs, kRing));
+}
+
+// A middle log's number off the count of the logs before and after it: named at its place, the seam
+// as the ring shows it, every log stored.
+TEST_F(FullIntervalRingTest, ALogNumberOffTheCountIsNamedAndTheRingStored) {
+    Written w = writeRound(sequence(70), 0x40a34);
+    std::vector<qint32> headers;
+    for (const bd::RingUnit& u : bd::DecodeIntervalRing(w.image))
+        if (u.unit == bd::IntervalUnit::Header) headers.push_back(u.at);
+    ASSERT_GT(headers.size(), size_t(10));
+    const qint32 h = headers[headers.size() / 2];
+    ASSERT_NE(w.oldest, h);
+    const quint16 number = quint16((quint8(w.image[h + 2]) << 8 | quint8(w.image[h + 3])) + 0x8000);
+    w.image[h + 2] = char(number >> 8);
+    w.image[h + 3] = char(number & 0xFF);
+    QString failLine;
+    const auto got = read(w.image, &failLine);
+    EXPECT_EQ(failLine, records::DamageLine(records::kIntervalPage, h + 2, records::kLogNumberOutOfCount));
+    EXPECT_EQ(got.size(), w.survivors.size());
+    for (const auto& [name, seen] : got) EXPECT_FALSE(seen.error) << name.toStdString();
 }
 
 // The ring's finder: the oldest surviving header follows the newest log's, wherever the ring begins.
