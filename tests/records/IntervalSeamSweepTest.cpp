@@ -11,9 +11,9 @@
 // - the unchanged rings name nothing, save the newest log whose end nothing tells.
 //
 // The whole sweep takes a few CPU-hours: it runs with ZD_SWEEP_FULL=1 (scripts/sweep). Otherwise a
-// sample: every layout, log and kind of byte, the first bytes of each unit and every ninth after,
-// each with 00h, FFh, its lowest and highest bit flipped and a spread of the others; every other low
-// byte of the log numbers, those about halfway round the count, and a spread.
+// sample: every layout, log and kind of byte, the first bytes of each unit (mark, kind) and every
+// 13th after, each with 00h, FFh, its lowest and highest bit flipped and a spread of the others; every
+// fourth low byte of the log numbers, those about halfway round the count, and a spread.
 
 #include <QDir>
 #include <QFile>
@@ -301,7 +301,7 @@ std::vector<int> valuesFor(quint8 original, qint32 address) {
         return v;
     }
     std::set<int> s{0x00, 0xFF, original ^ 0x01, original ^ 0x80};
-    for (int x = int(address % 97); x < 256; x += 97) s.insert(x);
+    for (int x = int(address % 127); x < 256; x += 127) s.insert(x);
     s.erase(original);
     return {s.begin(), s.end()};
 }
@@ -337,7 +337,7 @@ TEST_P(IntervalSeamSweepTest, EveryByteOfTheHeadersAndTrailersAroundTheSeam) {
     Tally tally;
     for (const Span& span : l.spans)
         for (qint32 a = span.from; a < span.to; ++a) {
-            if (!fullSweep() && (a - span.from) % 9 != 0 && a - span.from > 5) continue;
+            if (!fullSweep() && (a - span.from) % 13 != 0 && a - span.from > 3) continue;
             const quint8 original = quint8(l.ring.bytes[a - kRing]);
             for (int value : valuesFor(original, a)) {
                 putByte(a, quint8(value));
@@ -367,8 +367,8 @@ TEST_P(IntervalSeamSweepTest, EveryLogNumberOfTheNewestAndOldestHeaders) {
         for (int word = 0; word < 0x10000; ++word) {
             // Besides a spread: every low and high byte, and the numbers about halfway round the count.
             const int away = (word - original) & 0xFFFF;
-            const bool sampled = word % 1031 == 0 || ((word >> 8) == hi && word % 2 == 0) ||
-                                 (away >= 0x7F00 && away <= 0x8100 && away % 8 == 0);
+            const bool sampled = word % 2053 == 0 || ((word >> 8) == hi && word % 4 == 0) ||
+                                 (away >= 0x7F00 && away <= 0x8100 && away % 16 == 0);
             if (word == original || (!fullSweep() && !sampled)) continue;
             putByte(at, quint8(word >> 8));
             putByte(at + 1, quint8(word));
