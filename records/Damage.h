@@ -52,6 +52,8 @@ inline constexpr const char* kDamagedHeader = "a log header whose record mark or
 inline constexpr const char* kDamagedTrailer = "a trailer whose record mark or kind byte is damaged";
 inline constexpr const char* kNotARecord = "neither a log header, a data record nor a trailer";
 inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag";
+inline constexpr const char* kSummaryOfUnlistedGas =
+    "a trailer's summary of a gas the log's header does not list or lists a summary for already";
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
 inline constexpr const char* kSampleOfUnlistedGas = "a sample of a gas the log's header does not list";
@@ -95,6 +97,8 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kDamagedTrailer, "trailers whose record mark or kind byte is damaged"},
     {kNotARecord, "{units} that are neither a log header, a data record nor a trailer"},
     {kTrailerWithoutEnd, "trailers without their end tag"},
+    {kSummaryOfUnlistedGas,
+     "trailers with a summary of a gas their header does not list or lists a summary for already"},
     {kRecordOfUnlistedGas, "data records of a gas the log's header does not list"},
     {kGasTagListedTwice, "gas tags naming a slot their header lists already"},
     {kSampleOfUnlistedGas, "{units} holding samples of a gas their log's header does not list"},

@@ -192,9 +192,28 @@ private:
     void readTrailer() {
         const qint32 at = m_bytesAt + m_st;
         const bool badDate = records::IntervalTrailerHasBadDate(m_bytes, m_st);
+        const bool alienGas = !summaryOfItsGases();
         m_log->SetTrailer(m_bytes, m_st);
         logClosed();
         if (badDate) name(at, records::kBadDateStored);
+        if (alienGas) name(at, records::kSummaryOfUnlistedGas);
+    }
+
+    // The instrument writes one summary block per gas its header lists: a block tagged for a gas the
+    // header lacks, or for one given a block already, leaves a gas's summary lost or another's in its
+    // place.
+    bool summaryOfItsGases() const {
+        bd::TrailerLayout layout;
+        if (!bd::IntervalTrailerLayout(m_bytes, m_st, layout)) return true;
+        unsigned seen = 0;
+        for (int k = 0; k < layout.blocks; ++k) {
+            const quint8 tag = quint8(m_bytes[layout.block(k)]);
+            if (!bd::IsIntervalTrailerTag(tag)) continue;
+            const int gas = tag & 0x0F;
+            if (!m_log->Header().HasGasBlock(gas) || (seen & (1u << gas))) return false;
+            seen |= 1u << gas;
+        }
+        return true;
     }
 
     // The log is whole; after the newest log of a ring written round comes the overwritten tail.

@@ -164,6 +164,9 @@ TEST_F(DamagedIntervalRingTest, OneBadByteIsNamedOnceAndNoLogTakesAnothersRecord
                   line(record, records::kNotARecord)},
                  {"a record's kind byte read as 30h", put(record + 2, 0x30), all, key(at[2].header),
                   line(record, records::kNotARecord)},
+                 {"the bar hole's trailer tag 60h read as 65h, a gas its header does not list",
+                  put(barTrailer + 4, 0x65), all, key(at[2].header),
+                  line(barTrailer, records::kSummaryOfUnlistedGas)},
                  {"the trailer's end tag 26h read as 27h", put(at[1].trailer + 4 + 19, 0x27), all,
                   key(at[1].header), line(at[1].trailer, records::kTrailerWithoutEnd)},
                  {"the bar hole's trailer end tag read as 27h: the header after it in its page still starts "
@@ -370,6 +373,7 @@ TEST_F(DamagedIntervalRingTest, TheBodyStateOnAnUnlistedGasZeroIsSound) {
         if (slot == 4) log.header.gases.push_back(GasBlock::carbonMonoxide());
         log.header.gases.back().tag = quint8(0x02 + slot);
     }
+    log.trailer->gases[0].tag = 0x21;  // the summary of a gas the header lists
     for (quint8 status : {quint8(53), quint8(52)}) {
         SCOPED_TRACE(int(status));
         log.sections = {{IntervalRecord::sample(1, 209), IntervalRecord::event(0, 5, status),
