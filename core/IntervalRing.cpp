@@ -181,12 +181,8 @@ Fit trailerFit(QByteArrayView image, const RingUnit& trailer, const IntervalHead
     const QByteArray page = ReadDumpBytes(image, pageOf(trailer.at), kPageSize);
     TrailerLayout layout;
     if (!IntervalTrailerLayout(page, trailer.at % kPageSize, layout)) return Fit::Undated;
-    int gas = -1;  // a block whose tag was changed tells no gas
-    for (int k = 0; k < layout.blocks; ++k) {
-        const quint8 tag = quint8(page[layout.block(k)]);
-        if (IsIntervalTrailerTag(tag)) gas = tag & 0x0F;
-        if (gas >= 0 && !(log.gases & (1u << gas))) return Fit::Alien;
-    }
+    if (IntervalTrailerGases(page, trailer.at % kPageSize, log.gases) == TrailerGases::Unlisted)
+        return Fit::Alien;
     if (log.date == platform::kBadDate) return Fit::Undated;
     const LogSpan span = spanOf(log, samples);
     bool dated = false;

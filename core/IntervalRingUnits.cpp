@@ -92,6 +92,22 @@ bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at) {
     return !TrailerDateAt(bytes, t.last).sound;
 }
 
+TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed) {
+    TrailerLayout t;
+    if (!IntervalTrailerLayout(bytes, at, t)) return TrailerGases::Within;
+    unsigned seen = 0;
+    bool twice = false;
+    for (int k = 0; k < t.blocks; ++k) {
+        const quint8 tag = quint8(bytes[t.block(k)]);
+        if (!IsIntervalTrailerTag(tag)) continue;
+        const unsigned gas = 1u << (tag & 0x0F);
+        if (!(listed & gas)) return TrailerGases::Unlisted;
+        twice = twice || (seen & gas);
+        seen |= gas;
+    }
+    return twice ? TrailerGases::Twice : TrailerGases::Within;
+}
+
 PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
     const GridStep step = IntervalGridStep(bytes, at);
     if (step.unit == GridUnit::BlankRest) return {IntervalUnit::BlankRest};

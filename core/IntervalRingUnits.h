@@ -36,6 +36,13 @@ int IntervalTrailerEnd(QByteArrayView bytes, int at);
 // True when a date of the whole trailer at `at` is damage (TrailerDateAt).
 bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at);
 
+// What the summary blocks of the whole trailer at `at` name of the gases its log's header lists (bit
+// n: slot n). The instrument writes one block per listed gas: a block tagged for a gas not listed
+// (Unlisted, whatever else), or a second one for a gas (Twice), is not as it writes them. A block whose
+// tag is no gas tag names none.
+enum class TrailerGases { Within, Unlisted, Twice };
+TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed);
+
 // ---- What stands at a place
 
 enum class IntervalUnit {

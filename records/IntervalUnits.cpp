@@ -57,15 +57,13 @@ bool isSectionMarkKind(quint8 kind) {
 FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
     const auto layout = bd::HeaderLayoutAt(bytes, at);
     if (!layout) return {};
-    bool listed[6] = {};
+    if (const qsizetype twice = GasTagListedTwiceAt(bytes, at, HeaderKind::IntervalTrend); twice >= 0)
+        return {int(twice), kGasTagListedTwice};
     // Tags that set the sampling mode, per mode (0 interval trend, 1 bar hole): one log has one mode.
     int modeTags[2] = {}, firstOfMode[2] = {-1, -1};
     for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
         const qsizetype tagAt = layout->gasBlock(k);
         const quint8 tag = at8(bytes, tagAt);
-        const int slot = bd::GasSlotOfTag(tag);
-        if (listed[slot]) return {int(tagAt), kGasTagListedTwice};
-        listed[slot] = true;
         const int mode = bd::SamplingOfTag(tag);
         if (mode < 0) continue;
         ++modeTags[mode];

@@ -199,21 +199,13 @@ private:
         if (alienGas) name(at, records::kSummaryOfUnlistedGas);
     }
 
-    // The instrument writes one summary block per gas its header lists: a block tagged for a gas the
-    // header lacks, or for one given a block already, leaves a gas's summary lost or another's in its
-    // place.
+    // The instrument writes one summary block per gas its header lists: one for a gas the header
+    // lacks, or a second for one, leaves a gas's summary lost or another's in its place.
     bool summaryOfItsGases() const {
-        bd::TrailerLayout layout;
-        if (!bd::IntervalTrailerLayout(m_bytes, m_st, layout)) return true;
-        unsigned seen = 0;
-        for (int k = 0; k < layout.blocks; ++k) {
-            const quint8 tag = quint8(m_bytes[layout.block(k)]);
-            if (!bd::IsIntervalTrailerTag(tag)) continue;
-            const int gas = tag & 0x0F;
-            if (!m_log->Header().HasGasBlock(gas) || (seen & (1u << gas))) return false;
-            seen |= 1u << gas;
-        }
-        return true;
+        unsigned listed = 0;
+        for (int gas = 0; gas < records::kGasSlots; ++gas)
+            if (m_log->Header().HasGasBlock(gas)) listed |= 1u << gas;
+        return bd::IntervalTrailerGases(m_bytes, m_st, listed) == bd::TrailerGases::Within;
     }
 
     // The log is whole; after the newest log of a ring written round comes the overwritten tail.

@@ -101,6 +101,14 @@ qint32 pageFinalRecordOf(const QByteArray& ring, const StoredInterval& log) {
     return -1;
 }
 
+// The newest log stopped at its page's last byte, the oldest header at 4B000h.
+const FullRingWish stoppedAt4B000{.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom};
+
+// The oldest header's log number 20 past the newest's: the numbers name the oldest log the newest.
+void numberOldestPastNewest(QByteArray& ring, const Ring& r) {
+    SetWord(ring, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+}
+
 const std::vector<SeamCase>& seamCases() {
     static const std::vector<SeamCase> cases{
         {"sound: the newest log ends with its trailer",
@@ -132,9 +140,7 @@ const std::vector<SeamCase>& seamCases() {
          [](QByteArray&, const Ring& r) {
              return Want{r.logs.back().header, NewestEnd::Stopped, nextPage(pageOf(r.newestEnd - 1))};
          }},
-        {"stopped at its page's last byte: its end cannot be told",
-         15,
-         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+        {"stopped at its page's last byte: its end cannot be told", 15, stoppedAt4B000,
          [](QByteArray&, const Ring& r) { return newestKept(r); }},
         {"stopped at its page's last byte, the clock set back",
          16,
@@ -190,19 +196,17 @@ const std::vector<SeamCase>& seamCases() {
              at(b, r.oldestHeader + 1) = char(0xEF);
              return newestKept(r);
          }},
-        {"the oldest header's log number past the newest's: the newest log, now a middle one, is kept",
-         20,
-         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+        {"the oldest header's log number past the newest's: the newest log, now a middle one, is kept", 20,
+         stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
-             SetWord(b, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+             numberOldestPastNewest(b, r);
              // The oldest log, named the newest, ends at its own trailer.
              return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
          }},
-        {"the same, the newest dated just before the tail's trailer: its last date denies it",
-         20,
-         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+        {"the same, the newest dated just before the tail's trailer: its last date denies it", 20,
+         stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
-             SetWord(b, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+             numberOldestPastNewest(b, r);
              const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs.back().header));
              const QDateTime last = DateAt(b, t.last);
              for (qint32 d : t.all) SetDate(b, d, last);
@@ -213,12 +217,11 @@ const std::vector<SeamCase>& seamCases() {
          20,
          {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
          [](QByteArray& b, const Ring& r) {
-             SetWord(b, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+             numberOldestPastNewest(b, r);
              return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
          }},
-        {"log numbers that never stop counting on: every log that could be the newest is kept",
-         21,
-         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+        {"log numbers that never stop counting on: every log that could be the newest is kept", 21,
+         stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              Want w = newestKept(r);
              for (size_t k = 0; k < r.logs.size(); ++k) {
@@ -240,9 +243,8 @@ const std::vector<SeamCase>& seamCases() {
              w.outOfCount = h;
              return w;
          }},
-        {"the oldest header's log number the newest's, the newest's end untold: both sides kept",
-         23,
-         {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom},
+        {"the oldest header's log number the newest's, the newest's end untold: both sides kept", 23,
+         stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              SetWord(b, r.oldestHeader + 2, r.logs.back().logNo);
              Want w = newestKept(r);

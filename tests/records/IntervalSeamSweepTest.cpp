@@ -34,6 +34,7 @@
 #include "records/clsIntervals.h"
 #include "tests/records/RecordsTestBase.h"
 #include "tests/support/image/IntervalRingWriter.h"
+#include "tests/support/image/RingEdits.h"
 
 using namespace testimage;
 namespace bd = modBinaryDump;
@@ -221,32 +222,11 @@ class IntervalSeamDatesTest : public IntervalSeamSweepTest {};
 
 // The header and trailer ranges of a ring's logs around the seam.
 std::vector<Span> spansOf(const Ring& ring) {
-    const QByteArray image = [&] {
-        MemoryImageBuilder b;
-        b.put(kRing, ring.bytes);
-        return b.image();
-    }();
-    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(image);
-    auto unitAt = [&](qint32 at) {
-        for (size_t k = 0; k < units.size(); ++k)
-            if (units[k].at == at) return k;
-        return size_t(0);
-    };
-    auto trailerAfter = [&](qint32 header) -> const bd::RingUnit* {
-        for (size_t step = 1, k = unitAt(header); step < units.size(); ++step) {
-            const bd::RingUnit& u = units[(k + step) % units.size()];
-            if (u.unit == bd::IntervalUnit::Header) return nullptr;
-            if (u.unit == bd::IntervalUnit::Trailer) return &u;
-        }
-        return nullptr;
-    };
-    auto tailTrailer = [&]() -> const bd::RingUnit* {
-        for (size_t step = 1, k = unitAt(ring.logs.back().header); step < units.size(); ++step) {
-            const bd::RingUnit& u = units[(k + step) % units.size()];
-            if (u.at == ring.oldestHeader) return nullptr;
-            if (u.unit == bd::IntervalUnit::Trailer) return &u;
-        }
-        return nullptr;
+    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(ImageOfRing(ring.bytes));
+    auto endOf = [&](qint32 at) {
+        for (const bd::RingUnit& u : units)
+            if (u.at == at) return u.end;
+        return at;
     };
     std::vector<Span> spans;
     const size_t n = ring.logs.size();
@@ -254,11 +234,13 @@ std::vector<Span> spansOf(const Ring& ring) {
         {n - 1, "newest"}, {n - 2, "second-newest"}, {0, "oldest"}, {1, "second-oldest"}};
     for (const auto& [k, name] : logs) {
         const StoredInterval& log = ring.logs[k];
-        spans.push_back({log.header, qint32(units[unitAt(log.header)].end), -1, name});
-        if (const bd::RingUnit* t = trailerAfter(log.header))
-            spans.push_back({t->at, t->end, log.header, name});
+        spans.push_back({log.header, endOf(log.header), -1, name});
+        if (const qint32 t = TrailerAfter(ring.bytes, log.header); t >= 0)
+            spans.push_back({t, endOf(t), log.header, name});
     }
-    if (const bd::RingUnit* t = tailTrailer()) spans.push_back({t->at, t->end, -2, "overwritten"});
+    // The overwritten log's trailer: the first after the newest header, before the oldest one.
+    if (const qint32 t = TrailerAfter(ring.bytes, ring.logs.back().header); t >= 0)
+        spans.push_back({t, endOf(t), -2, "overwritten"});
     return spans;
 }
 
