@@ -151,6 +151,50 @@ void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) 
     }
 }
 
+// The program started before the instrument: the port's name leads nowhere yet. Plugged in later,
+// the port is found within seconds, the instrument connected and its automatic download runs.
+TEST_F(PortLossProgram, APortPluggedInAfterTheStartIsFoundAndARunWorks) {
+    const QString folder = newFolder(QStringLiteral("later"));
+    {
+        QFile ini(QDir(folder).filePath(QStringLiteral("ZD4410.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("Auto Load Mode\tTrue\tFalse\tFalse\r\n");
+    }
+    const QString port = QDir(folder).filePath(QStringLiteral("port"));
+    QTemporaryDir runtime;
+    QProcess program, sim;
+    QProcessEnvironment env = testsupport::programEnvironment(runtime.path());
+    env.insert(QStringLiteral("ZD4410_PORTS"), port);
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder);
+    program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    const QString logPath = QDir(folder).filePath(QStringLiteral("SerialLog.log"));
+    const auto log = [&] { return testsupport::fileText(logPath); };
+    // Up, and looking for the port for a while.
+    const QString standby = modMain::LoadResText(5541).section(QLatin1Char('.'), 0, 0);
+    ASSERT_TRUE(waitFor([&] { return log().contains(standby); }, 30000));
+    QThread::msleep(4000);
+    EXPECT_FALSE(log().contains(QLatin1String("RC,R,")));
+
+    const QString slave = startSimulator(sim, {});
+    ASSERT_TRUE(slave.startsWith(QStringLiteral("/dev/"))) << slave.toStdString();
+    const int keep = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    ASSERT_TRUE(QFile::link(slave, port));
+    EXPECT_TRUE(waitFor([&] { return log().contains(QLatin1String("RC,R,")); }, 5000))
+        << "found within seconds";
+    EXPECT_TRUE(waitFor(
+        [&] { return log().contains(QLatin1String("---Automatic Mode Camplate Finished---")); }, 90000))
+        << log().toStdString();
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    ::close(keep);
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(10000)) sim.kill();
+}
+
 TEST_F(PortLossProgram, AfterARunTheLossIsToldOnceAndThePortIsFoundAgain) {
     TheLossIsToldOnceAndThePortFoundAgain(*this, false);
 }
