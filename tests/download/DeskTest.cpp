@@ -1187,6 +1187,48 @@ TEST_F(SwapOnTheDesk, DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstr
     swap(platform::UiLanguage::Japanese, true);
 }
 
+// The program started before the instrument's cable is plugged in: the port its name leads to is
+// not there. The information log says so once and that the port is looked for, the "Serial Port"
+// lamp is grey; plugged in, the port is found within seconds, said so, and the automatic download
+// runs whole.
+class PortLaterOnTheDesk : public OnTheDesk {
+protected:
+    void pluggedInLater(platform::UiLanguage language) {
+        platform::setUiLanguage(language);
+        const QString port = dir.filePath(QStringLiteral("port"));
+        qputenv(platform::kPortsEnvironment, port.toLocal8Bit());
+        window = std::make_unique<frmMain>();
+        window->Show();
+        ASSERT_FALSE(window->uclLM7726().PortOpen());
+        const QStringList looking{
+            modMain::LoadResText(5780, QStringLiteral("10C4:EA60"), QStringLiteral("ZD4410_PORTS")),
+            modMain::LoadResText(5881)};
+        EXPECT_EQ(infoText().trimmed(), looking.join(QStringLiteral("\r\n")));
+        waitFor([] { return false; }, 3000);
+        EXPECT_EQ(infoText().trimmed(), looking.join(QStringLiteral("\r\n"))) << "one line, not one per look";
+        EXPECT_EQ(window->downloadPage()->shpStatus[0]->backColor(), QColor(160, 160, 160));
+        shoot(QStringLiteral("port-looked-for"));
+
+        ASSERT_TRUE(pty.start());
+        ASSERT_TRUE(QFile::link(pty.slavePath(), port));
+        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().PortOpen(); }, 5000)) << "found within seconds";
+        EXPECT_TRUE(infoText().contains(modMain::LoadResText(5884, port).trimmed()))
+            << infoText().toStdString();
+        EXPECT_EQ(window->downloadPage()->shpStatus[0]->backColor(), QColor(0, 255, 0));
+        shoot(QStringLiteral("port-found"));
+        ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+        EXPECT_EQ(linesOf(5410), 1) << infoText().toStdString();  // the automatic download complete
+        shoot(QStringLiteral("port-found-run-over"));
+    }
+};
+
+TEST_F(PortLaterOnTheDesk, DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWorksInEnglish) {
+    pluggedInLater(platform::UiLanguage::English);
+}
+TEST_F(PortLaterOnTheDesk, DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWorksInJapanese) {
+    pluggedInLater(platform::UiLanguage::Japanese);
+}
+
 // ---- the tests that set up the desk ---------------------------------------------------------
 
 // Runs the named test of this program on a new virtual desk; the result is that test's.
@@ -1290,6 +1332,14 @@ TEST(Desk, ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentPluggedInWithou
         runOnADesk(QStringLiteral(
                        "SwapOnTheDesk.DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentIn") +
                    QLatin1String(language));
+}
+
+TEST(Desk, APortPluggedInAfterTheStartIsFoundAndARunWorks) {
+    SKIP_WITHOUT_A_DESK();
+    for (const char* language : {"English", "Japanese"})
+        runOnADesk(
+            QStringLiteral("PortLaterOnTheDesk.DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWorksIn") +
+            QLatin1String(language));
 }
 
 TEST(Desk, APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgram) {
