@@ -129,7 +129,9 @@ void frmMain::watchPort() {
         }
     }
     // The lamp shows whether the port's device is there: grey while a lost one is looked for. A red
-    // lamp (an IrDA error) stays.
+    // lamp (an IrDA error) stays, and a running sequence (which closes the port for the instrument's
+    // power-off and opens it again) sets its own.
+    if (platform::sequenceRunning()) return;
     QColor lamp = m_download->shpStatus[0]->backColor();
     const LampColor& want = m_device->PortPresent() ? LampGreen : LampGrey;
     if (lamp != platform::toQColor(want.Fill) && lamp != platform::toQColor(LampRed.Fill))
