@@ -133,6 +133,7 @@ void frmMain::createControls() {
     sbrMain = platform::addNoticeLine(this, QStringLiteral("sbrMain"));
     fitStatusLine();
 
+    connect(&m_portLook, &QTimer::timeout, this, [this] { watchPort(); });
     tmrInter.setObjectName(QStringLiteral("tmrInter"));
     connect(&tmrInter, &QTimer::timeout, this, [this] {
         if (m_setControl)

@@ -173,6 +173,10 @@ private:
     void settleOuterSize();
     void deleteSerialLog();
     void showPortState();
+    // No port open: the bridge is looked for again on every tick of m_portLook, told once; the
+    // "Serial Port" lamp shows whether the port's device is there.
+    void watchPort();
+    bool setUpPort();
     QString lockFilePath() const;
     void renameOldTrendFiles();
     // Every caption but the headings fitted to the places and room the last layout gave it.
@@ -194,6 +198,9 @@ private:
     bool m_inResize = false;
     QSize m_pendingOuter;  // an outer size waiting for the window's frame
     int m_portCloser = 0;
+    QTimer m_portLook;
+    bool m_portLookedFor = false;  // the port was not there and is looked for: told once
+    QStringList m_portsTried;      // the bridge ports the last look found
     // Last: it goes before the pages and the device control it is wired to.
     std::unique_ptr<DownloadControl> m_downloadControl;
     std::unique_ptr<DataControl> m_dataControl;

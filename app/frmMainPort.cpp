@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/PortReport.h"
 #include "app/frmMain.h"
@@ -14,11 +15,14 @@
 #include "core/modMainSettings.h"
 #include "device/modAddLib.h"
 #include "device/uclLmif.h"
+#include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
 #include "platform/FileWait.h"
+#include "platform/RunningSequence.h"
 #include "platform/SafeName.h"
 #include "platform/SerialCommPort.h"
 #include "platform/Trace.h"
+#include "platform/widgets/Shape.h"
 #include "platform/widgets/VbColor.h"
 
 using frmMainDetail::showLamp;
@@ -27,6 +31,9 @@ using platform::vbRgb;
 namespace {
 
 constexpr int kSerialLogsKept = 9;
+constexpr int kPortLookMs = 1000;         // a bridge plugged in is found within a second or two
+constexpr int kPortLookedForText = 5881;  // the port is looked for again until it is there
+constexpr int kPortFoundText = 5884;      // the port looked for is there and open
 constexpr int kDeleteWaitMs = 3000;
 
 QString serialLogPath(int n) {
@@ -57,7 +64,15 @@ bool moveLog(const QString& from, const QString& to) {
 // ---- port -----------------------------------------------------------------------------------
 
 bool frmMain::OpenCommPort() {
-    modAddLib::FindIrCommPort(QString::fromLatin1(modAddLib::kBridgeHardwareId));
+    const bool serial = setUpPort();
+    showPortState();
+    return serial;
+}
+
+bool frmMain::setUpPort() {
+    const QString id = QString::fromLatin1(modAddLib::kBridgeHardwareId);
+    m_portsTried = modAddLib::ListPorts(id);
+    modAddLib::FindIrCommPort(id);
     const bool serial = modMain::CommPortNo != 0;
     if (serial) {
         m_device->setSerialComm(true);
@@ -70,23 +85,61 @@ bool frmMain::OpenCommPort() {
         m_device->setSerialComm(false);
     }
     m_device->setPortOpen(true);
-    showPortState();
     return serial;
 }
 
-// A port that could not be found or opened leaves the "Serial Port" lamp grey and says why.
+// A port that could not be found or opened leaves the "Serial Port" lamp grey and says why, and
+// that it is looked for again.
 void frmMain::showPortState() {
     const bool open = m_device->PortOpen();
-    showLamp(m_download->shpStatus[0], open ? LampGreen : LampGrey);
-    if (open) return;
+    showLamp(m_download->shpStatus[0], m_device->PortPresent() ? LampGreen : LampGrey);
+    m_portLook.setInterval(kPortLookMs);
+    if (!m_portLook.isActive()) m_portLook.start();
+    if (open) {
+        m_portLookedFor = false;
+        return;
+    }
     QString tried;
     if (auto* serial = dynamic_cast<platform::SerialCommPort*>(&m_device->serialPort()))
         tried = serial->devicePath();
     for (const QString& line : PortReport::Lines(tried, !tried.isEmpty() && QFileInfo::exists(tried)))
         AddInfo(line, vbRgb(255, 0, 0));
+    AddInfo(modMain::LoadResText(kPortLookedForText), vbRgb(255, 0, 0));
+    m_portLookedFor = true;
+}
+
+void frmMain::watchPort() {
+    if (m_ended || (m_downloadControl && m_downloadControl->Ending())) return;
+    // A bridge plugged in (or its device back) while no port is open. Not during a sequence or
+    // under an open window: with several bridges the look asks which one.
+    if (!m_device->PortOpen() && platform::sequenceMayStartNow()) {
+        const QStringList ports = modAddLib::ListPorts(QString::fromLatin1(modAddLib::kBridgeHardwareId));
+        if (!ports.isEmpty()) {
+            // The same bridges as last time: the one chosen is tried again, without asking again.
+            if (ports.size() > 1 && ports == m_portsTried)
+                m_device->setPortOpen(true);
+            else
+                setUpPort();
+            if (m_device->PortOpen() && std::exchange(m_portLookedFor, false)) {
+                QString path;
+                if (auto* serial = dynamic_cast<platform::SerialCommPort*>(&m_device->serialPort()))
+                    path = serial->devicePath();
+                AddInfo(modMain::LoadResText(kPortFoundText, path), vbRgb(0, 0, 255));
+            }
+        }
+    }
+    // The lamp shows whether the port's device is there: grey while a lost one is looked for. A red
+    // lamp (an IrDA error) stays, and a running sequence (which closes the port for the instrument's
+    // power-off and opens it again) sets its own.
+    if (platform::sequenceRunning()) return;
+    QColor lamp = m_download->shpStatus[0]->backColor();
+    const LampColor& want = m_device->PortPresent() ? LampGreen : LampGrey;
+    if (lamp != platform::toQColor(want.Fill) && lamp != platform::toQColor(LampRed.Fill))
+        showLamp(m_download->shpStatus[0], want);
 }
 
 void frmMain::ClosePorts() {
+    m_portLook.stop();
     m_device->serialPort().setOpen(false);
     m_device->irdaPort().setOpen(false);
 }

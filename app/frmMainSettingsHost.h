@@ -19,6 +19,8 @@ inline SetHost MakeSetHost(frmMain& w) {
     h.addInfo = [&w](const QString& text, long colour) { w.AddInfo(text, colour); };
     h.optionEditBusy = &w.OptionEditBusy;
     h.tickCount = &w.TickCount;
+    h.serialNoAsRead = [&w] { return w.downloadControl()->SerialNoAsRead(); };
+    h.forgetInstrumentShown = [&w] { w.downloadControl()->ForgetInstrumentShown(); };
     h.setGraphColor = [&w](int series, long colour) {
         w.dataViewPage()->vokGraph->setValueColor(series, colour);
     };

@@ -224,6 +224,9 @@ void uclLmif::setCommPort(qint16 number) {
 bool uclLmif::PortOpen() const {
     return useIrDA() ? ZqIrDA1->isOpen() : mscComm->isOpen();
 }
+bool uclLmif::PortPresent() const {
+    return PortOpen() && (useIrDA() || !mscComm->deviceLost());
+}
 bool uclLmif::setPortOpen(bool open) {
     if (useIrDA()) return ZqIrDA1->setOpen(open);
     mscComm->setOpen(open);  // a port that will not open simply stays closed

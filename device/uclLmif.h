@@ -127,6 +127,8 @@ public:
     qint16 CommPort() const;
     void setCommPort(qint16 number);  // always the serial port
     bool PortOpen() const;
+    // The port is open and its device there (not lost and looked for again).
+    bool PortPresent() const;
     // False when the IrDA port refused; a failure of the serial port is ignored (it stays closed).
     bool setPortOpen(bool open);
     bool DTREnable() const;
@@ -164,6 +166,9 @@ public:
     bool GetInstrument(clsInstrument* iObj);
     bool GetLatestHistory(clsInstrument* iObj);
     bool GetRomNo(clsInstrument* iObj);
+    // The serial number of the instrument on the link, read alone (a write checks first that the
+    // instrument is the one it was read from); false when it was not read.
+    bool GetSerialNo(QString* serialNo);
     bool SetInstrument(clsInstrument* iObj);
     bool SetDateTime(platform::OleDate value);
     bool BodyDataClear();

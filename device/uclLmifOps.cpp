@@ -92,6 +92,18 @@ bool uclLmif::GetRomNo(clsInstrument* iObj) {
     return true;
 }
 
+bool uclLmif::GetSerialNo(QString* serialNo) {
+    // Read into a model of its own: the reply must not touch the one the pages show.
+    clsInstrument probe;
+    clsInstrument* const held = m_Instrument;
+    m_Cancel = false;
+    m_Instrument = &probe;
+    const bool ok = readOne("IN,R,", &probe, false);
+    m_Instrument = held;
+    if (ok && serialNo) *serialNo = probe.SerialNo();
+    return ok;
+}
+
 bool uclLmif::GetLatestHistory(clsInstrument* iObj) {
     m_Instrument = iObj;
     if (!iObj) return false;

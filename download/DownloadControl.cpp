@@ -96,7 +96,13 @@ void DownloadControl::wire() {
         connect(page.cmdDown[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDown_Click(i); });
     for (int i = 0; i < 3; ++i)
         // The box's change, however made (mouse, Space, a screen reader's action), not a click alone.
-        connect(page.chkAutoLoad[size_t(i)], &QCheckBox::toggled, this, [this, i] { chkAutoLoad_Click(i); });
+        // Its question opens from the event loop: the action that changed the box (a screen
+        // reader's waits for its reply) returns first.
+        connect(page.chkAutoLoad[size_t(i)], &QCheckBox::toggled, this, [this, i](bool ticked) {
+            if (!*m_host.autoModeClickGuard) return;
+            QMetaObject::invokeMethod(
+                this, [this, i, ticked] { autoModeBoxChanged(i, ticked); }, Qt::QueuedConnection);
+        });
     connect(page.cmdInportDat, &QPushButton::clicked, this, &DownloadControl::cmdInportDat_Click);
 
     uclLmif* d = m_host.device;
@@ -271,6 +277,16 @@ void DownloadControl::EndAllDownload() {
     RestoreDownloadButtons();
 }
 
+void DownloadControl::ForgetInstrumentShown() {
+    m_instrumentReadOnLink = false;
+    clsInstrument& ins = m_host.currentInstrument();
+    if (ins.CommFlags()) {
+        ins.setCommFlags(false);
+        RefreshInstrumentPages();
+    }
+    if (m_host.updateButton) m_host.updateButton->setEnabled(false);
+}
+
 void DownloadControl::ClockCheck() {
     if (std::fabs(m_host.currentInstrument().SysDateOffset()) > 1) info(5591, kRed);
 }
@@ -304,6 +320,12 @@ void DownloadControl::cmdDown_Click(int index) {
                 EndAllDownload();
                 failed = true;
             }
+            // A download that left a log unstored did not succeed: it ends red, as said below. The
+            // logs it stored are in the tree.
+            if (m_leftUnstored) {
+                failed = true;
+                *m_host.logTreeDirty = true;
+            }
             if (!failed) {
                 successEnabling();
                 serialLog(modMain::LoadResText(5555, nowText()));
@@ -314,7 +336,10 @@ void DownloadControl::cmdDown_Click(int index) {
             m_upload->Unload();
             modMain::RunState = kRunIdle;
             SettleEditsAfterRead();
-            if (m_leftUnstored) info(kEndedUnstoredText, kRed);
+            if (m_leftUnstored) {
+                info(kEndedUnstoredText, kRed);
+                serialLog(modMain::LoadResText(kEndedUnstoredText));
+            }
             ClockCheck();
             break;
         }
@@ -510,6 +535,16 @@ void DownloadControl::SettleEditsAfterRead() {
 
 // ---- automatic mode -----------------------------------------------------------------------
 
+void DownloadControl::autoModeBoxChanged(int index, bool ticked) {
+    // Changed again meanwhile, or set by the program: the box's latest change is the one answered.
+    if (m_host.download->chkAutoLoad[size_t(index)]->isChecked() != ticked) return;
+    const bool acting = index == 0   ? modMain::AutoLoad
+                        : index == 1 ? modMain::AutoRemoveData
+                                     : modMain::AutoTerminate;
+    if (acting == ticked) return;
+    chkAutoLoad_Click(index);
+}
+
 void DownloadControl::chkAutoLoad_Click(int index) {
     bool& guard = *m_host.autoModeClickGuard;
     if (!guard || index < 0 || index > 2) return;
@@ -595,12 +630,11 @@ void DownloadControl::RunAutomaticDownload() {
     if (keptUnerased || leftUnstored) failed = true;
     if (!failed && modMain::AutoRemoveData) {
         waitMainTicks(kWaitBeforeEraseTicks);
+        // The device control writes the erase's closing line to the serial log, once.
         if (d.BodyDataClear()) {
             info(5434, kGreen);
-            serialLog(modMain::LoadResText(5557));
         } else {
             info(5435, kRed);
-            serialLog(modMain::LoadResText(5558));
             failed = true;
         }
     }
@@ -652,8 +686,9 @@ void DownloadControl::OnConnect() {
         return;
     }
     m_toldHeld = false;
-    m_instrumentReadOnLink = false;
     m_downloadedOnLink = false;
+    // The instrument on this connection may be another than the one the pages show.
+    ForgetInstrumentShown();
     m_host.addInfo(modMain::LoadResText(5432, modMain::InstrumentIdText), kBlue);
     setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(0, 255, 0), vbRgb(0, 192, 0));
     if (modMain::AutoLoad) {
@@ -691,13 +726,16 @@ void DownloadControl::DumpMessage(const QString& MessageString) {
 
 void DownloadControl::LinkLost() {
     m_toldHeld = false;  // the next connection is another one
-    setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
+    // The "Serial Port" lamp is grey while a port whose device went away is looked for.
+    if (m_host.device->PortPresent())
+        setLamps(vbRgb(0, 255, 0), vbRgb(0, 192, 0), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
+    else
+        setLamps(vbRgb(160, 160, 160), vbRgb(128, 128, 128), vbRgb(160, 160, 160), vbRgb(128, 128, 128));
     for (QPushButton* b : m_host.download->cmdDown) b->setEnabled(false);
-    m_instrumentReadOnLink = false;
     m_downloadedOnLink = false;
-    // Nothing can be written to an instrument that is gone; the automatic-mode boxes keep
-    // acting on their settings.
-    if (m_host.updateButton) m_host.updateButton->setEnabled(false);
+    // Nothing can be written to an instrument that is gone, and the next connection may be another
+    // one: the pages show none. The automatic-mode boxes keep acting on their settings.
+    ForgetInstrumentShown();
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
 }
 

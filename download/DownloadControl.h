@@ -90,6 +90,13 @@ public:
     bool DownloadLogData();
     // Text 5591 in red when the instrument clock is more than one day off the PC clock.
     void ClockCheck();
+    // Whatever the pages show belongs to the instrument connected now: after a lost link, a new
+    // connection or another instrument on the link, they show none and "Update" is not offered
+    // until a read. Edits the person confirmed and has not written stay in the model, flagged: the
+    // next read shows them again, or names them replaced when another instrument answered.
+    void ForgetInstrumentShown();
+    // The serial number of the instrument last read; empty before any read.
+    QString SerialNoAsRead() const { return m_asRead ? m_asRead->SerialNo() : QString(); }
 
     // ---- imports of the memory image (each true when its kind was read and stored whole)
     bool ImportIntervalTrends();
@@ -175,6 +182,8 @@ private:
     };
 
     void wire();
+    // A change of an automatic-mode box, handled from the event loop after the change.
+    void autoModeBoxChanged(int index, bool ticked);
     void setLamps(long fill0, long border0, long fill1, long border1);
     void waitMainTicks(int ticks);
     void info(int text, long colour);

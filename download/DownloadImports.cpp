@@ -128,6 +128,8 @@ QString kindName(int kind) {
             return modMain::LoadResText(5677);
         case records::kTypeAlarmTrend:
             return modMain::LoadResText(5625);
+        case records::kTypeSnapShot:
+            return modMain::LoadResText(5679);
         default:
             return modMain::LoadResText(5624);
     }

@@ -49,6 +49,8 @@ public:
     virtual void setHandshaking(int mode) { m_handshaking = mode; }
 
     virtual bool isOpen() const = 0;
+    // Open, but its device went away and is looked for again: no instrument can be reached.
+    virtual bool deviceLost() const { return false; }
     // Opens or closes the port; false when that failed (the port then keeps its state).
     virtual bool setOpen(bool open) = 0;
     virtual void write(const QByteArray& bytes) = 0;

@@ -40,6 +40,7 @@ public:
     void setRts(bool on) override;
 
     bool isOpen() const override { return m_port.isOpen() || m_deviceLost; }
+    bool deviceLost() const override { return m_deviceLost; }
     bool setOpen(bool open) override;
     void write(const QByteArray& bytes) override;
     QByteArray takeInput() override;

@@ -61,6 +61,19 @@ const char* gasDamage(const clsAlarm& log, const QByteArray& headerBlock, const 
     return nullptr;
 }
 
+// The header of a log at the start of its block, as far as it reads: the log's identity for the
+// person to be told of it when it cannot be stored.
+records::LogHeader headerIn(const QByteArray& block) {
+    records::LogHeader header;
+    int pos = 0;
+    try {
+        records::ReadLogHeader(block, pos, records::HeaderKind::AlarmTrend, header);
+    } catch (const std::exception&) {
+        // What was read of it names the log.
+    }
+    return header;
+}
+
 }  // namespace
 
 bool clsAlarms::ReadBinaryLog(const QString& fpath) {
@@ -85,6 +98,8 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
             const int own = (p - bd::kAlarmTrendStart) / bd::kAlarmBlockSize;
             if (const char* damage = blockWordDamage(image, own, sampleBlock, named)) {
                 addDamage(records::kAlarmTrendBlock, p, damage);
+                leaveUnstored(records::UnstoredLog::Of(records::kTypeAlarmTrend, headerIn(block),
+                                                       records::UnstoredWhy::Damaged, p));
             } else {
                 try {
                     allWritten = parseLog(image, block, p, sampleBlock, written) && allWritten;
@@ -146,6 +161,8 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         if (const char* damage = gasDamage(*log, headerBlock, samples)) {
             log->setError(true);
             addDamage(records::kAlarmTrendBlock, address, damage);
+            leaveUnstored(records::UnstoredLog::Of(records::kTypeAlarmTrend, log->Header(),
+                                                   records::UnstoredWhy::Damaged, address));
             return true;
         }
         if (log->TrendFileOfAnotherLog()) {

@@ -3,10 +3,17 @@
 #include "core/modBinaryDump.h"
 #include "records/Damage.h"
 #include "records/EventPages.h"
+#include "records/LogType.h"
 
 namespace {
 
 constexpr int kGapAfterHeader = 2;
+
+// A snapshot not stored, as the person is told of it.
+records::UnstoredLog unstored(const clsSnapShot& snapshot, qint32 address) {
+    return records::UnstoredLog::Of(records::kTypeSnapShot, snapshot.Header(), records::UnstoredWhy::Damaged,
+                                    address);
+}
 
 }  // namespace
 
@@ -22,6 +29,7 @@ bool clsSnapShots::ReadBinaryLog(const QString& fpath) {
                                const bool unlisted = snapshot.ReadingOfUnlistedGas(page, pos);
                                snapshot.SetData(page, pos);
                                if (unlisted) snapshot.setError(true);
+                               if (unlisted) leaveUnstored(unstored(snapshot, address));
                                return records::LogPageRead(
                                    snapshot.Header().Dates,
                                    unlisted ? records::kReadingOfUnlistedGas : nullptr);

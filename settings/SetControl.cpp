@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <optional>
 
 #include "core/clsInstrument.h"
 #include "core/modGasCommon.h"
@@ -37,6 +38,8 @@ constexpr int kGases = 5;
 constexpr int kStations = 128;
 constexpr int kIdAsRead = -1;            // the station list's entry of a station ID that is none of the names
 constexpr int kNoInstrumentText = 5821;  // no instrument connected and read
+constexpr int kNothingToWriteText = 5883;     // "Update" with no setting changed
+constexpr int kAnotherInstrumentText = 5882;  // the instrument connected is not the one the page shows
 const QString kDashes = QStringLiteral("-----");
 
 QString generalDate(platform::OleDate d) {
@@ -560,6 +563,12 @@ bool SetControl::UpdateInstrument() {
                                    modMain::LoadResText(title));
         return false;
     };
+    // A question whose Yes writes nothing would read as a write done.
+    if (!anyWriteFlagged(ins)) {
+        platform::dialogs().msgBox(modMain::LoadResText(kNothingToWriteText), platform::vbInformation,
+                                   modMain::LoadResText(5310));
+        return false;
+    }
     for (int g = 0; g < kGases; ++g)
         if (!modSetPointChecks::IsAlarmOrderValid(ins, g)) return refuse(5361, 5362);
     for (int g = 0; g < kGases; ++g)
@@ -570,21 +579,36 @@ bool SetControl::UpdateInstrument() {
     if (!checkTextsForInstrument()) return false;
     if (!userConfirmsWrite()) return false;
 
-    CommandGuard guard(m_host.page->cmdOption[0], m_host.page->cmdOption[1], *m_host.device);
+    std::optional<CommandGuard> guard;
+    guard.emplace(m_host.page->cmdOption[0], m_host.page->cmdOption[1], *m_host.device);
     bool ok = false, failed = false;
+    std::optional<QString> another;  // the serial number of another instrument than the page's
     {
         platform::RunningSequence running;
         frmUpload& upload = openWriteProgress();
         const bool flagged = anyWriteFlagged(ins);
         const std::vector<bool> echoed = echoCheckedFlags(ins);
-        ok = m_host.device->SetInstrument(&ins);
+        // The instrument on the link is the one the page shows: its serial number is read first.
+        QString connected;
+        const bool serialRead = m_host.device->GetSerialNo(&connected);
+        if (serialRead && platform::trimBlanks(connected) != serialNoShown(ins))
+            another = platform::trimBlanks(connected);
+        else if (serialRead)
+            ok = m_host.device->SetInstrument(&ins);
         // The set points count as written only when the instrument echoed them unchanged; the device
         // goes on after three unequal echoes and keeps their flags, so a flag still up means failed.
         if (ok && anyStillFlagged(echoed, echoCheckedFlags(ins))) ok = false;
         // Nothing to write is no failure; a write that did not go through is reported as one.
         failed = flagged && !ok;
-        m_host.addInfo(modMain::LoadResText(failed ? 5430 : 5429), failed ? kRed : kGreen);
+        if (!serialRead || another)
+            m_host.device->AddLog(modMain::LoadResText(5538, generalDate(platform::now())));
+        if (!another) m_host.addInfo(modMain::LoadResText(failed ? 5430 : 5429), failed ? kRed : kGreen);
         upload.Unload();
+    }
+    if (another) {
+        guard.reset();  // the buttons back first: the pages then show no instrument, and no Update
+        anotherInstrument(*another);
+        return false;
     }
     if (ok)
         platform::dialogs().msgBox(modMain::LoadResText(5311), platform::vbInformation,
@@ -593,6 +617,25 @@ bool SetControl::UpdateInstrument() {
         platform::dialogs().msgBox(modMain::LoadResText(5430).trimmed(), platform::vbCritical,
                                    modMain::LoadResText(5312));
     return ok;
+}
+
+QString SetControl::serialNoShown(const clsInstrument& ins) const {
+    // An edited serial number is not yet the instrument's: the one read is.
+    return platform::trimBlanks(ins.Change_SerialNo() && m_host.serialNoAsRead ? m_host.serialNoAsRead()
+                                                                               : ins.SerialNo());
+}
+
+void SetControl::anotherInstrument(const QString& connected) {
+    const QString text =
+        modMain::LoadResText(kAnotherInstrumentText, connected, serialNoShown(m_host.currentInstrument()));
+    m_host.addInfo(text, kRed);
+    // The page no longer shows the instrument connected: it shows none until a read, and the
+    // person's edits wait in the model for that read.
+    if (m_host.forgetInstrumentShown)
+        m_host.forgetInstrumentShown();
+    else
+        ShowSetPage();
+    platform::dialogs().msgBox(text.trimmed(), platform::vbCritical, modMain::LoadResText(5312));
 }
 
 bool SetControl::SetInstrumentClock() {

@@ -64,6 +64,11 @@ private:
     bool checkTextsForInstrument();
     // Shows the progress window and logs the start of a write to the instrument.
     frmUpload& openWriteProgress();
+    // The serial number of the instrument the page shows.
+    QString serialNoShown(const clsInstrument& ins) const;
+    // Another instrument than the page's is connected: told, nothing written, and the pages show
+    // none until it is read.
+    void anotherInstrument(const QString& connectedSerialNo);
     void chooseFont();
     void chooseGraphColor(int index);
     void openDetailSettings();

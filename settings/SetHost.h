@@ -22,6 +22,10 @@ struct SetHost {
     std::function<void(const QString&, long)> addInfo;
     bool* optionEditBusy = nullptr;  // OptionEditBusy
     qint32* tickCount = nullptr;     // TickCount
+    // The serial number of the instrument last read (empty before any read), and what makes every
+    // page show no instrument until the next read; both may be empty.
+    std::function<QString()> serialNoAsRead;
+    std::function<void()> forgetInstrumentShown;
     // The Data View graph's line colour of a series (vokGraph.ValueColor); may be empty.
     std::function<void(int, long)> setGraphColor;
 };

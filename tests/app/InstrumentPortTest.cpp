@@ -3,9 +3,13 @@
 // on every way the program ends.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
@@ -99,6 +103,7 @@ TEST_F(InstrumentPortTest, NoUsablePortGreysTheLampAndSaysWhyInEitherLanguage) {
                 qputenv("ZD4410_PORTS", c.ports.toLocal8Bit());
             QString lines = noPortLine();
             if (c.deviceThere) lines += QStringLiteral("\r\n") + modMain::LoadResText(5781, c.ports);
+            lines += QStringLiteral("\r\n") + modMain::LoadResText(5881);
             const std::string expected = lines.toStdString();
             start();
             EXPECT_EQ(lamp(), kLampGrey);
@@ -108,6 +113,48 @@ TEST_F(InstrumentPortTest, NoUsablePortGreysTheLampAndSaysWhyInEitherLanguage) {
             EXPECT_EQ(infoLines(), expected);
             window.reset();
         }
+    }
+}
+
+// The program started before the instrument's cable is plugged in (the path named in ZD4410_PORTS
+// is not there yet), and a port gone while it was closed (at the instrument's power-off): told once,
+// looked for again, and found within seconds once it is there, the lamp green.
+TEST_F(InstrumentPortTest, APortThatComesLaterIsFoundAndTheLookIsToldOnce) {
+    testsupport::PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    const QString port = dir.filePath(QStringLiteral("port"));
+    qputenv("ZD4410_PORTS", port.toLocal8Bit());
+    const std::string lookedFor = (noPortLine() + "\r\n" + modMain::LoadResText(5881)).toStdString();
+    const auto waitFor = [](const std::function<bool()>& cond, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!cond() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return cond();
+    };
+    start();
+    EXPECT_FALSE(window->uclLM7726().PortOpen());
+    EXPECT_EQ(lamp(), kLampGrey);
+    EXPECT_EQ(infoLines(), lookedFor);
+    waitFor([] { return false; }, 2500);  // a few looks
+    EXPECT_EQ(infoLines(), lookedFor) << "one line, not one per look";
+
+    for (int plugged = 1; plugged <= 2; ++plugged) {
+        SCOPED_TRACE(plugged);
+        ASSERT_TRUE(QFile::link(terminal.slavePath(), port));
+        QElapsedTimer found;
+        found.start();
+        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().PortOpen(); }, 10000));
+        EXPECT_LT(found.elapsed(), 3000);
+        EXPECT_EQ(lamp(), kLampGreen);
+        EXPECT_EQ(infoLines(), lookedFor + "\r\n" + modMain::LoadResText(5884, port).toStdString());
+        if (plugged == 2) break;
+        // The instrument switched off: its port closed, and gone before the reset opens it again.
+        window->uclLM7726().setPortOpen(false);
+        ASSERT_TRUE(QFile::remove(port));
+        window->downloadControl()->ResetAfterPowerOff();
+        EXPECT_FALSE(window->uclLM7726().PortOpen());
+        EXPECT_EQ(lamp(), kLampGrey);
+        EXPECT_EQ(infoLines(), lookedFor);
     }
 }
 

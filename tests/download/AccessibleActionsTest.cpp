@@ -172,6 +172,37 @@ TEST_F(AccessibleActions, TheAutomaticModeBoxesAskAndActAlikeEveryWay) {
     }
 }
 
+// A screen reader waits for the reply to its action: the question a box asks opens from the event
+// loop once the action has returned, and is acted on as the click's.
+TEST_F(AccessibleActions, TheScreenReadersActionReturnsBeforeItsQuestionOpens) {
+    StartSwitches::ModelSwitch = true;  // the third box is shown
+    start();
+    const struct {
+        int box;
+        std::array<bool, 3> from;
+        int asked;
+        QString after;
+    } cases[] = {
+        {0, {false, false, false}, 5303, "100 | 1 0 0 | 1 1"},
+        {0, {true, true, false}, 5305, "000 | 0 0 0 | 0 0"},
+        {1, {true, false, false}, 5333, "110 | 1 1 0 | 1 1"},
+        {2, {true, false, false}, 5062, "101 | 1 0 1 | 1 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        setAutoMode(c.from[0], c.from[1], c.from[2]);
+        dialogs.prompts.clear();
+        dialogs.msgBoxAnswers = {platform::vbYes};
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&autoBox(c.box));
+        ASSERT_TRUE(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(dialogs.prompts.isEmpty()) << "asked before the action returned";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(c.asked)});
+        EXPECT_EQ(autoMode().toStdString(), c.after.toStdString());
+    }
+}
+
 // What the screen reader's change leaves is what the next connection does: unticked (Yes), the
 // instrument is only connected; ticked again (Yes), the next connection runs the automatic download.
 TEST_F(AccessibleActions, TheNextConnectionDoesWhatTheAutomaticDownloadBoxShows) {

@@ -120,7 +120,8 @@ TEST_F(AutomaticModeLeave, AutomaticDownloadCanBeUntickedBetweenTwoRuns) {
     ASSERT_TRUE(betweenRuns());
     WaitingDialogs dialogs;
     dialogs.ready = [&] { return window->uclLM7726().Connected(); };
-    autoBox()->click();  // the user unticks it
+    autoBox()->click();  // the user unticks it; the question opens from the event loop
+    ASSERT_TRUE(waitFor([&] { return !dialogs.prompts.isEmpty(); }));
     EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5305)});
     EXPECT_FALSE(autoBox()->isChecked());
     EXPECT_FALSE(modMain::AutoLoad || modMain::AutoRemoveData);

@@ -56,6 +56,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
+#include "platform/widgets/Shape.h"
 #include "print/frmSetPrinter.h"
 #include "records/Damage.h"
 #include "records/LogType.h"
@@ -809,14 +810,24 @@ TEST_F(OnTheDesk, DISABLED_TheScreenReadersToggleOfAutomaticDownloadAsksAndIsAct
         face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     };
     const auto isQuestion = [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; };
-    // The question the toggle asks, answered with the key given.
+    // The question the toggle asks, answered with the key given. The action returns first, as a
+    // screen reader waits for its reply; the question opens right after.
     const auto askedBy = [&](const QString& key, const QString& picture) {
         QString asked;
-        withWindow(toggle, isQuestion, [&](QWidget* w) {
-            asked = static_cast<QMessageBox*>(w)->text();
-            if (!picture.isEmpty()) shoot(picture);
-            EXPECT_TRUE(press({key}));
-        });
+        bool returnedFirst = false;
+        withWindow(
+            [&] {
+                toggle();
+                returnedFirst = QApplication::activeModalWidget() == nullptr && asked.isEmpty();
+                waitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }, 20000);
+            },
+            isQuestion,
+            [&](QWidget* w) {
+                asked = static_cast<QMessageBox*>(w)->text();
+                if (!picture.isEmpty()) shoot(picture);
+                EXPECT_TRUE(press({key}));
+            });
+        EXPECT_TRUE(returnedFirst) << "the action waited on its question";
         return asked;
     };
 
@@ -962,6 +973,262 @@ TEST_F(OnTheDesk, DISABLED_APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgr
     ::close(keep);
 }
 
+// The person's cable goes from one instrument to another without a power-off, the automatic mode
+// off. Instrument A is read and an edit made on the Set page (the user ID typed, or a station renamed
+// in Detail Settings); A's cable is pulled: the pages show no instrument, "Update" goes and the
+// "Serial Port" lamp is grey while the port is looked for. Instrument B (another serial number) is
+// plugged in on the same port: connected, not read, the pages still show none and nothing is
+// written into B. "Instrument Information" reads B: its own values on the page, the edit named as
+// replaced, and still nothing written into B.
+class SwapOnTheDesk : public OnTheDesk {
+protected:
+    void SetUp() override {
+        OnTheDesk::SetUp();
+        if (IsSkipped()) return;
+        QFile ini(dir.filePath(QStringLiteral("ZD4410.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("Auto Load Mode\tFalse\tFalse\tFalse\r\nDelay\t1\r\n");
+        ini.close();
+        const QByteArray serialA =
+            pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.value("IN"); });
+        other.withSimulator([&](zdsim::InstrumentSimulator& s) {
+            demoinstrument::setUp(s, QDateTime::currentDateTime());
+            s.setValue("IN", QByteArray("SIM0002").leftJustified(serialA.size(), ' '));
+            s.setValue("XZ", QByteArray("USERB").leftJustified(s.value("XZ").size(), ' '));
+            s.clearLog();
+        });
+    }
+    void TearDown() override {
+        window.reset();
+        other.stop();
+        OnTheDesk::TearDown();
+    }
+
+    QList<QByteArray> askedOfB() {
+        return other.withSimulator([](zdsim::InstrumentSimulator& s) { return s.requestBodies(); });
+    }
+    QColor portLamp() const { return window->downloadPage()->shpStatus[0]->backColor(); }
+    // "Instrument Information" clicked on the Download page; true once the read is over.
+    bool readByHand() {
+        if (!click(*window->cmdInst[0])) return false;
+        QPushButton& info = *window->downloadPage()->cmdDown[1];
+        if (!waitFor([&] { return !window->downloadPage()->isHidden() && info.isEnabled(); }, 30000))
+            return false;
+        if (!click(info)) return false;
+        return waitFor([&] { return window->CurrentInstrument().CommFlags() && !running(); }, 60000);
+    }
+
+    void swap(platform::UiLanguage language, bool detailSettings) {
+        constexpr int kStation = 2;  // station 3
+        const QString edited = detailSettings ? QStringLiteral("DESKST1") : QStringLiteral("SWAP1");
+        platform::setUiLanguage(language);
+        ASSERT_TRUE(pty.start());
+        // The program's port is a link, as a bridge's device name: B's terminal takes its place.
+        const QString port = dir.filePath(QStringLiteral("port"));
+        ASSERT_TRUE(QFile::link(pty.slavePath(), port));
+        const int keepA = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(keepA, 0);
+        qputenv(platform::kPortsEnvironment, port.toLocal8Bit());
+        window = std::make_unique<frmMain>();
+        window->Show();
+        ASSERT_FALSE(modMain::AutoLoad);
+        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected(); }, 60000))
+            << infoText().toStdString();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }, 30000));
+        waitFor([] { return false; }, 500);
+        ASSERT_TRUE(readByHand()) << infoText().toStdString();
+        const QString serialA = window->CurrentInstrument().SerialNo();
+
+        // The edit on A.
+        SetPage& set = *window->setPage();
+        QPushButton& update = *set.cmdOption[0];
+        ASSERT_TRUE(click(*window->cmdInst[4]));
+        ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+        if (detailSettings) {
+            bool pressedOk = false;
+            withWindow([&] { window->setControl()->cmdOptionDisp_Click(5); },
+                       [](QWidget* w) { return qobject_cast<frmFsDialog*>(w) != nullptr; },
+                       [&](QWidget* w) {
+                           auto* detail = static_cast<frmFsDialog*>(w);
+                           detail->vfgStation->setTextMatrix(kStation, 1, edited);
+                           pressedOk = clickNow(*detail->cmdOK);
+                       });
+            ASSERT_TRUE(pressedOk);
+            ASSERT_EQ(window->CurrentInstrument().StationList(kStation), edited);
+            ASSERT_TRUE(window->CurrentInstrument().Change_StationList(kStation));
+        } else {
+            ASSERT_TRUE(click(userBox()));
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &userBox(); }, 10000));
+            // A's user ID replaced by the person's.
+            ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+            ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("swap1")}));
+            ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().UserID() == edited; }, 10000));
+        }
+        EXPECT_TRUE(update.isEnabled());
+        shoot(QStringLiteral("swap-%1-edit-on-a").arg(detailSettings ? "detail" : "user"));
+
+        // A's cable pulled.
+        pty.stop();
+        ASSERT_TRUE(waitFor([&] { return !window->uclLM7726().Connected(); }, 20000))
+            << infoText().toStdString();
+        EXPECT_FALSE(set.lblNoInstrument->isHidden());
+        EXPECT_TRUE(userBox().text().isEmpty());
+        EXPECT_FALSE(update.isEnabled());
+        EXPECT_TRUE(window->downloadPage()->lblStatus[5]->text().isEmpty()) << "A's serial number shown";
+        EXPECT_TRUE(waitFor([&] { return portLamp() == QColor(160, 160, 160); }, 3000))
+            << "the Serial Port lamp while the port is looked for";
+        shoot(QStringLiteral("swap-%1-cable-pulled").arg(detailSettings ? "detail" : "user"));
+
+        // B plugged in on the same port.
+        ASSERT_TRUE(other.start());
+        const QString link = port + QStringLiteral(".new");
+        ASSERT_TRUE(QFile::link(other.slavePath(), link));
+        ASSERT_EQ(::rename(link.toLocal8Bit().constData(), port.toLocal8Bit().constData()), 0);
+        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected(); }, 30000))
+            << infoText().toStdString();
+        EXPECT_EQ(portLamp(), QColor(0, 255, 0));
+        EXPECT_FALSE(set.lblNoInstrument->isHidden());
+        EXPECT_TRUE(userBox().text().isEmpty());
+        EXPECT_FALSE(update.isEnabled()) << "Update would write A's page into B";
+        click(update);
+        waitFor([] { return false; }, 1500);
+        EXPECT_TRUE(writesIn(askedOfB()).isEmpty()) << QByteArray(askedOfB().join(' ')).toStdString();
+        shoot(QStringLiteral("swap-%1-b-connected").arg(detailSettings ? "detail" : "user"));
+
+        // B read: its own values, the edit named as replaced, nothing written into B.
+        ASSERT_TRUE(readByHand()) << infoText().toStdString();
+        const clsInstrument& ins = window->CurrentInstrument();
+        EXPECT_EQ(ins.SerialNo().trimmed(), QStringLiteral("SIM0002"));
+        EXPECT_NE(ins.SerialNo(), serialA);
+        EXPECT_EQ(linesOf(5824), 1) << infoText().toStdString();
+        EXPECT_EQ(linesOf(5823), 0) << infoText().toStdString();
+        const QString named = infoText().section(modMain::LoadResText(5824).trimmed(), 1);
+        EXPECT_TRUE(named.contains(edited)) << infoText().toStdString();
+        if (detailSettings) {
+            EXPECT_EQ(ins.StationList(kStation).trimmed(), QStringLiteral("ST002"));
+            EXPECT_FALSE(ins.Change_StationList(kStation));
+        } else {
+            EXPECT_EQ(ins.UserID().trimmed(), QStringLiteral("USERB"));
+            EXPECT_FALSE(ins.Change_UserID());
+        }
+        EXPECT_TRUE(writesIn(askedOfB()).isEmpty()) << QByteArray(askedOfB().join(' ')).toStdString();
+        shoot(QStringLiteral("swap-%1-b-read").arg(detailSettings ? "detail" : "user"));
+        ASSERT_TRUE(click(*window->cmdInst[4]));
+        ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+        EXPECT_TRUE(set.lblNoInstrument->isHidden());
+        EXPECT_EQ(userBox().text().trimmed(), QStringLiteral("USERB"));
+        EXPECT_TRUE(update.isEnabled());
+        shoot(QStringLiteral("swap-%1-b-on-the-set-page").arg(detailSettings ? "detail" : "user"));
+
+        // Update with nothing changed says so instead of asking.
+        QStringList told;
+        const auto isBox = [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; };
+        const auto answer = [&](const QString& picture, const QString& key) {
+            return [&, picture, key](QWidget* w) {
+                told << static_cast<QMessageBox*>(w)->text();
+                shoot(picture);
+                EXPECT_TRUE(press({key}));
+            };
+        };
+        withWindow([&] { click(update); }, isBox,
+                   answer(QStringLiteral("update-nothing-to-write"), "Return"));
+        EXPECT_EQ(told, QStringList{modMain::LoadResText(5883)});
+        EXPECT_TRUE(writesIn(askedOfB()).isEmpty());
+        if (!detailSettings) {
+            // B's place taken by a third instrument while the link stayed up: Update reads its serial
+            // number first, asks, and writes nothing into it.
+            other.withSimulator([](zdsim::InstrumentSimulator& s) {
+                s.setValue("IN", QByteArray("SIM0003").leftJustified(s.value("IN").size(), ' '));
+                s.clearLog();
+            });
+            ASSERT_TRUE(click(userBox()));
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &userBox(); }, 10000));
+            ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("2")}));
+            ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().Change_UserID(); }, 10000));
+            told.clear();
+            QPointer<QWidget> answered;
+            withWindow([&] { click(update); },
+                       [](QWidget* w) {
+                           auto* box = qobject_cast<QMessageBox*>(w);
+                           return box && box->text() != modMain::LoadResText(5309);
+                       },
+                       answer(QStringLiteral("update-another-instrument"), "Return"),
+                       [&](QWidget* w) {
+                           if (answered == w || QApplication::activeWindow() != w) return;
+                           answered = w;
+                           told << static_cast<QMessageBox*>(w)->text();
+                           press({QStringLiteral("y")});
+                       });
+            EXPECT_EQ(told, (QStringList{modMain::LoadResText(5309),
+                                         modMain::LoadResText(5882, "SIM0003", "SIM0002").trimmed()}));
+            EXPECT_EQ(writesIn(askedOfB()), QList<QByteArray>{})
+                << QByteArray(askedOfB().join(' ')).toStdString();
+            EXPECT_FALSE(set.lblNoInstrument->isHidden());
+            EXPECT_FALSE(update.isEnabled());
+            shoot(QStringLiteral("update-another-instrument-after"));
+        }
+        window.reset();
+        ::close(keepA);
+    }
+
+    zdsim::PtySimulator other;
+};
+
+TEST_F(SwapOnTheDesk, DISABLED_AUserIdEditIsNeverWrittenIntoAnotherInstrumentInEnglish) {
+    swap(platform::UiLanguage::English, false);
+}
+TEST_F(SwapOnTheDesk, DISABLED_AUserIdEditIsNeverWrittenIntoAnotherInstrumentInJapanese) {
+    swap(platform::UiLanguage::Japanese, false);
+}
+TEST_F(SwapOnTheDesk, DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentInEnglish) {
+    swap(platform::UiLanguage::English, true);
+}
+TEST_F(SwapOnTheDesk, DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentInJapanese) {
+    swap(platform::UiLanguage::Japanese, true);
+}
+
+// The program started before the instrument's cable is plugged in: the port its name leads to is
+// not there. The information log says so once and that the port is looked for, the "Serial Port"
+// lamp is grey; plugged in, the port is found within seconds, said so, and the automatic download
+// runs whole.
+class PortLaterOnTheDesk : public OnTheDesk {
+protected:
+    void pluggedInLater(platform::UiLanguage language) {
+        platform::setUiLanguage(language);
+        const QString port = dir.filePath(QStringLiteral("port"));
+        qputenv(platform::kPortsEnvironment, port.toLocal8Bit());
+        window = std::make_unique<frmMain>();
+        window->Show();
+        ASSERT_FALSE(window->uclLM7726().PortOpen());
+        const QStringList looking{
+            modMain::LoadResText(5780, QStringLiteral("10C4:EA60"), QStringLiteral("ZD4410_PORTS")),
+            modMain::LoadResText(5881)};
+        EXPECT_EQ(infoText().trimmed(), looking.join(QStringLiteral("\r\n")));
+        waitFor([] { return false; }, 3000);
+        EXPECT_EQ(infoText().trimmed(), looking.join(QStringLiteral("\r\n"))) << "one line, not one per look";
+        EXPECT_EQ(window->downloadPage()->shpStatus[0]->backColor(), QColor(160, 160, 160));
+        shoot(QStringLiteral("port-looked-for"));
+
+        ASSERT_TRUE(pty.start());
+        ASSERT_TRUE(QFile::link(pty.slavePath(), port));
+        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().PortOpen(); }, 5000)) << "found within seconds";
+        EXPECT_TRUE(infoText().contains(modMain::LoadResText(5884, port).trimmed()))
+            << infoText().toStdString();
+        EXPECT_EQ(window->downloadPage()->shpStatus[0]->backColor(), QColor(0, 255, 0));
+        shoot(QStringLiteral("port-found"));
+        ASSERT_TRUE(runOver(1)) << infoText().toStdString();
+        EXPECT_EQ(linesOf(5410), 1) << infoText().toStdString();  // the automatic download complete
+        shoot(QStringLiteral("port-found-run-over"));
+    }
+};
+
+TEST_F(PortLaterOnTheDesk, DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWorksInEnglish) {
+    pluggedInLater(platform::UiLanguage::English);
+}
+TEST_F(PortLaterOnTheDesk, DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWorksInJapanese) {
+    pluggedInLater(platform::UiLanguage::Japanese);
+}
+
 // ---- the tests that set up the desk ---------------------------------------------------------
 
 // Runs the named test of this program on a new virtual desk; the result is that test's.
@@ -1050,6 +1317,29 @@ TEST(Desk, TheScreenReadersToggleOfAutomaticDownloadAsksAndIsActedOn) {
 TEST(Desk, UpdateWritesOnlyWhatTheSetPageShows) {
     SKIP_WITHOUT_A_DESK();
     runOnADesk(QStringLiteral("OnTheDesk.DISABLED_UpdateWritesOnlyWhatTheSetPageShows"));
+}
+
+TEST(Desk, AUserIdEditIsNeverWrittenIntoAnotherInstrumentPluggedInWithoutAPowerOff) {
+    SKIP_WITHOUT_A_DESK();
+    for (const char* language : {"English", "Japanese"})
+        runOnADesk(QStringLiteral("SwapOnTheDesk.DISABLED_AUserIdEditIsNeverWrittenIntoAnotherInstrumentIn") +
+                   QLatin1String(language));
+}
+
+TEST(Desk, ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentPluggedInWithoutAPowerOff) {
+    SKIP_WITHOUT_A_DESK();
+    for (const char* language : {"English", "Japanese"})
+        runOnADesk(QStringLiteral(
+                       "SwapOnTheDesk.DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentIn") +
+                   QLatin1String(language));
+}
+
+TEST(Desk, APortPluggedInAfterTheStartIsFoundAndARunWorks) {
+    SKIP_WITHOUT_A_DESK();
+    for (const char* language : {"English", "Japanese"})
+        runOnADesk(
+            QStringLiteral("PortLaterOnTheDesk.DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWorksIn") +
+            QLatin1String(language));
 }
 
 TEST(Desk, APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgram) {

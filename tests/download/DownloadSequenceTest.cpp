@@ -138,7 +138,7 @@ std::vector<SequenceCase> cases() {
          -1,
          {{5410, AUTO_DONE}},
          {section(5501), section(5517), section(5519), section(5523), section(5585), section(5556),
-          section(5557), section(5557), section(5506), section(5507), section(5541), section(5510)},
+          section(5557), section(5506), section(5507), section(5541), section(5510)},
          0,
          "",
          true,

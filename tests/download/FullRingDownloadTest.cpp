@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include "platform/OleDate.h"
+#include "platform/VbFormat.h"
 #include "records/LogType.h"
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/DownloadFixture.h"
@@ -88,9 +90,15 @@ TEST_F(FullRingDownload, ALogPassedOverAsDamagedLeavesTheLogsInTheInstrument) {
             modMain::AutoTerminate = false;
             EXPECT_EQ(sim.eraseCount(), erased);
             EXPECT_TRUE(sim.image() == image);
-            // The damaged place on the screen, that the others are stored and the memory kept, what
-            // comes next, and the run's red end, with data removal or without.
+            // The log not stored and the damaged place on the screen, that the others are stored and
+            // the memory kept, what comes next, and the run's red end, with data removal or without.
+            const QString start = platform::formatDate(platform::makeDate(2024, 6, 2, 12, 0, 0),
+                                                       QStringLiteral("General Date"));
             const std::vector<InfoLine> wanted{
+                {modMain::LoadResText(5475, modMain::LoadResText(5625), QStringLiteral("SN-E2E"), start,
+                                      QStringLiteral("13000"), modMain::LoadResText(5479))
+                     .trimmed(),
+                 R},
                 {modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R},
                 {QStringLiteral("Alarm Trend block 13000h: a block word that names no block of the ring"), R},
                 {modMain::LoadResText(5481).trimmed(), DownloadControl::kAutoStart},

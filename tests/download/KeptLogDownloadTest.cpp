@@ -136,7 +136,12 @@ TEST_F(KeptLogDownloadTest, ACompleteDownloadNamesTheKeptLogAndEndsWithItsRedLin
         // The serial log names the place, as before.
         QFile log(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QLatin1String(records::kNewestEndUnknown)), 1);
+        const QString serial = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(serial.count(QLatin1String(records::kNewestEndUnknown)), 1);
+        // No success line anywhere: the serial log ends the download as the screen does.
+        EXPECT_FALSE(serial.contains(modMain::LoadResText(5555).section(QLatin1Char('.'), 0, 0)))
+            << serial.toStdString();
+        EXPECT_EQ(serial.count(line(5485, R).text), 1);
     }
 }
 

@@ -97,6 +97,11 @@ TEST_F(LeavingAndClearing, ClearingAfterADownloadThatPassedDamageOverSaysSoFirst
         platform::setUiLanguage(language);
         const QString question = modMain::LoadResText(5343);
         const QString warned = modMain::LoadResText(5803) + question;
+        // The warning and its question name the erase with one word.
+        if (language == platform::UiLanguage::Japanese) {
+            EXPECT_EQ(warned.count(QStringLiteral("消去")), 2) << warned.toStdString();
+            EXPECT_FALSE(warned.contains(QStringLiteral("削除"))) << warned.toStdString();
+        }
         sim.setImage(damaged);
         startIn(QStringLiteral("clear%1").arg(n++));
         ASSERT_TRUE(plugIn());

@@ -188,9 +188,15 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
          },
          records::kTypeAlarmTrend, 2,
          [&] {
+             const QString start = platform::formatDate(platform::makeDate(2024, 6, 2, 12, 0, 0),
+                                                        QStringLiteral("General Date"));
              return std::vector<InfoLine>{
                  {text(5423), G},
                  {text(5424), G},
+                 {modMain::LoadResText(5475, text(5625), QStringLiteral("SN-E2E"), start,
+                                       QStringLiteral("13000"), text(5479))
+                      .trimmed(),
+                  R},
                  {text(5473, QStringLiteral("1")), R},
                  {QStringLiteral("Alarm Trend block 13000h: a block word that names no block of the ring"),
                   R},

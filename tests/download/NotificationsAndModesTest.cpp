@@ -18,6 +18,11 @@ InfoLine line(int text, long colour) {
 class NotificationsTest : public DownloadFixture {
 protected:
     QCheckBox* box(int i) { return page().chkAutoLoad[size_t(i)]; }
+    // A click on a box; its question opens from the event loop, right after.
+    void clickBox(int i) {
+        box(i)->click();
+        QCoreApplication::processEvents();
+    }
     QColor lamp(int i) { return page().shpStatus[size_t(i)]->backColor(); }
     QPushButton* update() { return window->setPage()->cmdOption[0]; }
     QPushButton* dateTime() { return window->setPage()->cmdOption[1]; }
@@ -48,7 +53,7 @@ TEST_F(NotificationsTest, ConnectAndLinkLoss) {
     EXPECT_FALSE(dateTime()->isEnabled());
     // The boxes still act on their settings after the link loss.
     dialogs.msgBoxAnswers.push_back(platform::vbYes);
-    box(0)->click();
+    clickBox(0);
     EXPECT_TRUE(modMain::AutoLoad);
     EXPECT_EQ(dialogs.prompts.size(), 1);
 
@@ -79,20 +84,20 @@ TEST_F(NotificationsTest, AutomaticModeBoxes) {
     EXPECT_FALSE(box(1)->isEnabled());
     // Ticked, answered No: unticked again, no second question.
     dialogs.msgBoxAnswers = {platform::vbNo};
-    box(0)->click();
+    clickBox(0);
     EXPECT_FALSE(box(0)->isChecked());
     EXPECT_FALSE(modMain::AutoLoad);
     EXPECT_FALSE(box(1)->isEnabled());
     EXPECT_EQ(dialogs.prompts.size(), 1);
     // Ticked with Yes, then the two others ticked with Yes.
     dialogs.msgBoxAnswers = {platform::vbYes, platform::vbYes, platform::vbYes};
-    box(0)->click();
-    box(1)->click();
-    box(2)->click();
+    clickBox(0);
+    clickBox(1);
+    clickBox(2);
     EXPECT_TRUE(modMain::AutoLoad && modMain::AutoRemoveData && modMain::AutoTerminate);
     // Unticked, answered Yes: every switch off, the two others unticked and disabled.
     dialogs.msgBoxAnswers = {platform::vbYes};
-    box(0)->click();
+    clickBox(0);
     EXPECT_FALSE(modMain::AutoLoad || modMain::AutoRemoveData || modMain::AutoTerminate);
     EXPECT_FALSE(box(1)->isChecked() || box(2)->isChecked());
     EXPECT_FALSE(box(1)->isEnabled() || box(2)->isEnabled());

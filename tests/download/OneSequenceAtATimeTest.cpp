@@ -58,7 +58,7 @@ TEST_F(OneSequenceAtATime, NothingStartsDuringASlowUpdateWrite) {
     const QMetaObject::Connection sent = QObject::connect(&window->uclLM7726(), &uclLmif::StsTransmit, [&] {
         if (pressed) return;
         pressed = true;
-        // Pressed from the event loop, inside the write's wait for its first echo.
+        // Pressed from the event loop, inside the Update's first wait (its read of the serial number).
         QTimer::singleShot(0, [&] {
             const qsizetype before = infoText().count(refused);
             for (QPushButton* b : download.cmdDown) b->click();
@@ -66,6 +66,7 @@ TEST_F(OneSequenceAtATime, NothingStartsDuringASlowUpdateWrite) {
             clockStarted = window->setControl()->SetInstrumentClock();
             refusals = infoText().count(refused) - before;
             autoBox.click();
+            QCoreApplication::processEvents();  // the box's question comes from the event loop
             shownDuring = statusLine();
         });
     });
@@ -81,10 +82,11 @@ TEST_F(OneSequenceAtATime, NothingStartsDuringASlowUpdateWrite) {
     EXPECT_EQ(infoText().count(text(5414)), reads) << "no instrument read started";
     EXPECT_EQ(infoText().count(text(5465)), memoryReads) << "no memory read started";
 
-    // The instrument saw the write alone: settings written, committed, nothing read, erased or
-    // switched off.
-    const QList<QByteArray> received = frames();
-    ASSERT_GE(received.size(), 2);
+    // The instrument saw the Update alone: its serial number read, settings written, committed,
+    // nothing else read, erased or switched off.
+    QList<QByteArray> received = frames();
+    ASSERT_GE(received.size(), 3);
+    EXPECT_EQ(received.takeFirst(), QByteArray("IN,R,"));
     EXPECT_TRUE(received.first().startsWith("XZ,W,")) << received.first().toStdString();
     EXPECT_EQ(received.last(), QByteArray("DW,W,"));
     for (const QByteArray& body : received)

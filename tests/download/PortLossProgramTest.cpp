@@ -38,6 +38,21 @@ public:
         if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return {};
         return QString::fromLocal8Bit(sim.readLine()).trimmed();
     }
+    // The program started in `folder` in the automatic mode without removal or termination (the
+    // program stays up after a run), its port named `port`; true once it runs.
+    static bool startProgram(QProcess& program, const QTemporaryDir& runtime, const QString& folder,
+                             const QString& port) {
+        QFile ini(QDir(folder).filePath(QStringLiteral("ZD4410.ini")));
+        if (!ini.open(QIODevice::WriteOnly)) return false;
+        ini.write("Auto Load Mode\tTrue\tFalse\tFalse\r\n");
+        ini.close();
+        QProcessEnvironment env = testsupport::programEnvironment(runtime.path());
+        env.insert(QStringLiteral("ZD4410_PORTS"), port);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(folder);
+        program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
+        return program.waitForStarted(5000);
+    }
     // The serial log's lines after the first that holds `from`.
     static QStringList linesAfter(const QString& log, const QString& from) {
         const QStringList lines = log.split(QStringLiteral("\r\n"));
@@ -53,12 +68,6 @@ public:
 // during a run's memory read (each block a little late, so that the read lasts).
 void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) {
     const QString folder = t.newFolder(QStringLiteral("run"));
-    {
-        // Automatic download without removal or termination: the program stays up after a run.
-        QFile ini(QDir(folder).filePath(QStringLiteral("ZD4410.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("Auto Load Mode\tTrue\tFalse\tFalse\r\n");
-    }
     QProcess first, second;
     const QString slave = t.startSimulator(
         first, duringARun ? QStringList{QStringLiteral("--fault"), QStringLiteral("late:EP,R,:-1:0:50")}
@@ -73,12 +82,7 @@ void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) 
 
     QTemporaryDir runtime;
     QProcess program;
-    QProcessEnvironment env = testsupport::programEnvironment(runtime.path());
-    env.insert(QStringLiteral("ZD4410_PORTS"), port);
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(folder);
-    program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(PortLossProgram::startProgram(program, runtime, folder, port));
     const QString logPath = QDir(folder).filePath(QStringLiteral("SerialLog.log"));
     const auto log = [&] { return testsupport::fileText(logPath); };
     const QLatin1String complete("---Automatic Mode Camplate Finished---"),
@@ -149,6 +153,40 @@ void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) 
         const QString portLock = testsupport::serialLockFile(device);
         EXPECT_TRUE(portLock.isEmpty() || !QFileInfo::exists(portLock)) << portLock.toStdString();
     }
+}
+
+// The program started before the instrument: the port's name leads nowhere yet. Plugged in later,
+// the port is found within seconds, the instrument connected and its automatic download runs.
+TEST_F(PortLossProgram, APortPluggedInAfterTheStartIsFoundAndARunWorks) {
+    const QString folder = newFolder(QStringLiteral("later"));
+    const QString port = QDir(folder).filePath(QStringLiteral("port"));
+    QTemporaryDir runtime;
+    QProcess program, sim;
+    ASSERT_TRUE(startProgram(program, runtime, folder, port));
+    const QString logPath = QDir(folder).filePath(QStringLiteral("SerialLog.log"));
+    const auto log = [&] { return testsupport::fileText(logPath); };
+    // Up, and looking for the port for a while.
+    const QString standby = modMain::LoadResText(5541).section(QLatin1Char('.'), 0, 0);
+    ASSERT_TRUE(waitFor([&] { return log().contains(standby); }, 30000));
+    QThread::msleep(4000);
+    EXPECT_FALSE(log().contains(QLatin1String("RC,R,")));
+
+    const QString slave = startSimulator(sim, {});
+    ASSERT_TRUE(slave.startsWith(QStringLiteral("/dev/"))) << slave.toStdString();
+    const int keep = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    ASSERT_TRUE(QFile::link(slave, port));
+    EXPECT_TRUE(waitFor([&] { return log().contains(QLatin1String("RC,R,")); }, 5000))
+        << "found within seconds";
+    EXPECT_TRUE(waitFor(
+        [&] { return log().contains(QLatin1String("---Automatic Mode Camplate Finished---")); }, 90000))
+        << log().toStdString();
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    ::close(keep);
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(10000)) sim.kill();
 }
 
 TEST_F(PortLossProgram, AfterARunTheLossIsToldOnceAndThePortIsFoundAgain) {

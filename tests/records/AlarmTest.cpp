@@ -2,13 +2,16 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <random>
 
 #include "TrendTestSupport.h"
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "platform/OleDate.h"
+#include "records/Damage.h"
 #include "records/LogType.h"
+#include "records/UnstoredLogs.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarms.h"
 
@@ -281,6 +284,18 @@ TEST_F(AlarmTrendTest, EveryLogWithAWildBlockWordIsPassedOverAndNamed) {
     ASSERT_EQ(head.rowCount(), 2);
     EXPECT_EQ(head.toText(0, "Names"), "al07090500_SN001");
     EXPECT_EQ(head.toText(1, "Names"), "al07090502_SN001");
+    // Each listed for the person, with its identity, start and place.
+    ASSERT_EQ(logs.Unstored().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const records::UnstoredLog& log = logs.Unstored()[i];
+        EXPECT_EQ(log.kind, records::kTypeAlarmTrend);
+        EXPECT_EQ(log.serialNo.trimmed(), "SN001");
+        EXPECT_EQ(log.why, records::UnstoredWhy::Damaged);
+        EXPECT_EQ(log.place, i == 0 ? 0x13000 : 0x19000);
+        EXPECT_FALSE(records::IsBadDate(log.start));
+    }
+    EXPECT_EQ(platform::toSqlText(logs.Unstored()[0].start),
+              platform::toSqlText(platform::makeDate(2014, 3, 7, 9, 5, 1)));
 }
 
 // A block word names the block that holds its log's samples: the header's own block, or one that no
@@ -345,6 +360,13 @@ TEST_F(AlarmTrendTest, ABlockWordNamesOnlyABlockOfItsOwnSamples) {
             if (logs.Item(keyOf(block))) stored.push_back(block);
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(rowCount("Log_Head"), qint64(c.stored.size()));
+        // Every log not stored is listed, at its header's block.
+        std::vector<qint64> listed, expected;
+        for (const records::UnstoredLog& log : logs.Unstored()) listed.push_back(log.place);
+        for (const Log& l : c.logs)
+            if (std::find(c.stored.begin(), c.stored.end(), l.block) == c.stored.end())
+                expected.push_back(MemoryImageBuilder::alarmBlockAddress(l.block));
+        EXPECT_EQ(listed, expected);
     }
 }
 

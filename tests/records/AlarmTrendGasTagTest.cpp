@@ -24,6 +24,7 @@
 #include "core/modMainDatabase.h"
 #include "records/Damage.h"
 #include "records/LogBatch.h"
+#include "records/LogType.h"
 #include "records/clsAlarms.h"
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/EveryKindImage.h"
@@ -211,6 +212,12 @@ TEST_F(AlarmTrendGasTagTest, EveryTagMovedToAnotherSlotIsNamedTheEraseHeldAndNot
                 EXPECT_EQ(first.FailLine().toStdString(), line.toStdString());
                 ASSERT_TRUE(first.Item(records::ImageKey(block)));
                 EXPECT_TRUE(first.Item(records::ImageKey(block))->Error());
+                // Listed for the person, at its header's block.
+                ASSERT_EQ(first.Unstored().size(), 1u);
+                EXPECT_EQ(first.Unstored().front().place, block);
+                EXPECT_EQ(first.Unstored().front().serialNo, damagedLog->Header().SerialNo);
+                EXPECT_EQ(first.Unstored().front().start, damagedLog->Header().Dates);
+                EXPECT_EQ(first.Unstored().front().kind, records::kTypeAlarmTrend);
                 const Stored firstStored = stored();
                 EXPECT_TRUE(firstStored.rows == others.rows) << difference(others.rows, firstStored.rows);
                 EXPECT_TRUE(firstStored.files == others.files) << "trend files differ";
@@ -270,6 +277,8 @@ TEST_F(AlarmTrendGasTagTest, ASampleOfAGasWithoutABlockIsDamageUnlessItsWordIsZe
                      : QString();
         EXPECT_EQ(logs.FailLine().toStdString(), line.toStdString());
         EXPECT_EQ(logs.Item(records::ImageKey(0x13000))->Error(), c.damage);
+        ASSERT_EQ(logs.Unstored().size(), c.damage ? 1u : 0u);
+        if (c.damage) EXPECT_EQ(logs.Unstored().front().place, 0x13000);
         EXPECT_EQ(rowCount("Log_Head"), c.damage ? 2 : 3);
         EXPECT_EQ(QFile::exists(logs.Item(records::ImageKey(0x13000))->TrendFilePath()), !c.damage);
     }

@@ -9,6 +9,7 @@
 #include "core/modGasCommon.h"
 #include "records/LogHeader.h"
 #include "records/LogType.h"
+#include "records/UnstoredLogs.h"
 #include "records/clsSnapShots.h"
 #include "tests/records/HistoryRecordsFixture.h"
 
@@ -320,6 +321,16 @@ TEST_F(SnapShotTest, DamagedPagesAreNamedAndTheScanGoesOn) {
         const bool unlisted = c.failLine.endsWith(QLatin1String(records::kReadingOfUnlistedGas));
         if (unlisted) {
             EXPECT_TRUE(logs.Item(2)->Error());
+        }
+        // The snapshot not stored is listed for the person: kind, serial number, start and page.
+        ASSERT_EQ(logs.Unstored().size(), unlisted ? 1u : 0u);
+        if (unlisted) {
+            const records::UnstoredLog& log = logs.Unstored().front();
+            EXPECT_EQ(log.kind, records::kTypeSnapShot);
+            EXPECT_EQ(log.serialNo.trimmed(), "B456");
+            EXPECT_EQ(log.place, pageAddress(1));
+            EXPECT_EQ(log.why, records::UnstoredWhy::Damaged);
+            EXPECT_EQ(log.start, logs.Item(2)->Header().Dates);
         }
         EXPECT_EQ(rowCount("SnapShot"), c.logs - (unlisted ? 1 : 0));
         const platform::RecordSet first =

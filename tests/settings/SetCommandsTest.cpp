@@ -7,6 +7,7 @@
 
 #include "core/modMain.h"
 #include "platform/OleDate.h"
+#include "platform/UiLanguage.h"
 #include "tests/settings/SetFixture.h"
 #include "tests/support/PersonEdit.h"
 
@@ -57,10 +58,10 @@ TEST_F(SetCommandsTest, UpdateWritesTheEditsInTheInstrumentsOrder) {
     ASSERT_TRUE(typeIntoCell(2, 1, "12.5"));  // gas 0, step 0.5
 
     ASSERT_TRUE(update());
-    EXPECT_EQ(
-        sim.requestBodies(),
-        (QList<QByteArray>{"XZ,W,OPERATOR        ", "XS,W,****,ST002           ", "IN,W,SN-NEW              ",
-                           "A1,W, 12.5, 18.0,  5.0,   25,*****", "XP,W,0258", "DW,W,"}));
+    EXPECT_EQ(sim.requestBodies(),
+              (QList<QByteArray>{"IN,R,", "XZ,W,OPERATOR        ", "XS,W,****,ST002           ",
+                                 "IN,W,SN-NEW              ", "A1,W, 12.5, 18.0,  5.0,   25,*****",
+                                 "XP,W,0258", "DW,W,"}));
     EXPECT_EQ(sim.value("IN"), QByteArray("SN-NEW              "));
     EXPECT_EQ(sim.stationId(), QByteArray("ST002           "));
     EXPECT_FALSE(ins().Change_SerialNo() || ins().Change_UserID() || ins().Change_StationID() ||
@@ -73,13 +74,51 @@ TEST_F(SetCommandsTest, UpdateWritesTheEditsInTheInstrumentsOrder) {
     EXPECT_FALSE(control->Upload().isVisible());
     EXPECT_TRUE(set().cmdOption[0]->isEnabled());
 
-    // A second Update has nothing flagged: nothing is sent and nothing is reported as failed.
+    // A second Update has nothing flagged: it says so instead of asking, and nothing is sent.
     sim.clearLog();
     dialogs.prompts.clear();
+    const size_t lines = infoLines().size();
     EXPECT_FALSE(update());
     EXPECT_TRUE(sim.requestBodies().isEmpty());
-    EXPECT_EQ(newInfo().back(), kUploadDone);
-    EXPECT_EQ(dialogs.prompts, QStringList{"Update Ready?"});
+    EXPECT_EQ(infoLines().size(), lines);
+    EXPECT_EQ(dialogs.prompts, QStringList{"Nothing to write: no setting of the Set page was changed."});
+}
+
+// The instrument on the link is another than the one the page was read from (swapped while the link
+// stayed up): Update reads its serial number first, writes nothing, says so, and the pages show no
+// instrument until a read, which names the kept edit as replaced.
+TEST_F(SetCommandsTest, UpdateWritesNothingIntoAnotherInstrument) {
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        SCOPED_TRACE(language == platform::UiLanguage::English ? "English" : "Japanese");
+        platform::setUiLanguage(language);
+        const QByteArray other = QByteArray(language == platform::UiLanguage::English ? "SIM0002" : "SIM0003")
+                                     .leftJustified(20, ' ');
+        const QString shown = ins().SerialNo().trimmed();
+        testsupport::editBox(*set().txtOption[2], "OPERATOR");
+        sim.setValue("IN", other);
+        sim.clearLog();
+        dialogs.prompts.clear();
+        EXPECT_FALSE(update());
+        EXPECT_EQ(sim.requestBodies(), QList<QByteArray>{"IN,R,"});
+        const QString told = modMain::LoadResText(5882, QString::fromLatin1(other.trimmed()), shown);
+        EXPECT_EQ(dialogs.prompts, (QStringList{modMain::LoadResText(5309), told.trimmed()}));
+        EXPECT_EQ(newInfo().back(), (InfoLine{told.trimmed(), SetControl::kRed}));
+        EXPECT_FALSE(set().lblNoInstrument->isHidden());
+        EXPECT_TRUE(set().txtOption[2]->text().isEmpty());
+        EXPECT_FALSE(set().cmdOption[0]->isEnabled());
+        EXPECT_TRUE(ins().Change_UserID()) << "the edit waits for the next read";
+
+        click(1);  // Instrument Information reads the instrument connected
+        ASSERT_TRUE(ins().CommFlags());
+        EXPECT_EQ(ins().SerialNo().trimmed(), QString::fromLatin1(other.trimmed()));
+        EXPECT_FALSE(ins().Change_UserID());
+        const std::vector<InfoLine> lines = infoLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            InfoLine{modMain::LoadResText(5824).trimmed(), SetControl::kRed}),
+                  lines.end());
+        EXPECT_TRUE(writes().isEmpty());
+        m_infoBefore = infoLines().size();
+    }
 }
 
 TEST_F(SetCommandsTest, AnUnequalEchoOfASetPointFailsTheUpdateAndKeepsItsFlag) {
