@@ -19,26 +19,21 @@ qint64 secondsOf(platform::OleDate date) {
     return std::llround(date * 86400.0);
 }
 
-// ---- The rings with a blank page: headers on the pages' grids
+// ---- The rings with a blank page: headers from the decode
 
-// The header of the interval page at `page`: the first one on the page's grid, walked from offset 0
-// (a page holds one header at most), or -1.
-qint32 gridHeaderOfPage(QByteArrayView image, qint32 page) {
-    const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
-    for (qsizetype at = 0;;) {
-        const GridStep step = IntervalGridStep(bytes, at);
-        if (step.unit == GridUnit::Header) return page + qint32(at);
-        if (step.next < 0) return -1;
-        at = step.next;
-    }
-}
-
-// The first log header on the grid of the pages from `fromPage` on that begins at or before `to`, or
-// -1.
-qint32 firstGridHeader(QByteArrayView image, qint32 fromPage, qint32 to) {
+// The first unit of the ring's decode, from the page `fromPage` up to the address `to`, that is a log
+// header (with damagedToo: a header whose mark or kind byte changed), or -1. Only the pages up to it
+// are decoded.
+qint32 firstHeaderUnit(QByteArrayView image, qint32 fromPage, qint32 to, bool damagedToo) {
+    std::vector<RingUnit> units;
     for (qint32 page = fromPage; page <= to; page += kPageSize) {
-        const qint32 header = gridHeaderOfPage(image, page);
-        if (header >= 0) return header <= to ? header : -1;
+        units.clear();
+        DecodeIntervalPage(image, page, units);
+        for (const RingUnit& u : units) {
+            if (u.at > to) return -1;
+            if (u.unit == IntervalUnit::Header || (damagedToo && u.unit == IntervalUnit::DamagedHeader))
+                return u.at;
+        }
     }
     return -1;
 }
@@ -430,21 +425,25 @@ RingRange FindIntervalTrendRange(QByteArrayView image) {
     const auto [top, low] = FindRingEnds(image, first, lastPage, step, IsBlankPage);
 
     if (low > lastPage) return fullIntervalRing(image);
-    if (low == lastPage) return RingRange{firstGridHeader(image, first, top + step - 1), lastPage - step, 1};
+    if (top < first) return RingRange{first, first, 0};
 
-    const qint32 wrapped = firstGridHeader(image, low + step, top + step - 1);
+    // Pages in use after the gap are the ring written round past its end: the walk starts at their
+    // first header, found wherever damage before it left the grid, or else at a header whose mark or
+    // kind byte changed, which it names.
+    qint32 wrapped = firstHeaderUnit(image, low + step, top + step - 1, false);
+    if (wrapped == -1) wrapped = firstHeaderUnit(image, low + step, top + step - 1, true);
     if (wrapped != -1)
         return low == first ? RingRange{wrapped, lastPage - step, 2} : RingRange{wrapped, low - step, 3};
     // Pages in use after a blank first page with no header among them: what stands there is damaged,
     // and the walk reads it to name it rather than calling the ring empty.
     if (low == first) {
-        if (top < first) return RingRange{first, first, 0};
         qint32 used = low + step;
         while (IsBlankPage(image, used)) used += step;
         return RingRange{used, lastPage - step, 2};
     }
-    const qint32 start = firstGridHeader(image, first, first + step - 1);
-    return RingRange{start == -1 ? first : start, low - step, 1};
+    // Written from the ring's start: the walk begins there, so whatever stands before the first whole
+    // header (a header whose mark changed, records of no log) is named, never taken for an empty ring.
+    return RingRange{first, low - step, 1};
 }
 
 RingRange FindIntervalTrendRange(const QString& path) {

@@ -152,26 +152,29 @@ int IntervalHeaderBehindAt(QByteArrayView bytes, int from) {
     return -1;
 }
 
+void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units) {
+    const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
+    for (int at = 0; at < kPageSize;) {
+        const PassedUnit u = PassedIntervalUnitAt(bytes, at);
+        int end = u.next;
+        if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
+        if (u.unit == IntervalUnit::Damaged || end <= at) {
+            // The grid is lost: a whole header further on in the page still begins a unit.
+            const int header = IntervalHeaderBehindAt(bytes, at + 1);
+            end = header < 0 ? kPageSize : header;
+            units.push_back({IntervalUnit::Damaged, page + at, page + end});
+        } else {
+            units.push_back({u.unit, page + at, page + end});
+        }
+        at = end;
+    }
+}
+
 std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image) {
     std::vector<RingUnit> units;
     units.reserve(size_t(kRegionPages) * 8);
-    for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize) {
-        const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
-        for (int at = 0; at < kPageSize;) {
-            const PassedUnit u = PassedIntervalUnitAt(bytes, at);
-            int end = u.next;
-            if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
-            if (u.unit == IntervalUnit::Damaged || end <= at) {
-                // The grid is lost: a whole header further on in the page still begins a unit.
-                const int header = IntervalHeaderBehindAt(bytes, at + 1);
-                end = header < 0 ? kPageSize : header;
-                units.push_back({IntervalUnit::Damaged, page + at, page + end});
-            } else {
-                units.push_back({u.unit, page + at, page + end});
-            }
-            at = end;
-        }
-    }
+    for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize)
+        DecodeIntervalPage(image, page, units);
     return units;
 }
 

@@ -90,5 +90,8 @@ struct RingUnit {
 // Every page of the ring, 40000h to 4FFFFh, in address order, as units on its grid: a pure function of
 // the image. A header is found whatever a damaged unit before it in its page does to the grid.
 std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image);
+// The same for the one page at `page`, its units appended to `units`: the ring's decode page by page,
+// for readers that need only some pages of it.
+void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units);
 
 }  // namespace modBinaryDump
