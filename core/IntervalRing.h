@@ -72,6 +72,8 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
 // the start. newest, newestEnd, tail, kept and disputed come from its seam; newest is -1 in every
 // other ring.
 RingRange FindIntervalTrendRange(QByteArrayView image);
+// The same from the ring's decode (DecodeIntervalRing of the image) in hand.
+RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUnit>& units);
 inline RingRange FindIntervalTrendRange(const QByteArray& image) {
     return FindIntervalTrendRange(QByteArrayView(image));
 }

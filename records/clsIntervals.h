@@ -41,6 +41,10 @@ private:
     // Marks the log (its header at `place`) damaged and names it; true when its trend file is its
     // alone to take away.
     bool dropDamagedLog(clsInterval& log, const char* why, qint64 place);
+    // Marks the log damaged and lists it unstored, its damage named by the walk at its place; true
+    // when its trend file is its alone to take away.
+    bool keepDamagedLog(clsInterval& log, qint64 place);
+    bool trendFileShared(const clsInterval& log) const;
     void refuseLog(clsInterval& log);
     // The log goes on the list of those not stored, with why.
     void leaveUnstored(const clsInterval& log, records::UnstoredWhy why, qint64 place);
