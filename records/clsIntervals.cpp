@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 #include <vector>
-#include <stdexcept>
 
 #include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
@@ -37,7 +37,12 @@ class clsIntervals::Walk {
 public:
     Walk(clsIntervals& logs, const QByteArray& image, const std::vector<bd::RingUnit>& units,
          const bd::RingRange& range)
-        : m_logs(logs), m_image(image), m_units(units), m_range(range), m_mode(range.mode), m_pos(range.start) {
+        : m_logs(logs),
+          m_image(image),
+          m_units(units),
+          m_range(range),
+          m_mode(range.mode),
+          m_pos(range.start) {
         // Where each page's units begin in the decode (in address order, every page from 40000h on).
         m_pageUnits.assign(bd::kRegionPages + 1, units.size());
         for (size_t k = units.size(); k-- > 0;) m_pageUnits[size_t(pageIndex(units[k].at))] = k;
@@ -188,7 +193,8 @@ private:
 
     // Four bytes among a data section's records that are none.
     const char* notARecord() const {
-        return m_st == 0 && quint8(m_bytes[0]) == bd::kErased ? records::kBlankStartNotBlank : records::kNotARecord;
+        return m_st == 0 && quint8(m_bytes[0]) == bd::kErased ? records::kBlankStartNotBlank
+                                                              : records::kNotARecord;
     }
 
     // Where no unit of a known length stands: a mark whose header or trailer runs over its page (the

@@ -76,8 +76,8 @@ qint32 lastPageOf(const IntervalPlacement& p) {
 
 // What the decode and the range must show of a ring.
 struct Want {
-    std::vector<std::pair<qint32, U>> at;               // the unit at these places
-    std::vector<std::pair<qint32, qint32>> damaged;     // every Damaged or DamagedRecord unit: at, end
+    std::vector<std::pair<qint32, U>> at;            // the unit at these places
+    std::vector<std::pair<qint32, qint32>> damaged;  // every Damaged or DamagedRecord unit: at, end
     bd::RingRange range;
 };
 
@@ -109,7 +109,8 @@ TEST(IntervalRingDecode, LinearAndGappedRingsAreReadAsUnitsOnTheirGrids) {
          [](MemoryImageBuilder& b) {
              const auto placed = b.placeIntervalLogs({ringLog(0, 70), ringLog(1, 10)});
              b.putByte(kRing + 1, 0xEF);
-             return Want{{{kRing, U::DamagedHeader}, {placed[0].sections[0], U::SectionMark},
+             return Want{{{kRing, U::DamagedHeader},
+                          {placed[0].sections[0], U::SectionMark},
                           {placed[1].header, U::Header}},
                          {},
                          {kRing, lastPageOf(placed[1]), 1}};
@@ -161,7 +162,8 @@ TEST(IntervalRingDecode, LinearAndGappedRingsAreReadAsUnitsOnTheirGrids) {
              const auto [oldest, newest] = wrappedPastTheEnd(b);
              b.putByte(0x4FD02, 0x30);
              b.putByte(0x4FD06, 0x30);
-             return Want{{{oldest.header, U::Header}}, {{0x4FD00, oldest.header}},
+             return Want{{{oldest.header, U::Header}},
+                         {{0x4FD00, oldest.header}},
                          {oldest.header, lastPageOf(newest), 3}};
          }},
         {"gapped: its oldest header's mark byte changed, no other after the gap: the walk starts there "
@@ -185,8 +187,8 @@ TEST(IntervalRingDecode, LinearAndGappedRingsAreReadAsUnitsOnTheirGrids) {
         const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(b.image());
         expectTiled(units);
         for (const auto& [address, unit] : want.at) {
-            const auto u =
-                std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& r) { return r.at == address; });
+            const auto u = std::find_if(units.begin(), units.end(),
+                                        [&](const bd::RingUnit& r) { return r.at == address; });
             ASSERT_NE(u, units.end()) << std::hex << address;
             EXPECT_EQ(u->unit, unit) << std::hex << address;
         }

@@ -23,7 +23,8 @@ protected:
     }
 
     qint64 logsOf(int types, const QString& database = {}) const {
-        platform::Database db = platform::Database::open(database.isEmpty() ? modMain::DatabasePath : database);
+        platform::Database db =
+            platform::Database::open(database.isEmpty() ? modMain::DatabasePath : database);
         return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types=?"), {types})
             .toInt(0, "n");
     }
@@ -151,7 +152,8 @@ TEST_F(DamagedIntervalRingDownloadTest, EachRingShapeKeepsWhatItCannotReadAndSto
     const auto [r3, db3] = programRun(QStringLiteral("wrapped"), tail.image());
     EXPECT_TRUE(r3.complete) << r3.serialLog.right(2500).toStdString();
     EXPECT_TRUE(r3.erased);
-    EXPECT_FALSE(r3.serialLog.contains(QLatin1String("Interval Trend ring"))) << r3.serialLog.right(2500).toStdString();
+    EXPECT_FALSE(r3.serialLog.contains(QLatin1String("Interval Trend ring")))
+        << r3.serialLog.right(2500).toStdString();
     EXPECT_EQ(logsOf(records::kTypeInterval, db3), 2);
 }
 

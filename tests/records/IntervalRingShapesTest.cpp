@@ -18,7 +18,7 @@ namespace bd = modBinaryDump;
 namespace {
 
 struct Read {
-    std::map<QString, bool> stored;      // by log name: stored (not marked Error)
+    std::map<QString, bool> stored;       // by log name: stored (not marked Error)
     std::map<QString, QByteArray> files;  // by log name: its trend file
     std::map<QString, float> avr;         // by log name: gas 0's and gas 1's averages, added
     QString failLine;
@@ -42,7 +42,9 @@ protected:
         return r;
     }
 
-    static QString line(qint32 at, const char* what) { return records::DamageLine(records::kIntervalPage, at, what); }
+    static QString line(qint32 at, const char* what) {
+        return records::DamageLine(records::kIntervalPage, at, what);
+    }
 };
 
 // A linear ring whose one log uses every page but the last: read from 40000h whatever stands there, so
@@ -57,7 +59,8 @@ TEST_F(IntervalRingShapesTest, ANearlyFullLinearRingIsNeverEmpty) {
     ASSERT_EQ(whole.failLine, QString());
     ASSERT_EQ(whole.stored.size(), 1u);
     EXPECT_TRUE(whole.stored.begin()->second);
-    for (const auto& [at, value] : {std::pair{0x40001, 0xEF}, std::pair{0x40000, 0x00}, std::pair{0x40001, 0xFF}}) {
+    for (const auto& [at, value] :
+         {std::pair{0x40001, 0xEF}, std::pair{0x40000, 0x00}, std::pair{0x40001, 0xFF}}) {
         SCOPED_TRACE(value);
         QByteArray damaged = sound;
         damaged[at - 0] = char(value);

@@ -144,7 +144,7 @@ TEST_P(LinearRingSweepTest, EveryByteOfTheFirstHeaderIsNamedOrChangesNothing) {
     EXPECT_TRUE(silent.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fills, LinearRingSweepTest, ::testing::Values(2, 3, 64, 128, 200, 255, 256),
+INSTANTIATE_TEST_SUITE_P(Fills, LinearRingSweepTest, ::testing::Values(3, 16, 64, 128, 200, 255, 256),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Pages" + std::to_string(info.param);
                          });

@@ -288,7 +288,8 @@ bool soundRecordOfLog(const QByteArray& page, int at, const records::LogHeader& 
     std::vector<bd::RingUnit> units;
     bd::DecodeIntervalPage(page, 0, units);
     for (const bd::RingUnit& u : units)
-        if (u.at == at) return u.unit == bd::IntervalUnit::Record && !records::IntervalRecordDamage(page, at, log);
+        if (u.at == at)
+            return u.unit == bd::IntervalUnit::Record && !records::IntervalRecordDamage(page, at, log);
     return false;
 }
 
