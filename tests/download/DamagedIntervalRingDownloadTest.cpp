@@ -118,7 +118,7 @@ TEST_F(DamagedIntervalRingDownloadTest, EachRingShapeKeepsWhatItCannotReadAndSto
     };
 
     // The first header's mark byte: the whole ring's one log named at 40000h, nothing erased.
-    MemoryImageBuilder linear;
+    testimage::MemoryImageBuilder linear;
     linear.image() = ringshapes::nearlyFullLinearRing();
     linear.putByte(0x40001, 0xEF);
     const auto [r1, db1] = programRun(QStringLiteral("linear"), linear.image());
@@ -129,8 +129,8 @@ TEST_F(DamagedIntervalRingDownloadTest, EachRingShapeKeepsWhatItCannotReadAndSto
     EXPECT_EQ(logsOf(records::kTypeInterval, db1), 0);
 
     // The second summary block's tag read as 31h, no gas tag: that log is named and not stored.
-    std::vector<IntervalPlacement> placed;
-    MemoryImageBuilder summaries;
+    std::vector<testimage::IntervalPlacement> placed;
+    testimage::MemoryImageBuilder summaries;
     summaries.image() = ringshapes::summarisedRing(&placed);
     const qint32 trailer = placed[0].trailer;
     summaries.putByte(trailer + 4 + 19, 0x31);
@@ -146,7 +146,7 @@ TEST_F(DamagedIntervalRingDownloadTest, EachRingShapeKeepsWhatItCannotReadAndSto
     // there, both logs are stored and the instrument erased.
     const ringshapes::WrappedRing wrapped = ringshapes::wrappedBehindTail();
     ASSERT_FALSE(wrapped.image.isEmpty());
-    MemoryImageBuilder tail;
+    testimage::MemoryImageBuilder tail;
     tail.image() = wrapped.image;
     tail.putByte(wrapped.tail + 2, 0x30);
     const auto [r3, db3] = programRun(QStringLiteral("wrapped"), tail.image());
