@@ -19,26 +19,31 @@ qint64 secondsOf(platform::OleDate date) {
     return std::llround(date * 86400.0);
 }
 
-// ---- The rings with a blank page: headers on the pages' grids
+// ---- The rings with a blank page: headers from the decode
 
-// The header of the interval page at `page`: the first one on the page's grid, walked from offset 0
-// (a page holds one header at most), or -1.
-qint32 gridHeaderOfPage(QByteArrayView image, qint32 page) {
-    const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
-    for (qsizetype at = 0;;) {
-        const GridStep step = IntervalGridStep(bytes, at);
-        if (step.unit == GridUnit::Header) return page + qint32(at);
-        if (step.next < 0) return -1;
-        at = step.next;
+// The first unit of the ring's decode, from the page `fromPage` up to the address `to`, that is a log
+// header (with damagedToo: a header whose mark or kind byte changed), or -1. Without the decode in
+// hand, only the pages up to it are decoded.
+qint32 firstHeaderUnit(QByteArrayView image, const std::vector<RingUnit>* decoded, qint32 fromPage, qint32 to,
+                       bool damagedToo) {
+    const auto header = [&](const RingUnit& u) {
+        return u.unit == IntervalUnit::Header || (damagedToo && u.unit == IntervalUnit::DamagedHeader);
+    };
+    if (decoded) {
+        const auto from = std::lower_bound(decoded->begin(), decoded->end(), fromPage,
+                                           [](const RingUnit& u, qint32 at) { return u.at < at; });
+        for (auto u = from; u != decoded->end() && u->at <= to; ++u)
+            if (header(*u)) return u->at;
+        return -1;
     }
-}
-
-// The first log header on the grid of the pages from `fromPage` on that begins at or before `to`, or
-// -1.
-qint32 firstGridHeader(QByteArrayView image, qint32 fromPage, qint32 to) {
+    std::vector<RingUnit> units;
     for (qint32 page = fromPage; page <= to; page += kPageSize) {
-        const qint32 header = gridHeaderOfPage(image, page);
-        if (header >= 0) return header <= to ? header : -1;
+        units.clear();
+        DecodeIntervalPage(image, page, units);
+        for (const RingUnit& u : units) {
+            if (u.at > to) return -1;
+            if (header(u)) return u.at;
+        }
     }
     return -1;
 }
@@ -294,8 +299,8 @@ Numbers readNumbers(const std::vector<RingHeader>& headers) {
 // A ring with no blank page has been written round: its oldest surviving log is the one whose
 // header follows the newest log's, and the walk goes from there round the ring back to it. What lies
 // between the newest log's end and that header is the tail of the log the newest wrote over.
-RingRange fullIntervalRing(QByteArrayView image) {
-    const RingSeam seam = SettleRingSeam(image, DecodeIntervalRing(image));
+RingRange fullIntervalRing(QByteArrayView image, const std::vector<RingUnit>* decoded) {
+    const RingSeam seam = SettleRingSeam(image, decoded ? *decoded : DecodeIntervalRing(image));
     // No header to go by: the walk reads the ring from its start and names what it finds.
     if (seam.newest < 0) return RingRange{kIntervalStart, kIntervalLastPage - kPageSize, 1};
     // From the oldest header round the ring's end; the page that holds it is read again at the end,
@@ -423,28 +428,44 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     return seam;
 }
 
-RingRange FindIntervalTrendRange(QByteArrayView image) {
+namespace {
+
+RingRange intervalTrendRange(QByteArrayView image, const std::vector<RingUnit>* decoded) {
     const qint32 first = kIntervalStart;
     const qint32 lastPage = kIntervalLastPage;
     const qint32 step = kPageSize;
     const auto [top, low] = FindRingEnds(image, first, lastPage, step, IsBlankPage);
 
-    if (low > lastPage) return fullIntervalRing(image);
-    if (low == lastPage) return RingRange{firstGridHeader(image, first, top + step - 1), lastPage - step, 1};
+    if (low > lastPage) return fullIntervalRing(image, decoded);
+    if (top < first) return RingRange{first, first, 0};
 
-    const qint32 wrapped = firstGridHeader(image, low + step, top + step - 1);
+    // Pages in use after the gap are the ring written round past its end: the walk starts at their
+    // first header, found wherever damage before it left the grid, or else at a header whose mark or
+    // kind byte changed, which it names.
+    qint32 wrapped = firstHeaderUnit(image, decoded, low + step, top + step - 1, false);
+    if (wrapped == -1) wrapped = firstHeaderUnit(image, decoded, low + step, top + step - 1, true);
     if (wrapped != -1)
         return low == first ? RingRange{wrapped, lastPage - step, 2} : RingRange{wrapped, low - step, 3};
     // Pages in use after a blank first page with no header among them: what stands there is damaged,
     // and the walk reads it to name it rather than calling the ring empty.
     if (low == first) {
-        if (top < first) return RingRange{first, first, 0};
         qint32 used = low + step;
         while (IsBlankPage(image, used)) used += step;
         return RingRange{used, lastPage - step, 2};
     }
-    const qint32 start = firstGridHeader(image, first, first + step - 1);
-    return RingRange{start == -1 ? first : start, low - step, 1};
+    // Written from the ring's start: the walk begins there, so whatever stands before the first whole
+    // header (a header whose mark changed, records of no log) is named, never taken for an empty ring.
+    return RingRange{first, low - step, 1};
+}
+
+}  // namespace
+
+RingRange FindIntervalTrendRange(QByteArrayView image) {
+    return intervalTrendRange(image, nullptr);
+}
+
+RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUnit>& units) {
+    return intervalTrendRange(image, &units);
 }
 
 RingRange FindIntervalTrendRange(const QString& path) {

@@ -60,14 +60,20 @@ struct RingSeam {
 };
 RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units);
 
-// Used span of the interval ring (modes as in modBinaryDump.h). Its headers are units of its decode,
-// never a mark shape inside records. An interval ring whose pages in use after a blank first page hold
-// no whole header is no empty ring: its walk starts at the first of them (mode 2) and names what it
-// finds. A ring with no blank page (written round) starts at its oldest surviving header, in mode 3
-// with end the page before the start's: the walk goes round the ring's end and reads the start's page
-// again, up to the start. newest, newestEnd, tail, kept and disputed come from its seam; newest is -1
-// in every other ring.
+// Used span of the interval ring (modes as in modBinaryDump.h), from the ring's decode: its headers
+// are units of the decode (found wherever damage before them left a page's grid), never a mark shape
+// inside records. A ring written from its start (linear: its blank pages after those in use) is read
+// from 40000h, so whatever stands before its first whole header is named, and pages in use that hold
+// no whole header are never an empty ring. A ring with pages in use after its blank gap starts at the
+// first header there (or a header whose mark or kind byte changed, which the walk names); with none
+// there and a blank first page, at the first page in use (mode 2), to name what it finds. A ring
+// with no blank page (written round) starts at its oldest surviving header, in mode 3 with end the
+// page before the start's: the walk goes round the ring's end and reads the start's page again, up to
+// the start. newest, newestEnd, tail, kept and disputed come from its seam; newest is -1 in every
+// other ring.
 RingRange FindIntervalTrendRange(QByteArrayView image);
+// The same from the ring's decode (DecodeIntervalRing of the image) in hand.
+RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUnit>& units);
 inline RingRange FindIntervalTrendRange(const QByteArray& image) {
     return FindIntervalTrendRange(QByteArrayView(image));
 }

@@ -34,12 +34,23 @@ bool trailerShaped(QByteArrayView bytes, int at, bool anyFirstTag) {
     return !IntervalTrailerHasBadDate(bytes, at) && followedAsWritten(bytes, t.end);
 }
 
-// Records of a log whose header is not known, from `from` to the next mark or the read's blank rest.
+// A data record some log could hold: a sample of a gas slot (0-5) in a run of one or more, or an
+// event of a gas slot or of every gas (15).
+bool recordOfSomeLog(QByteArrayView bytes, int at) {
+    constexpr int kEveryGas = 15, kSlots = 6;
+    const quint8 b2 = at8(bytes, at + 2);
+    const int gas = b2 & 0x0F;
+    if (b2 & 0x80) return gas < kSlots && at8(bytes, at + 3) != 0;
+    return gas < kSlots || gas == kEveryGas;
+}
+
+// The one reading of "records up to the next mark": data records from `from` to the next mark, the
+// read's blank rest or its end. Which log's they are is the walk's to check.
 bool recordsOfSomeLogFrom(QByteArrayView bytes, int from) {
     for (int p = from; p < bytes.size(); p += kIntervalRecordSize) {
         if (MarkAt(bytes, p)) return true;
         if (at8(bytes, p) == kErased) return ErasedFrom(bytes, p);
-        if (!IsIntervalRecordAt(bytes, p)) return false;
+        if (!IsIntervalRecordAt(bytes, p) || !recordOfSomeLog(bytes, p)) return false;
     }
     return true;
 }
@@ -99,7 +110,11 @@ TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed)
     bool twice = false;
     for (int k = 0; k < t.blocks; ++k) {
         const quint8 tag = quint8(bytes[t.block(k)]);
-        if (!IsIntervalTrailerTag(tag)) continue;
+        // A block whose tag is no gas tag is read as the previous block's gas: a second one for it.
+        if (!IsIntervalTrailerTag(tag)) {
+            twice = true;
+            continue;
+        }
         const unsigned gas = 1u << (tag & 0x0F);
         if (!(listed & gas)) return TrailerGases::Unlisted;
         twice = twice || (seen & gas);
@@ -135,6 +150,11 @@ PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
         case DamagedUnit::None:
             break;
     }
+    // Four bytes that are no record where records run on after them to the next mark: one damaged
+    // record, the grid kept past it.
+    if (step.unit == GridUnit::Unknown && !MarkAt(bytes, at) && InRange(bytes, at, kIntervalRecordSize) &&
+        recordsOfSomeLogFrom(bytes, at + kIntervalRecordSize))
+        return {IntervalUnit::DamagedRecord, at + kIntervalRecordSize};
     switch (step.unit) {
         case GridUnit::SectionMark:
             return {IntervalUnit::SectionMark, int(step.next)};
@@ -152,26 +172,29 @@ int IntervalHeaderBehindAt(QByteArrayView bytes, int from) {
     return -1;
 }
 
+void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units) {
+    const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
+    for (int at = 0; at < kPageSize;) {
+        const PassedUnit u = PassedIntervalUnitAt(bytes, at);
+        int end = u.next;
+        if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
+        if (u.unit == IntervalUnit::Damaged || end <= at) {
+            // The grid is lost: a whole header further on in the page still begins a unit.
+            const int header = IntervalHeaderBehindAt(bytes, at + 1);
+            end = header < 0 ? kPageSize : header;
+            units.push_back({IntervalUnit::Damaged, page + at, page + end});
+        } else {
+            units.push_back({u.unit, page + at, page + end});
+        }
+        at = end;
+    }
+}
+
 std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image) {
     std::vector<RingUnit> units;
     units.reserve(size_t(kRegionPages) * 8);
-    for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize) {
-        const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
-        for (int at = 0; at < kPageSize;) {
-            const PassedUnit u = PassedIntervalUnitAt(bytes, at);
-            int end = u.next;
-            if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
-            if (u.unit == IntervalUnit::Damaged || end <= at) {
-                // The grid is lost: a whole header further on in the page still begins a unit.
-                const int header = IntervalHeaderBehindAt(bytes, at + 1);
-                end = header < 0 ? kPageSize : header;
-                units.push_back({IntervalUnit::Damaged, page + at, page + end});
-            } else {
-                units.push_back({u.unit, page + at, page + end});
-            }
-            at = end;
-        }
-    }
+    for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize)
+        DecodeIntervalPage(image, page, units);
     return units;
 }
 

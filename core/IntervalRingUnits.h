@@ -3,8 +3,8 @@
 // section's mark, a data record, a trailer, FFh to the end of a page, and a header or trailer whose
 // mark or kind byte was changed (told by what is laid out whole after it). Units begin on each
 // page's grid (IntervalGridStep): at offset 0 and where the one before ends. The ring is decoded into
-// them once (DecodeIntervalRing), and the seam, the headers and the walk over what belongs to no log
-// all go by that one reading. Records checked against a log's header: records/IntervalUnits.h.
+// them once (DecodeIntervalRing), and the range, the seam and the walk all go by that one reading.
+// Records checked against a log's header: records/IntervalUnits.h.
 
 #include <QByteArrayView>
 #include <QtGlobal>
@@ -39,7 +39,7 @@ bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at);
 // What the summary blocks of the whole trailer at `at` name of the gases its log's header lists (bit
 // n: slot n). The instrument writes one block per listed gas: a block tagged for a gas not listed
 // (Unlisted, whatever else), or a second one for a gas (Twice), is not as it writes them. A block whose
-// tag is no gas tag names none.
+// tag is no gas tag can only be read as a second block for the gas before it (Twice).
 enum class TrailerGases { Within, Unlisted, Twice };
 TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed);
 
@@ -53,15 +53,18 @@ enum class IntervalUnit {
     BlankRest,       // FFh to the end of the read: the units go on at the next page
     DamagedHeader,   // a header whose mark or kind byte changed
     DamagedTrailer,  // a trailer whose mark or kind byte changed
-    DamagedRecord,   // four bytes among the records of a data section that are no record of its log
+    DamagedRecord,   // four bytes that are no record, records running on after them to the next mark
     Damaged,         // none of these: what follows cannot be told
 };
 
-// What stands at `at` with no log known (in what belongs to no log, and in the ring's decode): a
-// Header, a DamagedHeader, the BlankRest, Damaged where no unit of a known length stands (the grid is
-// lost up to the next page's offset 0), or another unit, which ends at `next` (a header's and a
-// damaged header's end too). Sound records stand first: four bytes shaped as a changed header or
-// trailer are records where records run from them to the next mark or the page's blank rest.
+// What stands at `at`, told from the bytes alone: the one classifier of the ring's units, which the
+// decode, the seam and the walk all go by (the walk then checks each unit against its log's header).
+// A Header, a DamagedHeader, the BlankRest, a DamagedRecord (four bytes that are no record, records
+// running on after them to the next mark or the page's blank rest), Damaged where no unit of a known
+// length stands (the grid is lost up to the next page's offset 0), or another unit, which ends at
+// `next` (a header's and a damaged header's end too). Sound records stand first: four bytes shaped as
+// a changed header or trailer are records where records run from them to the next mark or the page's
+// blank rest.
 struct PassedUnit {
     IntervalUnit unit;
     int next = -1;
@@ -90,5 +93,8 @@ struct RingUnit {
 // Every page of the ring, 40000h to 4FFFFh, in address order, as units on its grid: a pure function of
 // the image. A header is found whatever a damaged unit before it in its page does to the grid.
 std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image);
+// The same for the one page at `page`, its units appended to `units`: the ring's decode page by page,
+// for readers that need only some pages of it.
+void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units);
 
 }  // namespace modBinaryDump

@@ -55,6 +55,7 @@ inline constexpr const char* kTrailerWithoutEnd = "a trailer without its end tag
 inline constexpr const char* kSummaryOfUnlistedGas =
     "a trailer's summary of a gas the log's header does not list or lists a summary for already";
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
+inline constexpr const char* kSampleRunOfZero = "a sample record whose run holds no sample";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
 inline constexpr const char* kSampleOfUnlistedGas = "a sample of a gas the log's header does not list";
 inline constexpr const char* kReadingOfUnlistedGas = "a reading of a gas the log's header does not list";
@@ -100,6 +101,7 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kSummaryOfUnlistedGas,
      "trailers with a summary of a gas their header does not list or lists a summary for already"},
     {kRecordOfUnlistedGas, "data records of a gas the log's header does not list"},
+    {kSampleRunOfZero, "sample records whose run holds no sample"},
     {kGasTagListedTwice, "gas tags naming a slot their header lists already"},
     {kSampleOfUnlistedGas, "{units} holding samples of a gas their log's header does not list"},
     {kReadingOfUnlistedGas, "{units} holding a reading of a gas their log's header does not list"},

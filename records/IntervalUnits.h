@@ -1,9 +1,10 @@
 #pragma once
 // The units of the interval ring as the instrument writes them: log headers, data sections and
 // trailers, each beginning with the record mark, 4-byte data records, and FFh to the end of a page.
-// One description of each, used by the walk, the damage check and the store alike: the walk asks
-// IntervalUnitAt what stands at a place before it reads anything, so a byte that makes a unit none
-// of them is told as damage and never read as something else. Functions of the bytes of one read.
+// What stands at a place is told once, by the ring's decode (core/IntervalRingUnits.h); here are the
+// checks of a unit against its log's header, which the walk makes before it reads anything, so a
+// byte that makes a unit none of what the instrument writes is told as damage and never read as
+// something else. Functions of the bytes of one read.
 
 #include <QByteArray>
 
@@ -49,10 +50,10 @@ using modBinaryDump::IntervalTrailerHasBadDate;
 using modBinaryDump::IsIntervalRecordAt;
 using modBinaryDump::IsIntervalRecordKind;
 
-// What of the data record at `at` names what the log's header does not list: a gas without a gas
+// What of the data record at `at` is not as the instrument writes it for the log: a gas without a gas
 // block in the header (a sample's gas, an event's gas other than all gases, save the body state on
-// gas 0 when the fifth channel is fitted). An event's status never does. nullptr for a record as the
-// instrument writes it.
+// gas 0 when the fifth channel is fitted), or a sample record whose run holds no sample. An event's
+// status never is. nullptr for a record as the instrument writes it.
 const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log);
 
 // ---- What stands at a place
@@ -64,23 +65,5 @@ using modBinaryDump::IntervalHeaderBehind;
 using modBinaryDump::IntervalUnit;
 using modBinaryDump::PassedIntervalUnitAt;
 using modBinaryDump::PassedUnit;
-
-struct UnitAt {
-    IntervalUnit unit;
-    const char* damage = nullptr;  // what the line names, for the damaged ones
-};
-
-// What stands at `at`. `section` is the header of the log whose data section is open (records may
-// stand there), nullptr elsewhere; `open` that of the open log, in or out of a data section (a data
-// section's mark may stand there). A unit is taken as damaged only where no sound record can stand:
-// records shaped like a header or trailer with a changed mark are records, and a section's mark
-// shaped like a header whose kind byte changed is that mark, when sound records of the log run from
-// them to the next mark or the page's blank rest.
-UnitAt IntervalUnitAt(const QByteArray& bytes, int at, const LogHeader* section,
-                      const LogHeader* open = nullptr);
-
-// From `from` to the next mark or to FFh up to the read's end: whole data records only, none of them
-// a damaged header or trailer. The walk passes over one damaged record only when whole ones follow.
-bool IntervalRecordsFollow(const QByteArray& bytes, int from, const LogHeader& log);
 
 }  // namespace records

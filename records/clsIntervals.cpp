@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
@@ -17,27 +20,35 @@
 namespace bd = modBinaryDump;
 using records::IntervalUnit;
 
-// One walk of the ring, unit by unit on each page's grid (records/IntervalUnits.h says what stands at
-// each place): a unit begins at a page's offset 0 and where the one before it ends, never elsewhere.
-// Whatever is none of the units is named once and never read as something else: the log it struck
-// keeps what it got, and the walk goes on at the next log header. Past damage whose length is known
-// the walk stays on the grid; where the grid is lost it goes on at the next page's offset 0, where
-// a unit begins again.
+// One walk of the ring over its decode (core/IntervalRingUnits.h): the units the decode found on each
+// page's grid, each checked against the log it belongs to. A unit begins at a page's offset 0 and
+// where the one before it ends, never elsewhere. Whatever is none of the units the instrument writes is
+// named once and never read as something else: the log it struck keeps what it got, and the walk goes
+// on at the next log header. Past damage the walk follows the decode: where the grid is lost it goes
+// on at a whole header further on in the page, or at the next page's offset 0.
 //
-// Three starts of the one walk: a linear ring from its first header up to its blank pages; a wrapped
-// ring from the first header after its blank gap, round the ring's end, up to the gap; a ring written
-// round (no blank page) from its oldest surviving header round the ring back to it, where what lies
-// after the newest log is the tail of the log the newest wrote over. Where the newest log ends, and
-// which logs the ring cannot tell whole, comes with the range (core/IntervalRing.h). What the walk
-// reads goes to the trend files through the sink (records/IntervalTrendSink.h).
+// Three starts of the one walk: a linear ring from 40000h up to its blank pages; a wrapped ring from
+// the first header after its blank gap, round the ring's end, up to the gap; a ring written round (no
+// blank page) from its oldest surviving header round the ring back to it, where what lies after the
+// newest log is the tail of the log the newest wrote over. Where the newest log ends, and which logs
+// the ring cannot tell whole, comes with the range (core/IntervalRing.h). What the walk reads goes to
+// the trend files through the sink (records/IntervalTrendSink.h).
 class clsIntervals::Walk {
 public:
-    Walk(clsIntervals& logs, const QByteArray& image, const bd::RingRange& range)
-        : m_logs(logs), m_image(image), m_range(range), m_mode(range.mode), m_pos(range.start) {
-        // The first read begins at start, which may lie inside its page: it ends with that page, so
-        // the next page is read once, whole, by the page step instead of also from this read's tail.
-        m_bytes = bd::ReadDumpBytes(image, m_pos, bd::kPageSize - m_pos % bd::kPageSize);
-        m_bytesAt = m_pos;
+    Walk(clsIntervals& logs, const QByteArray& image, const std::vector<bd::RingUnit>& units,
+         const bd::RingRange& range)
+        : m_logs(logs),
+          m_image(image),
+          m_units(units),
+          m_range(range),
+          m_mode(range.mode),
+          m_pos(range.start) {
+        // Where each page's units begin in the decode (in address order, every page from 40000h on).
+        m_pageUnits.assign(bd::kRegionPages + 1, units.size());
+        for (size_t k = units.size(); k-- > 0;) m_pageUnits[size_t(pageIndex(units[k].at))] = k;
+        // The first read is the start's page, the walk beginning at start, which may lie inside it.
+        readPage(m_pos - m_pos % bd::kPageSize);
+        m_st = m_pos % bd::kPageSize;
         m_sinceYield.start();
     }
 
@@ -68,31 +79,62 @@ private:
         BetweenLogs,  // no log open: a header is due
         InLog,        // a header read: a data section's mark or the trailer is due
         InSection,    // the open log's data records, up to the next mark
-        Lost,         // damage named: on to the next header on the grid without naming more
-        Tail,         // past the newest log of a ring written round: passed on the grid, only damage named
+        Lost,         // damage named: on to the next header without naming more
+        Tail,         // past the newest log of a ring written round: passed, only damage named
     };
 
-    // A wrapped ring starts at the first whole header after its gap. What lies on the grid between
-    // the gap and it is the tail of an overwritten log, save a header whose mark or kind byte changed,
-    // or a place where the grid is lost with a whole header behind it in the page: named, not passed
-    // over. Past any other lost place the page holds nothing the walk could read.
+    static qint32 pageIndex(qint32 at) { return (at - bd::kIntervalStart) / bd::kPageSize; }
+
+    // The decode's units of the page at `page`: [first, last).
+    std::pair<size_t, size_t> unitsOf(qint32 page) const {
+        const size_t k = size_t(pageIndex(page));
+        return {m_pageUnits[k], m_pageUnits[k + 1]};
+    }
+
+    void readPage(qint32 page) {
+        m_bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
+        pageRead(page);
+    }
+
+    // The page at `page` is in m_bytes: its units are the decode's.
+    void pageRead(qint32 page) {
+        m_bytesAt = page;
+        if (page < bd::kIntervalStart || page > bd::kIntervalLastPage) {
+            m_unit = m_pageEnd = 0;
+            m_st = bd::kPageSize;  // no unit outside the ring: the walk steps on
+            return;
+        }
+        std::tie(m_unit, m_pageEnd) = unitsOf(page);
+    }
+
+    // The unit at m_st: the decode's, which the walk follows from unit to unit.
+    const bd::RingUnit& here() {
+        const qint32 at = m_bytesAt + m_st;
+        while (m_unit + 1 < m_pageEnd && m_units[m_unit].end <= at) ++m_unit;
+        return m_units[m_unit];
+    }
+
+    // On past the unit: to where it ends (a lost grid's end: a whole header further on in the page,
+    // or the page's end).
+    void past(const bd::RingUnit& u) { m_st = u.end - m_bytesAt; }
+
+    // A wrapped ring starts at the first whole header after its gap. What lies between the gap and it
+    // is the tail of an overwritten log, save a header whose mark or kind byte changed, or a place
+    // where the grid is lost with a whole header behind it in the page: named, not passed over.
     void lookBeforeStart() {
         const qint32 start = m_pos;
         const qint32 startPage = start - start % bd::kPageSize;
         for (qint32 page = pageAfterGap(startPage);; page = bd::NextRingPage(page)) {
-            const QByteArray bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
-            for (int at = 0; page != startPage || page + at < start;) {
-                const records::PassedUnit u = records::PassedIntervalUnitAt(bytes, at);
-                const bool hides =
-                    u.unit == IntervalUnit::Damaged && records::IntervalHeaderBehind(bytes, at + 1);
+            const auto [from, to] = unitsOf(page);
+            for (size_t k = from; k < to && m_units[k].at < start; ++k) {
+                const bd::RingUnit& u = m_units[k];
+                const bool hides = u.unit == IntervalUnit::Damaged && k + 1 < to;
                 if (u.unit == IntervalUnit::DamagedHeader || hides) {
-                    name(page + at, hides ? records::kNotARecord : records::kDamagedHeader);
+                    name(u.at, hides ? records::kNotARecord : records::kDamagedHeader);
                     // What follows it up to the start is that log's: named with it.
                     m_state = State::Lost;
                     return;
                 }
-                if (u.next < 0) break;
-                at = u.next;
             }
             if (page == startPage) return;
         }
@@ -111,47 +153,65 @@ private:
     // One unit, or the step to the next page. False when the walk ends.
     bool step() {
         if (m_wrapped && m_bytesAt + m_st >= m_range.start) return backAtStart();
-        if (m_st >= m_bytes.size()) return nextPage();
-        const bool more = m_state == State::Tail || m_state == State::Lost ? pass() : unit();
+        if (m_st >= bd::kPageSize) return nextPage();
+        const bd::RingUnit& u = here();
+        const bool more = m_state == State::Tail || m_state == State::Lost ? pass(u) : unit(u);
         m_pos -= m_pos % bd::kPageSize;
         return more;
     }
 
     bool logOpen() const { return m_state == State::InLog || m_state == State::InSection; }
+    bool inSection() const { return m_state == State::InSection; }
 
-    bool unit() {
-        if (bd::MarkAt(m_bytes, m_st) && !bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1))
-            return lose(records::kRunsPastItsPage, true);
-        const records::LogHeader* section = m_state == State::InSection ? &m_log->Header() : nullptr;
-        const records::UnitAt u =
-            records::IntervalUnitAt(m_bytes, m_st, section, logOpen() ? &m_log->Header() : nullptr);
+    bool unit(const bd::RingUnit& u) {
         switch (u.unit) {
             case IntervalUnit::Header:
                 return header();
             case IntervalUnit::SectionMark:
-                return sectionMark();
+                return sectionMark(u);
             case IntervalUnit::Record:
-                return record();
+                return record(u);
             case IntervalUnit::Trailer:
-                return trailer();
+                return trailer(u);
             case IntervalUnit::BlankRest:
                 return nextPage();
             case IntervalUnit::DamagedHeader:
-                return lose(u.damage);
+                // Where a mark is due, a header whose mark changed is a place without its mark.
+                return lose(u, inSection() || bd::MarkAt(m_bytes, m_st) ? records::kDamagedHeader
+                                                                        : records::kNoRecordMark);
             case IntervalUnit::DamagedTrailer:
                 // A trailer laid out whole behind a changed mark byte is its log's summary as
                 // written; one whose kind byte changed cannot tell its first gas.
-                return damagedTrailer(!bd::MarkAt(m_bytes, m_st));
+                return damagedTrailer(u, !bd::MarkAt(m_bytes, m_st));
             case IntervalUnit::DamagedRecord:
-                return damagedRecord(u.damage);
+                return inSection() ? damagedRecord(u, notARecord()) : lose(u, records::kNoRecordMark);
             case IntervalUnit::Damaged:
-                return lose(u.damage);
+                return damaged(u);
         }
-        return lose(records::kNotARecord);
+        return lose(u, records::kNotARecord);
+    }
+
+    // Four bytes among a data section's records that are none.
+    const char* notARecord() const {
+        return m_st == 0 && quint8(m_bytes[0]) == bd::kErased ? records::kBlankStartNotBlank
+                                                              : records::kNotARecord;
+    }
+
+    // Where no unit of a known length stands: a mark whose header or trailer runs over its page (the
+    // walk goes on but ends False), a mark of no kind, or bytes that are no record.
+    bool damaged(const bd::RingUnit& u) {
+        if (bd::MarkAt(m_bytes, m_st)) {
+            if (!bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1))
+                return lose(u, records::kRunsPastItsPage, true);
+            const quint8 kind = quint8(m_bytes[m_st + bd::kHeaderKindOffset]);
+            if (bd::IsHeaderKind(kind)) return lose(u, records::kRunsPastItsPage, true);
+            if (records::IsIntervalTrailerTag(kind)) return lose(u, records::kTrailerWithoutEnd, true);
+            return lose(u, records::kNotARecord);
+        }
+        return lose(u, inSection() ? notARecord() : records::kNoRecordMark);
     }
 
     bool header() {
-        if (records::IntervalHeaderEnd(m_bytes, m_st) < 0) return lose(records::kRunsPastItsPage, true);
         closeLog();
         m_log = m_logs.itemOrAdd(records::ImageKey(m_pos));
         m_log->setInstrument(m_logs.Instruments());
@@ -172,18 +232,17 @@ private:
     }
 
     // A data section: records from mark + 2 on, up to the next mark, across pages.
-    bool sectionMark() {
-        if (!logOpen()) return lose(records::kSectionWithNoLog, false, m_st + bd::kIntervalMarkSize);
+    bool sectionMark(const bd::RingUnit& u) {
+        if (!logOpen()) return lose(u, records::kSectionWithNoLog);
         openTrendFile();
         m_state = State::InSection;
-        m_st += 2;
+        past(u);
         return true;
     }
 
-    bool trailer() {
-        const int end = records::IntervalTrailerEnd(m_bytes, m_st);
-        if (end < 0) return lose(records::kTrailerWithoutEnd, true);
-        if (!logOpen()) return lose(records::kTrailerWithNoLog, false, end);
+    bool trailer(const bd::RingUnit& u) {
+        if (records::IntervalTrailerEnd(m_bytes, m_st) < 0) return lose(u, records::kTrailerWithoutEnd, true);
+        if (!logOpen()) return lose(u, records::kTrailerWithNoLog);
         closeTrendFile();
         readTrailer();
         return true;
@@ -196,11 +255,19 @@ private:
         m_log->SetTrailer(m_bytes, m_st);
         logClosed();
         if (badDate) name(at, records::kBadDateStored);
-        if (alienGas) name(at, records::kSummaryOfUnlistedGas);
+        if (alienGas) keepForItsSummary(at);
     }
 
     // The instrument writes one summary block per gas its header lists: one for a gas the header
-    // lacks, or a second for one, leaves a gas's summary lost or another's in its place.
+    // lacks, or a second for one (a block whose tag is no gas tag can only be that), leaves a gas's
+    // summary lost or another's in its place. The log is not stored with what was misread: named,
+    // not stored, its part of a trend file taken away, and the instrument keeps it.
+    void keepForItsSummary(qint32 at) {
+        name(at, records::kSummaryOfUnlistedGas);
+        if (m_log->Error()) return;
+        m_sink.drop(*m_log, m_logs.keepDamagedLog(*m_log, m_logAt));
+    }
+
     bool summaryOfItsGases() const {
         unsigned listed = 0;
         for (int gas = 0; gas < records::kGasSlots; ++gas)
@@ -225,10 +292,8 @@ private:
         m_state = State::Tail;
     }
 
-    bool damagedTrailer(bool kindWhole) {
-        const int end = records::IntervalTrailerEnd(m_bytes, m_st);
-        if (end < 0) return lose(records::kDamagedTrailer);
-        name(m_bytesAt + m_st, records::kDamagedTrailer);
+    bool damagedTrailer(const bd::RingUnit& u, bool kindWhole) {
+        name(u.at, records::kDamagedTrailer);
         closeTrendFile();
         if (logOpen() && kindWhole) {
             readTrailer();
@@ -237,13 +302,16 @@ private:
         } else {
             m_state = State::BetweenLogs;
         }
-        m_st = end;
+        past(u);
         return true;
     }
 
-    bool record() {
+    bool record(const bd::RingUnit& u) {
+        if (!inSection()) return lose(u, records::kNoRecordMark);
+        if (const char* what = records::IntervalRecordDamage(m_bytes, m_st, m_log->Header()))
+            return damagedRecord(u, what);
         if (!m_sink.writing()) {
-            m_st += 4;  // the record's size, as SetData consumes it
+            past(u);
             return true;
         }
         try {
@@ -255,51 +323,55 @@ private:
             m_sink.drop(*m_log, m_logs.dropDamagedLog(*m_log, e.what(), m_logAt));
             m_state = State::Lost;
             m_cut = true;
-            return lose(nullptr, false, m_st);  // SetData consumed the record: the grid goes on
+            past(u);
+            return true;
         }
     }
 
-    // One damaged record among whole ones is passed over and its log goes on; anything else loses
-    // the rest of the log.
-    bool damagedRecord(const char* what) {
-        if (m_state == State::InSection &&
-            records::IntervalRecordsFollow(m_bytes, m_st + 4, m_log->Header())) {
-            name(m_bytesAt + m_st, what, bd::kIntervalRecordSize, m_logAt);
-            m_st += 4;
+    // One damaged record among whole ones is passed over and its log goes on: where the decode's
+    // units after it in the page are records up to the next mark or the page's blank rest. Anything
+    // else loses the rest of the log.
+    bool damagedRecord(const bd::RingUnit& u, const char* what) {
+        if (recordsFollow()) {
+            name(u.at, what, bd::kIntervalRecordSize, m_logAt);
+            past(u);
             return true;
         }
-        return lose(what);
+        return lose(u, what);
+    }
+
+    bool recordsFollow() const {
+        for (size_t k = m_unit + 1; k < m_pageEnd; ++k) switch (m_units[k].unit) {
+                case IntervalUnit::Record:
+                    continue;
+                case IntervalUnit::Header:
+                case IntervalUnit::SectionMark:
+                case IntervalUnit::Trailer:
+                case IntervalUnit::BlankRest:
+                    return true;
+                default:
+                    return false;
+            }
+        return true;
     }
 
     // Damage the ring's structure does not get over: named (once until the next header), the log it
-    // struck keeps what it got, and the walk passes on to the next log header: from `resumeAt` when
-    // the damaged unit's end is known, otherwise from the next page's offset 0. A unit cut by its page
-    // end would end the walk: it goes on, but ends False.
-    bool lose(const char* what, bool cut = false, int resumeAt = -1) {
+    // struck keeps what it got, and the walk passes on past the unit to the next log header. A unit
+    // cut by its page end would end the walk: it goes on, but ends False.
+    bool lose(const bd::RingUnit& u, const char* what, bool cut = false) {
         if (m_state != State::Lost && what) name(m_bytesAt + m_st, what);
         closeLog();
         m_state = State::Lost;
         m_cut = m_cut || cut;
-        if (resumeAt < 0) return onToHeaderBehind();
-        m_st = resumeAt;
+        past(u);
         return true;
     }
 
-    // Where the grid is lost, a whole header further on in the page still starts its log; otherwise
-    // the units go on at the next page's offset 0.
-    bool onToHeaderBehind() {
-        const int header = bd::IntervalHeaderBehindAt(m_bytes, m_st + 1);
-        if (header < 0) return nextPage();
-        m_st = header;
-        return true;
-    }
-
-    // Past named damage and over the overwritten tail: unit by unit on the grid, nothing read, up to
-    // the next header. Where the grid is lost, the walk goes on at the next page's offset 0. In the
-    // tail, which belongs to no log, only what hides a log is named: a damaged header, and a lost grid
-    // with a whole header behind it in the page (the log there cannot be told from the grid).
-    bool pass() {
-        const records::PassedUnit u = records::PassedIntervalUnitAt(m_bytes, m_st);
+    // Past named damage and over the overwritten tail: unit by unit, nothing read, up to the next
+    // header. In the tail, which belongs to no log, only what hides a log is named: a damaged header,
+    // and a lost grid with a whole header behind it in the page (the log there cannot be told from
+    // the grid).
+    bool pass(const bd::RingUnit& u) {
         switch (u.unit) {
             case IntervalUnit::Header:
                 m_state = State::BetweenLogs;  // read, or named, as anywhere
@@ -307,20 +379,20 @@ private:
             case IntervalUnit::BlankRest:
                 return nextPage();
             case IntervalUnit::DamagedHeader:
-                return passDamage(records::kDamagedHeader);
+                return passDamage(u, records::kDamagedHeader);
             case IntervalUnit::Damaged:
-                return passDamage(records::IntervalHeaderBehind(m_bytes, m_st + 1) ? records::kNotARecord
-                                                                                   : nullptr);
+                return passDamage(u, u.end < m_bytesAt + bd::kPageSize ? records::kNotARecord : nullptr);
             default:
-                m_st = u.next;
+                past(u);
                 return true;
         }
     }
 
-    bool passDamage(const char* what) {
-        if (m_state == State::Tail && what) name(m_bytesAt + m_st, what);
+    bool passDamage(const bd::RingUnit& u, const char* what) {
+        if (m_state == State::Tail && what) name(u.at, what);
         m_state = State::Lost;
-        return onToHeaderBehind();
+        past(u);
+        return true;
     }
 
     // A ring written round ends where it began. A newest log still open there ran without its trailer
@@ -341,7 +413,7 @@ private:
         const bool more =
             bd::NextDumpPage(m_image, m_mode, m_range.end, m_pos, m_st, bd::kPageSize, m_bytes, m_blank);
         m_wrapped = m_wrapped || (modeBefore == 3 && m_mode != 3);
-        m_bytesAt = m_pos;
+        pageRead(m_pos);
         // The newest log stopped without its trailer where its page's erased rest would have held
         // this page's first unit: it ends there, with no summary, and the overwritten tail begins.
         if (newestOpen() && m_range.newestEnd == bd::NewestEnd::Stopped && m_bytesAt == m_range.tail) {
@@ -361,14 +433,18 @@ private:
 
     clsIntervals& m_logs;
     const QByteArray& m_image;
+    const std::vector<bd::RingUnit>& m_units;
+    std::vector<size_t> m_pageUnits;  // per page: the index of its first unit in m_units
     const bd::RingRange m_range;
     int m_mode;              // the page step's mode: 3 until the walk goes round the ring's end
     bool m_wrapped = false;  // gone round the ring's end: the walk ends at its start
     qint32 m_pos;            // the position of the current read (its page start after the first unit)
-    int m_st = 0;            // the unit's index in the read
+    int m_st = 0;            // the unit's index in the page
     int m_blank = 0;         // blank pages in a row
-    QByteArray m_bytes;
-    qint32 m_bytesAt;  // the image address of m_bytes[0]
+    QByteArray m_bytes;      // the page read
+    qint32 m_bytesAt = 0;    // the image address of m_bytes[0]: the page's start
+    size_t m_unit = 0;       // the decode's unit at m_st
+    size_t m_pageEnd = 0;    // past the page's last unit
 
     State m_state = State::BetweenLogs;
     Ptr m_log;                // the log whose header was read last
@@ -391,7 +467,9 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     if (m_reading) return false;
     QByteArray image;
     if (!bd::LoadDump(fpath, &image)) return false;
-    const bd::RingRange range = bd::FindIntervalTrendRange(image);
+    // The ring decoded once: its range, its seam and the walk all go by it.
+    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(image);
+    const bd::RingRange range = bd::FindIntervalTrendRange(image, units);
     if (range.start == -1 || range.mode == 0) return false;
     m_reading = true;
     m_refused = false;
@@ -399,7 +477,7 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_reading};
-    return Walk(*this, image, range).run();
+    return Walk(*this, image, units, range).run();
 }
 void clsIntervals::refuseLog(clsInterval& log) {
     if (log.Error()) return;  // one line per log, not one per data section
@@ -410,16 +488,25 @@ void clsIntervals::refuseLog(clsInterval& log) {
                     .arg(log.Header().Names));
 }
 
+bool clsIntervals::keepDamagedLog(clsInterval& log, qint64 place) {
+    log.setError(true);
+    leaveUnstored(log, records::UnstoredWhy::Damaged, place);
+    return !trendFileShared(log);
+}
+
+bool clsIntervals::trendFileShared(const clsInterval& log) const {
+    const QString path = log.TrendFilePath();
+    for (const auto& [key, other] : *this)
+        if (other.get() != &log && other->TrendFilePath() == path) return true;
+    return false;
+}
+
 bool clsIntervals::dropDamagedLog(clsInterval& log, const char* why, qint64 place) {
     log.setError(true);
     leaveUnstored(log, records::UnstoredWhy::Damaged, place);
-    const QString path = log.TrendFilePath();
-    bool shared = false;
-    for (const auto& [key, other] : *this)
-        shared = shared || (other.get() != &log && other->TrendFilePath() == path);
     addFailLine(QStringLiteral("Interval Trend log %1 damaged, not stored: %2")
                     .arg(log.Header().Names, QString::fromUtf8(why)));
-    return !shared;
+    return !trendFileShared(log);
 }
 
 void clsIntervals::leaveUnstored(const clsInterval& log, records::UnstoredWhy why, qint64 place) {

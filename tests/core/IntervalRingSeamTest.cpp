@@ -420,9 +420,21 @@ TEST(IntervalRingDecode, EachPageIsReadAsUnitsOnItsGrid) {
         {"a trailer whose kind byte reads as a header's: a trailer still, no header",
          [](QByteArray& p, const IntervalPlacement& at) { p[at.trailer % kPage + 4] = char(0x00); },
          {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::DamagedTrailer, U::BlankRest}},
-        {"a record of no kind: the grid lost up to the page's end",
+        {"a record of no kind, records after it: one damaged record, the grid kept",
          [](QByteArray& p, const IntervalPlacement& at) { p[at.sections[0] % kPage + 6 + 2] = char(0x70); },
+         {U::Header, U::SectionMark, U::Record, U::DamagedRecord, U::Record, U::Trailer, U::BlankRest}},
+        {"the last record of no kind, the trailer after it: one damaged record",
+         [](QByteArray& p, const IntervalPlacement& at) { p[at.sections[0] % kPage + 10 + 2] = char(0x70); },
+         {U::Header, U::SectionMark, U::Record, U::Record, U::DamagedRecord, U::Trailer, U::BlankRest}},
+        {"two records of no kind: the grid lost up to the page's end",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.sections[0] % kPage + 6 + 2] = char(0x70);
+             p[at.sections[0] % kPage + 10 + 2] = char(0x70);
+         },
          {U::Header, U::SectionMark, U::Record, U::Damaged}},
+        {"a sample record of a run of 0: a record on the grid, which the walk names against its log",
+         [](QByteArray& p, const IntervalPlacement& at) { p[at.sections[0] % kPage + 2 + 3] = char(0x00); },
+         {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
         {"the grid lost before a whole header: the header is found behind it",
          [](QByteArray& p, const IntervalPlacement& at) {
              // The log moved 20 bytes on, damage before it.

@@ -317,7 +317,7 @@ TEST(FindIntervalTrendRange, TheRingsSituations) {
              for (int p = 0; p < 255; ++p) useIntervalPage(b, p);
              intervalHeaderAt(b, 7);
          },
-         RingRange{0x40700, 0x4FE00, 1}},
+         RingRange{0x40000, 0x4FE00, 1}},
         {"first page blank, the pages in use without a whole header: read to be named",
          [](MemoryImageBuilder& b) {
              useIntervalPage(b, 7);
@@ -336,11 +336,11 @@ TEST(FindIntervalTrendRange, TheRingsSituations) {
              b.fill(dump::kIntervalStart + 9 * 256 + headerEnd + 8, 256 - headerEnd - 8, 0xFF);
          },
          RingRange{0x40300, 0x40200, 3, 0x40900, dump::NewestEnd::Stopped, 0x40A00}},
-        {"only the last page blank, no header at all",
+        {"only the last page blank, no header at all: read from the start to be named",
          [](MemoryImageBuilder& b) {
              for (int p = 0; p < 255; ++p) useIntervalPage(b, p);
          },
-         RingRange{-1, 0x4FE00, 1}},
+         RingRange{0x40000, 0x4FE00, 1}},
     };
     for (const Case& c : cases) {
         MemoryImageBuilder b;

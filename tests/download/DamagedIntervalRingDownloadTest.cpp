@@ -2,7 +2,9 @@
 // simulator program on a pseudo-terminal. A header whose mark was changed is named, the sound logs
 // are stored and the instrument keeps its memory; a ring the instrument wrote round, with no blank
 // page, is stored exactly as a complete read stores it and erased once.
+#include "records/Damage.h"
 #include "records/LogType.h"
+#include "tests/download/IntervalRingShapes.h"
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
 
@@ -20,8 +22,9 @@ protected:
         sim.setImage(image);
     }
 
-    qint64 logsOf(int types) const {
-        platform::Database db = platform::Database::open(modMain::DatabasePath);
+    qint64 logsOf(int types, const QString& database = {}) const {
+        platform::Database db =
+            platform::Database::open(database.isEmpty() ? modMain::DatabasePath : database);
         return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types=?"), {types})
             .toInt(0, "n");
     }
@@ -96,6 +99,62 @@ TEST_F(DamagedIntervalRingDownloadTest, AFullRingIsStoredAsACompleteReadStoresIt
     const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
     EXPECT_TRUE(stored == reference) << difference(reference, stored);
     EXPECT_TRUE(trendFiles(QDir(folder).filePath(QStringLiteral("Data"))) == referenceFiles);
+}
+
+// A ring of every shape is read by the one decode. Through the program, each fault with its one
+// outcome: a nearly full linear ring whose first header lost a mark byte is named and kept, never
+// taken for an empty ring and erased; a trailer block whose tag is no gas tag is named and its log not
+// stored with another gas's summary; a header behind a damaged record of the overwritten log at a
+// wrapped ring's start is read and stored.
+TEST_F(DamagedIntervalRingDownloadTest, EachRingShapeKeepsWhatItCannotReadAndStoresTheRest) {
+    const auto programRun = [this](const QString& name, const QByteArray& bytes) {
+        useImage(bytes);
+        const QString folder = newFolder(name);
+        RunResult r = run(folder, {}, 120000);
+        return std::pair{r, QDir(folder).filePath(QStringLiteral("ZD4410.db"))};
+    };
+    const auto lineAt = [](qint32 at, const char* what) {
+        return records::DamageLine(records::kIntervalPage, at, what);
+    };
+
+    // The first header's mark byte: the whole ring's one log named at 40000h, nothing erased.
+    testimage::MemoryImageBuilder linear;
+    linear.image() = ringshapes::nearlyFullLinearRing();
+    linear.putByte(0x40001, 0xEF);
+    const auto [r1, db1] = programRun(QStringLiteral("linear"), linear.image());
+    EXPECT_TRUE(r1.failed) << r1.serialLog.right(2500).toStdString();
+    EXPECT_FALSE(r1.erased);
+    EXPECT_EQ(r1.serialLog.count(lineAt(0x40000, records::kNoRecordMark)), 1)
+        << r1.serialLog.right(2500).toStdString();
+    EXPECT_EQ(logsOf(records::kTypeInterval, db1), 0);
+
+    // The second summary block's tag read as 31h, no gas tag: that log is named and not stored.
+    std::vector<testimage::IntervalPlacement> placed;
+    testimage::MemoryImageBuilder summaries;
+    summaries.image() = ringshapes::summarisedRing(&placed);
+    const qint32 trailer = placed[0].trailer;
+    summaries.putByte(trailer + 4 + 19, 0x31);
+    const auto [r2, db2] = programRun(QStringLiteral("summary"), summaries.image());
+    EXPECT_TRUE(r2.failed) << r2.serialLog.right(2500).toStdString();
+    EXPECT_FALSE(r2.erased);
+    EXPECT_EQ(r2.serialLog.count(lineAt(trailer, records::kSummaryOfUnlistedGas)), 1)
+        << r2.serialLog.right(2500).toStdString();
+    EXPECT_EQ(logsOf(records::kTypeInterval, db2), 1);
+    EXPECT_EQ(logsOf(records::kTypeBarHole, db2), 1);
+
+    // A record of the overwritten log before log A's header read as no record: nothing of a log is
+    // there, both logs are stored and the instrument erased.
+    const ringshapes::WrappedRing wrapped = ringshapes::wrappedBehindTail();
+    ASSERT_FALSE(wrapped.image.isEmpty());
+    testimage::MemoryImageBuilder tail;
+    tail.image() = wrapped.image;
+    tail.putByte(wrapped.tail + 2, 0x30);
+    const auto [r3, db3] = programRun(QStringLiteral("wrapped"), tail.image());
+    EXPECT_TRUE(r3.complete) << r3.serialLog.right(2500).toStdString();
+    EXPECT_TRUE(r3.erased);
+    EXPECT_FALSE(r3.serialLog.contains(QLatin1String("Interval Trend ring")))
+        << r3.serialLog.right(2500).toStdString();
+    EXPECT_EQ(logsOf(records::kTypeInterval, db3), 2);
 }
 
 }  // namespace

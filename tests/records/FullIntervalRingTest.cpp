@@ -383,8 +383,9 @@ TEST_F(FullIntervalRingTest, DamageAtTheOldestHeaderIsNamedAndInTheTailPassesOve
 
     // The oldest header's own page begun by records of the overwritten log (written here over what
     // stands there, and over the erased rest of the page before, as that log wrote on up to it):
-    // passed over. One of them made no unit: the page's grid is lost before the header, which is
-    // still found behind it; the loss is named, and every log is stored.
+    // passed over. One of them made no record, records running on after it: one damaged record of no
+    // log, the grid kept, nothing named. Two of them: the page's grid is lost before the header, which
+    // is still found behind it; the loss is named, and every log is stored.
     const qint32 oldestPage = w.oldest - w.oldest % kPage;
     ASSERT_EQ((w.oldest - oldestPage) % 4, 0);
     MemoryImageBuilder h;
@@ -396,6 +397,9 @@ TEST_F(FullIntervalRingTest, DamageAtTheOldestHeaderIsNamedAndInTheTailPassesOve
     EXPECT_EQ(read(h.image(), &failLine).size(), wanted.size());
     EXPECT_EQ(failLine, QString());
     h.putByte(oldestPage + 6, 0x70);
+    EXPECT_EQ(read(h.image(), &failLine).size(), wanted.size());
+    EXPECT_EQ(failLine, QString());
+    h.putByte(oldestPage + 10, 0x70);
     const auto hidden = read(h.image(), &failLine);
     EXPECT_EQ(
         failLine.toStdString(),

@@ -282,10 +282,15 @@ const char* nameOf(RecordChange c) {
     return "?";
 }
 
-// True when the unit classifier takes the four bytes at `at` of a page as a sound data record of the
-// log: read in the page as the walk reads it, with the log's data section open.
+// True when the ring's decode takes the four bytes at `at` of a page as a data record and the walk
+// takes it as one of the log's: read in the page as the walk reads it.
 bool soundRecordOfLog(const QByteArray& page, int at, const records::LogHeader& log) {
-    return records::IntervalUnitAt(page, at, &log).unit == records::IntervalUnit::Record;
+    std::vector<bd::RingUnit> units;
+    bd::DecodeIntervalPage(page, 0, units);
+    for (const bd::RingUnit& u : units)
+        if (u.at == at)
+            return u.unit == bd::IntervalUnit::Record && !records::IntervalRecordDamage(page, at, log);
+    return false;
 }
 
 bool isSample(const QByteArray& r) {
