@@ -94,9 +94,12 @@ bool trailerInHeadersPage(const QByteArray& ring, qint32 header) {
 // The last record of a page inside the log at `log`, away from its header's and trailer's pages.
 qint32 pageFinalRecordOf(const QByteArray& ring, const StoredInterval& log) {
     const qint32 trailer = TrailerAfter(ring, log.header);
+    std::set<qint32> recordsEndingPages;  // records on their page's grid whose end is the page's end
+    for (const bd::RingUnit& u : bd::DecodeIntervalRing(imageOf(ring)))
+        if (u.unit == IntervalUnit::Record && u.end % kPage == 0) recordsEndingPages.insert(u.at);
     for (qint32 page = nextPage(pageOf(log.header)); page != pageOf(trailer); page = nextPage(page)) {
         const qint32 last = page + kPage - 4;
-        if (quint8(byteAt(ring, last)) != 0xFF && quint8(byteAt(ring, nextPage(page))) != 0xEE) return last;
+        if (recordsEndingPages.count(last) && quint8(byteAt(ring, nextPage(page))) != 0xEE) return last;
     }
     return -1;
 }
@@ -196,14 +199,14 @@ const std::vector<SeamCase>& seamCases() {
              at(b, r.oldestHeader + 1) = char(0xEF);
              return newestKept(r);
          }},
-        {"the oldest header's log number past the newest's: the newest log, now a middle one, is kept", 20,
+        {"the oldest header's log number past the newest's: the newest log, now a middle one, is kept", 21,
          stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
              // The oldest log, named the newest, ends at its own trailer.
              return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
          }},
-        {"the same, the newest dated just before the tail's trailer: its last date denies it", 20,
+        {"the same, the newest dated just before the tail's trailer: its last date denies it", 21,
          stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
@@ -214,7 +217,7 @@ const std::vector<SeamCase>& seamCases() {
              return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
          }},
         {"the same with a tail without its trailer: the newest log runs into a header dated before its end",
-         20,
+         21,
          {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
@@ -253,25 +256,22 @@ const std::vector<SeamCase>& seamCases() {
              w.outOfCount = r.oldestHeader;
              return w;
          }},
-        {"a middle log's trailer dated a year on: that log kept",
+        {"a middle log's trailer dated a year on, its end told by the numbers and the structure: as written",
          24,
          {.minGapPages = 1},
          [](QByteArray& b, const Ring& r) {
              const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs[1].header));
              SetDate(b, t.last, DateAt(b, t.last).addYears(1));
-             Want w = sound(r);
-             w.kept.insert(r.logs[1].header);
-             return w;
+             return sound(r);
          }},
-        {"a middle log's last date before its last sample: that log kept",
+        {"a middle log's last date before its last sample, its end told by the numbers and the structure: "
+         "as written",
          25,
          {.minGapPages = 1},
          [](QByteArray& b, const Ring& r) {
              const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs[1].header));
              SetDate(b, t.last, DateAt(b, HeaderDateAt(b, r.logs[1].header)));
-             Want w = sound(r);
-             w.kept.insert(r.logs[1].header);
-             return w;
+             return sound(r);
          }},
         {"last dates as late as an event after the last sample reaches: sound",
          26,

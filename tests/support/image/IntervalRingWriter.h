@@ -131,7 +131,8 @@ struct FullRingWish {
     // told from the ring).
     enum class Stop { Trailer, WithRoom, NoRoom };
     Stop newestStop = Stop::Trailer;
-    // With room: that unit a record of a gas the newest log lists (true) or does not list (false).
+    // That unit a record of a gas the newest log lists (true) or does not list (false); with no room,
+    // one it lists unless wished otherwise.
     std::optional<bool> tailGasListed;
     bool tailCrossesRingEnd = false;  // the overwritten tail runs on past 4FFFFh at 40000h
     // The log the newest one wrote over lost its power too: its tail holds records and no trailer.
@@ -191,7 +192,8 @@ private:
     void plantMarkShape(const RingLog& log, RingRecord& sample);
     quint16 sampleWord();
     quint16 eventSeconds(int interval);
-    void finish(RingLog& log);  // summary and last date from the records
+    void balance(RingLog& log);  // the runs that bring every listed gas to as many samples
+    void finish(RingLog& log);   // summary and last date from the records
     RingLog nextLog(bool barHole, int records);
     std::optional<Ring> tryFull(const FullRingWish& wish);
     void setClockBack();
