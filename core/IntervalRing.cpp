@@ -318,12 +318,18 @@ Numbers readNumbers(const std::vector<RingHeader>& headers) {
             if (breaksAt((k + m - 1) % m) && breaksAt(k)) both.push_back(k);
     // Next to the seam the newest's number breaks the count too: of the headers the count breaks into
     // and out of, the one whose number alone is off is that without which the rest counts on round the
-    // ring but at one place, away from it.
+    // ring but at one place, away from it, the count bridging it by the fewest logs (the instrument
+    // numbers its logs one by one).
     if (both.size() > 1 && breaks.size() == 3) {
         std::vector<size_t> off;
+        int fewest = 0x8000;
         for (size_t h : both) {
             const size_t before = (h + m - 1) % m, after = (h + 1) % m;
-            if (qint16(quint16(headers[after].stamp.logNo - headers[before].stamp.logNo)) > 0) off.push_back(h);
+            const int bridge = qint16(quint16(headers[after].stamp.logNo - headers[before].stamp.logNo));
+            if (bridge <= 0 || bridge > fewest) continue;
+            if (bridge < fewest) off.clear();
+            fewest = bridge;
+            off.push_back(h);
         }
         if (off.size() == 1) {
             const size_t h = off.front(), before = (h + m - 1) % m;

@@ -774,6 +774,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         if ((wholeTo - c) / kPage >= wish.minGapPages) cuts.push_back(c);
     if (cuts.empty()) return std::nullopt;
     const qint64 cut0 = cuts[draw(quint32(cuts.size()))];
+    if (wish.newestAlone && wish.minGapPages == 0 && cut0 != h0) return std::nullopt;
 
     // Shift the two by whole pages to where they are wished.
     qint64 shift = 0;
@@ -814,6 +815,13 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         }
         placed.emplace_back(log, tape.lay(log));
     }
+    // Short logs until the newest one begins on the last page.
+    while (wish.newestAlone && tape.at() <= lastPage - kPage) {
+        const RingLog log = nextLog(false, 1 + int(draw(4)));
+        Tape trial = tape;
+        if (trial.lay(log).end > lastPage) return std::nullopt;
+        placed.emplace_back(log, tape.lay(log));
+    }
 
     // The newest log, one record at a time up to the end wished for.
     RingLog newest = nextLog(false, 0);
@@ -831,6 +839,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     const qint64 trailerSize = 4 + 19 * qint64(newest.gases.size()) + 7;
     Tape::Placed p;
     tape.startLog(newest, p);
+    if (wish.newestAlone && p.header != lastPage) return std::nullopt;
     // Without a trailer: records up to a place in the last page where the instrument stopped, or up
     // to its end.
     const qint64 stopAt = wish.newestStop == FullRingWish::Stop::WithRoom

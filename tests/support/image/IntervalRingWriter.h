@@ -139,6 +139,9 @@ struct FullRingWish {
     bool tailWithoutTrailer = false;
     // The newest header follows the trailer of the log before inside one page (not at a page start).
     bool newestSharesPage = false;
+    // The newest log begins on its last page, a page start; with no gap pages wished, the oldest header
+    // begins the next page (nothing of an overwritten log left).
+    bool newestAlone = false;
     // The instrument's clock set back some years before the last logs were written: the newest logs
     // are dated before the others.
     bool clockSetBack = false;
