@@ -476,15 +476,19 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
         if (numbers.seam) end = ownEnd(newest);
     }
     // Where the log numbers and the ring's structure agree on a log's end, it is stored as the
-    // instrument wrote it, its dates included (a clock set while it ran is no damage): its trailer lies
-    // before the next header with no stop between, and the numbers count on from it to the next
-    // header, neither of them a number off the count. Or it is the newest, ended as both say.
+    // instrument wrote it, its dates included (a clock set while it ran is no damage). The newest, ended
+    // as both say. Any other where both place the seam at one stop after the newest, so that no trailer
+    // elsewhere is the overwritten log's: its trailer lies before the next header with no stop between,
+    // and the numbers count on from it to the next header, neither of them a number off the count.
+    // Where the structure shows no stop, one changed number moves the seam by a log, and the newest then
+    // reads as a log like the others: there the dates are asked.
+    const bool seamLocated = stops == 1 && numbers.seam && *numbers.seam == stopped.front();
     const auto endTold = [&](size_t k) {
         if (k == newest) return newestTold;
         const Stretch& s = stretches[k];
-        const bool nextToOff = numbers.outOfCount && (k == *numbers.outOfCount || (k + 1) % m == *numbers.outOfCount);
-        return numbers.seam && k != *numbers.seam && !nextToOff && s.stops.empty() && !s.otherLogBegins &&
-               s.trailer >= 0;
+        const bool nextToOff =
+            numbers.outOfCount && (k == *numbers.outOfCount || (k + 1) % m == *numbers.outOfCount);
+        return seamLocated && !nextToOff && s.stops.empty() && !s.otherLogBegins && s.trailer >= 0;
     };
     // Every log is checked, the newest too where its trailer ends it. A trailer of a gas its log does not
     // list is another log's. Where its end is left open, its dates and samples are asked: a trailer dated

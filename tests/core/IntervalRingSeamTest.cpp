@@ -713,6 +713,48 @@ IntervalLog pageLog() {
     return log;
 }
 
+// Where a trailer ends: after its end tag and last date, where what the instrument writes next follows
+// (FFh to the page's end, or a mark), a header whose mark byte changed among them. A block's tag read as
+// the end tag leaves the rest of the block after that "end": no end that can be told.
+TEST(IntervalRingDecode, ATrailerEndsWhereWhatFollowsIsAsWritten) {
+    IntervalTrailer t;
+    TrailerGas g0, g1;
+    g0.tag = 0x20;
+    g1.tag = 0x21;
+    g0.maxDate = g0.minDate = g1.maxDate = g1.minDate = RawDate::of(2026, 3, 4, 9, 0, 0);
+    t.gases = {g0, g1};
+    t.last = RawDate::of(2026, 3, 4, 9, 2, 0);
+    const QByteArray trailer = t.bytes();
+    LogHeader h = LogHeader::withFourGases();
+    h.date = RawDate::of(2026, 3, 4, 9, 3, 0);
+    QByteArray header = h.bytes();
+    QByteArray markChanged = header;
+    markChanged[0] = char(0xEF);
+    struct Case {
+        const char* name;
+        QByteArray after;
+        int tagAt = -1;  // a block's tag changed to the end tag
+        int end;
+    };
+    const int whole = int(trailer.size());
+    const Case cases[] = {
+        {"FFh to the page's end", {}, -1, whole},
+        {"a header", header, -1, whole},
+        {"a header whose mark byte changed", markChanged, -1, whole},
+        {"a data section's mark and a record", QByteArray("\xEE\xEE\x00\x10\x80\x01", 6), -1, whole},
+        {"bytes that are no unit", QByteArray("\x12\x34\x56\x78", 4), -1, -1},
+        {"the second block's tag read as the end tag", {}, 4 + 19, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray page(kPage, char(0xFF));
+        page.replace(0, whole, trailer);
+        page.replace(whole, int(c.after.size()), c.after);
+        if (c.tagAt >= 0) page[c.tagAt] = char(0x26);
+        EXPECT_EQ(bd::IntervalTrailerEnd(page, 0), c.end);
+    }
+}
+
 TEST(IntervalRingDecode, EachPageIsReadAsUnitsOnItsGrid) {
     using U = IntervalUnit;
     const std::vector<DecodeCase> cases{
