@@ -520,14 +520,20 @@ const std::vector<SeamCase>& seamCases() {
          [](QByteArray& b, const Ring& r) {
              const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
              sampleInTurn(b, header, trailer);
-             SetWord(b, shortRunBefore(b, header, trailer), 0xDDDD);
-             SetWord(b, shortRunBefore(b, header, trailer) + 4, 0xFEFE);
+             const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(imageOf(b));
+             std::vector<qint32> records;  // the first gas's, then the second's
+             for (const bd::RingUnit& u : units)
+                 if (u.unit == IntervalUnit::Record && u.at > header && records.size() < 2) records.push_back(u.at);
+             SetWord(b, records[0], 0xE000);  // above the first gas's maximum, which is a marker
+             SetWord(b, records[1], 0xFEFE);  // a marker reading of the second gas, above its maximum 1
              fitTrailerTo(b, trailer, header);
              summaryWords(b, trailer, 1);
              const QByteArray page = b.mid(pageOf(trailer) - kRing, kPage);
              bd::TrailerLayout t;
              bd::IntervalTrailerLayout(page, trailer % kPage, t);
-             SetWord(b, pageOf(trailer) + t.block(0) + 3, 0xDDDD);  // a maximum over range
+             // The first gas's maximum over range and its minimum no data; the second gas's reading FE FE.
+             SetWord(b, pageOf(trailer) + t.block(0) + 3, 0xDDDD);
+             SetWord(b, pageOf(trailer) + t.block(0) + 11, 0xFFFF);
              return sound(r);
          }},
         {"the tail's trailer retagged to the newest's gas and undated, the samples up to it alike: its end "
@@ -562,6 +568,34 @@ const std::vector<SeamCase>& seamCases() {
              EXPECT_EQ(r.oldestHeader, kRing);
              SetDate(b, TrailerDatesOf(b, trailer).last, DateAt(b, HeaderDateAt(b, header)).addSecs(-300));
              return sound(r);
+         }},
+        {"a newest log alone in its header's page, the next page begun by records of a gas it lacks: it "
+         "stopped at its page's last byte",
+         33,
+         {.minGapPages = 1, .newestStop = Stop::NoRoom, .tailGasListed = false, .newestAlone = true},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header;
+             return Want{header, NewestEnd::Stopped, nextPage(pageOf(header))};
+         }},
+        {"stopped at its page's last byte, its log number one before the oldest's: the seam reads a log early, "
+         "the newest's end cannot be told",
+         34, stoppedAt4B000,
+         [](QByteArray& b, const Ring& r) {
+             const StoredInterval& newest = r.logs.back();
+             SetWord(b, newest.header + 2, quint16(r.logs.front().logNo - 1));
+             const qint32 before = r.logs[r.logs.size() - 2].header;
+             return Want{before, NewestEnd::Trailer, -1, {newest.header}};
+         }},
+        {"a log next to a number off the count, its samples up to its trailer not alike: kept", 35,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const size_t k = r.logs.size() / 2;
+             const qint32 header = r.logs[k].header, off = r.logs[k + 1].header;
+             SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
+             const qint32 run = shortRunBefore(b, header, TrailerAfter(b, header));
+             EXPECT_GE(run, 0);
+             at(b, run + 3) = char(byteAt(b, run + 3) + 2);
+             return Want{r.logs.back().header, NewestEnd::Trailer, -1, {header}, {}, off};
          }},
         {"a damaged record of a gas the newest lacks begins the page after its header's: no stop", 32,
          {.minGapPages = 1},

@@ -309,6 +309,11 @@ Ring ringWithClockSet(quint32 seed, const FullRingWish& wish, Clock clock) {
                           : clock == Clock::ResetInAMiddleLog  ? ClockResetBy(ring.bytes, logs[k])
                                                                : -300;
         SetClockWhileLogging(ring.bytes, logs, k, by);
+        // A log is named after its start: the logs begun by the new clock are named by it.
+        for (StoredInterval& log : ring.logs) {
+            const QDateTime t = DateAt(ring.bytes, HeaderDateAt(ring.bytes, log.header));
+            log.names = t.toString(QStringLiteral("'iv'ddHHmmss")) + log.names.mid(log.names.indexOf(QLatin1Char('_')));
+        }
         return ring;
     }
 }
