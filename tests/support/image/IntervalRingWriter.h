@@ -7,6 +7,8 @@
 // The instrument writes its logs one after the other round the ring, a page erased as the writing
 // reaches it: a header (never two in one page), data sections each behind its record mark, 4-byte
 // sample and event records that never straddle a page end, and a trailer with the summary per gas.
+// It samples every listed gas each interval: before the trailer it writes out the runs that bring each
+// to as many samples as the others, and the summary's maximum and minimum cover the readings.
 // A ring is linear (from 40000h, blank pages after it), wrapped (begun anywhere after an erase, on
 // past 4FFFFh at 40000h, a blank page still left) or full: written round, the page after the newest
 // log's end holding the rest of a log whose header was written over, up to the oldest surviving
