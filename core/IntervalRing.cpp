@@ -491,10 +491,10 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
         return seamLocated && !nextToOff && s.stops.empty() && !s.otherLogBegins && s.trailer >= 0;
     };
     // Every log is checked, the newest too where its trailer ends it. A trailer of a gas its log does not
-    // list is another log's. Where its end is left open, its dates and samples are asked: a trailer dated
-    // outside its log's span, or closing samples not its log's own, is another log's, and a log without
-    // one that runs into a header dated before its own last sample holds another log's records. Either
-    // way its end is in question.
+    // list is another log's. Where its end is left open, its dates are asked (the newest's samples too,
+    // where they were the last witness of its end): a trailer dated outside its log's span is another
+    // log's, and a log without one that runs into a header dated before its own last sample holds
+    // another log's records. Either way its end is in question.
     for (size_t k = 0; k < m; ++k) {
         const Stretch& s = stretches[k];
         if (k == newest && end.end != NewestEnd::Trailer) continue;
@@ -503,9 +503,7 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
         if (s.trailer >= 0 && endTold(k)) {
             alien = trailerOfUnlistedGas(image, units[size_t(s.trailer)], log);
         } else if (s.trailer >= 0) {
-            const Fit fit = trailerFit(image, units[size_t(s.trailer)], log, s.sampleCount());
-            alien = fit == Fit::Alien ||
-                    (fit == Fit::Fits && !SamplesAgreeWithTrailer(image, units, s.header, size_t(s.trailer), log.gases));
+            alien = trailerFit(image, units[size_t(s.trailer)], log, s.sampleCount()) == Fit::Alien;
         } else {
             alien = k != newest && s.stops.empty() && !s.otherLogBegins &&
                     nextBegunBeforeItsEnd(log, headers[(k + 1) % m].stamp, s.sampleCount());

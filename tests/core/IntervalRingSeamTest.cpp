@@ -577,25 +577,15 @@ const std::vector<SeamCase>& seamCases() {
              const qint32 header = r.logs.back().header;
              return Want{header, NewestEnd::Stopped, nextPage(pageOf(header))};
          }},
-        {"stopped at its page's last byte, its log number one before the oldest's: the seam reads a log early, "
-         "the newest's end cannot be told",
+        {"stopped at its page's last byte, its log number one before the oldest's, the tail's trailer of its "
+         "gas: the seam reads a log early, the newest's end cannot be told",
          34, stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              const StoredInterval& newest = r.logs.back();
              SetWord(b, newest.header + 2, quint16(r.logs.front().logNo - 1));
+             RetagTrailerTo(b, TrailerAfter(b, newest.header), newest.header);
              const qint32 before = r.logs[r.logs.size() - 2].header;
              return Want{before, NewestEnd::Trailer, -1, {newest.header}};
-         }},
-        {"a log next to a number off the count, its samples up to its trailer not alike: kept", 35,
-         {.minGapPages = 1},
-         [](QByteArray& b, const Ring& r) {
-             const size_t k = r.logs.size() / 2;
-             const qint32 header = r.logs[k].header, off = r.logs[k + 1].header;
-             SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
-             const qint32 run = shortRunBefore(b, header, TrailerAfter(b, header));
-             EXPECT_GE(run, 0);
-             at(b, run + 3) = char(byteAt(b, run + 3) + 2);
-             return Want{r.logs.back().header, NewestEnd::Trailer, -1, {header}, {}, off};
          }},
         {"a damaged record of a gas the newest lacks begins the page after its header's: no stop", 32,
          {.minGapPages = 1},
