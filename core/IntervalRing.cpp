@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/IntervalRingSamples.h"
+
 namespace modBinaryDump {
 
 namespace {
@@ -96,18 +98,46 @@ struct Stretch {
     qint64 trailer = -1;              // the unit index of its first trailer, or -1
     bool trailerMeetsNext = false;    // the next header follows that trailer in the trailer's page
     bool otherLogBegins = false;      // a damaged header before any trailer: another log began there
+    size_t header = 0;                // the unit index of its header
     std::array<qint64, 6> samples{};  // per gas, up to that trailer
     qint64 sampleCount() const { return *std::max_element(samples.begin(), samples.end()); }
 };
 
+// A sample record of a gas the header does not list (bit n: slot n listed).
+bool sampleOfUnlistedGas(QByteArrayView image, const RingUnit& u, unsigned listed) {
+    if (u.unit != IntervalUnit::Record) return false;
+    const quint8 b2 = DumpByte(image, u.at + 2);
+    return (b2 & 0x80) && !(listed & (1u << (b2 & 0x0F)));
+}
+
+// A page whose first record, at unit `k` on the page's offset 0 or behind a section's mark there, is a
+// sample of a gas the log does not list, and another such sample follows in the page: no log writes a
+// gas its header lacks, so the log stopped before this page. One such record alone is damage among the
+// log's own records. Only where the page before is certainly the log's own (its header's page, erased
+// as the log began) does this tell where it stopped: further on, the overwritten log's first pages may
+// hold only gases the log lists too (a steady reading is one run for many intervals).
+bool pageOfAnotherLog(QByteArrayView image, const std::vector<RingUnit>& units, size_t k, unsigned listed) {
+    const size_t n = units.size();
+    const qint32 page = units[k].at;
+    size_t first = k;
+    if (units[first].unit == IntervalUnit::SectionMark) first = (first + 1) % n;
+    if (units[first].at - units[first].at % kPageSize != page || !sampleOfUnlistedGas(image, units[first], listed))
+        return false;
+    for (size_t j = (first + 1) % n; units[j].at - units[j].at % kPageSize == page; j = (j + 1) % n)
+        if (sampleOfUnlistedGas(image, units[j], listed)) return true;
+    return false;
+}
+
 // The stretch of the header at unit `from` up to the header at unit `to` (round the ring; the same
-// unit: the whole ring). After a stop what follows is another log's, so each further stop is another
-// place where the writing would have stopped. A trailer after a damaged header is that header's log's,
-// never the stretch's own.
-Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size_t from, size_t to) {
+// unit: the whole ring), the gases that header lists in `listed`. After a stop what follows is another
+// log's, so each further stop is another place where the writing would have stopped. A trailer after a
+// damaged header is that header's log's, never the stretch's own.
+Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size_t from, size_t to,
+                  unsigned listed) {
     const size_t n = units.size();
     const size_t count = to > from ? to - from : to + n - from;
     Stretch s;
+    s.header = from;
     s.pages.push_back(pageOf(units[from].at));
     bool closed = false;  // a trailer passed
     bool lost = false;    // the page before ended in damage: its rest tells nothing
@@ -125,6 +155,8 @@ Stretch stretchOf(QByteArrayView image, const std::vector<RingUnit>& units, size
             if (!lost && closed && isLogUnit(u.unit))
                 stop(u.at, true);
             else if (!lost && !closed && roomFor(u) > 0 && roomFor(u) <= rest)
+                stop(u.at, false);
+            else if (s.pages.size() == 2 && own() && pageOfAnotherLog(image, units, k, listed))
                 stop(u.at, false);
             rest = 0;
             lost = false;
@@ -176,18 +208,24 @@ LogSpan spanOf(const IntervalHeaderStamp& log, qint64 samples) {
             last + std::max<qint64>(log.interval, kEventReachSeconds)};
 }
 
-// Whether a trailer could close a log. Another log's: a summary block of a gas the log's header does
-// not list (the instrument writes one per listed gas), a summary date outside the log's span, or a last
-// date before its last sample. Its own, as far as dates tell: every date it holds within them.
-// Undated: no date to tell by. Dates alone never decide: a clock can be set back or reset.
+// A trailer with a summary block of a gas the log's header does not list (the instrument writes one
+// per listed gas) is another log's.
+bool trailerOfUnlistedGas(QByteArrayView image, const RingUnit& trailer, const IntervalHeaderStamp& log) {
+    const QByteArray page = ReadDumpBytes(image, pageOf(trailer.at), kPageSize);
+    return IntervalTrailerGases(page, trailer.at % kPageSize, log.gases) == TrailerGases::Unlisted;
+}
+
+// Whether a trailer could close a log, where its dates are asked. Another log's: a summary block of a
+// gas the log's header does not list, a summary date outside the log's span, or a last date before its
+// last sample. Its own, as far as dates tell: every date it holds within them. Undated: no date to
+// tell by. Dates alone never decide: a clock can be set back or reset.
 enum class Fit { Fits, Alien, Undated };
 Fit trailerFit(QByteArrayView image, const RingUnit& trailer, const IntervalHeaderStamp& log,
                qint64 samples) {
     const QByteArray page = ReadDumpBytes(image, pageOf(trailer.at), kPageSize);
     TrailerLayout layout;
     if (!IntervalTrailerLayout(page, trailer.at % kPageSize, layout)) return Fit::Undated;
-    if (IntervalTrailerGases(page, trailer.at % kPageSize, log.gases) == TrailerGases::Unlisted)
-        return Fit::Alien;
+    if (trailerOfUnlistedGas(image, trailer, log)) return Fit::Alien;
     if (log.date == platform::kBadDate) return Fit::Undated;
     const LogSpan span = spanOf(log, samples);
     bool dated = false;
@@ -203,6 +241,14 @@ Fit trailerFit(QByteArrayView image, const RingUnit& trailer, const IntervalHead
             return Fit::Alien;
     if (outside(layout.last, span.lastSample)) return Fit::Alien;
     return dated ? Fit::Fits : Fit::Undated;
+}
+
+// Where the dates are the last witness of a log's end, its trailer is its own only where its gases and
+// dates fit the log and the samples up to it are the log's own and within its summary.
+bool trailerConfirmed(QByteArrayView image, const std::vector<RingUnit>& units, const Stretch& s,
+                      const IntervalHeaderStamp& log) {
+    return trailerFit(image, units[size_t(s.trailer)], log, s.sampleCount()) == Fit::Fits &&
+           SamplesAgreeWithTrailer(image, units, s.header, size_t(s.trailer), log.gases);
 }
 
 // A log that ran without its trailer into the next header (its power lost) ended before that log
@@ -234,9 +280,9 @@ End endWithoutStop(QByteArrayView image, const std::vector<RingUnit>& units, con
         const RingUnit& t = units[size_t(s.trailer)];
         if (s.trailerMeetsNext) return pagesBefore(pageOf(t.at)) == 1 ? onlyItsHeadersPage : End{};
         if (pageOf(t.at) == s.pages.front()) return {NewestEnd::Trailer};
-        // Beyond its header's page the trailer may be the overwritten log's: its own where its gases
-        // and dates confirm what the log numbers say.
-        return trailerFit(image, t, newest, s.sampleCount()) == Fit::Fits ? End{NewestEnd::Trailer} : End{};
+        // Beyond its header's page the trailer may be the overwritten log's: its own where its gases,
+        // dates and samples confirm what the log numbers say.
+        return trailerConfirmed(image, units, s, newest) ? End{NewestEnd::Trailer} : End{};
     }
     return pagesBefore(pageOf(next.at)) == 1 ? onlyItsHeadersPage : End{};
 }
@@ -275,6 +321,29 @@ Numbers readNumbers(const std::vector<RingHeader>& headers) {
     if (m >= 3)
         for (size_t k = 0; k < m; ++k)
             if (breaksAt((k + m - 1) % m) && breaksAt(k)) both.push_back(k);
+    // Next to the seam the newest's number breaks the count too: of the headers the count breaks into
+    // and out of, the one whose number alone is off is that without which the rest counts on round the
+    // ring but at one place, away from it, the count bridging it by the fewest logs (the instrument
+    // numbers its logs one by one).
+    if (both.size() > 1 && breaks.size() == 3) {
+        std::vector<size_t> off;
+        int fewest = 0x8000;
+        for (size_t h : both) {
+            const size_t before = (h + m - 1) % m, after = (h + 1) % m;
+            const int bridge = qint16(quint16(headers[after].stamp.logNo - headers[before].stamp.logNo));
+            if (bridge <= 0 || bridge > fewest) continue;
+            if (bridge < fewest) off.clear();
+            fewest = bridge;
+            off.push_back(h);
+        }
+        if (off.size() == 1) {
+            const size_t h = off.front(), before = (h + m - 1) % m;
+            n.outOfCount = h;
+            for (size_t k : breaks)
+                if (k != h && k != before) n.seam = k;
+            return n;
+        }
+    }
     if (both.size() == 1) {
         const size_t h = both.front(), before = (h + m - 1) % m;
         n.outOfCount = h;
@@ -357,7 +426,8 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     std::vector<size_t> stopped;
     size_t stops = 0;
     for (size_t k = 0; k < m; ++k) {
-        stretches.push_back(stretchOf(image, units, headers[k].unit, headers[(k + 1) % m].unit));
+        stretches.push_back(
+            stretchOf(image, units, headers[k].unit, headers[(k + 1) % m].unit, headers[k].stamp.gases));
         if (!stretches[k].stops.empty()) stopped.push_back(k);
         stops += stretches[k].stops.size();
     }
@@ -377,13 +447,19 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
 
     size_t newest = 0;
     End end;
+    bool newestTold = false;  // the numbers and the structure agree where the newest log ends
     if (stops == 1 && (!numbers.seam || *numbers.seam == stopped.front())) {
         // The structure tells, and the numbers agree or cannot tell.
         newest = stopped.front();
         end = endAtStop(stretches[newest].stops.front());
+        newestTold = numbers.seam.has_value();
     } else if (stops == 0 && numbers.seam) {
         newest = *numbers.seam;
         end = ownEnd(newest);
+        // A trailer in its header's page, which was erased as the log began, is its own.
+        const Stretch& s = stretches[newest];
+        newestTold = end.end == NewestEnd::Trailer && !s.trailerMeetsNext &&
+                     pageOf(units[size_t(s.trailer)].at) == s.pages.front();
     } else if (stops == 0) {
         // Nothing tells which log is the newest: each that could be is kept, unless it ends the same
         // whichever it is. The walk begins after the latest dated of them.
@@ -404,18 +480,40 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
         }
         if (numbers.seam) end = ownEnd(newest);
     }
-    // Every log is checked by its own dates, the newest too where its trailer ends it: a trailer dated
-    // outside its log's span is another log's, and a log without one that runs into a header dated
-    // before its own last sample holds another log's records. Either way its end is in question.
+    // Where the log numbers and the ring's structure agree on a log's end, it is stored as the
+    // instrument wrote it, its dates included (a clock set while it ran is no damage). The newest, ended
+    // as both say. Any other where both place the seam at one stop after the newest, so that no trailer
+    // elsewhere is the overwritten log's: its trailer lies before the next header with no stop between,
+    // and the numbers count on from it to the next header, neither of them a number off the count.
+    // Where the structure shows no stop, one changed number moves the seam by a log, and the newest then
+    // reads as a log like the others: there the dates are asked.
+    const bool seamLocated = stops == 1 && numbers.seam && *numbers.seam == stopped.front();
+    const auto endTold = [&](size_t k) {
+        if (k == newest) return newestTold;
+        const Stretch& s = stretches[k];
+        const bool nextToOff =
+            numbers.outOfCount && (k == *numbers.outOfCount || (k + 1) % m == *numbers.outOfCount);
+        return seamLocated && !nextToOff && s.stops.empty() && !s.otherLogBegins && s.trailer >= 0;
+    };
+    // Every log is checked, the newest too where its trailer ends it. A trailer of a gas its log does not
+    // list is another log's. Where its end is left open, its dates are asked (the newest's samples too,
+    // where they were the last witness of its end): a trailer dated outside its log's span is another
+    // log's, and a log without one that runs into a header dated before its own last sample holds
+    // another log's records. Either way its end is in question.
     for (size_t k = 0; k < m; ++k) {
         const Stretch& s = stretches[k];
         if (k == newest && end.end != NewestEnd::Trailer) continue;
-        const bool alien =
-            s.trailer >= 0
-                ? trailerFit(image, units[size_t(s.trailer)], headers[k].stamp, s.sampleCount()) == Fit::Alien
-                : k != newest && s.stops.empty() && !s.otherLogBegins &&
-                      nextBegunBeforeItsEnd(headers[k].stamp, headers[(k + 1) % m].stamp, s.sampleCount());
-        if (alien) keep(seam.kept, headers[k].stamp.at);
+        const IntervalHeaderStamp& log = headers[k].stamp;
+        bool alien = false;
+        if (s.trailer >= 0 && endTold(k)) {
+            alien = trailerOfUnlistedGas(image, units[size_t(s.trailer)], log);
+        } else if (s.trailer >= 0) {
+            alien = trailerFit(image, units[size_t(s.trailer)], log, s.sampleCount()) == Fit::Alien;
+        } else {
+            alien = k != newest && s.stops.empty() && !s.otherLogBegins &&
+                    nextBegunBeforeItsEnd(log, headers[(k + 1) % m].stamp, s.sampleCount());
+        }
+        if (alien) keep(seam.kept, log.at);
     }
     const qint32 newestAt = headers[newest].stamp.at;
     if (std::find(seam.kept.begin(), seam.kept.end(), newestAt) != seam.kept.end()) end = {};

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <set>
 
@@ -94,9 +95,12 @@ bool trailerInHeadersPage(const QByteArray& ring, qint32 header) {
 // The last record of a page inside the log at `log`, away from its header's and trailer's pages.
 qint32 pageFinalRecordOf(const QByteArray& ring, const StoredInterval& log) {
     const qint32 trailer = TrailerAfter(ring, log.header);
+    std::set<qint32> recordsEndingPages;  // records on their page's grid whose end is the page's end
+    for (const bd::RingUnit& u : bd::DecodeIntervalRing(imageOf(ring)))
+        if (u.unit == IntervalUnit::Record && u.end % kPage == 0) recordsEndingPages.insert(u.at);
     for (qint32 page = nextPage(pageOf(log.header)); page != pageOf(trailer); page = nextPage(page)) {
         const qint32 last = page + kPage - 4;
-        if (quint8(byteAt(ring, last)) != 0xFF && quint8(byteAt(ring, nextPage(page))) != 0xEE) return last;
+        if (recordsEndingPages.count(last) && quint8(byteAt(ring, nextPage(page))) != 0xEE) return last;
     }
     return -1;
 }
@@ -107,6 +111,111 @@ const FullRingWish stoppedAt4B000{.oldestPage = std::pair{0x4B000, 0x4B000}, .ne
 // The oldest header's log number 20 past the newest's: the numbers name the oldest log the newest.
 void numberOldestPastNewest(QByteArray& ring, const Ring& r) {
     SetWord(ring, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+}
+
+std::vector<qint32> headersOf(const Ring& r) {
+    std::vector<qint32> out;
+    for (const StoredInterval& log : r.logs) out.push_back(log.header);
+    return out;
+}
+
+// A log of r.logs[from, to) with a trailer and an interval under five minutes, so that a clock set back
+// five minutes while it ran dates its last date before its last sample; to when none is.
+size_t shortIntervalLog(const QByteArray& b, const Ring& r, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k)
+        if (r.logs[k].interval < 300 && TrailerAfter(b, r.logs[k].header) >= 0) return k;
+    ADD_FAILURE() << "no log with an interval under five minutes";
+    return to;
+}
+
+// How a person set the instrument's clock while a log ran: each denies that log's trailer by its dates
+// alone (its last date before its last sample, after its latest, or years before its start).
+enum class Clock { Back5Minutes, On2Hours, Reset };
+const char* clockName(Clock c) {
+    switch (c) {
+        case Clock::Back5Minutes:
+            return "set back 5 minutes";
+        case Clock::On2Hours:
+            return "set on 2 hours";
+        default:
+            return "reset to 2000-01-01";
+    }
+}
+void setClock(QByteArray& b, const std::vector<qint32>& logs, size_t k, Clock c) {
+    const qint64 by = c == Clock::Back5Minutes ? -300 : c == Clock::On2Hours ? 7200 : ClockResetBy(b, logs[k]);
+    SetClockWhileLogging(b, logs, k, by);
+}
+
+// Every record from the header at `header` up to `to` rewritten as one sample of the log's gases in
+// turn, a reading of 1: as many samples of each (one more at most), none of another gas.
+void sampleInTurn(QByteArray& b, qint32 header, qint32 to) {
+    const auto stamp = bd::IntervalHeaderStampAt(imageOf(b), header);
+    std::vector<int> gases;
+    for (int g = 0; g < 6; ++g)
+        if (stamp->gases & (1u << g)) gases.push_back(g);
+    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(imageOf(b));
+    size_t k = size_t(std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& u) { return u.at == header; }) -
+                      units.begin());
+    size_t turn = 0;
+    for (k = (k + 1) % units.size(); units[k].at != to; k = (k + 1) % units.size()) {
+        if (units[k].unit != IntervalUnit::Record) continue;
+        const char record[4] = {0, 1, char(0x80 | gases[turn++ % gases.size()]), 1};
+        for (int i = 0; i < 4; ++i) at(b, units[k].at + i) = record[i];
+    }
+}
+
+// The trailer's summary words of every block set to `word`.
+void summaryWords(QByteArray& b, qint32 trailer, quint16 word) {
+    const QByteArray page = b.mid(pageOf(trailer) - kRing, kPage);
+    bd::TrailerLayout layout;
+    ASSERT_TRUE(bd::IntervalTrailerLayout(page, trailer % kPage, layout));
+    for (int k = 0; k < layout.blocks; ++k)
+        for (int field : {1, 3, 11}) SetWord(b, pageOf(trailer) + layout.block(k) + field, word);
+}
+
+// A sample record of the log at `header` before `to` whose run is 1 to 3, or -1.
+qint32 shortRunBefore(const QByteArray& b, qint32 header, qint32 to) {
+    for (const bd::RingUnit& u : bd::DecodeIntervalRing(imageOf(b)))
+        if (u.unit == IntervalUnit::Record && u.at > header && u.at < to && (byteAt(b, u.at + 2) & 0x80) &&
+            byteAt(b, u.at + 3) >= 1 && byteAt(b, u.at + 3) <= 3)
+            return u.at;
+    return -1;
+}
+
+// The newest log ends at 4FFFFh with its trailer, the oldest header at 40000h: its end is told by its
+// trailer's dates and its samples alone.
+const FullRingWish ringEndDated{
+    .oldestPage = std::pair{0x40000, 0x40000}, .oldestAtPageStart = true, .newestEndsAtRingEnd = true};
+
+// The newest trailer's last date at `lastSample` plus `by` seconds, its last sample n intervals after
+// its start less one (an interval the log's end cut).
+void lastDateAtLastSample(QByteArray& b, const Ring& r, qint64 by) {
+    const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+    const qint64 n = SamplesBetween(b, header, trailer);
+    SetDate(b, TrailerDatesOf(b, trailer).last,
+            DateAt(b, HeaderDateAt(b, header)).addSecs((n - 1) * IntervalOf(b, header) + by));
+}
+
+// A middle log whose trailer ends its page, the next header beginning the next page: that trailer
+// erased, as a power loss leaves the log, and the next header dated `by` seconds from the log's last
+// sample (n intervals after its start less one). Before it, that log holds another log's records.
+Want trailerlessMiddleLog(QByteArray& b, const Ring& r, qint64 by) {
+    for (size_t k = 1; k + 2 < r.logs.size(); ++k) {
+        const qint32 trailer = TrailerAfter(b, r.logs[k].header);
+        const qint32 end = TrailerDatesOf(b, trailer).last + 6, next = r.logs[k + 1].header;
+        if (trailer < 0 || next != nextPage(pageOf(trailer)) || pageOf(trailer) == pageOf(r.logs[k].header) ||
+            b.mid(end - kRing, pageOf(trailer) + kPage - end) != QByteArray(pageOf(trailer) + kPage - end, char(0xFF)))
+            continue;
+        const qint64 n = SamplesBetween(b, r.logs[k].header, trailer);
+        b.replace(trailer - kRing, end - trailer, QByteArray(end - trailer, char(0xFF)));
+        SetDate(b, HeaderDateAt(b, next),
+                DateAt(b, HeaderDateAt(b, r.logs[k].header)).addSecs((n - 1) * r.logs[k].interval + by));
+        Want w = sound(r);
+        if (by < 0) w.kept.insert(r.logs[k].header);
+        return w;
+    }
+    ADD_FAILURE() << "no middle log whose trailer ends its page before the next header";
+    return {};
 }
 
 const std::vector<SeamCase>& seamCases() {
@@ -196,14 +305,14 @@ const std::vector<SeamCase>& seamCases() {
              at(b, r.oldestHeader + 1) = char(0xEF);
              return newestKept(r);
          }},
-        {"the oldest header's log number past the newest's: the newest log, now a middle one, is kept", 20,
+        {"the oldest header's log number past the newest's: the newest log, now a middle one, is kept", 21,
          stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
              // The oldest log, named the newest, ends at its own trailer.
              return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
          }},
-        {"the same, the newest dated just before the tail's trailer: its last date denies it", 20,
+        {"the same, the newest dated just before the tail's trailer: its last date denies it", 21,
          stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
@@ -214,7 +323,7 @@ const std::vector<SeamCase>& seamCases() {
              return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
          }},
         {"the same with a tail without its trailer: the newest log runs into a header dated before its end",
-         20,
+         21,
          {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
@@ -253,25 +362,22 @@ const std::vector<SeamCase>& seamCases() {
              w.outOfCount = r.oldestHeader;
              return w;
          }},
-        {"a middle log's trailer dated a year on: that log kept",
+        {"a middle log's trailer dated a year on, its end told by the numbers and the structure: as written",
          24,
          {.minGapPages = 1},
          [](QByteArray& b, const Ring& r) {
              const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs[1].header));
              SetDate(b, t.last, DateAt(b, t.last).addYears(1));
-             Want w = sound(r);
-             w.kept.insert(r.logs[1].header);
-             return w;
+             return sound(r);
          }},
-        {"a middle log's last date before its last sample: that log kept",
+        {"a middle log's last date before its last sample, its end told by the numbers and the structure: "
+         "as written",
          25,
          {.minGapPages = 1},
          [](QByteArray& b, const Ring& r) {
              const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs[1].header));
              SetDate(b, t.last, DateAt(b, HeaderDateAt(b, r.logs[1].header)));
-             Want w = sound(r);
-             w.kept.insert(r.logs[1].header);
-             return w;
+             return sound(r);
          }},
         {"last dates as late as an event after the last sample reaches: sound",
          26,
@@ -336,8 +442,229 @@ const std::vector<SeamCase>& seamCases() {
              at(b, trailer + 1) = char(0xEF);
              return sound(r);
          }},
+        // ---- The last witness: dates and samples where nothing else tells the newest's end
+        {"the newest trailer's last date at its last sample: its own", 13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             lastDateAtLastSample(b, r, 0);
+             return sound(r);
+         }},
+        {"the newest trailer's last date a second before its last sample: its end cannot be told", 13,
+         ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             lastDateAtLastSample(b, r, -1);
+             return newestKept(r);
+         }},
+        {"one gas one sample more up to the newest trailer (a cut interval): its own", 13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);
+             const qint32 run = shortRunBefore(b, header, trailer);
+             EXPECT_GE(run, 0);
+             at(b, run + 3) = char(byteAt(b, run + 3) + 1);
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 0xFFFF);
+             return sound(r);
+         }},
+        {"one gas two samples more up to the newest trailer: not its own", 13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);
+             const qint32 run = shortRunBefore(b, header, trailer);
+             EXPECT_GE(run, 0);
+             at(b, run + 3) = char(byteAt(b, run + 3) + 2);
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 0xFFFF);
+             return newestKept(r);
+         }},
+        {"a sample of a gas the newest does not list before its trailer: not its own", 13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);
+             const qint32 run = shortRunBefore(b, header, trailer);
+             const auto stamp = bd::IntervalHeaderStampAt(imageOf(b), header);
+             int unlisted = 0;
+             while (stamp->gases & (1u << unlisted)) ++unlisted;
+             at(b, run + 2) = char(0x80 | unlisted);
+             at(b, run + 3) = char(0);  // no samples: the counts stay alike
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 0xFFFF);
+             return newestKept(r);
+         }},
+        {"the newest's readings at its summary's maximum and minimum: its own", 13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);  // every reading 1
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 1);
+             return sound(r);
+         }},
+        {"a reading above the newest summary's maximum: not its own", 13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);
+             SetWord(b, shortRunBefore(b, header, trailer), 2);
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 1);
+             return newestKept(r);
+         }},
+        {"a reading below the newest summary's minimum: not its own", 13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);
+             SetWord(b, shortRunBefore(b, header, trailer), 0);
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 1);
+             return newestKept(r);
+         }},
+        {"marker readings and marker summaries bound nothing: its own", 13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);
+             const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(imageOf(b));
+             std::vector<qint32> records;  // the first gas's, then the second's
+             for (const bd::RingUnit& u : units)
+                 if (u.unit == IntervalUnit::Record && u.at > header && records.size() < 2) records.push_back(u.at);
+             SetWord(b, records[0], 0xE000);  // above the first gas's maximum, which is a marker
+             SetWord(b, records[1], 0xFEFE);  // a marker reading of the second gas, above its maximum 1
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 1);
+             const QByteArray page = b.mid(pageOf(trailer) - kRing, kPage);
+             bd::TrailerLayout t;
+             bd::IntervalTrailerLayout(page, trailer % kPage, t);
+             // The first gas's maximum over range and its minimum no data; the second gas's reading FE FE.
+             SetWord(b, pageOf(trailer) + t.block(0) + 3, 0xDDDD);
+             SetWord(b, pageOf(trailer) + t.block(0) + 11, 0xFFFF);
+             return sound(r);
+         }},
+        {"the tail's trailer retagged to the newest's gas and undated, the samples up to it alike: its end "
+         "cannot be told",
+         19,
+         {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, tail = TrailerAfter(b, header);
+             RetagTrailerTo(b, tail, header);
+             sampleInTurn(b, header, tail);
+             summaryWords(b, tail, 0xFFFF);
+             for (qint32 d : TrailerDatesOf(b, tail).all) b.replace(d - kRing, 2, QByteArray(2, char(0xDD)));
+             return newestKept(r);
+         }},
+        {"the tail's trailer retagged and dated as the newest's own, its samples not the newest's: its end "
+         "cannot be told",
+         19,
+         {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::NoRoom},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, tail = TrailerAfter(b, header);
+             RetagTrailerTo(b, tail, header);
+             fitTrailerTo(b, tail, header);
+             return newestKept(r);
+         }},
+        {"a short newest log alone in its header's page, its trailer there, the clock set back while it ran: "
+         "its own",
+         31,
+         {.oldestPage = std::pair{0x40000, 0x40000}, .oldestAtPageStart = true, .newestAlone = true},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             EXPECT_EQ(pageOf(trailer), 0x4FF00);
+             EXPECT_EQ(r.oldestHeader, kRing);
+             SetDate(b, TrailerDatesOf(b, trailer).last, DateAt(b, HeaderDateAt(b, header)).addSecs(-300));
+             return sound(r);
+         }},
+        {"a newest log alone in its header's page, the next page begun by records of a gas it lacks: it "
+         "stopped at its page's last byte",
+         33,
+         {.minGapPages = 1, .newestStop = Stop::NoRoom, .tailGasListed = false, .newestAlone = true},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header;
+             return Want{header, NewestEnd::Stopped, nextPage(pageOf(header))};
+         }},
+        {"stopped at its page's last byte, its log number one before the oldest's, the tail's trailer of its "
+         "gas: the seam reads a log early, the newest's end cannot be told",
+         34, stoppedAt4B000,
+         [](QByteArray& b, const Ring& r) {
+             const StoredInterval& newest = r.logs.back();
+             SetWord(b, newest.header + 2, quint16(r.logs.front().logNo - 1));
+             RetagTrailerTo(b, TrailerAfter(b, newest.header), newest.header);
+             const qint32 before = r.logs[r.logs.size() - 2].header;
+             return Want{before, NewestEnd::Trailer, -1, {newest.header}};
+         }},
+        {"a damaged record of a gas the newest lacks begins the page after its header's: no stop", 32,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, page = nextPage(pageOf(header));
+             EXPECT_NE(pageOf(TrailerAfter(b, header)), pageOf(header));
+             const qint32 first = byteAt(b, page) == 0xEE ? page + 2 : page;
+             const auto stamp = bd::IntervalHeaderStampAt(imageOf(b), header);
+             int unlisted = 0;
+             while (stamp->gases & (1u << unlisted)) ++unlisted;
+             at(b, first + 2) = char(0x80 | unlisted);
+             return sound(r);
+         }},
     };
     return cases;
+}
+
+// A clock set while a log ran: the instrument dates that log's trailer and every log after it by the
+// new clock. Where the log numbers and the ring's structure tell the log's end, it is as written;
+// next to a log number off the count only the dates tell, and they deny it.
+std::vector<SeamCase> clockCases() {
+    std::vector<SeamCase> out;
+    quint32 seed = 40;
+    for (Clock c : {Clock::Back5Minutes, Clock::On2Hours, Clock::Reset}) {
+        const std::string how = clockName(c);
+        static std::deque<std::string> names;  // the cases' names, kept for the run
+        auto name = [&](const std::string& text) { return names.emplace_back(text).c_str(); };
+        out.push_back({name("a clock " + how + " while a middle log ran, the newest closed by its trailer: as written"),
+                       seed++, {.minGapPages = 1}, [c](QByteArray& b, const Ring& r) {
+                           setClock(b, headersOf(r), shortIntervalLog(b, r, 1, r.logs.size() - 1), c);
+                           return sound(r);
+                       }});
+        out.push_back({name("a clock " + how + " while a middle log ran, the newest open: as written"), seed++,
+                       {.minGapPages = 1, .newestStop = Stop::WithRoom, .tailGasListed = true},
+                       [c](QByteArray& b, const Ring& r) {
+                           std::vector<qint32> logs = headersOf(r);
+                           logs.pop_back();  // the newest has no trailer of its own
+                           setClock(b, logs, shortIntervalLog(b, r, 1, r.logs.size() - 1), c);
+                           return Want{r.logs.back().header, NewestEnd::Stopped, nextPage(pageOf(r.newestEnd - 1))};
+                       }});
+        // A newest log of an interval under five minutes.
+        const quint32 shortNewest = 61 + quint32(c);
+        out.push_back({name("a clock " + how + " while the newest ran, closed by its trailer: as written"), shortNewest,
+                       {.minGapPages = 1}, [c](QByteArray& b, const Ring& r) {
+                           EXPECT_LT(r.logs.back().interval, 300);
+                           setClock(b, headersOf(r), r.logs.size() - 1, c);
+                           return sound(r);
+                       }});
+        out.push_back({name("a clock " + how + " while a log ran before a number off the count: kept"), seed++,
+                       {.minGapPages = 1}, [c](QByteArray& b, const Ring& r) {
+                           const size_t k = shortIntervalLog(b, r, 1, r.logs.size() - 3);
+                           const qint32 off = r.logs[k + 1].header;
+                           SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
+                           setClock(b, headersOf(r), k, c);
+                           return Want{r.logs.back().header, NewestEnd::Trailer, -1, {r.logs[k].header}, {}, off};
+                       }});
+    }
+    out.push_back({"the log number before the newest's off the count, the newest's breaking it too: named, the "
+                   "seam as written",
+                   52, {.minGapPages = 1}, [](QByteArray& b, const Ring& r) {
+                       const qint32 off = r.logs[r.logs.size() - 2].header;
+                       SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
+                       Want w = sound(r);
+                       w.outOfCount = off;
+                       return w;
+                   }});
+    out.push_back({"the second-oldest log number off the count, next to the seam: named, the seam as written", 53,
+                   {.minGapPages = 1}, [](QByteArray& b, const Ring& r) {
+                       const qint32 off = r.logs[1].header;
+                       SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
+                       Want w = sound(r);
+                       w.outOfCount = off;
+                       return w;
+                   }});
+    out.push_back({"a middle log without its trailer, the next header dated at its last sample: as written", 54,
+                   {.minGapPages = 1}, [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, 0); }});
+    out.push_back({"a middle log without its trailer, the next header dated a second before its last sample: kept",
+                   54, {.minGapPages = 1}, [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, -1); }});
+    return out;
 }
 
 std::set<qint32> asSet(const std::vector<qint32>& v) {
@@ -345,7 +672,9 @@ std::set<qint32> asSet(const std::vector<qint32>& v) {
 }
 
 TEST(IntervalRingSeam, EachCombinationOfWitnessesHasItsOneSeam) {
-    for (const SeamCase& c : seamCases()) {
+    std::vector<SeamCase> all = seamCases();
+    for (SeamCase& c : clockCases()) all.push_back(std::move(c));
+    for (const SeamCase& c : all) {
         IntervalRingWriter writer(c.seed);
         const Ring ring = writer.full(c.wish);
         QByteArray bytes = ring.bytes;
@@ -406,6 +735,48 @@ IntervalLog pageLog() {
     t.last = RawDate::of(2026, 3, 4, 9, 2, 0);
     log.trailer = t;
     return log;
+}
+
+// Where a trailer ends: after its end tag and last date, where what the instrument writes next follows
+// (FFh to the page's end, or a mark), a header whose mark byte changed among them. A block's tag read as
+// the end tag leaves the rest of the block after that "end": no end that can be told.
+TEST(IntervalRingDecode, ATrailerEndsWhereWhatFollowsIsAsWritten) {
+    IntervalTrailer t;
+    TrailerGas g0, g1;
+    g0.tag = 0x20;
+    g1.tag = 0x21;
+    g0.maxDate = g0.minDate = g1.maxDate = g1.minDate = RawDate::of(2026, 3, 4, 9, 0, 0);
+    t.gases = {g0, g1};
+    t.last = RawDate::of(2026, 3, 4, 9, 2, 0);
+    const QByteArray trailer = t.bytes();
+    LogHeader h = LogHeader::withFourGases();
+    h.date = RawDate::of(2026, 3, 4, 9, 3, 0);
+    QByteArray header = h.bytes();
+    QByteArray markChanged = header;
+    markChanged[0] = char(0xEF);
+    struct Case {
+        const char* name;
+        QByteArray after;
+        int tagAt = -1;  // a block's tag changed to the end tag
+        int end;
+    };
+    const int whole = int(trailer.size());
+    const Case cases[] = {
+        {"FFh to the page's end", {}, -1, whole},
+        {"a header", header, -1, whole},
+        {"a header whose mark byte changed", markChanged, -1, whole},
+        {"a data section's mark and a record", QByteArray("\xEE\xEE\x00\x10\x80\x01", 6), -1, whole},
+        {"bytes that are no unit", QByteArray("\x12\x34\x56\x78", 4), -1, -1},
+        {"the second block's tag read as the end tag", {}, 4 + 19, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray page(kPage, char(0xFF));
+        page.replace(0, whole, trailer);
+        page.replace(whole, int(c.after.size()), c.after);
+        if (c.tagAt >= 0) page[c.tagAt] = char(0x26);
+        EXPECT_EQ(bd::IntervalTrailerEnd(page, 0), c.end);
+    }
 }
 
 TEST(IntervalRingDecode, EachPageIsReadAsUnitsOnItsGrid) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/IntervalRing.h"
+#include "core/IntervalRingUnits.h"
 #include "records/Damage.h"
 #include "records/LogType.h"
 #include "tests/download/ProgramRunFixture.h"
@@ -158,7 +160,20 @@ enum class Change {
     OldestNumberPastNewest,  // the oldest header's log number 20 past the newest's
     NewestDatedBeforeTail,  // the newest header dated half an hour before the overwritten trailer's last date
     NewestDatedBeforeTailOldestMark,  // the same, and the oldest header's mark byte EFh
+    // The overwritten trailer's blocks retagged to the newest's first gas and every date of it set as
+    // the newest's own (a clock reset while it ran): only the samples up to it deny it.
+    TailTrailerAsNewests,
+    // The same, and the records before it, the overwritten log's, all of the newest's first gas.
+    TailTrailerAsNewestsTailOfItsGas,
 };
+
+// The sound records of the ring from `from` up to `to` (ring offsets), each a sample of the gas slot.
+void samplesOfGas(QByteArray& r, qint32 from, qint32 to, int slot) {
+    namespace bd = modBinaryDump;
+    for (const bd::RingUnit& u : bd::DecodeIntervalRing(testimage::ImageOfRing(r)))
+        if (u.unit == bd::IntervalUnit::Record && u.at - 0x40000 >= from && u.at - 0x40000 < to)
+            r[u.at - 0x40000 + 2] = char(0x80 | slot);
+}
 
 // The trailer the newest header follows in its page: it ends where the header begins, one summary
 // block per gas of the log before. -1 where no trailer stands there.
@@ -203,6 +218,24 @@ QByteArray changedLog(QByteArray bytes, Change change, const Ring& ring) {
         case Change::OldestNumberPastNewest:
             SetWord(r, ring.oldestHeader + 2, quint16(newestNo + 20));
             break;
+        case Change::TailTrailerAsNewests:
+        case Change::TailTrailerAsNewestsTailOfItsGas: {
+            const qint32 header = ring.logs.back().header;
+            const qint32 tail = TrailerAfter(ring.bytes, header);
+            // Only where the trailer is still there (not in a gap erased for the truth).
+            if (tail < 0 || quint8(r[tail - 0x40000]) != 0xEE) break;
+            const auto stamp = modBinaryDump::IntervalHeaderStampAt(ImageOfRing(r), header);
+            int slot = 0;
+            while (!(stamp->gases & (1u << slot))) ++slot;
+            if (change == Change::TailTrailerAsNewestsTailOfItsGas)
+                samplesOfGas(r, ring.newestEnd - 0x40000, tail - 0x40000, slot);
+            RetagTrailerTo(r, tail, header);
+            const QDateTime begun = DateAt(r, HeaderDateAt(r, header));
+            const TrailerDates d = TrailerDatesOf(r, tail);
+            for (qint32 at : d.all) SetDate(r, at, begun);
+            SetDate(r, d.last, begun.addSecs(SamplesBetween(r, header, tail) * IntervalOf(r, header)));
+            break;
+        }
         case Change::NewestDatedBeforeTail:
         case Change::NewestDatedBeforeTailOldestMark: {
             // Dated from the ring as written, so the truth (the gap erased) is dated alike.
@@ -256,6 +289,35 @@ QByteArray changed(QByteArray bytes, Change change, qint32 at) {
     return bytes;
 }
 
+// A clock a person set while a log ran (the log numbers and the ring's structure tell its end).
+enum class Clock { None, Back5MinutesInAMiddleLog, On2HoursInAMiddleLog, ResetInAMiddleLog, Back5MinutesInTheNewest };
+
+// A full ring from the first seed on whose log in question has an interval under five minutes (so that
+// its dates alone deny it), the clock set while that log ran: a middle log, or the newest.
+Ring ringWithClockSet(quint32 seed, const FullRingWish& wish, Clock clock) {
+    using namespace testimage;
+    for (;; ++seed) {
+        Ring ring = IntervalRingWriter(seed).full(wish);
+        std::vector<qint32> logs;
+        for (const StoredInterval& log : ring.logs) logs.push_back(log.header);
+        const bool newest = clock == Clock::Back5MinutesInTheNewest;
+        size_t k = newest ? logs.size() - 1 : 1;
+        while (!newest && k + 1 < logs.size() && ring.logs[k].interval >= 300) ++k;
+        if (ring.logs[k].interval >= 300 || (!newest && k + 1 >= logs.size())) continue;
+        if (wish.newestStop != FullRingWish::Stop::Trailer) logs.pop_back();  // no trailer of its own
+        const qint64 by = clock == Clock::On2HoursInAMiddleLog ? 7200
+                          : clock == Clock::ResetInAMiddleLog  ? ClockResetBy(ring.bytes, logs[k])
+                                                               : -300;
+        SetClockWhileLogging(ring.bytes, logs, k, by);
+        // A log is named after its start: the logs begun by the new clock are named by it.
+        for (StoredInterval& log : ring.logs) {
+            const QDateTime t = DateAt(ring.bytes, HeaderDateAt(ring.bytes, log.header));
+            log.names = t.toString(QStringLiteral("'iv'ddHHmmss")) + log.names.mid(log.names.indexOf(QLatin1Char('_')));
+        }
+        return ring;
+    }
+}
+
 TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedStoresItThenErasedOnce) {
     struct Case {
         const char* name;
@@ -263,8 +325,18 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
         FullRingWish wish;
         bool markShapes = false;      // records that read as a record mark off their grid
         bool wrappedSetBack = false;  // a wrapped ring instead, the clock set back as it went round
+        Clock clock = Clock::None;
     };
     using Stop = FullRingWish::Stop;
+    const FullRingWish open4B000{.oldestPage = std::pair{0x4B000, 0x4B000},
+                                 .minGapPages = 1,
+                                 .newestStop = Stop::WithRoom,
+                                 .tailGasListed = true};
+    const FullRingWish open43010{.oldestPage = std::pair{0x43000, 0x43000},
+                                 .oldestAtPageStart = false,
+                                 .minGapPages = 1,
+                                 .newestStop = Stop::WithRoom,
+                                 .tailGasListed = true};
     const Case cases[] = {
         {"the oldest header at a page start", 7, {std::nullopt, true, false, false, 1}},
         {"the oldest header inside its page", 8, {std::nullopt, false, false, false, 1}},
@@ -294,6 +366,14 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
           .tailCrossesRingEnd = true}},
         {"the clock set back before the newest logs", 17, {.clockSetBack = true}},
         {"a wrapped ring, the clock set back before the newest logs", 18, {}, false, true},
+        {"the clock set back 5 minutes while a middle log ran, the newest open, the oldest header at 4B000h", 19,
+         open4B000, false, false, Clock::Back5MinutesInAMiddleLog},
+        {"the clock set on 2 hours while a middle log ran, the newest open, the oldest header at 43010h", 20,
+         open43010, false, false, Clock::On2HoursInAMiddleLog},
+        {"the clock reset to 2000-01-01 while a middle log ran, the newest open, the oldest header at 4B000h",
+         21, open4B000, false, false, Clock::ResetInAMiddleLog},
+        {"the clock set back 5 minutes while the newest ran, closed by its trailer, old records after it", 22,
+         {.minGapPages = 1}, false, false, Clock::Back5MinutesInTheNewest},
     };
     const int count = int(std::size(cases));
     std::vector<Ring> rings;
@@ -302,8 +382,12 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
         testimage::RingWriterOptions options;
         options.markShapes = cases[n].markShapes;
         options.clockSetBack = cases[n].wrappedSetBack;
-        IntervalRingWriter writer(cases[n].seed, options);
-        rings.push_back(cases[n].wrappedSetBack ? writer.wrapped() : writer.full(cases[n].wish));
+        if (cases[n].clock == Clock::None) {
+            IntervalRingWriter writer(cases[n].seed, options);
+            rings.push_back(cases[n].wrappedSetBack ? writer.wrapped() : writer.full(cases[n].wish));
+        } else {
+            rings.push_back(ringWithClockSet(cases[n].seed, cases[n].wish, cases[n].clock));
+        }
         auto run = std::make_unique<SideRun>();
         run->folder = newFolder(QStringLiteral("program%1").arg(n));
         run->imagePath = QDir(work.path()).filePath(QStringLiteral("ring%1.dat").arg(n));
@@ -426,6 +510,11 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
          47, tailTrailerLast, Change::NewestDatedBeforeTail, true},
         {"the same, the oldest header's mark damaged", 47, tailTrailerLast,
          Change::NewestDatedBeforeTailOldestMark, true},
+        {"stopped at its page's last byte, the overwritten trailer retagged to the newest's gas and dated as "
+         "its own by a reset clock",
+         49, tailTrailerLast, Change::TailTrailerAsNewests, true},
+        {"the same, the overwritten log's records all of the newest's first gas", 49, tailTrailerLast,
+         Change::TailTrailerAsNewestsTailOfItsGas, true},
         {"a linear ring, a trailer's end tag damaged before the next header in its page",
          48,
          {},

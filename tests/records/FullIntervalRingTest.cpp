@@ -27,7 +27,8 @@ namespace {
 constexpr qint32 kRing = 0x40000, kRingSize = 0x10000, kPage = 0x100;
 
 // Log n of an instrument's sequence: one hour after log n - 1, counted on by its log number; samples
-// of the four gases with runs, over-range words and events among them.
+// of the four gases in turn (as many of each, one more at most), over-range words and events among
+// them, and a summary that covers the readings.
 IntervalLog ringLog(int n, int records, bool barHole = false) {
     IntervalLog log;
     log.header = LogHeader::withFourGases(barHole ? 0x42 : 0x02);
@@ -37,12 +38,12 @@ IntervalLog ringLog(int n, int records, bool barHole = false) {
     const QDateTime t = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(3600LL * n);
     log.header.date = RawDate::of(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), 0, 0);
     std::vector<IntervalRecord> section;
-    for (int i = 0; i < records; ++i) {
+    for (int i = 0, sample = 0; i < records; ++i) {
         if (i % 16 == 15)
             section.push_back(IntervalRecord::event(i % 4, quint16(5 + i % 7), quint8(1 + i % 4)));
         else
             section.push_back(IntervalRecord::sample(
-                i % 4, i % 29 == 0 ? kWordOver : quint16(100 + (i * 7) % 50), quint8(1 + i % 3)));
+                sample++ % 4, i % 29 == 0 ? kWordOver : quint16(100 + (i * 7) % 50), 1));
     }
     log.sections = {section};
     IntervalTrailer trailer;
@@ -50,8 +51,8 @@ IntervalLog ringLog(int n, int records, bool barHole = false) {
         TrailerGas tg;
         tg.tag = quint8((barHole ? 0x60 : 0x20) + g);
         tg.avr = quint16(110 + g);
-        tg.max = quint16(140 + g);
-        tg.min = quint16(100 + g);
+        tg.max = quint16(149);
+        tg.min = quint16(100);
         tg.maxDate = tg.minDate = log.header.date;
         trailer.gases.push_back(tg);
     }

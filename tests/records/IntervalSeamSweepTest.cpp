@@ -414,4 +414,71 @@ TEST_F(IntervalSeamDatesTest, TheOverwrittenTrailerDatedAroundTheNewestLog) {
     tally.expectNone("the overwritten trailer's dates");
 }
 
+// Every log of two sound full rings (the newest open, stopped where its page had room; the newest closed
+// by its trailer), its trailer's dates moved alike from its last date a day before the log began to a
+// day after its last sample, as a clock set while it ran leaves them: wherever the log numbers and the
+// ring's structure tell the log's end (every log but an open newest, which has no trailer), the ring is
+// stored as written, that log's last date as moved, and nothing is named.
+TEST_F(IntervalSeamDatesTest, EveryLogsTrailerDatedFromADayBeforeItsStartToADayAfterItsEnd) {
+    const std::pair<const char*, FullRingWish> rings[] = {
+        {"open newest",
+         {.oldestPage = std::pair{0x4B000, 0x4B000},
+          .minGapPages = 1,
+          .newestStop = FullRingWish::Stop::WithRoom,
+          .tailGasListed = true}},
+        {"newest closed by its trailer", {.oldestPage = std::pair{0x43000, 0x43100}, .minGapPages = 1}},
+    };
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    quint32 seed = 5200;
+    for (const auto& [name, wish] : rings) {
+        Layout l;
+        l.name = name;
+        l.ring = IntervalRingWriter(seed++).full(wish);
+        SCOPED_TRACE(l.name + ": " + l.ring.describe().toStdString());
+        place(l.ring.bytes);
+        l.baseline = read();
+        ASSERT_TRUE(l.baseline.failLine.isEmpty()) << l.baseline.failLine.toStdString();
+        Tally tally;
+        for (const StoredInterval& log : l.ring.logs) {
+            const qint32 trailer = TrailerAfter(l.ring.bytes, log.header);
+            if (trailer < 0 || (&log == &l.ring.logs.back() && wish.newestStop != FullRingWish::Stop::Trailer))
+                continue;
+            const TrailerDates dates = TrailerDatesOf(l.ring.bytes, trailer);
+            const qint64 lastSample = log.start + qint64(log.records()) * log.interval;
+            // Every date of the trailer moved by the same shift; its last date from a day before the
+            // log's start to a day after its last sample.
+            const qint64 from = log.start - 86400 - log.last, to = lastSample + 86400 - log.last;
+            const qint64 step = fullSweep() ? 60 : 8 * 3600 + 17 * 60;
+            for (qint64 shift = from; shift <= to; shift += step) {
+                QByteArray bytes = l.ring.bytes;
+                for (qint32 d : dates.all) {
+                    const QDateTime t = DateAt(bytes, d);
+                    if (t.date().year() >= 2000) SetDate(bytes, d, t.addSecs(shift));
+                }
+                place(bytes);
+                const Read got = read();
+                std::string wrong;
+                if (!got.failLine.isEmpty()) wrong += "named: " + got.failLine.left(200).toStdString() + "; ";
+                for (const StoredInterval& other : l.ring.logs) {
+                    const auto it = got.logs.find(pageOf(other.header));
+                    const bool want = other.stored && l.baseline.logs.count(pageOf(other.header));
+                    if (!want) continue;
+                    if (it == got.logs.end()) {
+                        wrong += "log at " + std::to_string(other.header) + " not stored; ";
+                        continue;
+                    }
+                    Print expected = l.baseline.logs.at(pageOf(other.header));
+                    if (&other == &log && log.last != kBadDateSeconds) expected.last = log.last + shift;
+                    if (!(it->second == expected)) wrong += "log at " + std::to_string(other.header) + " changed; ";
+                }
+                char where[96];
+                std::snprintf(where, sizeof where, "log at %05Xh, its dates moved %lld s", unsigned(log.header),
+                              static_cast<long long>(shift));
+                tally.add(wrong, where);
+            }
+        }
+        tally.expectNone(l.name);
+    }
+}
+
 }  // namespace

@@ -515,6 +515,54 @@ void IntervalRingWriter::plantMarkShape(const RingLog& log, RingRecord& sample) 
     m_planted = next;
 }
 
+namespace {
+
+// The sample records an instrument writes out before a trailer: the runs that bring every listed gas
+// to as many samples as the most sampled one (it samples every listed gas each interval).
+std::vector<RingRecord> balancingRecords(const RingLog& log) {
+    std::map<int, qint64> count;
+    std::map<int, quint16> lastWord;
+    for (const RingGas& g : log.gases) {
+        count[g.slot] = 0;
+        lastWord[g.slot] = 1;
+    }
+    for (const RingRecord& r : log.records)
+        if (r.sample && count.count(r.gas)) {
+            count[r.gas] += r.countOrStatus;
+            lastWord[r.gas] = r.word;
+        }
+    qint64 most = 0;
+    for (const auto& [slot, n] : count) most = std::max(most, n);
+    std::vector<RingRecord> out;
+    for (const auto& [slot, n] : count)
+        for (qint64 missing = most - n; missing > 0;) {
+            RingRecord r;
+            r.gas = slot;
+            r.word = lastWord[slot];
+            r.countOrStatus = quint8(std::min<qint64>(missing, 200));
+            missing -= r.countOrStatus;
+            out.push_back(r);
+        }
+    return out;
+}
+
+// The least and greatest reading among a gas's samples (marker words are none), or -1 and -1.
+std::pair<int, int> readingsOf(const RingLog& log, int slot) {
+    int least = -1, greatest = -1;
+    for (const RingRecord& r : log.records) {
+        if (!r.sample || r.gas != slot || r.countOrStatus == 0 || isMarker(r.word)) continue;
+        least = least < 0 ? r.word : std::min(least, int(r.word));
+        greatest = std::max(greatest, int(r.word));
+    }
+    return {least, greatest};
+}
+
+}  // namespace
+
+void IntervalRingWriter::balance(RingLog& log) {
+    for (const RingRecord& r : balancingRecords(log)) log.records.push_back(r);
+}
+
 void IntervalRingWriter::finish(RingLog& log) {
     log.summary.clear();  // of gases the log may no longer list
     const StoredInterval stored = expectedStore(log);
@@ -529,10 +577,17 @@ void IntervalRingWriter::finish(RingLog& log) {
             s.avr = markers[draw(3)];
             s.max = markers[draw(3)];
             s.min = markers[draw(3)];
-        } else {
+        } else if (const auto [least, greatest] = readingsOf(log, g.slot); greatest < 0) {
             s.avr = anyWord(m_random);
             s.max = anyWord(m_random);
             s.min = anyWord(m_random);
+        } else {
+            // The log's own average, maximum and minimum: its readings lie within them. Now and then a
+            // marker word, which bounds nothing.
+            static const quint16 markers[] = {0xDDDD, 0xFEFE, 0xFFFF};
+            s.max = chance(10) ? markers[draw(3)] : quint16(greatest);
+            s.min = chance(10) ? markers[draw(3)] : quint16(least);
+            s.avr = chance(10) ? markers[draw(3)] : quint16(least + int(draw(quint32(greatest - least + 1))));
         }
         auto when = [&]() -> std::optional<QDateTime> {
             if (chance(10)) return std::nullopt;
@@ -562,6 +617,7 @@ RingLog IntervalRingWriter::randomLog(const QDateTime& start, bool barHole, int 
     log.start = start;
     log.lunchBreak = quint8(draw(256));
     for (int i = 0; i < records; ++i) log.records.push_back(randomRecord(log, i == 0));
+    balance(log);
     log.trailerTagBase = chance(50) ? 0x20 : 0x60;
     log.trailerEndTag = chance(50) ? 0x26 : 0x66;
     log.startOnNewPage = chance(50);
@@ -683,7 +739,11 @@ std::optional<TailUnit> tailAfterNewest(const Ring& ring) {
 bool tailAsWished(const Ring& ring, const RingLog& newest, const FullRingWish& wish) {
     const std::optional<TailUnit> t = tailAfterNewest(ring);
     if (!t) return false;
-    if (wish.newestStop == FullRingWish::Stop::NoRoom) return !t->fits;
+    // No room: the tail's first record of a gas the newest lists unless wished otherwise (one of a gas
+    // it lacks tells where it stopped).
+    if (wish.newestStop == FullRingWish::Stop::NoRoom)
+        return !t->fits && (t->gas < 0 ? wish.tailGasListed.value_or(true)
+                                       : (gasOf(newest, t->gas) != nullptr) == wish.tailGasListed.value_or(true));
     return t->fits && (!wish.tailGasListed || (gasOf(newest, t->gas) != nullptr) == *wish.tailGasListed);
 }
 
@@ -714,6 +774,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         if ((wholeTo - c) / kPage >= wish.minGapPages) cuts.push_back(c);
     if (cuts.empty()) return std::nullopt;
     const qint64 cut0 = cuts[draw(quint32(cuts.size()))];
+    if (wish.newestAlone && wish.minGapPages == 0 && cut0 != h0) return std::nullopt;
 
     // Shift the two by whole pages to where they are wished.
     qint64 shift = 0;
@@ -754,6 +815,13 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         }
         placed.emplace_back(log, tape.lay(log));
     }
+    // Short logs until the newest one begins on the last page.
+    while (wish.newestAlone && tape.at() <= lastPage - kPage) {
+        const RingLog log = nextLog(false, 1 + int(draw(4)));
+        Tape trial = tape;
+        if (trial.lay(log).end > lastPage) return std::nullopt;
+        placed.emplace_back(log, tape.lay(log));
+    }
 
     // The newest log, one record at a time up to the end wished for.
     RingLog newest = nextLog(false, 0);
@@ -771,6 +839,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     const qint64 trailerSize = 4 + 19 * qint64(newest.gases.size()) + 7;
     Tape::Placed p;
     tape.startLog(newest, p);
+    if (wish.newestAlone && p.header != lastPage) return std::nullopt;
     // Without a trailer: records up to a place in the last page where the instrument stopped, or up
     // to its end.
     const qint64 stopAt = wish.newestStop == FullRingWish::Stop::WithRoom
@@ -785,12 +854,21 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         newest.records.push_back(r);
         tape.layRecord(r);
     }
+    // With a trailer: the runs written out before it included.
+    std::vector<RingRecord> balancing;
     for (bool first = true; newest.hasTrailer; first = false) {
-        const qint64 end = tape.endWithTrailer(trailerSize);
+        balancing = balancingRecords(newest);
+        Tape trial = tape;
+        for (const RingRecord& r : balancing) trial.layRecord(r);
+        const qint64 end = trial.endWithTrailer(trailerSize);
         if (!first && (wish.newestEndsAtRingEnd ? end == lastPage + kPage : end > lastPage)) break;
         if (end > lastPage + kPage) return std::nullopt;
         RingRecord r = randomRecord(newest, first);
         if (wish.newestEndsAtRingEnd && !first) r.newSection = false;
+        newest.records.push_back(r);
+        tape.layRecord(r);
+    }
+    for (const RingRecord& r : balancing) {
         newest.records.push_back(r);
         tape.layRecord(r);
     }

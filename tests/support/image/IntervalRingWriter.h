@@ -7,6 +7,8 @@
 // The instrument writes its logs one after the other round the ring, a page erased as the writing
 // reaches it: a header (never two in one page), data sections each behind its record mark, 4-byte
 // sample and event records that never straddle a page end, and a trailer with the summary per gas.
+// It samples every listed gas each interval: before the trailer it writes out the runs that bring each
+// to as many samples as the others, and the summary's maximum and minimum cover the readings.
 // A ring is linear (from 40000h, blank pages after it), wrapped (begun anywhere after an erase, on
 // past 4FFFFh at 40000h, a blank page still left) or full: written round, the page after the newest
 // log's end holding the rest of a log whose header was written over, up to the oldest surviving
@@ -131,13 +133,17 @@ struct FullRingWish {
     // told from the ring).
     enum class Stop { Trailer, WithRoom, NoRoom };
     Stop newestStop = Stop::Trailer;
-    // With room: that unit a record of a gas the newest log lists (true) or does not list (false).
+    // That unit a record of a gas the newest log lists (true) or does not list (false); with no room,
+    // one it lists unless wished otherwise.
     std::optional<bool> tailGasListed;
     bool tailCrossesRingEnd = false;  // the overwritten tail runs on past 4FFFFh at 40000h
     // The log the newest one wrote over lost its power too: its tail holds records and no trailer.
     bool tailWithoutTrailer = false;
     // The newest header follows the trailer of the log before inside one page (not at a page start).
     bool newestSharesPage = false;
+    // The newest log begins on its last page, a page start; with no gap pages wished, the oldest header
+    // begins the next page (nothing of an overwritten log left).
+    bool newestAlone = false;
     // The instrument's clock set back some years before the last logs were written: the newest logs
     // are dated before the others.
     bool clockSetBack = false;
@@ -191,7 +197,8 @@ private:
     void plantMarkShape(const RingLog& log, RingRecord& sample);
     quint16 sampleWord();
     quint16 eventSeconds(int interval);
-    void finish(RingLog& log);  // summary and last date from the records
+    void balance(RingLog& log);  // the runs that bring every listed gas to as many samples
+    void finish(RingLog& log);   // summary and last date from the records
     RingLog nextLog(bool barHole, int records);
     std::optional<Ring> tryFull(const FullRingWish& wish);
     void setClockBack();

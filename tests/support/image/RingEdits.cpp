@@ -131,4 +131,37 @@ qint64 SamplesBetween(const QByteArray& ring, qint32 header, qint32 to) {
     return *std::max_element(perGas.begin(), perGas.end());
 }
 
+namespace {
+
+// The date at the half of the log's samples by its own clock.
+QDateTime halfOf(const QByteArray& ring, qint32 header) {
+    const qint32 trailer = TrailerAfter(ring, header);
+    const qint64 samples = trailer < 0 ? 0 : SamplesBetween(ring, header, trailer);
+    return DateAt(ring, HeaderDateAt(ring, header)).addSecs(samples / 2 * IntervalOf(ring, header));
+}
+
+bool isDate(const QDateTime& t) {
+    return t.date().year() >= 2000;
+}
+
+}  // namespace
+
+void SetClockWhileLogging(QByteArray& ring, const std::vector<qint32>& logs, size_t k, qint64 by) {
+    const QDateTime set = halfOf(ring, logs[k]);
+    for (size_t j = k; j < logs.size(); ++j) {
+        if (j > k) SetDate(ring, HeaderDateAt(ring, logs[j]), DateAt(ring, HeaderDateAt(ring, logs[j])).addSecs(by));
+        const qint32 trailer = TrailerAfter(ring, logs[j]);
+        if (trailer < 0) continue;
+        const TrailerDates d = TrailerDatesOf(ring, trailer);
+        for (qint32 at : d.all) {
+            const QDateTime t = DateAt(ring, at);
+            if (isDate(t) && (j > k || at == d.last || t > set)) SetDate(ring, at, t.addSecs(by));
+        }
+    }
+}
+
+qint64 ClockResetBy(const QByteArray& ring, qint32 header) {
+    return halfOf(ring, header).secsTo(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+}
+
 }  // namespace testimage

@@ -38,4 +38,13 @@ void RetagTrailerTo(QByteArray& ring, qint32 trailer, qint32 header, bool listed
 // The samples of the records from the header up to `to`, the most of any gas.
 qint64 SamplesBetween(const QByteArray& ring, qint32 header, qint32 to);
 
+// The instrument's clock set on by `by` seconds (back where negative) while the log whose header is
+// logs[k] ran, at the half of its samples, as a person pressing "Date/Time Set" leaves it: its trailer's
+// dates from then on (its last date always) and every date of the logs after it are by the new clock.
+// `logs`: the ring's surviving headers, oldest first.
+void SetClockWhileLogging(QByteArray& ring, const std::vector<qint32>& logs, size_t k, qint64 by);
+// What a clock reset to 2000-01-01 00:00:00 (a flat battery) at the half of the log at `header` sets
+// it by.
+qint64 ClockResetBy(const QByteArray& ring, qint32 header);
+
 }  // namespace testimage
