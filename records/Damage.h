@@ -56,6 +56,10 @@ inline constexpr const char* kSummaryOfUnlistedGas =
     "a trailer's summary of a gas the log's header does not list or lists a summary for already";
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
+inline constexpr const char* kDecimalsNeverWritten = "a gas block with decimals the instrument never writes";
+inline constexpr const char* kUnitCodeNeverWritten =
+    "a gas block with a unit code the instrument never writes";
+inline constexpr const char* kBumpResultNeverWritten = "a bump test result neither pass nor fail";
 inline constexpr const char* kSampleOfUnlistedGas = "a sample of a gas the log's header does not list";
 inline constexpr const char* kReadingOfUnlistedGas = "a reading of a gas the log's header does not list";
 inline constexpr const char* kSamplingModesMixed =
@@ -101,6 +105,9 @@ inline constexpr DamagePlural kDamagePlurals[] = {
      "trailers with a summary of a gas their header does not list or lists a summary for already"},
     {kRecordOfUnlistedGas, "data records of a gas the log's header does not list"},
     {kGasTagListedTwice, "gas tags naming a slot their header lists already"},
+    {kDecimalsNeverWritten, "gas blocks with decimals the instrument never writes"},
+    {kUnitCodeNeverWritten, "gas blocks with a unit code the instrument never writes"},
+    {kBumpResultNeverWritten, "{units} holding a bump test result neither pass nor fail"},
     {kSampleOfUnlistedGas, "{units} holding samples of a gas their log's header does not list"},
     {kReadingOfUnlistedGas, "{units} holding a reading of a gas their log's header does not list"},
     {kSamplingModesMixed, "headers with gas tags of an interval trend and of a bar-hole measurement"},
