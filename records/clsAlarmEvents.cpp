@@ -6,18 +6,15 @@
 #include "records/EventPages.h"
 
 bool clsAlarmEvents::ReadBinaryLog(const QString& fpath) {
-    return walkMarkedPages(
-        fpath, modBinaryDump::kAlarmEventStart, records::kAlarmEventPage,
-        [this](qint32 address, const QByteArray& page) {
-            // A page met again (a second scan) keeps its log and appends its events
-            // once more.
-            const auto log = itemOrAdd(records::ImageKey(address));
-            const records::LogPageRead read = records::ReadEventPage(*log, page);
-            if (log->Error())
-                leaveUnstored(records::UnstoredLog::Of(log->Kind().types, log->Header(),
-                                                       records::UnstoredWhy::Damaged, address));
-            return read;
-        });
+    return walkMarkedPages(fpath, modBinaryDump::kAlarmEventStart, records::kAlarmEventPage,
+                           [this](qint32 address, const QByteArray& page) {
+                               // A page met again (a second scan) keeps its log and appends its events
+                               // once more.
+                               const auto log = itemOrAdd(records::ImageKey(address));
+                               const records::LogPageRead read = records::ReadEventPage(*log, page);
+                               leaveIfDamaged(*log, log->Kind().types, address);
+                               return read;
+                           });
 }
 
 void clsAlarmEvents::UpdateAll(const std::shared_ptr<clsInstrument>& instrument) {

@@ -55,25 +55,20 @@ const char* readEntryList(clsHistory& log, const QByteArray& page, int pos) {
 }  // namespace
 
 bool clsHistorys::ReadBinaryLog(const QString& fpath) {
-    return walkMarkedPages(fpath, modBinaryDump::kHistoryStart, records::kHistoryPage,
-                           [this](qint32 address, const QByteArray& page) {
-                               clsHistory& log = *itemOrAdd(records::ImageKey(address));
-                               int pos = 0;
-                               log.SetHeader(page, pos);
-                               const records::HeaderDamage header =
-                                   records::HeaderGasDamage(page, 0, records::HeaderKind::History);
-                               const char* damage =
-                                   header ? header.what : readEntryList(log, page, pos + kGapAfterHeader);
-                               // A page is one dated row: stored with a part of it, the rest could never
-                               // follow (a row of a date already stored is not added again). So a
-                               // damaged page is named and kept on the instrument, whole.
-                               if (damage) leaveDamaged(log, address);
-                               return records::LogPageRead(log.Header().Dates, damage);
-                           });
-}
-
-void clsHistorys::leaveDamaged(clsHistory& log, qint32 address) {
-    log.setError(true);
-    leaveUnstored(records::UnstoredLog::Of(log.Header().Sampling ? records::kTypeBump : records::kTypeHistory,
-                                           log.Header(), records::UnstoredWhy::Damaged, address));
+    return walkMarkedPages(
+        fpath, modBinaryDump::kHistoryStart, records::kHistoryPage,
+        [this](qint32 address, const QByteArray& page) {
+            clsHistory& log = *itemOrAdd(records::ImageKey(address));
+            int pos = 0;
+            log.SetHeader(page, pos);
+            const records::HeaderDamage header =
+                records::HeaderGasDamage(page, 0, records::HeaderKind::History);
+            const char* damage = header ? header.what : readEntryList(log, page, pos + kGapAfterHeader);
+            // A page is one dated row: stored with a part of it, the rest could never
+            // follow (a row of a date already stored is not added again). So a
+            // damaged page is named and kept on the instrument, whole.
+            if (damage) log.setError(true);
+            leaveIfDamaged(log, log.Header().Sampling ? records::kTypeBump : records::kTypeHistory, address);
+            return records::LogPageRead(log.Header().Dates, damage);
+        });
 }

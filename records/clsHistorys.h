@@ -13,7 +13,4 @@ public:
     // damaged keeps the entries read before the damage but is marked Error, so nothing of it is
     // stored, and is listed in Unstored. The scan goes on with the next page.
     bool ReadBinaryLog(const QString& fpath) override;
-
-private:
-    void leaveDamaged(clsHistory& log, qint32 address);
 };
