@@ -130,6 +130,14 @@ QString kindName(int kind) {
             return modMain::LoadResText(5625);
         case records::kTypeSnapShot:
             return modMain::LoadResText(5679);
+        case records::kTypeHistory:
+            return modMain::LoadResText(5626);
+        case records::kTypeBump:
+            return modMain::LoadResText(5678);
+        case records::kTypeAlarmEvents:
+            return modMain::LoadResText(5627);
+        case records::kTypeTroubleEvents:
+            return modMain::LoadResText(5628);
         default:
             return modMain::LoadResText(5624);
     }

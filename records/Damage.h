@@ -57,6 +57,10 @@ inline constexpr const char* kSummaryOfUnlistedGas =
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
 inline constexpr const char* kSampleRunOfZero = "a sample record whose run holds no sample";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
+inline constexpr const char* kDecimalsNeverWritten = "a gas block with decimals the instrument never writes";
+inline constexpr const char* kUnitCodeNeverWritten =
+    "a gas block with a unit code the instrument never writes";
+inline constexpr const char* kBumpResultNeverWritten = "a bump test result neither pass nor fail";
 inline constexpr const char* kSampleOfUnlistedGas = "a sample of a gas the log's header does not list";
 inline constexpr const char* kReadingOfUnlistedGas = "a reading of a gas the log's header does not list";
 inline constexpr const char* kSamplingModesMixed =
@@ -103,6 +107,9 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kRecordOfUnlistedGas, "data records of a gas the log's header does not list"},
     {kSampleRunOfZero, "sample records whose run holds no sample"},
     {kGasTagListedTwice, "gas tags naming a slot their header lists already"},
+    {kDecimalsNeverWritten, "gas blocks with decimals the instrument never writes"},
+    {kUnitCodeNeverWritten, "gas blocks with a unit code the instrument never writes"},
+    {kBumpResultNeverWritten, "{units} holding a bump test result neither pass nor fail"},
     {kSampleOfUnlistedGas, "{units} holding samples of a gas their log's header does not list"},
     {kReadingOfUnlistedGas, "{units} holding a reading of a gas their log's header does not list"},
     {kSamplingModesMixed, "headers with gas tags of an interval trend and of a bar-hole measurement"},

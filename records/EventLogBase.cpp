@@ -143,6 +143,10 @@ LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page) {
     log.SetHeader(page, pos);
     pos += 2;  // two bytes between header and events are not read
     const bool wellFormed = ReadEventList(log, page, pos);
+    if (const HeaderDamage header = HeaderGasDamage(page, 0, log.Kind().header)) {
+        log.setError(true);
+        return {log.Header().Dates, header.what};
+    }
     return {log.Header().Dates, wellFormed ? nullptr : kEventListNotWellFormed};
 }
 
@@ -168,7 +172,7 @@ platform::SeqNumber EventLogBase::FindEventHead(platform::Database& db, const Lo
 }
 
 void EventLogBase::Update() {
-    if (m_dataCount > 0) SaveToDatabase();
+    if (m_dataCount > 0 && !m_error) SaveToDatabase();
 }
 
 void EventLogBase::SaveToDatabase() {
@@ -179,7 +183,7 @@ void EventLogBase::SaveToDatabase() {
 }
 
 void EventLogBase::StoreInto(platform::Database& db) {
-    if (m_dataCount > 0) SaveEvents(db);
+    if (m_dataCount > 0 && !m_error) SaveEvents(db);
 }
 
 void EventLogBase::SaveEvents(platform::Database& db) {

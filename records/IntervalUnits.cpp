@@ -38,8 +38,8 @@ qint32 statusCode(quint8 status) {
 FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
     const auto layout = bd::HeaderLayoutAt(bytes, at);
     if (!layout) return {};
-    if (const qsizetype twice = GasTagListedTwiceAt(bytes, at, HeaderKind::IntervalTrend); twice >= 0)
-        return {int(twice), kGasTagListedTwice};
+    if (const HeaderDamage gas = HeaderGasDamage(bytes, at, HeaderKind::IntervalTrend))
+        return {int(gas.at), gas.what};
     // Tags that set the sampling mode, per mode (0 interval trend, 1 bar hole): one log has one mode.
     int modeTags[2] = {}, firstOfMode[2] = {-1, -1};
     for (qsizetype k = 0; k < layout->gasBlocks; ++k) {

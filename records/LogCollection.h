@@ -117,6 +117,11 @@ protected:
 
     // A log the walk found and does not store, for the person to be told why.
     void leaveUnstored(UnstoredLog log) { m_unstored.push_back(std::move(log)); }
+    // A log of that kind the walk found damaged at `place` and does not store, when marked Error.
+    template <class Log>
+    void leaveIfDamaged(const Log& log, int kind, qint64 place) {
+        if (log.Error()) leaveUnstored(UnstoredLog::Of(kind, log.Header(), UnstoredWhy::Damaged, place));
+    }
 
     // Walks a region of one log per page, each log beginning with the record mark: blank pages are
     // passed, a page neither blank nor marked is named as damage, and every log page goes to

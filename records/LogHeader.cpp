@@ -10,10 +10,15 @@
 #include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "platform/VbFormat.h"
+#include "records/Damage.h"
 
 namespace records {
 
 using platform::OleDate;
+
+namespace {
+constexpr qsizetype kPointUnitOffset = 15;  // a gas block's decimals (low nibble) and unit code
+}  // namespace
 
 // ---- Empty and Null
 
@@ -383,19 +388,37 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
     return true;
 }
 
-qsizetype GasTagListedTwiceAt(const QByteArray& buf, int pos, HeaderKind kind) {
+namespace {
+
+// The first gas block of the header at pos whose field breaks a rule, in block order. With
+// tagsOnly, a tag naming a slot listed already is the one rule asked.
+HeaderDamage gasBlockDamage(const QByteArray& buf, int pos, HeaderKind kind, bool tagsOnly) {
     namespace bd = modBinaryDump;
     const bool snapshotTags = HeaderPolicyFor(kind).snapshotTags;
     const auto layout = bd::HeaderLayoutAt(buf, pos, snapshotTags);
-    if (!layout) return -1;
+    if (!layout) return {};
     std::array<bool, kGasSlots> listed{};
     for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
         const qsizetype tagAt = layout->gasBlock(k);
         const int slot = bd::GasSlotOfTag(bd::ByteAt(buf, tagAt), snapshotTags);
-        if (listed[size_t(slot)]) return tagAt;
+        if (listed[size_t(slot)]) return {tagAt, kGasTagListedTwice};
         listed[size_t(slot)] = true;
+        if (tagsOnly) continue;  // the layout holds every block whole
+        const quint8 pointUnit = bd::ByteAt(buf, tagAt + kPointUnitOffset);
+        if (!DecimalsWritten(pointUnit & 0x0F)) return {tagAt + kPointUnitOffset, kDecimalsNeverWritten};
+        if (!UnitCodeWritten(pointUnit >> 4)) return {tagAt + kPointUnitOffset, kUnitCodeNeverWritten};
     }
-    return -1;
+    return {};
+}
+
+}  // namespace
+
+qsizetype GasTagListedTwiceAt(const QByteArray& buf, int pos, HeaderKind kind) {
+    return gasBlockDamage(buf, pos, kind, /*tagsOnly=*/true).at;
+}
+
+HeaderDamage HeaderGasDamage(const QByteArray& buf, int pos, HeaderKind kind) {
+    return gasBlockDamage(buf, pos, kind, /*tagsOnly=*/false);
 }
 
 namespace {

@@ -179,6 +179,32 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
 // and another gas without its block.
 qsizetype GasTagListedTwiceAt(const QByteArray& buf, int pos, HeaderKind kind);
 
+// ---- What the instrument writes in a gas block
+// Decimals 0..4: the most a gas record's five-character full scale carries (".0000"); more would
+// scale a reading past anything the instrument measures.
+inline constexpr int kMostDecimalsWritten = 4;
+inline constexpr bool DecimalsWritten(int decimals) {
+    return decimals >= 0 && decimals <= kMostDecimalsWritten;
+}
+// Unit codes 0 vol%, 1 %LEL, 2 ppm, 3 ppb: a log's units are these four.
+inline constexpr bool UnitCodeWritten(int unitCode) {
+    return unitCode >= 0 && unitCode <= 3;
+}
+
+// A field of a header's gas blocks that names what the instrument never writes: its index in the
+// bytes and what is wrong there (a Damage.h text), or none.
+struct HeaderDamage {
+    qsizetype at = -1;
+    const char* what = nullptr;
+    explicit operator bool() const { return what != nullptr; }
+};
+// The one rule of a header's gas blocks, asked by every reader of a log header: the first block, in
+// their order, whose tag names a slot a tag before it names already (GasTagListedTwiceAt), or whose
+// decimals or unit code the instrument never writes. Any of them reads a gas's values under another
+// gas or with a scale or unit it never had. None for a header that runs past buf (the reader names
+// that).
+HeaderDamage HeaderGasDamage(const QByteArray& buf, int pos, HeaderKind kind);
+
 // Whole seconds after a base date-time, composed exactly as a date made from its parts (the same double
 // platform::addSeconds gives), without the calendar work per call: the parsers time every sample.
 class SecondClock {

@@ -11,7 +11,9 @@ bool clsAlarmEvents::ReadBinaryLog(const QString& fpath) {
                                // A page met again (a second scan) keeps its log and appends its events
                                // once more.
                                const auto log = itemOrAdd(records::ImageKey(address));
-                               return records::ReadEventPage(*log, page);
+                               const records::LogPageRead read = records::ReadEventPage(*log, page);
+                               leaveIfDamaged(*log, log->Kind().types, address);
+                               return read;
                            });
 }
 

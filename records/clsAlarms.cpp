@@ -48,14 +48,16 @@ const char* blockWordDamage(const QByteArray& image, int own, quint16 word,
     return nullptr;
 }
 
-// What of the log's gases is not as the instrument writes it, or nullptr: a second gas block for a
-// slot (a tag changed on the line: the later block wins, one gas is read with another's decimals and
-// the other is left without its block), or a sample of a gas the header has no block for
+// What of the log's gases is not as the instrument writes it, or nullptr: a gas block the
+// instrument never writes so (records::HeaderGasDamage: a second block for a slot, a tag changed on
+// the line, reads one gas with another's decimals and leaves the other without its block; decimals or
+// a unit code no gas has), or a sample of a gas the header has no block for
 // (clsAlarm::SampleOfUnlistedGas: a tag moved to another slot leaves its own gas so). Either way which
 // gas a value belongs to, or its scale, cannot be told.
 const char* gasDamage(const clsAlarm& log, const QByteArray& headerBlock, const QByteArray& samples) {
-    if (records::GasTagListedTwiceAt(headerBlock, 0, records::HeaderKind::AlarmTrend) >= 0)
-        return records::kGasTagListedTwice;
+    if (const records::HeaderDamage header =
+            records::HeaderGasDamage(headerBlock, 0, records::HeaderKind::AlarmTrend))
+        return header.what;
     for (int k = 0, q = bd::kAlarmSampleOffset; k < bd::kAlarmSampleCount; ++k, q += bd::kAlarmSampleSize)
         if (log.SampleOfUnlistedGas(samples, q)) return records::kSampleOfUnlistedGas;
     return nullptr;

@@ -181,13 +181,17 @@ int clsHistory::EntryGas(quint8 lead) {
 }
 
 int clsHistory::EntrySize(quint8 lead) {
-    return lead >= kBumpEntry ? kBumpEntrySize : kCalibrationEntrySize;
+    return IsBumpEntry(lead) ? kBumpEntrySize : kCalibrationEntrySize;
+}
+
+bool clsHistory::IsBumpEntry(quint8 lead) {
+    return lead >= kBumpEntry;
 }
 
 bool clsHistory::SetData(const QByteArray& page, int& pos) {
     namespace bd = modBinaryDump;
     const quint8 lead = bd::ByteAt(page, pos);
-    const bool bump = lead >= kBumpEntry;
+    const bool bump = IsBumpEntry(lead);
     m_header.Sampling = bump ? 1 : 0;
     const int gas = EntryGas(lead);
     if (gas < 0) throw std::out_of_range("no history entry starts with this byte");
@@ -238,6 +242,7 @@ void clsHistory::HistoryUpdate() {
 void clsHistory::HistoryStoreInto(Database& db) {
     if (!m_instrument)
         throw std::logic_error("a calibration history is stored with its instrument's firmware number");
+    if (m_error) return;
 
     const OleDate storedAt = platform::now();
     records::LogHeader head = m_header;

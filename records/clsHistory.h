@@ -98,6 +98,10 @@ public:
     // a bump test, or -1 for a byte that starts no entry; and the entry's length in bytes.
     static int EntryGas(quint8 lead);
     static int EntrySize(quint8 lead);
+    // True for the lead of a bump-test entry, whose last byte is its result.
+    static bool IsBumpEntry(quint8 lead);
+    // A bump test's result byte as the instrument writes it: 00h fail, 01h pass (Judge 1 and 2).
+    static bool BumpResultWritten(quint8 result) { return result <= 0x01; }
 
     // Replaces the head of this log's instrument and kind (keeping its SeqNo, or making one) and adds
     // the parsed rows whose date that head does not hold yet, all in one transaction. Errors
@@ -105,7 +109,8 @@ public:
     // of this log stored.
     void HistoryUpdate();
     // The store of HistoryUpdate inside a transaction the caller holds open on db (an import storing
-    // many logs at once). Throws as HistoryUpdate does; the caller undoes this log's rows.
+    // many logs at once). Throws as HistoryUpdate does; the caller undoes this log's rows. A log
+    // marked Error (a damaged page) stores nothing.
     void HistoryStoreInto(platform::Database& db);
     // Fills identity, folder, date and gas table from the Log_Head row numbered SeqNo and every detail
     // row of that head (cHistory for kind 3, Bump otherwise), newest first. Nothing happens without a

@@ -11,6 +11,7 @@
 #include "core/modMain.h"
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
+#include "records/Damage.h"
 #include "records/LogStore.h"
 
 using platform::Database;
@@ -156,6 +157,12 @@ bool clsSnapShot::ReadingOfUnlistedGas(const QByteArray& page, int pos) const {
         if (!m_header.HasGasBlock(g) && word != 0 && bd::RawSpecialCode(word) == 0) return true;
     }
     return false;
+}
+
+const char* clsSnapShot::GasDamage(const QByteArray& page, int pos) const {
+    if (const records::HeaderDamage header = records::HeaderGasDamage(page, 0, records::HeaderKind::SnapShot))
+        return header.what;
+    return ReadingOfUnlistedGas(page, pos) ? records::kReadingOfUnlistedGas : nullptr;
 }
 
 // ---- Storage

@@ -92,6 +92,11 @@ public:
     // gases its header lists, so such a reading is damage: a gas tag of the header or the word changed
     // on the line. Throws modBinaryDump::DumpRangeError when the readings leave the page.
     bool ReadingOfUnlistedGas(const QByteArray& page, int pos) const;
+    // What of the page's gases is not as the instrument writes it, or nullptr: a gas block of the
+    // header at the page's start (records::HeaderGasDamage), or a reading of a gas the header has no
+    // block for (ReadingOfUnlistedGas; the readings at pos). Either reads a gas under another's slot,
+    // or with a scale or unit it never had.
+    const char* GasDamage(const QByteArray& page, int pos) const;
 
     const records::LogHeader& Header() const { return m_header; }
     QString DatabaseFile() const { return m_databasePath; }

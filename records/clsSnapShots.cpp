@@ -9,12 +9,6 @@ namespace {
 
 constexpr int kGapAfterHeader = 2;
 
-// A snapshot not stored, as the person is told of it.
-records::UnstoredLog unstored(const clsSnapShot& snapshot, qint32 address) {
-    return records::UnstoredLog::Of(records::kTypeSnapShot, snapshot.Header(), records::UnstoredWhy::Damaged,
-                                    address);
-}
-
 }  // namespace
 
 bool clsSnapShots::ReadBinaryLog(const QString& fpath) {
@@ -24,14 +18,12 @@ bool clsSnapShots::ReadBinaryLog(const QString& fpath) {
                                int pos = 0;
                                snapshot.SetHeader(page, pos);
                                pos += kGapAfterHeader;
-                               // A reading of a gas the header has no block for (a gas tag
-                               // changed on the line leaves its gas so): named, not stored.
-                               const bool unlisted = snapshot.ReadingOfUnlistedGas(page, pos);
+                               // A gas block or a reading that reads a gas under another's slot,
+                               // scale or unit: named, not stored.
+                               const char* damage = snapshot.GasDamage(page, pos);
                                snapshot.SetData(page, pos);
-                               if (unlisted) snapshot.setError(true);
-                               if (unlisted) leaveUnstored(unstored(snapshot, address));
-                               return records::LogPageRead(
-                                   snapshot.Header().Dates,
-                                   unlisted ? records::kReadingOfUnlistedGas : nullptr);
+                               if (damage) snapshot.setError(true);
+                               leaveIfDamaged(snapshot, records::kTypeSnapShot, address);
+                               return records::LogPageRead(snapshot.Header().Dates, damage);
                            });
 }

@@ -193,4 +193,98 @@ TEST_F(DamagedFieldDownloadTest, AnAlarmTrendGasTagMovedToAnotherSlotIsNamedAndN
     }
 }
 
+// A snapshot's, a history page's or an alarm trend's field that names a gas, a scale or a verdict,
+// or a history entry's kind, changed to what the instrument never writes: a gas tag naming a slot
+// listed already, decimals or a unit code no gas has, a bump test's result neither pass nor fail, a
+// calibration entry read as a bump test with the end mark for its result, an empty page's mark pair
+// read as a calibration. Each is named at its page or block, the damaged log is not stored, every
+// other log is stored as the complete read of the sound memory stores it, and nothing is erased.
+TEST_F(DamagedFieldDownloadTest, ASnapshotHistoryOrScaleFieldNotAsWrittenIsNamedAndNothingErased) {
+    struct FieldCase {
+        const char* name;
+        qint32 address;
+        quint8 was, value;
+        QString line;
+        QString damagedRows;  // the damaged log's rows
+    };
+    // everykind::image(2) with a calibration page that holds no entry, its end mark after a mark pair.
+    testimage::MemoryImageBuilder b;
+    b.image() = everykind::image(2);
+    testimage::HistoryLog empty = everykind::historyPage(4, false);
+    empty.entries.clear();
+    b.placeHistoryPage(4, empty);
+    const qint32 entries = empty.header.size() + 2;  // the entry list of every history page
+    b.put(0x70400 + entries, QByteArray::fromHex("EEEEFF"));
+    image = b.image();
+
+    const QString listedTwice = QStringLiteral(": a gas tag naming a slot the header lists already");
+    const FieldCase cases[] = {
+        // O2's tag names CH4's slot: CH4 5 %LEL would be stored as O2 0.5 and O2 lost.
+        {"a snapshot's gas tag", 0x30000 + 60 + 26, 0x33, 0x32,
+         QStringLiteral("Snapshot page 30000h") + listedTwice, QStringLiteral("2024-05-01 10:00:00")},
+        // O2's tag names CH4's slot: O2's bump test would be stored as CH4's.
+        {"a bump-test page's gas tag", 0x70100 + 60 + 26, 0x03, 0x02,
+         QStringLiteral("Calibration History page 70100h") + listedTwice,
+         QStringLiteral("2024-04-02 09:00:00")},
+        // CH4 passed (01h); 05h would be stored as a verdict no one can read.
+        {"a bump test's result", 0x70100 + entries + 5, 0x01, 0x05,
+         QStringLiteral("Calibration History page 70100h: a bump test result neither pass nor fail"),
+         QStringLiteral("2024-04-02 09:00:00")},
+        // CH4's decimals 15: its full scale would be 1e-13.
+        {"a snapshot's decimals", 0x30100 + 60 + 15, 0x10, 0x1F,
+         QStringLiteral("Snapshot page 30100h: a gas block with decimals the instrument never writes"),
+         QStringLiteral("2024-05-02 10:01:00")},
+        // CH4's unit code 5: a blank unit.
+        {"an alarm trend's unit code", 0x13000 + 60 + 15, 0x10, 0x50,
+         QStringLiteral("Alarm Trend block 13000h: a gas block with a unit code the instrument never writes"),
+         QStringLiteral("2024-06-02")},
+        // O2's calibration read as a bump test of H2S whose result is the end mark.
+        {"a calibration entry's lead", 0x70000 + entries + 5, 0x61, 0x72,
+         QStringLiteral("Calibration History page 70000h: entry list not well formed"),
+         QStringLiteral("2024-04-01 09:00:00")},
+        // The mark pair's first byte read as a calibration of CH4 "before 6118.3".
+        {"an empty page's mark pair", 0x70400 + entries, 0xEE, 0x60,
+         QStringLiteral("Calibration History page 70400h: entry list not well formed"),
+         QStringLiteral("Types=3|2024-04-05 09:00:00")},
+    };
+
+    // What a complete read of the sound memory stores, in process.
+    sim.setImage(image);
+    const Content reference = completeRead(QStringLiteral("reference"));
+
+    int n = 0;
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray damaged = image;
+        ASSERT_EQ(quint8(damaged[c.address]), c.was);
+        damaged[c.address] = char(c.value);
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(damaged), damaged.size());
+        }
+        const QString folder = newFolder(QStringLiteral("field%1").arg(n++));
+        const RunResult r = run(folder, {}, 90000);
+        EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
+        EXPECT_FALSE(r.complete);
+        EXPECT_FALSE(r.erased);
+        EXPECT_EQ(r.serialLog.count(c.line), 1) << c.line.toStdString() << "\n"
+                                                << r.serialLog.right(2500).toStdString();
+        // Nothing of the damaged log stored; every other log as the complete read of the sound memory
+        // stores it, nothing invented.
+        const QRegularExpression damagedRows(c.damagedRows);
+        const Content stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+        for (const auto& [table, rows] : stored)
+            if (table != QLatin1String("log_head") || !c.damagedRows.startsWith(QLatin1String("Types")))
+                EXPECT_TRUE(rows.filter(damagedRows).isEmpty()) << table.toStdString();
+        bool inReference = false;
+        for (const auto& [table, rows] : reference)
+            inReference = inReference || !rows.filter(damagedRows).isEmpty();
+        EXPECT_TRUE(inReference);
+        const Content soundStored = without(stored, damagedRows);
+        const Content soundReference = without(reference, damagedRows);
+        EXPECT_TRUE(soundStored == soundReference) << difference(soundReference, soundStored);
+    }
+}
+
 }  // namespace

@@ -58,6 +58,7 @@ struct Case {
     QStringList serialLines;               // one each in the serial log
     QStringList notices;                   // the counts of text 5473, in the order of the imports
     std::map<QString, qint64> storedRows;  // "table" or "Log_Head:types": the rows the sound logs give
+    QStringList unstored = {};             // the logs told as not stored, before the counts
 };
 
 class DamagedMemoryDownloadTest : public ProgramRunFixture {
@@ -168,14 +169,19 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
          },
          {"Calibration History page 70200h: entry list not well formed"},
          {"1"},
-         {{"cHistory", 1}, {"Bump", 2}}},
+         // A damaged page stores nothing: its row comes whole with a later download.
+         {{"cHistory", 1}, {"Bump", 2}},
+         {"ZD-4410 Not stored: Calibration History log of serial number SN-E2E, begun 2024/04/03 9:00:00, at "
+          "70200h in the log memory. The log memory holds damaged bytes in it."}},
         // Once "Data Download Failed." and the pages after it unread.
         {"a bump test's entry lead byte read as 00h",
          [entries](testimage::MemoryImageBuilder& b) { b.putByte(0x70100 + entries + 6, 0x00); },
          {"Calibration History page 70100h: entry list not well formed"},
          {"1"},
-         // Page 1 keeps its first gas; page 3 after it is read.
-         {{"cHistory", 2}, {"Bump", 2}}},
+         // Page 1 stores nothing; page 3 after it is read.
+         {{"cHistory", 2}, {"Bump", 1}},
+         {"ZD-4410 Not stored: BumpTest log of serial number SN-E2E, begun 2024/04/02 9:00:00, at 70100h in "
+          "the log memory. The log memory holds damaged bytes in it."}},
         // The header the alarm-trend walk starts at: its log is read as any other, and named.
         {"an alarm-trend header's kind byte 11h",
          [](testimage::MemoryImageBuilder& b) { b.putByte(0x10004, 0x11); },
@@ -204,6 +210,7 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
         // Each kind's count, then its places, as the serial log names them; that the others are stored,
         // what comes next, and the run's red end.
         std::vector<InfoLine> wanted;
+        for (const QString& line : c.unstored) wanted.push_back({line, R});
         qsizetype place = 0;
         for (const QString& count : c.notices) {
             wanted.push_back({modMain::LoadResText(5473, count).trimmed(), R});

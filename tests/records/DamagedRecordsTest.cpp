@@ -83,6 +83,8 @@ struct HistoryCase {
     // Damages the page whose entry list (after the two unread bytes) begins at `list`.
     std::function<void(MemoryImageBuilder&, qint32 list)> damage;
     std::optional<std::vector<int>> stored;  // the gases of the damaged page's stored row; none: no row
+                                             // (a damaged page stores nothing, so its whole row comes
+                                             // with the download after the next clear of its memory)
     const char* what;
     bool otherKind = false;  // that row is stored as the other kind
 };
@@ -252,18 +254,19 @@ TEST_F(DamagedRecordsTest, AnEntryListNotAsWrittenIsNamedAndTheOtherPagesStored)
         {"the pair before the entries read as EE FF", 2, withPairs(2, true, false), at(1, 0xFF), std::nullopt,
          bad},
         {"the first entry's lead byte read as FFh", 1, nullptr, at(0, 0xFF), std::nullopt, bad},
-        // Read up to there today, then "Data Download Failed." and the later pages unread.
-        {"the second entry's lead byte read as 00h", 1, nullptr, at(6, 0x00), first, bad},
+        {"the second entry's lead byte read as 00h", 1, nullptr, at(6, 0x00), std::nullopt, bad},
         {"the first entry's lead byte read as 00h", 0, nullptr, at(0, 0x00), std::nullopt, bad},
-        {"the end mark read as 00h", 2, nullptr, at(10, 0x00), both, bad},
+        {"the end mark read as 00h", 2, nullptr, at(10, 0x00), std::nullopt, bad},
         // Not an entry of gas 2 read out of erased memory (nor a calibration turned bump test).
-        {"the end mark read as a lead byte, 72h", 2, nullptr, at(10, 0x72), both, bad},
-        // Stepped over as the reader steps over it, and named.
-        {"a lead byte of a gas the header does not list, 64h", 0, nullptr, at(5, 0x64), first, bad},
-        {"a byte after the end mark", 3, nullptr, at(30, 0x00), both, bad},
+        {"the end mark read as a lead byte, 72h", 2, nullptr, at(10, 0x72), std::nullopt, bad},
+        {"a lead byte of a gas the header does not list, 64h", 0, nullptr, at(5, 0x64), std::nullopt, bad},
+        {"a byte after the end mark", 3, nullptr, at(30, 0x00), std::nullopt, bad},
         // A 6-byte bump entry that takes the end mark for its result byte: a page of two kinds.
-        // Stored as the reader reads it, a bump test (the last entry decides), and named.
-        {"the last calibration entry's lead byte read as 71h", 2, nullptr, at(5, 0x71), both, bad, true},
+        {"the last calibration entry's lead byte read as 71h", 2, nullptr, at(5, 0x71), std::nullopt, bad},
+        // A bump test's result neither pass (01h) nor fail (00h): its verdict cannot be told.
+        {"a bump test's result byte read as 05h", 1, nullptr, at(5, 0x05), std::nullopt,
+         records::kBumpResultNeverWritten},
+        {"a bump test's result byte read as 00h", 1, nullptr, at(5, 0x00), both, nullptr},
     };
     for (const HistoryCase& c : cases) {
         SCOPED_TRACE(c.name);

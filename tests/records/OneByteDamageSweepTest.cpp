@@ -7,7 +7,12 @@
 // What is compared, log by log (under the key the walk gives it): that it is stored, its samples per
 // gas, how many of them read as no data (-101) and its trend file's length (trend logs), its events
 // (the event rows of an interval log, the events of an event page, the dated rows of a history page)
-// and whether a bar-hole measurement holds its summary. A changed value inside a sample or an event is
+// and whether a bar-hole measurement holds its summary; and of a snapshot, a history page, an event page
+// and an alarm trend every stored field that names a gas, a scale, a verdict or a kind: each gas slot's
+// block, decimals and unit, the log's kind, each history cell's gas and judgement. Such a field turned
+// into another value the instrument writes (decimals and unit into written ones, a tag into another of
+// its slot's or into one of a slot the header does not list, an entry into one of another listed gas,
+// pass into fail) is counted apart, class by class. A changed value inside a sample or an event is
 // a change no reader can tell from a sound one. So is a data record turned into another that a sound
 // instrument could write in its place, without a checksum to tell them: the four bytes read by the
 // unit classifier as a sound record of their log, which moves a sample between gases, empties a run,
@@ -96,8 +101,22 @@ struct LogPrint {
     qint64 trendBytes = -1;  // -1: the log has no trend file
     int events = 0;
     bool summary = false;  // a bar-hole measurement's trailer holds a value
+    // The fields that name a gas, a scale, a verdict or a kind, as stored (snapshots, history pages,
+    // event pages, alarm trends): each gas slot's block, decimals and unit; the kind; each history
+    // cell's gas and judgement.
+    QString names;
     friend bool operator==(const LogPrint&, const LogPrint&) = default;
 };
+
+// The gas table of a header as stored: per slot its block, decimals and unit, and the kind.
+QString namesOf(const records::LogHeader& h) {
+    QString s = QStringLiteral("sampling %1, gases").arg(h.Sampling);
+    for (int g = 0; g < records::kVisibleGases; ++g) {
+        const records::GasRecord& r = h.Gas[size_t(g)];
+        s += r.Enable ? QStringLiteral(" %1:%2:%3").arg(g).arg(r.Point).arg(r.Unit) : QStringLiteral(" -");
+    }
+    return s;
+}
 
 // What one read of a region would store, and whether it named damage.
 struct Tally {
@@ -144,10 +163,19 @@ LogPrint printOf(const Log& log) {
         p.summary = log.Header().Sampling == 1 && log.TrailerValueFound();
     } else if constexpr (std::is_same_v<Log, clsAlarm>) {
         p = trendPrint(log.TrendFilePath());
+        p.names = namesOf(log.Header());
     } else if constexpr (std::is_base_of_v<records::EventLogBase, Log>) {
         p.events = int(log.DataCount());
+        p.names = namesOf(log.Header());
     } else if constexpr (std::is_same_v<Log, clsHistory>) {
         p.events = log.Dcount();  // a history log stores a row per date its entries carry
+        p.names = namesOf(log.Header()) + QStringLiteral(", cells");
+        for (int row = 0; row < log.Dcount(); ++row)
+            for (int g = 0; g < records::kVisibleGases; ++g)
+                if (!log.GasName(g, row).isEmpty())
+                    p.names += QStringLiteral(" %1:%2").arg(g).arg(log.Judge(g, row));
+    } else if constexpr (std::is_same_v<Log, clsSnapShot>) {
+        p.names = namesOf(log.Header());
     }
     return p;
 }
@@ -352,6 +380,90 @@ RecordChange recordChange(const Layout& l, qint32 address, quint8 value) {
     if ((quint8(now[2]) & 0x0F) == 0x0F && (quint8(was[2]) & 0x0F) != 0x0F)
         return RecordChange::EventOfEveryGas;
     return RecordChange::None;
+}
+
+// A field that names a gas, a scale, a verdict or an entry's kind turned into another value a sound
+// instrument could write in its place: no reader can tell it from the value written.
+enum class FieldChange {
+    None,
+    ScaleToScale,       // a gas block's decimals and unit into others the instrument writes
+    TagOfItsSlot,       // a gas tag into another family's tag of the same slot
+    TagToUnlistedSlot,  // a gas tag into one of a slot the header does not list: another sensor fitted
+    EntryToEntry,       // a history entry of one listed gas into one of the same kind of another
+    VerdictToVerdict,   // a bump test passed into failed, or back
+};
+constexpr int kFieldChanges = 6;
+
+const char* nameOf(FieldChange c) {
+    switch (c) {
+        case FieldChange::None:
+            return "none";
+        case FieldChange::ScaleToScale:
+            return "decimals or unit to others";
+        case FieldChange::TagOfItsSlot:
+            return "tag of its own slot";
+        case FieldChange::TagToUnlistedSlot:
+            return "tag to an unlisted slot";
+        case FieldChange::EntryToEntry:
+            return "entry to another gas's";
+        case FieldChange::VerdictToVerdict:
+            return "pass to fail or back";
+    }
+    return "?";
+}
+
+// Which such change the byte makes of a header's gas block (a page region's page, an alarm-trend ring
+// block) or of a history page's entry list; None anywhere else.
+FieldChange fieldChange(const Layout& l, qint32 address, quint8 value) {
+    qint32 head = -1;
+    bool snapshot = false, history = false;
+    if (address >= bd::kAlarmTrendStart && address <= bd::kAlarmLastBlock + bd::kAlarmBlockSize - 1) {
+        head = address - (address - bd::kAlarmTrendStart) % bd::kAlarmBlockSize;
+    } else if ((address >= bd::kSnapshotStart && address < bd::kIntervalStart) ||
+               (address >= bd::kAlarmEventStart && address < bd::kImageSize)) {
+        head = address - address % bd::kPageSize;
+        snapshot = address < bd::kIntervalStart;
+        history = address >= bd::kHistoryStart;
+    } else {
+        return FieldChange::None;
+    }
+    const QByteArray bytes = l.image.mid(head, bd::kPageSize);
+    const int at = address - head;
+    if (!bd::MarkAt(bytes, 0)) return FieldChange::None;
+    const auto layout = bd::HeaderLayoutAt(bytes, 0, snapshot);
+    if (!layout) return FieldChange::None;
+    std::array<bool, records::kGasSlots> listed{};
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k)
+        listed[size_t(bd::GasSlotOfTag(quint8(bytes[layout->gasBlock(k)]), snapshot))] = true;
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
+        const qsizetype tag = layout->gasBlock(k);
+        if (at == tag) {
+            const int was = bd::GasSlotOfTag(quint8(bytes[tag]), snapshot);
+            const int now = bd::GasSlotOfTag(value, snapshot);
+            if (now == was) return FieldChange::TagOfItsSlot;
+            return now >= 0 && !listed[size_t(now)] ? FieldChange::TagToUnlistedSlot : FieldChange::None;
+        }
+        // The instrument writes decimals 0 to 4 and the unit codes 0 to 3.
+        if (at == tag + 15)
+            return (value & 0x0F) <= 4 && (value >> 4) <= 3 ? FieldChange::ScaleToScale : FieldChange::None;
+    }
+    if (!history) return FieldChange::None;
+    for (qsizetype pos = layout->end + 2; pos < bytes.size();) {
+        if (bd::MarkAt(bytes, pos)) pos += 2;
+        if (pos >= bytes.size()) break;
+        const quint8 lead = quint8(bytes[pos]);
+        if (lead == 0xFF || clsHistory::EntryGas(lead) < 0) break;
+        const bool bump = clsHistory::IsBumpEntry(lead);
+        if (at == pos) {
+            const int gas = clsHistory::EntryGas(value);
+            return gas >= 0 && listed[size_t(gas)] && clsHistory::IsBumpEntry(value) == bump
+                       ? FieldChange::EntryToEntry
+                       : FieldChange::None;
+        }
+        if (bump && at == pos + 5) return value <= 1 ? FieldChange::VerdictToVerdict : FieldChange::None;
+        pos += clsHistory::EntrySize(lead);
+    }
+    return FieldChange::None;
 }
 
 // The data record a changed byte lies in, before and after, for the list of silent cases.
@@ -770,6 +882,7 @@ struct SweepResult {
     int cases = 0;
     std::vector<Silent> silent;
     std::array<int, kRecordChanges> recordChanges{};  // stored changes of a record into a sound one, by class
+    std::array<int, kFieldChanges> fieldChanges{};    // stored changes of a naming field into a sound value
     int soundCalledDamaged = 0;
 };
 
@@ -800,10 +913,11 @@ QString describe(const LogPrint& p) {
     for (int n : p.samples) s += QStringLiteral(" %1").arg(n);
     s += QStringLiteral(" (no data");
     for (int n : p.noData) s += QStringLiteral(" %1").arg(n);
-    return s + QStringLiteral("), file %1, events %2%3")
+    return s + QStringLiteral("), file %1, events %2%3%4")
                    .arg(p.trendBytes)
                    .arg(p.events)
-                   .arg(p.summary ? QStringLiteral(", summary") : QString());
+                   .arg(p.summary ? QStringLiteral(", summary") : QString())
+                   .arg(p.names.isEmpty() ? QString() : QStringLiteral(", ") + p.names);
 }
 
 // What differs between the two reads, briefly: the first log that differs.
@@ -973,6 +1087,8 @@ protected:
                 if (changed.named() || changed.logs == sound.logs) continue;
                 if (const RecordChange c = recordChange(l, a, v); c != RecordChange::None)
                     ++r.recordChanges[size_t(c)];
+                else if (const FieldChange f = fieldChange(l, a, v); f != FieldChange::None)
+                    ++r.fieldChanges[size_t(f)];
                 else
                     r.silent.push_back({a, was, v, difference(sound, changed) + recordNote(l, a, v)});
             }
@@ -998,6 +1114,9 @@ protected:
             int(r.silent.size()), r.soundCalledDamaged);
         for (int k = 1; k < kRecordChanges; ++k)
             std::printf("%s %d %s", k == 1 ? "" : ",", r.recordChanges[size_t(k)], nameOf(RecordChange(k)));
+        std::printf("; a naming field into another sound value:");
+        for (int k = 1; k < kFieldChanges; ++k)
+            std::printf("%s %d %s", k == 1 ? "" : ",", r.fieldChanges[size_t(k)], nameOf(FieldChange(k)));
         std::printf("\n");
         const bool all = qEnvironmentVariableIntValue("ZD_SWEEP_LIST") != 0;
         int shown = 0;
