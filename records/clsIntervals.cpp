@@ -218,17 +218,28 @@ private:
         m_log->ClearDatas();
         m_logAt = m_bytesAt + m_st;
         const records::FieldDamage field = records::IntervalHeaderDamage(m_bytes, m_st);
+        const bool gasBlocksMisread =
+            bool(records::HeaderGasDamage(m_bytes, m_st, records::HeaderKind::IntervalTrend));
         m_inHeader = true;
         m_log->SetHeader(m_bytes, m_st);
         m_inHeader = false;
         m_state = State::InLog;
-        // A field that names what the instrument never writes, or a date no calendar holds: the log
-        // is kept as read, and named.
+        // A field that names what the instrument never writes, or a date no calendar holds: named, and
+        // the log stored as read unless its gas blocks are what was misread.
         if (field.what) name(m_bytesAt + field.at, field.what);
         if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDateStored);
         if (std::find(m_range.kept.begin(), m_range.kept.end(), m_logAt) != m_range.kept.end())
             keepOnInstrument();
+        else if (gasBlocksMisread)
+            keepForItsGasBlocks();
         return true;
+    }
+
+    // A gas block listed twice or of a scale or unit no gas has reads one gas's samples under another
+    // or at another scale: named above, not stored, and the instrument keeps it.
+    void keepForItsGasBlocks() {
+        m_logs.keepDamagedLog(*m_log, m_logAt);
+        m_state = State::Lost;
     }
 
     // A data section: records from mark + 2 on, up to the next mark, across pages.

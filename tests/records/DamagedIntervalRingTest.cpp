@@ -364,6 +364,38 @@ TEST_F(DamagedIntervalRingTest, AFieldNamingWhatTheInstrumentNeverWritesIsNamed)
     }
 }
 
+// A gas block read under another gas's slot or at a scale or unit no gas has would store one gas's
+// samples as another's: the log is named, listed unstored and not stored; the others are.
+TEST_F(DamagedIntervalRingTest, ALogWhoseGasBlocksAreMisreadIsNotStored) {
+    MemoryImageBuilder b;
+    const std::vector<IntervalPlacement> at = b.placeIntervalLogs(sharingPages(6));
+    const qint32 h = at[3].header, secondTag = h + 60 + 26;
+    ASSERT_EQ(b.byteAt(secondTag), 0x03);
+    const struct {
+        const char* name;
+        qint32 address;
+        quint8 value;
+        const char* what;
+    } cases[] = {
+        {"the second gas tag read as slot 0 again", secondTag, 0x02, records::kGasTagListedTwice},
+        {"the second gas's decimals and unit read as FFh", secondTag + 15, 0xFF, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryImageBuilder m;
+        m.image() = b.image();
+        m.putByte(c.address, c.value);
+        freshImage(m.image());
+        clsIntervals logs;
+        logs.ReadBinaryLog(imagePath);
+        const QString named = line(c.address, c.what ? c.what : "");
+        EXPECT_TRUE(logs.FailLine().startsWith(named)) << logs.FailLine().toStdString();
+        ASSERT_EQ(logs.Unstored().size(), 1u);
+        EXPECT_EQ(logs.Unstored()[0].place, h);
+        for (const auto& [k, log] : logs) EXPECT_EQ(log->Error(), k == key(h)) << k.toStdString();
+    }
+}
+
 // The body state (status 53 on gas 0) is written for an unlisted gas 0 when the fifth channel is
 // fitted: sound, and stored on gas 0. Another status of the unlisted gas 0 is named.
 TEST_F(DamagedIntervalRingTest, TheBodyStateOnAnUnlistedGasZeroIsSound) {
