@@ -7,12 +7,16 @@
 // What is compared, log by log (under the key the walk gives it): that it is stored, its samples per
 // gas, how many of them read as no data (-101) and its trend file's length (trend logs), its events
 // (the event rows of an interval log, the events of an event page, the dated rows of a history page)
-// and whether a bar-hole measurement holds its summary; and of a snapshot, a history page, an event page
-// and an alarm trend every stored field that names a gas, a scale, a verdict or a kind: each gas slot's
-// block, decimals and unit, the log's kind, each history cell's gas and judgement. Such a field turned
-// into another value the instrument writes (decimals and unit into written ones, a tag into another of
-// its slot's or into one of a slot the header does not list, an entry into one of another listed gas,
-// pass into fail) is counted apart, class by class. A changed value inside a sample or an event is
+// and whether a bar-hole measurement holds its summary; and of every log each stored field that names a
+// gas, a scale, a verdict or a kind: each gas slot's block, decimals and unit, the log's kind, each
+// history cell's gas and judgement, and an interval log's summary per gas (average, maximum, minimum
+// and their dates) with its last date, so a summary stored under another gas or lost shows. Such a
+// field turned into another value the instrument writes (decimals and unit into written ones, a tag
+// into another of its slot's or into one of a slot the header does not list, an entry into one of
+// another listed gas, pass into fail, a summary value or date into another) is counted apart, class by
+// class; of an interval log only where nothing else stored changes with it, and never a header tag
+// that changes the log's kind (the end tag tells the kind too) nor a trailer tag into another gas's
+// or into a byte that is no tag. A changed value inside a sample or an event is
 // a change no reader can tell from a sound one. So is a data record turned into another that a sound
 // instrument could write in its place, without a checksum to tell them: the four bytes read by the
 // unit classifier as a sound record of their log, which moves a sample between gases, empties a run,
@@ -34,11 +38,11 @@
 // listed already, writes as many samples as before, but the gas it left reads as no data (or another
 // gas with its decimals), which the count of no-data samples shows.
 //
-// The layouts: an ordinary instrument; one whose rings have wrapped (with a bar-hole measurement among
-// the interval logs); one whose interval ring is full, no blank page left, the newest log (a
-// bar-hole measurement) across the ring's end followed by the rest of the log it wrote over; the same
-// full ring with its newest log stopped without a trailer inside a page, and with the clock set back
-// before its last two logs; and one whose events carry statuses outside the status table (trouble
+// The layouts: an ordinary instrument (with a bar-hole measurement of one gas); one whose rings have wrapped
+// (with a bar-hole measurement among the interval logs); one whose interval ring is full, no blank page left,
+// the newest log (a bar-hole measurement) across the ring's end followed by the rest of the log it wrote
+// over; the same full ring with its newest log stopped without a trailer inside a page, and with the clock
+// set back before its last two logs; and one whose events carry statuses outside the status table (trouble
 // pages with body statuses 41 and 42, alarm pages ending in an event of status FFh, interval events
 // of such statuses). The full rings' headers share their layout with the others: there the naming
 // fields alone (mark, log number, kind, interval, gas tags, decimals and units, end tag, date) and the
@@ -66,6 +70,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -101,11 +106,21 @@ struct LogPrint {
     qint64 trendBytes = -1;  // -1: the log has no trend file
     int events = 0;
     bool summary = false;  // a bar-hole measurement's trailer holds a value
-    // The fields that name a gas, a scale, a verdict or a kind, as stored (snapshots, history pages,
-    // event pages, alarm trends): each gas slot's block, decimals and unit; the kind; each history
-    // cell's gas and judgement.
+    // The fields that name a gas, a scale, a verdict or a kind, as stored: each gas slot's block,
+    // decimals and unit; the kind; each history cell's gas and judgement.
     QString names;
+    // An interval log's summary as stored, wherever its trailer put it: per visible gas slot its
+    // average, maximum, maximum's date, minimum and minimum's date, then the log's last date. Kept as
+    // numbers, as every read of the sweep makes one.
+    std::vector<double> trailer;
     friend bool operator==(const LogPrint&, const LogPrint&) = default;
+    // Equal but for the naming fields and the summary.
+    bool sameBut(const LogPrint& o) const {
+        LogPrint other = o;
+        other.names = names;
+        other.trailer = trailer;
+        return *this == other;
+    }
 };
 
 // The gas table of a header as stored: per slot its block, decimals and unit, and the kind.
@@ -116,6 +131,43 @@ QString namesOf(const records::LogHeader& h) {
         s += r.Enable ? QStringLiteral(" %1:%2:%3").arg(g).arg(r.Point).arg(r.Unit) : QStringLiteral(" -");
     }
     return s;
+}
+
+constexpr int kSummaryFields = 5;  // per gas: average, maximum and its date, minimum and its date
+
+std::vector<double> summaryOf(const records::LogHeader& h) {
+    std::vector<double> out;
+    out.reserve(records::kVisibleGases * kSummaryFields + 1);
+    for (int g = 0; g < records::kVisibleGases; ++g) {
+        const records::GasRecord& r = h.Gas[size_t(g)];
+        out.insert(out.end(), {double(r.Avr), double(r.Max), r.MaxDate, double(r.Min), r.MinDate});
+    }
+    out.push_back(h.Last);
+    return out;
+}
+
+// The summary for the list of silent cases: "-" for a gas slot the trailer left as cleared.
+QString describeSummary(const std::vector<double>& t) {
+    if (t.empty()) return {};
+    const records::GasRecord cleared;
+    const std::vector<double> none{double(cleared.Avr), double(cleared.Max), cleared.MaxDate,
+                                   double(cleared.Min), cleared.MinDate};
+    QString s = QStringLiteral(", trailer");
+    for (int g = 0; g < records::kVisibleGases; ++g) {
+        const auto at = t.begin() + g * kSummaryFields;
+        if (std::equal(none.begin(), none.end(), at)) {
+            s += QStringLiteral(" -");
+            continue;
+        }
+        s += QStringLiteral(" %1:%2/%3@%4/%5@%6")
+                 .arg(g)
+                 .arg(at[0], 0, 'g', 9)
+                 .arg(at[1], 0, 'g', 9)
+                 .arg(at[2], 0, 'f', 6)
+                 .arg(at[3], 0, 'g', 9)
+                 .arg(at[4], 0, 'f', 6);
+    }
+    return s + QStringLiteral(" last %1").arg(t.back(), 0, 'f', 6);
 }
 
 // What one read of a region would store, and whether it named damage.
@@ -161,6 +213,8 @@ LogPrint printOf(const Log& log) {
         p = trendPrint(log.TrendFilePath());
         p.events = intervalEvents(log);
         p.summary = log.Header().Sampling == 1 && log.TrailerValueFound();
+        p.names = namesOf(log.Header());
+        p.trailer = summaryOf(log.Header());
     } else if constexpr (std::is_same_v<Log, clsAlarm>) {
         p = trendPrint(log.TrendFilePath());
         p.names = namesOf(log.Header());
@@ -268,6 +322,7 @@ struct Layout {
     std::vector<qint32> recordAt;
     std::map<qint32, qint32> logOf;                // a data record's start: its log's header address
     std::map<qint32, records::LogHeader> headers;  // by address, as the walk reads them
+    std::set<qint32> trailers;                     // the addresses of the trailers that still stand
 };
 
 // A data record turned into another that a sound instrument could write in its place. Sample to
@@ -391,8 +446,10 @@ enum class FieldChange {
     TagToUnlistedSlot,  // a gas tag into one of a slot the header does not list: another sensor fitted
     EntryToEntry,       // a history entry of one listed gas into one of the same kind of another
     VerdictToVerdict,   // a bump test passed into failed, or back
+    SummaryValue,       // an interval log's summary value word into another
+    SummaryDate,        // a summary date or the last date into another date a calendar holds
 };
-constexpr int kFieldChanges = 6;
+constexpr int kFieldChanges = 8;
 
 const char* nameOf(FieldChange c) {
     switch (c) {
@@ -408,13 +465,99 @@ const char* nameOf(FieldChange c) {
             return "entry to another gas's";
         case FieldChange::VerdictToVerdict:
             return "pass to fail or back";
+        case FieldChange::SummaryValue:
+            return "summary value to another";
+        case FieldChange::SummaryDate:
+            return "summary date to another";
     }
     return "?";
 }
 
+// The kind a header's gas tags give its log: the last tag of a kind's family, an interval trend
+// without one.
+int kindOfTags(QByteArrayView bytes, const bd::HeaderLayout& layout) {
+    int kind = 0;
+    for (qsizetype k = 0; k < layout.gasBlocks; ++k)
+        if (const int s = bd::SamplingOfTag(quint8(bytes[layout.gasBlock(k)])); s >= 0) kind = s;
+    return kind;
+}
+
+// Which such change the byte makes of a standing interval log header's gas block: decimals and unit
+// into written ones, a tag into one of a slot the header does not list, or into another family's tag
+// of its own slot where the log keeps its kind (a tag that turns an interval trend into a bar-hole
+// measurement or back leaves the header's end tag telling the other kind: never counted apart).
+FieldChange intervalHeaderChange(const Layout& l, qint32 address, quint8 value) {
+    const auto after = l.headers.upper_bound(address);
+    if (after == l.headers.begin()) return FieldChange::None;
+    const qint32 head = std::prev(after)->first;
+    QByteArray bytes = l.image.mid(head, bd::kPageSize);
+    const auto layout = bd::HeaderLayoutAt(bytes, 0);
+    const int at = address - head;
+    if (!layout || at >= layout->end) return FieldChange::None;
+    std::array<bool, records::kGasSlots> listed{};
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k)
+        listed[size_t(bd::GasSlotOfTag(quint8(bytes[layout->gasBlock(k)])))] = true;
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
+        const qsizetype tag = layout->gasBlock(k);
+        if (at == tag) {
+            const int was = bd::GasSlotOfTag(quint8(bytes[tag])), now = bd::GasSlotOfTag(value);
+            if (now >= 0 && now != was)
+                return listed[size_t(now)] ? FieldChange::None : FieldChange::TagToUnlistedSlot;
+            if (now != was) return FieldChange::None;
+            const int kind = kindOfTags(bytes, *layout);
+            bytes[tag] = char(value);
+            return kindOfTags(bytes, *layout) == kind ? FieldChange::TagOfItsSlot : FieldChange::None;
+        }
+        if (at == tag + 15)
+            return (value & 0x0F) <= 4 && (value >> 4) <= 3 ? FieldChange::ScaleToScale : FieldChange::None;
+    }
+    return FieldChange::None;
+}
+
+// Which such change the byte makes of a standing trailer: a block's tag or the end tag into the other
+// family's of the same gas, a summary value word into another (every word is a value or a marker the
+// instrument writes), a date into another a calendar holds. A tag into another gas's, or into a byte
+// that is no tag (a block of the gas before), stores a summary under another gas: never counted apart.
+FieldChange trailerChange(const Layout& l, qint32 address, quint8 value) {
+    const auto after = l.trailers.upper_bound(address);
+    if (after == l.trailers.begin()) return FieldChange::None;
+    const qint32 start = *std::prev(after);
+    QByteArray bytes = l.image.mid(start, bd::kPageSize);
+    bd::TrailerLayout t;
+    const int at = address - start;
+    if (!bd::IntervalTrailerLayout(bytes, 0, t) || at >= t.end) return FieldChange::None;
+    const quint8 was = quint8(bytes[at]);
+    bytes[at] = char(value);
+    auto dateAt = [&](int from) {
+        return at >= from && at < from + 6 ? std::optional(bd::TrailerDateAt(bytes, from).sound)
+                                           : std::nullopt;
+    };
+    if (at == t.endTag)
+        return (value == 0x26 || value == 0x66) && (was == 0x26 || was == 0x66) ? FieldChange::TagOfItsSlot
+                                                                                : FieldChange::None;
+    if (const auto sound = dateAt(t.last)) return *sound ? FieldChange::SummaryDate : FieldChange::None;
+    for (int k = 0; k < t.blocks; ++k) {
+        const int p = t.block(k);
+        if (at == p)
+            return bd::IsIntervalTrailerTag(was) && bd::IsIntervalTrailerTag(value) &&
+                           (was & 0x0F) == (value & 0x0F)
+                       ? FieldChange::TagOfItsSlot
+                       : FieldChange::None;
+        if ((at >= p + 1 && at < p + 5) || (at >= p + 11 && at < p + 13)) return FieldChange::SummaryValue;
+        for (int date : {p + 5, p + 13})
+            if (const auto sound = dateAt(date)) return *sound ? FieldChange::SummaryDate : FieldChange::None;
+    }
+    return FieldChange::None;
+}
+
 // Which such change the byte makes of a header's gas block (a page region's page, an alarm-trend ring
-// block) or of a history page's entry list; None anywhere else.
+// block, an interval log's header), of a history page's entry list or of an interval log's trailer;
+// None anywhere else.
 FieldChange fieldChange(const Layout& l, qint32 address, quint8 value) {
+    if (address >= bd::kIntervalStart && address < bd::kAlarmEventStart) {
+        const FieldChange c = intervalHeaderChange(l, address, value);
+        return c != FieldChange::None ? c : trailerChange(l, address, value);
+    }
     qint32 head = -1;
     bool snapshot = false, history = false;
     if (address >= bd::kAlarmTrendStart && address <= bd::kAlarmLastBlock + bd::kAlarmBlockSize - 1) {
@@ -582,14 +725,16 @@ void markIntervalLog(Layout& l, const IntervalLog& log, qint32 address, bool nam
         }
     }
     if (log.trailer) {
-        const qsizetype n = log.trailer->bytes().size();
+        const QByteArray bytes = log.trailer->bytes();
+        const qsizetype n = bytes.size();
         reserve(n);
+        if (l.image.mid(at, n) == bytes) l.trailers.insert(at);
         writeUnit(n, trailerNamingOffsets(*log.trailer));
     }
 }
 
 Layout withRoles(QByteArray image) {
-    Layout l{std::move(image), {}, {}, {}, {}};
+    Layout l{std::move(image), {}, {}, {}, {}, {}};
     l.roles.assign(size_t(l.image.size()), Role::Plain);
     l.recordAt.assign(size_t(l.image.size()), -1);
     for (qint32 region : {bd::kPowerEventStart, bd::kSnapshotStart, bd::kAlarmEventStart,
@@ -601,9 +746,12 @@ Layout withRoles(QByteArray image) {
 
 // ---- The layouts
 
+// A bar-hole measurement of four gases; its header's end tag is of the bar-hole family, as its gas
+// tags are.
 IntervalLog barHoleLog(int n, int samples) {
     IntervalLog log = everykind::intervalLog(n, samples);
     log.header = LogHeader::withFourGases(0x42);
+    log.header.endTag = 0x48;
     log.header.serialNo = "SN-E2E";
     log.header.interval = 10;
     log.header.date = RawDate::of(2024, 2, 1 + n % 28, n % 24, 30, 0);
@@ -623,11 +771,26 @@ IntervalLog barHoleLog(int n, int samples) {
     return log;
 }
 
+// A bar-hole measurement of one gas: its kind is told by its one gas tag and its end tag alone.
+IntervalLog oneGasBarHoleLog(int n, int samples) {
+    IntervalLog log = barHoleLog(n, samples);
+    log.header.gases.resize(1);
+    log.trailer->gases.resize(1);
+    for (IntervalRecord& r : log.sections[0]) r.b2 &= 0xF0;
+    return log;
+}
+
+// The ordinary instrument, its third interval log a bar-hole measurement of one gas.
 Layout ordinaryLayout() {
-    Layout l = withRoles(everykind::image());
+    MemoryImageBuilder b;
+    b.image() = everykind::image();
+    b.fill(bd::kIntervalStart, 0x10000, 0xFF);
+    const std::vector<IntervalLog> intervals{everykind::intervalLog(0, 60), everykind::intervalLog(1, 60),
+                                             oneGasBarHoleLog(2, 60)};
+    b.placeIntervalLogs(intervals);
+    Layout l = withRoles(b.image());
     qint32 at = bd::kIntervalStart;
-    for (int n = 0; n < 3; ++n) {
-        const IntervalLog log = everykind::intervalLog(n, 60);
+    for (const IntervalLog& log : intervals) {
         markIntervalLog(l, log, at);
         at = MemoryImageBuilder().placeIntervalLog(log, at).next;
     }
@@ -769,6 +932,8 @@ Layout turned(Layout l, qint32 pages) {
     for (const auto& [record, header] : l.logOf) t.logOf[moved(record)] = moved(header);
     t.headers.clear();
     for (const auto& [at, header] : l.headers) t.headers[moved(at)] = header;
+    t.trailers.clear();
+    for (qint32 at : l.trailers) t.trailers.insert(moved(at));
     return t;
 }
 
@@ -913,11 +1078,13 @@ QString describe(const LogPrint& p) {
     for (int n : p.samples) s += QStringLiteral(" %1").arg(n);
     s += QStringLiteral(" (no data");
     for (int n : p.noData) s += QStringLiteral(" %1").arg(n);
-    return s + QStringLiteral("), file %1, events %2%3%4")
-                   .arg(p.trendBytes)
-                   .arg(p.events)
-                   .arg(p.summary ? QStringLiteral(", summary") : QString())
-                   .arg(p.names.isEmpty() ? QString() : QStringLiteral(", ") + p.names);
+    return s +
+           QStringLiteral("), file %1, events %2%3%4")
+               .arg(p.trendBytes)
+               .arg(p.events)
+               .arg(p.summary ? QStringLiteral(", summary") : QString())
+               .arg(p.names.isEmpty() ? QString() : QStringLiteral(", ") + p.names) +
+           describeSummary(p.trailer);
 }
 
 // What differs between the two reads, briefly: the first log that differs.
@@ -931,6 +1098,13 @@ QString difference(const Tally& sound, const Tally& changed) {
     for (const auto& [key, p] : changed.logs)
         if (!sound.logs.count(key)) return key + QStringLiteral(" invented: ") + describe(p);
     return {};
+}
+
+// True when the two reads store the same logs, which differ in their naming fields alone.
+bool namesAloneDiffer(const Tally& sound, const Tally& changed) {
+    return std::ranges::equal(sound.logs, changed.logs, [](const auto& a, const auto& b) {
+        return a.first == b.first && a.second.sameBut(b.second);
+    });
 }
 
 struct LayoutKind {
@@ -1078,6 +1252,9 @@ protected:
         EXPECT_FALSE(sound.named()) << region.name
                                     << " names damage in the sound image: " << sound.failLine.toStdString();
         EXPECT_FALSE(sound.logs.empty()) << region.name << " holds no log in the sound image";
+        // An interval log's naming field changed counts apart only where nothing else of what is
+        // stored changes with it.
+        const bool interval = region.start == bd::kIntervalStart;
         for (qint32 a : addressesOf(l, region, part, parts)) {
             const quint8 was = quint8(l.image[a]);
             for (quint8 v : valuesAt(l, a)) {
@@ -1087,7 +1264,8 @@ protected:
                 if (changed.named() || changed.logs == sound.logs) continue;
                 if (const RecordChange c = recordChange(l, a, v); c != RecordChange::None)
                     ++r.recordChanges[size_t(c)];
-                else if (const FieldChange f = fieldChange(l, a, v); f != FieldChange::None)
+                else if (const FieldChange f = fieldChange(l, a, v);
+                         f != FieldChange::None && (!interval || namesAloneDiffer(sound, changed)))
                     ++r.fieldChanges[size_t(f)];
                 else
                     r.silent.push_back({a, was, v, difference(sound, changed) + recordNote(l, a, v)});
