@@ -14,9 +14,11 @@
 // field turned into another value the instrument writes (decimals and unit into written ones, a tag
 // into another of its slot's or into one of a slot the header does not list, an entry into one of
 // another listed gas, pass into fail, a summary value or date into another) is counted apart, class by
-// class; of an interval log only where nothing else stored changes with it, and never a header tag
-// that changes the log's kind (the end tag tells the kind too) nor a trailer tag into another gas's
-// or into a byte that is no tag. A changed value inside a sample or an event is
+// class; of an interval log only where nothing else stored changes with it. So is the one gas tag of
+// a one-gas log into its slot's tag of the other kind (no other byte tells an interval trend from a
+// bar-hole measurement), and a trailer block's tag into that of a listed gas the trailer holds no
+// summary for (nothing tells how many summaries a trailer holds); a trailer tag into that of a gas
+// summarised already, or into a byte that is no tag, is named. A changed value inside a sample or an event is
 // a change no reader can tell from a sound one. So is a data record turned into another that a sound
 // instrument could write in its place, without a checksum to tell them: the four bytes read by the
 // unit classifier as a sound record of their log, which moves a sample between gases, empties a run,
@@ -114,11 +116,12 @@ struct LogPrint {
     // numbers, as every read of the sweep makes one.
     std::vector<double> trailer;
     friend bool operator==(const LogPrint&, const LogPrint&) = default;
-    // Equal but for the naming fields and the summary.
+    // Equal but for the naming fields and the summary (a bar-hole measurement's among them).
     bool sameBut(const LogPrint& o) const {
         LogPrint other = o;
         other.names = names;
         other.trailer = trailer;
+        other.summary = summary;
         return *this == other;
     }
 };
@@ -441,15 +444,17 @@ RecordChange recordChange(const Layout& l, qint32 address, quint8 value) {
 // instrument could write in its place: no reader can tell it from the value written.
 enum class FieldChange {
     None,
-    ScaleToScale,       // a gas block's decimals and unit into others the instrument writes
-    TagOfItsSlot,       // a gas tag into another family's tag of the same slot
-    TagToUnlistedSlot,  // a gas tag into one of a slot the header does not list: another sensor fitted
-    EntryToEntry,       // a history entry of one listed gas into one of the same kind of another
-    VerdictToVerdict,   // a bump test passed into failed, or back
-    SummaryValue,       // an interval log's summary value word into another
-    SummaryDate,        // a summary date or the last date into another date a calendar holds
+    ScaleToScale,           // a gas block's decimals and unit into others the instrument writes
+    TagOfItsSlot,           // a gas tag into another family's tag of the same slot
+    TagToUnlistedSlot,      // a gas tag into one of a slot the header does not list: another sensor fitted
+    EntryToEntry,           // a history entry of one listed gas into one of the same kind of another
+    VerdictToVerdict,       // a bump test passed into failed, or back
+    SummaryValue,           // an interval log's summary value word into another
+    SummaryDate,            // a summary date or the last date into another date a calendar holds
+    KindOfOneTag,           // a one-gas log's tag into its slot's of the other kind: the log's kind changed
+    SummaryToUnsummarised,  // a trailer block's tag into that of a listed gas the trailer does not summarise
 };
-constexpr int kFieldChanges = 8;
+constexpr int kFieldChanges = 10;
 
 const char* nameOf(FieldChange c) {
     switch (c) {
@@ -469,6 +474,10 @@ const char* nameOf(FieldChange c) {
             return "summary value to another";
         case FieldChange::SummaryDate:
             return "summary date to another";
+        case FieldChange::KindOfOneTag:
+            return "a one-gas log's tag to its slot's of the other kind";
+        case FieldChange::SummaryToUnsummarised:
+            return "summary tag to an unsummarised listed gas's";
     }
     return "?";
 }
@@ -484,8 +493,8 @@ int kindOfTags(QByteArrayView bytes, const bd::HeaderLayout& layout) {
 
 // Which such change the byte makes of a standing interval log header's gas block: decimals and unit
 // into written ones, a tag into one of a slot the header does not list, or into another family's tag
-// of its own slot where the log keeps its kind (a tag that turns an interval trend into a bar-hole
-// measurement or back leaves the header's end tag telling the other kind: never counted apart).
+// of its own slot (where it changes the log's kind, only the tag of a one-gas log: with another tag
+// telling the kind, the two are named as mixed).
 FieldChange intervalHeaderChange(const Layout& l, qint32 address, quint8 value) {
     const auto after = l.headers.upper_bound(address);
     if (after == l.headers.begin()) return FieldChange::None;
@@ -506,7 +515,8 @@ FieldChange intervalHeaderChange(const Layout& l, qint32 address, quint8 value) 
             if (now != was) return FieldChange::None;
             const int kind = kindOfTags(bytes, *layout);
             bytes[tag] = char(value);
-            return kindOfTags(bytes, *layout) == kind ? FieldChange::TagOfItsSlot : FieldChange::None;
+            if (kindOfTags(bytes, *layout) == kind) return FieldChange::TagOfItsSlot;
+            return layout->gasBlocks == 1 ? FieldChange::KindOfOneTag : FieldChange::None;
         }
         if (at == tag + 15)
             return (value & 0x0F) <= 4 && (value >> 4) <= 3 ? FieldChange::ScaleToScale : FieldChange::None;
@@ -514,10 +524,26 @@ FieldChange intervalHeaderChange(const Layout& l, qint32 address, quint8 value) 
     return FieldChange::None;
 }
 
+// True when the log whose trailer stands at `start` lists gas `slot` and the trailer holds no block of
+// it: the header before the trailer, round the ring.
+bool unsummarisedListedGas(const Layout& l, qint32 start, const bd::TrailerLayout& t, int slot) {
+    if (l.headers.empty()) return false;
+    const auto after = l.headers.upper_bound(start);
+    const records::LogHeader& h = std::prev(after == l.headers.begin() ? l.headers.end() : after)->second;
+    if (!h.HasGasBlock(slot)) return false;
+    const QByteArray bytes = l.image.mid(start, bd::kPageSize);
+    for (int k = 0; k < t.blocks; ++k) {
+        const quint8 tag = quint8(bytes[t.block(k)]);
+        if (bd::IsIntervalTrailerTag(tag) && (tag & 0x0F) == slot) return false;
+    }
+    return true;
+}
+
 // Which such change the byte makes of a standing trailer: a block's tag or the end tag into the other
-// family's of the same gas, a summary value word into another (every word is a value or a marker the
-// instrument writes), a date into another a calendar holds. A tag into another gas's, or into a byte
-// that is no tag (a block of the gas before), stores a summary under another gas: never counted apart.
+// family's of the same gas, or into that of a gas its log's header lists and the trailer does not
+// summarise, a summary value word into another (every word is a value or a marker the instrument
+// writes), a date into another a calendar holds. A tag into that of a gas summarised already, or into
+// a byte that is no tag (a block of the gas before), is named.
 FieldChange trailerChange(const Layout& l, qint32 address, quint8 value) {
     const auto after = l.trailers.upper_bound(address);
     if (after == l.trailers.begin()) return FieldChange::None;
@@ -538,11 +564,12 @@ FieldChange trailerChange(const Layout& l, qint32 address, quint8 value) {
     if (const auto sound = dateAt(t.last)) return *sound ? FieldChange::SummaryDate : FieldChange::None;
     for (int k = 0; k < t.blocks; ++k) {
         const int p = t.block(k);
-        if (at == p)
-            return bd::IsIntervalTrailerTag(was) && bd::IsIntervalTrailerTag(value) &&
-                           (was & 0x0F) == (value & 0x0F)
-                       ? FieldChange::TagOfItsSlot
-                       : FieldChange::None;
+        if (at == p) {
+            if (!bd::IsIntervalTrailerTag(was) || !bd::IsIntervalTrailerTag(value)) return FieldChange::None;
+            if ((was & 0x0F) == (value & 0x0F)) return FieldChange::TagOfItsSlot;
+            return unsummarisedListedGas(l, start, t, value & 0x0F) ? FieldChange::SummaryToUnsummarised
+                                                                    : FieldChange::None;
+        }
         if ((at >= p + 1 && at < p + 5) || (at >= p + 11 && at < p + 13)) return FieldChange::SummaryValue;
         for (int date : {p + 5, p + 13})
             if (const auto sound = dateAt(date)) return *sound ? FieldChange::SummaryDate : FieldChange::None;
@@ -746,12 +773,10 @@ Layout withRoles(QByteArray image) {
 
 // ---- The layouts
 
-// A bar-hole measurement of four gases; its header's end tag is of the bar-hole family, as its gas
-// tags are.
+// A bar-hole measurement of four gases.
 IntervalLog barHoleLog(int n, int samples) {
     IntervalLog log = everykind::intervalLog(n, samples);
     log.header = LogHeader::withFourGases(0x42);
-    log.header.endTag = 0x48;
     log.header.serialNo = "SN-E2E";
     log.header.interval = 10;
     log.header.date = RawDate::of(2024, 2, 1 + n % 28, n % 24, 30, 0);
@@ -771,7 +796,7 @@ IntervalLog barHoleLog(int n, int samples) {
     return log;
 }
 
-// A bar-hole measurement of one gas: its kind is told by its one gas tag and its end tag alone.
+// A bar-hole measurement of one gas: its kind is told by its one gas tag alone.
 IntervalLog oneGasBarHoleLog(int n, int samples) {
     IntervalLog log = barHoleLog(n, samples);
     log.header.gases.resize(1);
