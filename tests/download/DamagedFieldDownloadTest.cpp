@@ -86,6 +86,8 @@ TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNa
          second.header,
          second.next,
          secondLogRows},
+        // The first sample record's run of one sample read as a run of none.
+        {"a sample record's run", records + 3, 0x01, 0x00, {}, second.header, second.next, secondLogRows},
     };
 
     // What a complete read of the sound memory stores, in process.
@@ -121,6 +123,33 @@ TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNa
         const Content soundReference = without(reference, damagedRows);
         EXPECT_TRUE(soundStored == soundReference) << difference(soundReference, soundStored);
     }
+}
+
+// A data record changed into another the instrument writes: the second log's first record, a sample
+// of gas 0, read as an event of gas 1 (its value word as the seconds, its run as the status). No byte
+// tells it from a sound record, and the instrument samples its gases in runs of its own, so no count
+// does either: the log is stored as read, nothing named, and the memory erased.
+TEST_F(DamagedFieldDownloadTest, ASampleReadAsAnEventIsStoredAsReadAndTheMemoryErased) {
+    const testimage::IntervalPlacement second = intervalPlacements()[1];
+    const qint32 firstRecord = second.sections[0] + 2;
+    QByteArray changed = everykind::image(2);
+    ASSERT_EQ(quint8(changed[firstRecord + 2]), 0x80);
+    changed[firstRecord + 2] = char(0x01);
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(changed), changed.size());
+    f.close();
+
+    sim.setImage(changed);
+    const Content asRead = completeRead(QStringLiteral("reference"));
+    const QString folder = newFolder(QStringLiteral("program"));
+    const RunResult r = run(folder, {}, 90000);
+    EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
+    EXPECT_TRUE(r.erased);
+    EXPECT_FALSE(namesIntervalPlace(r.serialLog, modBinaryDump::kIntervalStart,
+                                    modBinaryDump::kIntervalLastPage + modBinaryDump::kPageSize));
+    const Content stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    EXPECT_TRUE(stored == asRead) << difference(asRead, stored);
 }
 
 // One gas tag of an alarm-trend header changed to another slot's tag: onto a slot that has a block
