@@ -127,8 +127,8 @@ TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNa
 
 // A data record changed into another the instrument writes: the second log's first record, a sample
 // of gas 0, read as an event of gas 1 (its value word as the seconds, its run as the status). No byte
-// tells it from a sound record, and the instrument samples its gases in runs of its own, so no count
-// does either: the log is stored as read, nothing named, and the memory erased.
+// tells it from a sound record, and the walk does not weigh a log's samples per gas against each
+// other: the log is stored as read, nothing named, and the memory erased.
 TEST_F(DamagedFieldDownloadTest, ASampleReadAsAnEventIsStoredAsReadAndTheMemoryErased) {
     const testimage::IntervalPlacement second = intervalPlacements()[1];
     const qint32 firstRecord = second.sections[0] + 2;
