@@ -121,7 +121,8 @@ bool pageOfAnotherLog(QByteArrayView image, const std::vector<RingUnit>& units, 
     const qint32 page = units[k].at;
     size_t first = k;
     if (units[first].unit == IntervalUnit::SectionMark) first = (first + 1) % n;
-    if (units[first].at - units[first].at % kPageSize != page || !sampleOfUnlistedGas(image, units[first], listed))
+    if (units[first].at - units[first].at % kPageSize != page ||
+        !sampleOfUnlistedGas(image, units[first], listed))
         return false;
     for (size_t j = (first + 1) % n; units[j].at - units[j].at % kPageSize == page; j = (j + 1) % n)
         if (sampleOfUnlistedGas(image, units[j], listed)) return true;
@@ -485,15 +486,19 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     // as both say. Any other where both place the seam at one stop after the newest, so that no trailer
     // elsewhere is the overwritten log's: its trailer lies before the next header with no stop between,
     // and the numbers count on from it to the next header, neither of them a number off the count.
-    // Where the structure shows no stop, one changed number moves the seam by a log, and the newest then
-    // reads as a log like the others: there the dates are asked.
+    // Where the structure shows no stop, the numbers alone place the seam, and one changed number
+    // moves it by a log: the newest then reads as the log before the seam or after it, so those two are
+    // asked their dates; every other log's end the numbers and the structure still tell.
     const bool seamLocated = stops == 1 && numbers.seam && *numbers.seam == stopped.front();
+    const bool seamNumbered = stops == 0 && numbers.seam;
     const auto endTold = [&](size_t k) {
         if (k == newest) return newestTold;
         const Stretch& s = stretches[k];
         const bool nextToOff =
             numbers.outOfCount && (k == *numbers.outOfCount || (k + 1) % m == *numbers.outOfCount);
-        return seamLocated && !nextToOff && s.stops.empty() && !s.otherLogBegins && s.trailer >= 0;
+        const bool nextToSeam = (k + 1) % m == newest || k == (newest + 1) % m;
+        return (seamLocated || (seamNumbered && !nextToSeam)) && !nextToOff && s.stops.empty() &&
+               !s.otherLogBegins && s.trailer >= 0;
     };
     // Every log is checked, the newest too where its trailer ends it. A trailer of a gas its log does not
     // list is another log's. Where its end is left open, its dates are asked (the newest's samples too,

@@ -142,7 +142,9 @@ const char* clockName(Clock c) {
     }
 }
 void setClock(QByteArray& b, const std::vector<qint32>& logs, size_t k, Clock c) {
-    const qint64 by = c == Clock::Back5Minutes ? -300 : c == Clock::On2Hours ? 7200 : ClockResetBy(b, logs[k]);
+    const qint64 by = c == Clock::Back5Minutes ? -300
+                      : c == Clock::On2Hours   ? 7200
+                                               : ClockResetBy(b, logs[k]);
     SetClockWhileLogging(b, logs, k, by);
 }
 
@@ -154,8 +156,9 @@ void sampleInTurn(QByteArray& b, qint32 header, qint32 to) {
     for (int g = 0; g < 6; ++g)
         if (stamp->gases & (1u << g)) gases.push_back(g);
     const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(imageOf(b));
-    size_t k = size_t(std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& u) { return u.at == header; }) -
-                      units.begin());
+    size_t k = size_t(
+        std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& u) { return u.at == header; }) -
+        units.begin());
     size_t turn = 0;
     for (k = (k + 1) % units.size(); units[k].at != to; k = (k + 1) % units.size()) {
         if (units[k].unit != IntervalUnit::Record) continue;
@@ -204,7 +207,8 @@ Want trailerlessMiddleLog(QByteArray& b, const Ring& r, qint64 by) {
         const qint32 trailer = TrailerAfter(b, r.logs[k].header);
         const qint32 end = TrailerDatesOf(b, trailer).last + 6, next = r.logs[k + 1].header;
         if (trailer < 0 || next != nextPage(pageOf(trailer)) || pageOf(trailer) == pageOf(r.logs[k].header) ||
-            b.mid(end - kRing, pageOf(trailer) + kPage - end) != QByteArray(pageOf(trailer) + kPage - end, char(0xFF)))
+            b.mid(end - kRing, pageOf(trailer) + kPage - end) !=
+                QByteArray(pageOf(trailer) + kPage - end, char(0xFF)))
             continue;
         const qint64 n = SamplesBetween(b, r.logs[k].header, trailer);
         b.replace(trailer - kRing, end - trailer, QByteArray(end - trailer, char(0xFF)));
@@ -523,7 +527,8 @@ const std::vector<SeamCase>& seamCases() {
              const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(imageOf(b));
              std::vector<qint32> records;  // the first gas's, then the second's
              for (const bd::RingUnit& u : units)
-                 if (u.unit == IntervalUnit::Record && u.at > header && records.size() < 2) records.push_back(u.at);
+                 if (u.unit == IntervalUnit::Record && u.at > header && records.size() < 2)
+                     records.push_back(u.at);
              SetWord(b, records[0], 0xE000);  // above the first gas's maximum, which is a marker
              SetWord(b, records[1], 0xFEFE);  // a marker reading of the second gas, above its maximum 1
              fitTrailerTo(b, trailer, header);
@@ -587,7 +592,8 @@ const std::vector<SeamCase>& seamCases() {
              const qint32 before = r.logs[r.logs.size() - 2].header;
              return Want{before, NewestEnd::Trailer, -1, {newest.header}};
          }},
-        {"a damaged record of a gas the newest lacks begins the page after its header's: no stop", 32,
+        {"a damaged record of a gas the newest lacks begins the page after its header's: no stop",
+         32,
          {.minGapPages = 1},
          [](QByteArray& b, const Ring& r) {
              const qint32 header = r.logs.back().header, page = nextPage(pageOf(header));
@@ -613,57 +619,90 @@ std::vector<SeamCase> clockCases() {
         const std::string how = clockName(c);
         static std::deque<std::string> names;  // the cases' names, kept for the run
         auto name = [&](const std::string& text) { return names.emplace_back(text).c_str(); };
-        out.push_back({name("a clock " + how + " while a middle log ran, the newest closed by its trailer: as written"),
-                       seed++, {.minGapPages = 1}, [c](QByteArray& b, const Ring& r) {
-                           setClock(b, headersOf(r), shortIntervalLog(b, r, 1, r.logs.size() - 1), c);
-                           return sound(r);
-                       }});
-        out.push_back({name("a clock " + how + " while a middle log ran, the newest open: as written"), seed++,
-                       {.minGapPages = 1, .newestStop = Stop::WithRoom, .tailGasListed = true},
+        out.push_back(
+            {name("a clock " + how + " while a middle log ran, the newest closed by its trailer: as written"),
+             seed++,
+             {.minGapPages = 1},
+             [c](QByteArray& b, const Ring& r) {
+                 setClock(b, headersOf(r), shortIntervalLog(b, r, 1, r.logs.size() - 1), c);
+                 return sound(r);
+             }});
+        out.push_back(
+            {name("a clock " + how + " while a middle log ran, the newest open: as written"),
+             seed++,
+             {.minGapPages = 1, .newestStop = Stop::WithRoom, .tailGasListed = true},
+             [c](QByteArray& b, const Ring& r) {
+                 std::vector<qint32> logs = headersOf(r);
+                 logs.pop_back();  // the newest has no trailer of its own
+                 setClock(b, logs, shortIntervalLog(b, r, 1, r.logs.size() - 1), c);
+                 return Want{r.logs.back().header, NewestEnd::Stopped, nextPage(pageOf(r.newestEnd - 1))};
+             }});
+        // No stop shows the newest's end, so the numbers alone place the seam: only the newest is kept,
+        // a middle log away from the seam as written.
+        out.push_back({name("a clock " + how +
+                            " while a middle log ran, the newest stopped at its page's last "
+                            "byte: as written, the newest kept"),
+                       80 + quint32(c),
+                       {.minGapPages = 1, .newestStop = Stop::NoRoom},
                        [c](QByteArray& b, const Ring& r) {
                            std::vector<qint32> logs = headersOf(r);
-                           logs.pop_back();  // the newest has no trailer of its own
-                           setClock(b, logs, shortIntervalLog(b, r, 1, r.logs.size() - 1), c);
-                           return Want{r.logs.back().header, NewestEnd::Stopped, nextPage(pageOf(r.newestEnd - 1))};
+                           logs.pop_back();
+                           setClock(b, logs, shortIntervalLog(b, r, 1, r.logs.size() - 2), c);
+                           return newestKept(r);
                        }});
         // A newest log of an interval under five minutes.
         const quint32 shortNewest = 61 + quint32(c);
-        out.push_back({name("a clock " + how + " while the newest ran, closed by its trailer: as written"), shortNewest,
-                       {.minGapPages = 1}, [c](QByteArray& b, const Ring& r) {
+        out.push_back({name("a clock " + how + " while the newest ran, closed by its trailer: as written"),
+                       shortNewest,
+                       {.minGapPages = 1},
+                       [c](QByteArray& b, const Ring& r) {
                            EXPECT_LT(r.logs.back().interval, 300);
                            setClock(b, headersOf(r), r.logs.size() - 1, c);
                            return sound(r);
                        }});
-        out.push_back({name("a clock " + how + " while a log ran before a number off the count: kept"), seed++,
-                       {.minGapPages = 1}, [c](QByteArray& b, const Ring& r) {
+        out.push_back({name("a clock " + how + " while a log ran before a number off the count: kept"),
+                       seed++,
+                       {.minGapPages = 1},
+                       [c](QByteArray& b, const Ring& r) {
                            const size_t k = shortIntervalLog(b, r, 1, r.logs.size() - 3);
                            const qint32 off = r.logs[k + 1].header;
                            SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
                            setClock(b, headersOf(r), k, c);
-                           return Want{r.logs.back().header, NewestEnd::Trailer, -1, {r.logs[k].header}, {}, off};
+                           return Want{
+                               r.logs.back().header, NewestEnd::Trailer, -1, {r.logs[k].header}, {}, off};
                        }});
     }
-    out.push_back({"the log number before the newest's off the count, the newest's breaking it too: named, the "
-                   "seam as written",
-                   52, {.minGapPages = 1}, [](QByteArray& b, const Ring& r) {
-                       const qint32 off = r.logs[r.logs.size() - 2].header;
-                       SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
-                       Want w = sound(r);
-                       w.outOfCount = off;
-                       return w;
-                   }});
-    out.push_back({"the second-oldest log number off the count, next to the seam: named, the seam as written", 53,
-                   {.minGapPages = 1}, [](QByteArray& b, const Ring& r) {
+    out.push_back(
+        {"the log number before the newest's off the count, the newest's breaking it too: named, the "
+         "seam as written",
+         52,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const qint32 off = r.logs[r.logs.size() - 2].header;
+             SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
+             Want w = sound(r);
+             w.outOfCount = off;
+             return w;
+         }});
+    out.push_back({"the second-oldest log number off the count, next to the seam: named, the seam as written",
+                   53,
+                   {.minGapPages = 1},
+                   [](QByteArray& b, const Ring& r) {
                        const qint32 off = r.logs[1].header;
                        SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
                        Want w = sound(r);
                        w.outOfCount = off;
                        return w;
                    }});
-    out.push_back({"a middle log without its trailer, the next header dated at its last sample: as written", 54,
-                   {.minGapPages = 1}, [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, 0); }});
-    out.push_back({"a middle log without its trailer, the next header dated a second before its last sample: kept",
-                   54, {.minGapPages = 1}, [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, -1); }});
+    out.push_back({"a middle log without its trailer, the next header dated at its last sample: as written",
+                   54,
+                   {.minGapPages = 1},
+                   [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, 0); }});
+    out.push_back(
+        {"a middle log without its trailer, the next header dated a second before its last sample: kept",
+         54,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, -1); }});
     return out;
 }
 
