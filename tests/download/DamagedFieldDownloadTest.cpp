@@ -125,31 +125,73 @@ TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNa
     }
 }
 
-// A data record changed into another the instrument writes: the second log's first record, a sample
-// of gas 0, read as an event of gas 1 (its value word as the seconds, its run as the status). No byte
-// tells it from a sound record, and the walk does not weigh a log's samples per gas against each
-// other: the log is stored as read, nothing named, and the memory erased.
-TEST_F(DamagedFieldDownloadTest, ASampleReadAsAnEventIsStoredAsReadAndTheMemoryErased) {
-    const testimage::IntervalPlacement second = intervalPlacements()[1];
-    const qint32 firstRecord = second.sections[0] + 2;
-    QByteArray changed = everykind::image(2);
-    ASSERT_EQ(quint8(changed[firstRecord + 2]), 0x80);
-    changed[firstRecord + 2] = char(0x01);
-    QFile f(source);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(changed), changed.size());
-    f.close();
+// everykind::image(2) whose interval ring holds one log, a bar-hole measurement of one gas; `tag` is
+// set to the place of its one gas tag.
+QByteArray oneGasBarHoleImage(qint32& tag) {
+    testimage::MemoryImageBuilder b;
+    b.image() = everykind::image(2);
+    b.fill(modBinaryDump::kIntervalStart, 0x10000, 0xFF);
+    testimage::IntervalLog log = everykind::intervalLog(0, 60);
+    log.header = testimage::LogHeader::withFourGases(0x42);
+    log.header.gases.resize(1);
+    log.header.serialNo = "SN-E2E";
+    log.header.interval = 10;
+    log.header.date = testimage::RawDate::of(2024, 2, 1, 0, 30, 0);
+    for (testimage::IntervalRecord& r : log.sections[0]) r.b2 &= 0xF0;
+    testimage::TrailerGas summary{.tag = 0x60, .avr = 100, .max = 106, .min = 100};
+    summary.maxDate = summary.minDate = log.header.date;
+    testimage::IntervalTrailer trailer;
+    trailer.gases = {summary};
+    trailer.endTag = 0x66;
+    trailer.last = log.header.date;
+    log.trailer = trailer;
+    tag = b.placeIntervalLog(log).header + 60;
+    return b.image();
+}
 
-    sim.setImage(changed);
-    const Content asRead = completeRead(QStringLiteral("reference"));
-    const QString folder = newFolder(QStringLiteral("program"));
-    const RunResult r = run(folder, {}, 90000);
-    EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
-    EXPECT_TRUE(r.erased);
-    EXPECT_FALSE(namesIntervalPlace(r.serialLog, modBinaryDump::kIntervalStart,
-                                    modBinaryDump::kIntervalLastPage + modBinaryDump::kPageSize));
-    const Content stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
-    EXPECT_TRUE(stored == asRead) << difference(asRead, stored);
+// A byte changed into another the instrument writes, which nothing in the image tells from the one
+// written: the log is stored as read, nothing named, and the memory erased.
+// - A data record into another: the second log's first record, a sample of gas 0, read as an event of
+//   gas 1 (its value word as the seconds, its run as the status). The walk does not weigh a log's
+//   samples per gas against each other.
+// - A one-gas log's tag into its slot's tag of the other kind: a bar-hole measurement read as an
+//   interval trend. No other byte tells the kind.
+TEST_F(DamagedFieldDownloadTest, AChangeNoByteTellsIsStoredAsReadAndTheMemoryErased) {
+    struct Untold {
+        const char* name;
+        QByteArray image;
+        qint32 address;
+        quint8 was, value;
+    };
+    const qint32 firstRecord = intervalPlacements()[1].sections[0] + 2;
+    qint32 tag = -1;
+    const QByteArray barHole = oneGasBarHoleImage(tag);
+    const Untold cases[] = {
+        {"a sample read as an event", everykind::image(2), firstRecord + 2, 0x80, 0x01},
+        {"a bar hole's one tag read as an interval trend's", barHole, tag, 0x42, 0x02},
+    };
+    int n = 0;
+    for (const Untold& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray changed = c.image;
+        ASSERT_EQ(quint8(changed[c.address]), c.was);
+        changed[c.address] = char(c.value);
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(changed), changed.size());
+        f.close();
+
+        sim.setImage(changed);
+        const Content asRead = completeRead(QStringLiteral("reference%1").arg(n));
+        const QString folder = newFolder(QStringLiteral("program%1").arg(n++));
+        const RunResult r = run(folder, {}, 90000);
+        EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
+        EXPECT_TRUE(r.erased);
+        EXPECT_FALSE(namesIntervalPlace(r.serialLog, modBinaryDump::kIntervalStart,
+                                        modBinaryDump::kIntervalLastPage + modBinaryDump::kPageSize));
+        const Content stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+        EXPECT_TRUE(stored == asRead) << difference(asRead, stored);
+    }
 }
 
 // One gas tag of an alarm-trend header changed to another slot's tag: onto a slot that has a block
