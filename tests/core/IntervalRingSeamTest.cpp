@@ -536,6 +536,22 @@ const std::vector<SeamCase>& seamCases() {
              SetWord(b, pageOf(trailer) + t.block(0) + 11, 0xFFFF);
              return sound(r);
          }},
+        {"a summary block whose tag names no gas, read as the gas before it, its maximum below that gas's "
+         "readings: not the newest's own",
+         13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);  // every reading 1
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 1);
+             const QByteArray page = b.mid(pageOf(trailer) - kRing, kPage);
+             bd::TrailerLayout t;
+             EXPECT_TRUE(bd::IntervalTrailerLayout(page, trailer % kPage, t));
+             EXPECT_GE(t.blocks, 2);
+             at(b, pageOf(trailer) + t.block(1)) = char(0x0F);
+             SetWord(b, pageOf(trailer) + t.block(1) + 3, 0);
+             return newestKept(r);
+         }},
         {"the tail's trailer retagged to the newest's gas and undated, the samples up to it alike: its end "
          "cannot be told",
          19,
