@@ -676,6 +676,18 @@ std::vector<SeamCase> clockCases() {
                        w.outOfCount = off;
                        return w;
                    }});
+    out.push_back({"a log before a number off the count, its header dated on no calendar: no date denies its "
+                   "trailer, as written",
+                   55, {.minGapPages = 1}, [](QByteArray& b, const Ring& r) {
+                       const size_t k = r.logs.size() / 2;
+                       const qint32 off = r.logs[k + 1].header;
+                       EXPECT_GE(TrailerAfter(b, r.logs[k].header), 0);
+                       SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
+                       at(b, HeaderDateAt(b, r.logs[k].header) + 1) = char(13);  // month 13
+                       Want w = sound(r);
+                       w.outOfCount = off;
+                       return w;
+                   }});
     out.push_back({"a middle log without its trailer, the next header dated at its last sample: as written", 54,
                    {.minGapPages = 1}, [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, 0); }});
     out.push_back({"a middle log without its trailer, the next header dated a second before its last sample: kept",
