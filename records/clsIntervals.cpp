@@ -287,7 +287,10 @@ private:
     }
 
     // The log is whole; after the newest log of a ring written round comes the overwritten tail.
-    void logClosed() { m_state = m_logAt == m_range.newest ? State::Tail : State::BetweenLogs; }
+    void logClosed() {
+        m_state = m_logAt == m_range.newest ? State::Tail : State::BetweenLogs;
+        m_tailBegins = m_state == State::Tail;
+    }
 
     bool newestOpen() const { return logOpen() && m_logAt == m_range.newest; }
 
@@ -380,9 +383,13 @@ private:
 
     // Past named damage and over the overwritten tail: unit by unit, nothing read, up to the next
     // header. In the tail, which belongs to no log, only what hides a log is named: a damaged header,
-    // and a lost grid with a whole header behind it in the page (the log there cannot be told from
-    // the grid).
+    // a lost grid with a whole header behind it in the page (the log there cannot be told from the
+    // grid), and where the tail begins, a mark that begins no unit: the next log's header cut as it was
+    // written, named as between logs.
     bool pass(const bd::RingUnit& u) {
+        const bool tailBegins =
+            std::exchange(m_tailBegins, m_tailBegins && u.unit == IntervalUnit::BlankRest);
+        if (tailBegins && u.unit == IntervalUnit::Damaged && bd::MarkAt(m_bytes, m_st)) return damaged(u);
         switch (u.unit) {
             case IntervalUnit::Header:
                 m_state = State::BetweenLogs;  // read, or named, as anywhere
@@ -430,6 +437,7 @@ private:
         if (newestOpen() && m_range.newestEnd == bd::NewestEnd::Stopped && m_bytesAt == m_range.tail) {
             closeLog();
             m_state = State::Tail;
+            m_tailBegins = true;
         }
         return more;
     }
@@ -462,6 +470,8 @@ private:
     qint32 m_logAt = -1;      // the image address of its header
     bool m_inHeader = false;  // reading its header: an error there leaves it unnamed
     bool m_cut = false;       // a unit ran over the end of its page: the walk ends False
+
+    bool m_tailBegins = false;  // past the newest log's end, before the tail's first unit
 
     records::IntervalTrendSink m_sink{[this](clsInterval& log) { m_logs.refuseLog(log); }};
     QElapsedTimer m_sinceYield;

@@ -25,9 +25,10 @@ public:
     // summary block of a gas the header does not list, or a second one for a gas, is named and its log
     // not stored. A ring with no page blank throughout (written round) is walked from its oldest
     // surviving header round the ring's end back to it: what lies after the newest log is the tail of
-    // the log it wrote over and passes without a word. Where the newest log ends, and which logs cannot
-    // be told whole, comes with the range (core/IntervalRing.h): a newest log without its trailer that
-    // stopped where the ring shows it is stored without a summary; a log whose end the ring's
+    // the log it wrote over and passes without a word, save where it begins with a mark that begins no
+    // unit: a header cut as the instrument wrote it, named as between logs. Where the newest log ends, and
+    // which logs cannot be told whole, comes with the range (core/IntervalRing.h): a newest log without its
+    // trailer that stopped where the ring shows it is stored without a summary; a log whose end the ring's
     // witnesses dispute or cannot tell is named and not stored. A log whose samples or events fall past
     // 9999-12-31 is marked Error, its trend file (when this walk made it and no other log shares it)
     // removed and a line put in FailLine; a log whose trend file another stored log owns is marked

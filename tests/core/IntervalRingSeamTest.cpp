@@ -541,6 +541,22 @@ const std::vector<SeamCase>& seamCases() {
              SetWord(b, pageOf(trailer) + t.block(0) + 11, 0xFFFF);
              return sound(r);
          }},
+        {"a summary block whose tag names no gas, read as the gas before it, its maximum below that gas's "
+         "readings: not the newest's own",
+         13, ringEndDated,
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
+             sampleInTurn(b, header, trailer);  // every reading 1
+             fitTrailerTo(b, trailer, header);
+             summaryWords(b, trailer, 1);
+             const QByteArray page = b.mid(pageOf(trailer) - kRing, kPage);
+             bd::TrailerLayout t;
+             EXPECT_TRUE(bd::IntervalTrailerLayout(page, trailer % kPage, t));
+             EXPECT_GE(t.blocks, 2);
+             at(b, pageOf(trailer) + t.block(1)) = char(0x0F);
+             SetWord(b, pageOf(trailer) + t.block(1) + 3, 0);
+             return newestKept(r);
+         }},
         {"the tail's trailer retagged to the newest's gas and undated, the samples up to it alike: its end "
          "cannot be told",
          19,
@@ -694,6 +710,21 @@ std::vector<SeamCase> clockCases() {
                        w.outOfCount = off;
                        return w;
                    }});
+    out.push_back(
+        {"a log before a number off the count, its header dated on no calendar: no date denies its "
+         "trailer, as written",
+         55,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const size_t k = r.logs.size() / 2;
+             const qint32 off = r.logs[k + 1].header;
+             EXPECT_GE(TrailerAfter(b, r.logs[k].header), 0);
+             SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
+             at(b, HeaderDateAt(b, r.logs[k].header) + 1) = char(13);  // month 13
+             Want w = sound(r);
+             w.outOfCount = off;
+             return w;
+         }});
     out.push_back({"a middle log without its trailer, the next header dated at its last sample: as written",
                    54,
                    {.minGapPages = 1},

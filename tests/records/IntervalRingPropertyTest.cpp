@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/IntervalRingUnits.h"
 #include "records/Damage.h"
 #include "records/IntervalUnits.h"
 #include "records/LogBatch.h"
@@ -342,6 +343,37 @@ TEST_F(IntervalRingPropertyTest, ADamagedTrailerBeforeTheNewestHeaderHidesNoHead
                                                     {platform::SqlParam(newest.names)});
             if (heads.rowCount() > 0) EXPECT_EQ(compare(newest, heads, 0), "") << got.failLine.toStdString();
         }
+    }
+}
+
+// The newest log's header written only its first 2 to 4 bytes (the instrument's power lost as it began
+// the log), what the overwritten log wrote there left after them (here its page the tail begins
+// with, whose record words make no unit behind the mark). A ring with a blank gap after that page
+// names the place; so does the full ring, where that page begins the tail: the erase is held, nothing
+// is stored of the cut log, and every other log is stored whole.
+TEST_F(IntervalRingPropertyTest, ANewestHeaderCutAsItWasWrittenIsNamedAsInARingWithAGap) {
+    IntervalRingWriter writer(3600);
+    const Ring ring = writer.full({.minGapPages = 1, .newestAlone = true});
+    const qint32 newest = ring.logs.back().header - kRingStart;
+    ASSERT_EQ(newest % 0x100, 0);
+    const qint32 tail = (newest + 0x100) % 0x10000;
+    for (int written : {2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(written) + " bytes of the header written");
+        Ring cut = ring;
+        cut.bytes.replace(newest + written, 0x100 - written, ring.bytes.mid(tail + written, 0x100 - written));
+        QByteArray page = cut.bytes.mid(newest, 0x100);
+        ASSERT_EQ(modBinaryDump::PassedIntervalUnitAt(page, 0).unit, modBinaryDump::IntervalUnit::Damaged)
+            << page.toHex(' ').toStdString();
+        // The same with the pages after it up to the oldest header's erased: a gap.
+        QByteArray gapped = cut.bytes;
+        for (qint32 p = tail;
+             p != (ring.oldestHeader - kRingStart) - (ring.oldestHeader - kRingStart) % 0x100;
+             p = (p + 0x100) % 0x10000)
+            gapped.replace(p, 0x100, QByteArray(0x100, char(0xFF)));
+        const Imported withGap = import(gapped);
+        EXPECT_TRUE(withGap.failLine.startsWith(
+            records::DamageLine(records::kIntervalPage, ring.logs.back().header, "")));
+        checkRing(cut, ring.logs.back().header, withGap.failLine);
     }
 }
 
