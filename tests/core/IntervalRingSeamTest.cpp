@@ -199,6 +199,14 @@ void lastDateAtLastSample(QByteArray& b, const Ring& r, qint64 by) {
             DateAt(b, HeaderDateAt(b, header)).addSecs((n - 1) * IntervalOf(b, header) + by));
 }
 
+// The log number of the header at `off` moved off the count: named there, the seam as written.
+Want numberOffTheCount(QByteArray& b, const Ring& r, qint32 off) {
+    SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
+    Want w = sound(r);
+    w.outOfCount = off;
+    return w;
+}
+
 // A middle log whose trailer ends its page, the next header beginning the next page: that trailer
 // erased, as a power loss leaves the log, and the next header dated `by` seconds from the log's last
 // sample (n intervals after its start less one). Before it, that log holds another log's records.
@@ -694,22 +702,12 @@ std::vector<SeamCase> clockCases() {
          52,
          {.minGapPages = 1},
          [](QByteArray& b, const Ring& r) {
-             const qint32 off = r.logs[r.logs.size() - 2].header;
-             SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
-             Want w = sound(r);
-             w.outOfCount = off;
-             return w;
+             return numberOffTheCount(b, r, r.logs[r.logs.size() - 2].header);
          }});
     out.push_back({"the second-oldest log number off the count, next to the seam: named, the seam as written",
                    53,
                    {.minGapPages = 1},
-                   [](QByteArray& b, const Ring& r) {
-                       const qint32 off = r.logs[1].header;
-                       SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
-                       Want w = sound(r);
-                       w.outOfCount = off;
-                       return w;
-                   }});
+                   [](QByteArray& b, const Ring& r) { return numberOffTheCount(b, r, r.logs[1].header); }});
     out.push_back(
         {"a log before a number off the count, its header dated on no calendar: no date denies its "
          "trailer, as written",
@@ -717,13 +715,9 @@ std::vector<SeamCase> clockCases() {
          {.minGapPages = 1},
          [](QByteArray& b, const Ring& r) {
              const size_t k = r.logs.size() / 2;
-             const qint32 off = r.logs[k + 1].header;
              EXPECT_GE(TrailerAfter(b, r.logs[k].header), 0);
-             SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
              at(b, HeaderDateAt(b, r.logs[k].header) + 1) = char(13);  // month 13
-             Want w = sound(r);
-             w.outOfCount = off;
-             return w;
+             return numberOffTheCount(b, r, r.logs[k + 1].header);
          }});
     out.push_back({"a middle log without its trailer, the next header dated at its last sample: as written",
                    54,
