@@ -54,7 +54,19 @@ bool namesIntervalPlace(const QString& serialLog, qint32 from, qint32 to) {
     return false;
 }
 
-class DamagedFieldDownloadTest : public ProgramRunFixture {};
+class DamagedFieldDownloadTest : public ProgramRunFixture {
+protected:
+    // The real program's automatic download into `folder`, the simulator's memory `bytes`.
+    RunResult runOn(const QByteArray& bytes, const QString& folder) {
+        QFile f(source);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+            ADD_FAILURE() << "cannot write " << source.toStdString();
+            return {};
+        }
+        f.close();
+        return run(folder, {}, 90000);
+    }
+};
 
 TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNamedAndNothingErased) {
     const std::vector<testimage::IntervalPlacement> interval = intervalPlacements();
@@ -100,13 +112,8 @@ TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNa
         QByteArray damaged = everykind::image(2);
         ASSERT_EQ(quint8(damaged[c.address]), c.was);
         damaged[c.address] = char(c.value);
-        {
-            QFile f(source);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(f.write(damaged), damaged.size());
-        }
         const QString folder = newFolder(QStringLiteral("program%1").arg(n++));
-        const RunResult r = run(folder, {}, 90000);
+        const RunResult r = runOn(damaged, folder);
         EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
         EXPECT_FALSE(r.complete);
         EXPECT_FALSE(r.erased);
@@ -176,15 +183,10 @@ TEST_F(DamagedFieldDownloadTest, AChangeNoByteTellsIsStoredAsReadAndTheMemoryEra
         QByteArray changed = c.image;
         ASSERT_EQ(quint8(changed[c.address]), c.was);
         changed[c.address] = char(c.value);
-        QFile f(source);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(changed), changed.size());
-        f.close();
-
         sim.setImage(changed);
         const Content asRead = completeRead(QStringLiteral("reference%1").arg(n));
         const QString folder = newFolder(QStringLiteral("program%1").arg(n++));
-        const RunResult r = run(folder, {}, 90000);
+        const RunResult r = runOn(changed, folder);
         EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
         EXPECT_TRUE(r.erased);
         EXPECT_FALSE(namesIntervalPlace(r.serialLog, modBinaryDump::kIntervalStart,
@@ -237,13 +239,8 @@ TEST_F(DamagedFieldDownloadTest, AnAlarmTrendGasTagMovedToAnotherSlotIsNamedAndN
         QByteArray damaged = image;
         ASSERT_EQ(quint8(damaged[c.address]), c.was);
         damaged[c.address] = char(c.value);
-        {
-            QFile f(source);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(f.write(damaged), damaged.size());
-        }
         const QString folder = newFolder(QStringLiteral("tag%1").arg(n++));
-        const RunResult r = run(folder, {}, 90000);
+        const RunResult r = runOn(damaged, folder);
         EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
         EXPECT_FALSE(r.complete);
         EXPECT_FALSE(r.erased);
@@ -329,13 +326,8 @@ TEST_F(DamagedFieldDownloadTest, ASnapshotHistoryOrScaleFieldNotAsWrittenIsNamed
         QByteArray damaged = image;
         ASSERT_EQ(quint8(damaged[c.address]), c.was);
         damaged[c.address] = char(c.value);
-        {
-            QFile f(source);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(f.write(damaged), damaged.size());
-        }
         const QString folder = newFolder(QStringLiteral("field%1").arg(n++));
-        const RunResult r = run(folder, {}, 90000);
+        const RunResult r = runOn(damaged, folder);
         EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
         EXPECT_FALSE(r.complete);
         EXPECT_FALSE(r.erased);
