@@ -34,6 +34,16 @@ bool trailerShaped(QByteArrayView bytes, int at, bool anyFirstTag) {
     return !IntervalTrailerHasBadDate(bytes, at) && followedAsWritten(bytes, t.end);
 }
 
+// A trailer as the instrument writes it whatever follows it: every block tagged for a gas and every
+// date one a calendar holds. Bytes after it that are no unit are then damage of their own place.
+bool wholeTrailer(QByteArrayView bytes, int at) {
+    TrailerLayout t;
+    if (!IntervalTrailerLayout(bytes, at, t)) return false;
+    for (int k = 0; k < t.blocks; ++k)
+        if (!IsIntervalTrailerTag(at8(bytes, t.block(k)))) return false;
+    return !IntervalTrailerHasBadDate(bytes, at);
+}
+
 // A data record some log could hold: a sample of a gas slot (0-5) in a run of one or more, or an
 // event of a gas slot or of every gas (15).
 bool recordOfSomeLog(QByteArrayView bytes, int at) {
@@ -159,6 +169,8 @@ PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
         case GridUnit::SectionMark:
             return {IntervalUnit::SectionMark, int(step.next)};
         case GridUnit::Trailer:
+            // An end tag read where a block's tag was leaves the trailer without its end.
+            if (IntervalTrailerEnd(bytes, at) < 0 && !wholeTrailer(bytes, at)) return {IntervalUnit::Damaged};
             return {IntervalUnit::Trailer, int(step.next)};
         default:
             return {IntervalUnit::Damaged};

@@ -153,6 +153,8 @@ int whyText(records::UnstoredWhy why) {
             return 5479;
         case records::UnstoredWhy::FileTaken:
             return 5480;
+        case records::UnstoredWhy::FileFailed:
+            return 5487;
     }
     return 5479;
 }

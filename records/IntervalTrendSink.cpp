@@ -11,9 +11,13 @@ void IntervalTrendSink::open(clsInterval& log) {
     if (m_open) return;
     const QString path = log.TrendFilePath();
     m_barred = false;
+    m_storedAlready = false;
     if (!m_created.contains(path)) {
         const bool existed = QFile::exists(path);
         m_barred = log.TrendFileOfAnotherLog();
+        // A log stored before keeps the file its sound read wrote: a read struck by damage later
+        // must not write over it.
+        m_storedAlready = !m_barred && existed && log.CheckDuplicate();
         if (!m_barred && !existed) {
             m_created.insert(path, &log);
             log.setMadeTrendFile(true);
@@ -24,6 +28,8 @@ void IntervalTrendSink::open(clsInterval& log) {
     }
     if (m_barred)
         m_refuse(log);
+    else if (m_storedAlready)
+        ;  // its records are passed over
     else if (!m_file.open(path))
         throw m_file.error();
     m_open = true;
@@ -32,7 +38,7 @@ void IntervalTrendSink::open(clsInterval& log) {
 void IntervalTrendSink::close() {
     if (!m_open) return;
     m_open = false;
-    if (!m_barred && !m_file.close()) throw m_file.error();
+    if (!passing() && !m_file.close()) throw m_file.error();
 }
 
 bool IntervalTrendSink::made(const clsInterval& log) const {
@@ -40,7 +46,7 @@ bool IntervalTrendSink::made(const clsInterval& log) const {
 }
 
 void IntervalTrendSink::drop(clsInterval& log, bool takeAway) {
-    if (m_open && !m_barred) m_file.close();
+    if (m_open && !passing()) m_file.close();
     m_open = false;
     if (takeAway && made(log)) TakeAwayTrendFile(log.TrendFilePath());
 }

@@ -24,8 +24,9 @@ public:
     // The log's trend file, open for its data sections from here until close (once a log: a second
     // section writes on). Throws TrendFileError when it cannot be made or opened.
     void open(clsInterval& log);
-    // False while the open log's records are passed over: its file is another stored log's.
-    bool writing() const { return m_open && !m_barred; }
+    // False while the open log's records are passed over: its file is another stored log's, or its
+    // own as a read before stored it.
+    bool writing() const { return m_open && !passing(); }
     modTrendFile::TrendFileWriter& file() { return m_file; }
     // Throws TrendFileError when what was written cannot be flushed.
     void close();
@@ -40,10 +41,13 @@ public:
     bool made(const clsInterval& log) const;
 
 private:
+    bool passing() const { return m_barred || m_storedAlready; }
+
     std::function<void(clsInterval&)> m_refuse;
     modTrendFile::TrendFileWriter m_file;
     bool m_open = false;
     bool m_barred = false;
+    bool m_storedAlready = false;
     // Trend files this walk brought into being, with the log that did: a dropped log's own file is
     // taken away again, as nothing will ever read it; a file two logs wrote is neither's to take away.
     QHash<QString, clsInterval*> m_created;

@@ -23,7 +23,7 @@ using records::IntervalUnit;
 // One walk of the ring over its decode (core/IntervalRingUnits.h): the units the decode found on each
 // page's grid, each checked against the log it belongs to. A unit begins at a page's offset 0 and
 // where the one before it ends, never elsewhere. Whatever is none of the units the instrument writes is
-// named once and never read as something else: the log it struck keeps what it got, and the walk goes
+// named once and never read as something else: the log it struck is not stored, and the walk goes
 // on at the next log header. Past damage the walk follows the decode: where the grid is lost it goes
 // on at a whole header further on in the page, or at the next page's offset 0.
 //
@@ -64,12 +64,17 @@ public:
             // The log whose file could not be written is not stored, nor the part of a file it made
             // kept; the import names the file and the cause.
             m_sink.fail(m_log.get());
-            if (m_log) m_log->setError(true);
+            if (m_log && !m_log->Error()) {
+                m_log->setError(true);
+                m_logs.leaveUnstored(*m_log, records::UnstoredWhy::FileFailed, m_logAt);
+            }
             throw;
         } catch (const std::exception& e) {
             qCWarning(lcCaught) << "interval trend walk ended:" << e.what();
-            // A header that cannot be read whole cannot name its log truly: that log is never stored.
+            // A header that cannot be read whole cannot name its log truly: that log is never stored;
+            // nor is a log the walk left half read.
             if (m_inHeader && m_log) m_log->setError(true);
+            if (!m_inHeader && logOpen()) struck();
             return false;
         }
     }
@@ -131,6 +136,7 @@ private:
                 const bool hides = u.unit == IntervalUnit::Damaged && k + 1 < to;
                 if (u.unit == IntervalUnit::DamagedHeader || hides) {
                     name(u.at, hides ? records::kNotARecord : records::kDamagedHeader);
+                    if (!hides) m_logs.leaveDamagedHeader(m_image, u.at);
                     // What follows it up to the start is that log's: named with it.
                     m_state = State::Lost;
                     return;
@@ -175,10 +181,16 @@ private:
                 return trailer(u);
             case IntervalUnit::BlankRest:
                 return nextPage();
-            case IntervalUnit::DamagedHeader:
-                // Where a mark is due, a header whose mark changed is a place without its mark.
-                return lose(u, inSection() || bd::MarkAt(m_bytes, m_st) ? records::kDamagedHeader
-                                                                        : records::kNoRecordMark);
+            case IntervalUnit::DamagedHeader: {
+                // Where a mark is due, a header whose mark changed is a place without its mark. It
+                // begins the next log, so the open log ends before it as read.
+                const char* what = inSection() || bd::MarkAt(m_bytes, m_st) ? records::kDamagedHeader
+                                                                            : records::kNoRecordMark;
+                closeLog();
+                lose(u, what);
+                m_logs.leaveDamagedHeader(m_image, u.at);
+                return true;
+            }
             case IntervalUnit::DamagedTrailer:
                 // A trailer laid out whole behind a changed mark byte is its log's summary as
                 // written; one whose kind byte changed cannot tell its first gas.
@@ -224,22 +236,32 @@ private:
         m_log->SetHeader(m_bytes, m_st);
         m_inHeader = false;
         m_state = State::InLog;
-        // A field that names what the instrument never writes, or a date no calendar holds: named, and
-        // the log stored as read unless its gas blocks are what was misread.
+        // A field that names what the instrument never writes, a date no calendar holds or a log
+        // number off the count: named, and the log is not stored, as what it names may be misread.
         if (field.what) name(m_bytesAt + field.at, field.what);
         if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDateStored);
         if (std::find(m_range.kept.begin(), m_range.kept.end(), m_logAt) != m_range.kept.end())
             keepOnInstrument();
         else if (gasBlocksMisread)
             keepForItsGasBlocks();
+        else if (field.what || records::IsBadDate(m_log->Header().Dates) || m_logAt == m_range.outOfCount)
+            struck();
         return true;
     }
 
     // A gas block listed twice or of a scale or unit no gas has reads one gas's samples under another
     // or at another scale: named above, not stored, and the instrument keeps it.
     void keepForItsGasBlocks() {
-        m_logs.keepDamagedLog(*m_log, m_logAt);
+        struck();
         m_state = State::Lost;
+    }
+
+    // Damage was named in the open log: nothing of it is stored, not even what was read soundly, so
+    // it never counts as stored and a later sound read stores it whole. It is listed, the part of a
+    // trend file this walk made for it taken away, and its records are passed over from here on.
+    void struck() {
+        if (!m_log || m_log->Error()) return;
+        m_sink.drop(*m_log, m_logs.keepDamagedLog(*m_log, m_logAt));
     }
 
     // A data section: records from mark + 2 on, up to the next mark, across pages.
@@ -251,8 +273,8 @@ private:
         return true;
     }
 
+    // A whole trailer as the decode reads it: what follows it is a unit, or damage, of its own.
     bool trailer(const bd::RingUnit& u) {
-        if (records::IntervalTrailerEnd(m_bytes, m_st) < 0) return lose(u, records::kTrailerWithoutEnd, true);
         if (!logOpen()) return lose(u, records::kTrailerWithNoLog);
         closeTrendFile();
         readTrailer();
@@ -265,7 +287,10 @@ private:
         const bool alienGas = !summaryOfItsGases();
         m_log->SetTrailer(m_bytes, m_st);
         logClosed();
-        if (badDate) name(at, records::kBadDateStored);
+        if (badDate) {
+            name(at, records::kBadDateStored);
+            struck();
+        }
         if (alienGas) keepForItsSummary(at);
     }
 
@@ -275,8 +300,7 @@ private:
     // not stored, its part of a trend file taken away, and the instrument keeps it.
     void keepForItsSummary(qint32 at) {
         name(at, records::kSummaryOfUnlistedGas);
-        if (m_log->Error()) return;
-        m_sink.drop(*m_log, m_logs.keepDamagedLog(*m_log, m_logAt));
+        struck();
     }
 
     bool summaryOfItsGases() const {
@@ -309,6 +333,7 @@ private:
     bool damagedTrailer(const bd::RingUnit& u, bool kindWhole) {
         name(u.at, records::kDamagedTrailer);
         closeTrendFile();
+        if (logOpen()) struck();
         if (logOpen() && kindWhole) {
             readTrailer();
         } else if (logOpen()) {
@@ -342,38 +367,21 @@ private:
         }
     }
 
-    // One damaged record among whole ones is passed over and its log goes on: where the decode's
-    // units after it in the page are records up to the next mark or the page's blank rest. Anything
-    // else loses the rest of the log.
+    // A damaged record among records (the decode's unit: records run on after it to the next mark) is
+    // one unit of a stretch: named, the grid kept past it, and its log not stored.
     bool damagedRecord(const bd::RingUnit& u, const char* what) {
-        if (recordsFollow()) {
-            name(u.at, what, bd::kIntervalRecordSize, m_logAt);
-            past(u);
-            return true;
-        }
-        return lose(u, what);
-    }
-
-    bool recordsFollow() const {
-        for (size_t k = m_unit + 1; k < m_pageEnd; ++k) switch (m_units[k].unit) {
-                case IntervalUnit::Record:
-                    continue;
-                case IntervalUnit::Header:
-                case IntervalUnit::SectionMark:
-                case IntervalUnit::Trailer:
-                case IntervalUnit::BlankRest:
-                    return true;
-                default:
-                    return false;
-            }
+        name(u.at, what, bd::kIntervalRecordSize, m_logAt);
+        struck();
+        past(u);
         return true;
     }
 
     // Damage the ring's structure does not get over: named (once until the next header), the log it
-    // struck keeps what it got, and the walk passes on past the unit to the next log header. A unit
+    // struck is not stored, and the walk passes on past the unit to the next log header. A unit
     // cut by its page end would end the walk: it goes on, but ends False.
     bool lose(const bd::RingUnit& u, const char* what, bool cut = false) {
         if (m_state != State::Lost && what) name(m_bytesAt + m_st, what);
+        if (logOpen()) struck();
         closeLog();
         m_state = State::Lost;
         m_cut = m_cut || cut;
@@ -407,7 +415,10 @@ private:
     }
 
     bool passDamage(const bd::RingUnit& u, const char* what) {
-        if (m_state == State::Tail && what) name(u.at, what);
+        if (m_state == State::Tail && what) {
+            name(u.at, what);
+            if (u.unit == IntervalUnit::DamagedHeader) m_logs.leaveDamagedHeader(m_image, u.at);
+        }
         m_state = State::Lost;
         past(u);
         return true;
@@ -442,7 +453,10 @@ private:
         return more;
     }
 
-    void openTrendFile() { m_sink.open(*m_log); }
+    // A log struck by damage writes no file: it is not stored.
+    void openTrendFile() {
+        if (!m_log->Error()) m_sink.open(*m_log);
+    }
     void closeTrendFile() { m_sink.close(); }
 
     void closeLog() {
@@ -511,7 +525,8 @@ void clsIntervals::refuseLog(clsInterval& log) {
 
 bool clsIntervals::keepDamagedLog(clsInterval& log, qint64 place) {
     log.setError(true);
-    leaveUnstored(log, records::UnstoredWhy::Damaged, place);
+    // A log a sound read stored before stays stored: it is no log left unstored.
+    if (!log.CheckDuplicate()) leaveUnstored(log, records::UnstoredWhy::Damaged, place);
     return !trendFileShared(log);
 }
 
@@ -528,6 +543,18 @@ bool clsIntervals::dropDamagedLog(clsInterval& log, const char* why, qint64 plac
     addFailLine(QStringLiteral("Interval Trend log %1 damaged, not stored: %2")
                     .arg(log.Header().Names, QString::fromUtf8(why)));
     return !trendFileShared(log);
+}
+
+void clsIntervals::leaveDamagedHeader(const QByteArray& image, qint32 at) {
+    const QByteArray bytes = bd::ReadDumpBytes(image, at - at % bd::kPageSize, bd::kPageSize);
+    clsInterval log;
+    int st = at % bd::kPageSize;
+    try {
+        log.SetHeader(bytes, st);
+    } catch (const std::exception& e) {
+        qCWarning(lcCaught) << "damaged interval header not read for its listing:" << e.what();
+    }
+    leaveUnstored(log, records::UnstoredWhy::Damaged, at);
 }
 
 void clsIntervals::leaveUnstored(const clsInterval& log, records::UnstoredWhy why, qint64 place) {

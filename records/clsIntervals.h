@@ -17,23 +17,24 @@ public:
     // (records/IntervalUnits.h): a log header, a data section's mark, a data record of a gas the header
     // lists in a run of one or more, a trailer, or FFh to the end of the page. Whatever is none of them
     // is named in FailLine (records/Damage.h), one line a stretch: a damaged record among whole ones is
-    // passed over and its log goes on; any other damage ends the log it struck, which keeps what it
-    // got, and the walk goes on at the next log header, so no log takes another's records. A header or
-    // trailer whose mark or kind byte changed is told by what is laid out after it; a trailer's with a
-    // whole kind byte still gives its log's summary. A date no calendar holds, a gas tag naming a slot
-    // listed already or an interval of 0 in a header is named, the log kept as read. A trailer with a
-    // summary block of a gas the header does not list, or a second one for a gas, is named and its log
-    // not stored. A ring with no page blank throughout (written round) is walked from its oldest
-    // surviving header round the ring's end back to it: what lies after the newest log is the tail of
-    // the log it wrote over and passes without a word, save where it begins with a mark that begins no
-    // unit: a header cut as the instrument wrote it, named as between logs. Where the newest log ends, and
-    // which logs cannot be told whole, comes with the range (core/IntervalRing.h): a newest log without its
-    // trailer that stopped where the ring shows it is stored without a summary; a log whose end the ring's
-    // witnesses dispute or cannot tell is named and not stored. A log whose samples or events fall past
-    // 9999-12-31 is marked Error, its trend file (when this walk made it and no other log shares it)
-    // removed and a line put in FailLine; a log whose trend file another stored log owns is marked
-    // Error and its records passed over. After these, and after a header or trailer that runs over its
-    // page, the walk goes on but ends False. Lets the message loop run every few milliseconds of work.
+    // passed over and the records after it are still checked; any other damage ends the log it struck, and
+    // the walk goes on at the next log header, so no log takes another's records. A log in which damage
+    // was named (a record, its header's fields or date or log number, its trailer) is not stored at all
+    // and is listed unstored: what a damaged read stored would count as stored, and the next sound read
+    // could not mend it. A header or trailer whose mark or kind byte changed is told by what is laid out
+    // after it; a log behind such a header is listed too. A trailer with a summary block of a gas the
+    // header does not list, or a second one for a gas, is named and its log not stored. A ring with no page
+    // blank throughout (written round) is walked from its oldest surviving header round the ring's end back
+    // to it: what lies after the newest log is the tail of the log it wrote over and passes without a word,
+    // save where it begins with a mark that begins no unit: a header cut as the instrument wrote it, named as
+    // between logs. Where the newest log ends, and which logs cannot be told whole, comes with the range
+    // (core/IntervalRing.h): a newest log without its trailer that stopped where the ring shows it is stored
+    // without a summary; a log whose end the ring's witnesses dispute or cannot tell is named and not stored.
+    // A log whose samples or events fall past 9999-12-31 is marked Error, its trend file (when this walk made
+    // it and no other log shares it) removed and a line put in FailLine; a log whose trend file another
+    // stored log owns is marked Error and its records passed over. After these, and after a header or trailer
+    // that runs over its page, the walk goes on but ends False. Lets the message loop run every few
+    // milliseconds of work.
     bool ReadBinaryLog(const QString& fpath) override;
 
     // How much work runs between two turns of the message loop.
@@ -48,6 +49,9 @@ private:
     // Marks the log damaged and lists it unstored, its damage named by the walk at its place; true
     // when its trend file is its alone to take away.
     bool keepDamagedLog(clsInterval& log, qint64 place);
+    // A header whose mark or kind byte changed at `at`: its log is listed unstored, with what of its
+    // header can be read.
+    void leaveDamagedHeader(const QByteArray& image, qint32 at);
     bool trendFileShared(const clsInterval& log) const;
     void refuseLog(clsInterval& log);
     // The log goes on the list of those not stored, with why.

@@ -61,8 +61,17 @@ TEST_F(DamagedIntervalRingDownloadTest, ABarHoleHeaderAfterADataPageWithItsMarkC
     const QString line =
         QStringLiteral("Interval Trend ring at %1h: a log header whose record mark or kind byte is damaged")
             .arg(QString::number(barHole, 16).toUpper());
-    // The place named on the screen, then what it means and what comes next, and the run's red end.
-    EXPECT_EQ(stepLines(),
+    // The bar hole listed as not stored, the place named on the screen, then what it means and what
+    // comes next, and the run's red end.
+    std::vector<InfoLine> lines = stepLines();
+    ASSERT_FALSE(lines.empty());
+    const InfoLine listed = lines.front();
+    EXPECT_EQ(listed.colour, R);
+    for (const QString& part :
+         {QStringLiteral("SN-BH"), QString::number(barHole, 16).toUpper() + "h", modMain::LoadResText(5479)})
+        EXPECT_TRUE(listed.text.contains(part)) << listed.text.toStdString();
+    lines.erase(lines.begin());
+    EXPECT_EQ(lines,
               (std::vector<InfoLine>{{modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R},
                                      {line, R},
                                      {modMain::LoadResText(5481).trimmed(), DownloadControl::kAutoStart},

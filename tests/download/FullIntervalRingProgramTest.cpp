@@ -254,7 +254,7 @@ QByteArray changedLog(QByteArray bytes, Change change, const Ring& ring) {
 
 // A linear ring in which a log's header shares its page with the trailer of the log before, that
 // trailer's end tag damaged (26h read as 27h): from the first seed on that writes such a ring.
-Ring linearWithSharedPage(quint32 seed) {
+Ring linearWithSharedPage(quint32 seed, QString* struck = nullptr) {
     using namespace testimage;
     for (;; ++seed) {
         Ring ring = IntervalRingWriter(seed).linear();
@@ -262,6 +262,7 @@ Ring linearWithSharedPage(quint32 seed) {
             const qint32 trailer = TrailerAfter(ring.bytes, ring.logs[k].header);
             if (trailer < 0 || trailer / 0x100 != ring.logs[k + 1].header / 0x100) continue;
             ring.bytes[TrailerDatesOf(ring.bytes, trailer).last - 1 - 0x40000] ^= 0x01;
+            if (struck) *struck = ring.logs[k].names;
             return ring;
         }
     }
@@ -290,7 +291,13 @@ QByteArray changed(QByteArray bytes, Change change, qint32 at) {
 }
 
 // A clock a person set while a log ran (the log numbers and the ring's structure tell its end).
-enum class Clock { None, Back5MinutesInAMiddleLog, On2HoursInAMiddleLog, ResetInAMiddleLog, Back5MinutesInTheNewest };
+enum class Clock {
+    None,
+    Back5MinutesInAMiddleLog,
+    On2HoursInAMiddleLog,
+    ResetInAMiddleLog,
+    Back5MinutesInTheNewest
+};
 
 // A full ring from the first seed on whose log in question has an interval under five minutes (so that
 // its dates alone deny it), the clock set while that log ran: a middle log, or the newest.
@@ -312,7 +319,8 @@ Ring ringWithClockSet(quint32 seed, const FullRingWish& wish, Clock clock) {
         // A log is named after its start: the logs begun by the new clock are named by it.
         for (StoredInterval& log : ring.logs) {
             const QDateTime t = DateAt(ring.bytes, HeaderDateAt(ring.bytes, log.header));
-            log.names = t.toString(QStringLiteral("'iv'ddHHmmss")) + log.names.mid(log.names.indexOf(QLatin1Char('_')));
+            log.names = t.toString(QStringLiteral("'iv'ddHHmmss")) +
+                        log.names.mid(log.names.indexOf(QLatin1Char('_')));
         }
         return ring;
     }
@@ -366,18 +374,23 @@ TEST_F(FullIntervalRingProgramTest, EveryLogIsStoredAsTheRingWithItsGapErasedSto
           .tailCrossesRingEnd = true}},
         {"the clock set back before the newest logs", 17, {.clockSetBack = true}},
         {"a wrapped ring, the clock set back before the newest logs", 18, {}, false, true},
-        {"the clock set back 5 minutes while a middle log ran, the newest open, the oldest header at 4B000h", 19,
-         open4B000, false, false, Clock::Back5MinutesInAMiddleLog},
+        {"the clock set back 5 minutes while a middle log ran, the newest open, the oldest header at 4B000h",
+         19, open4B000, false, false, Clock::Back5MinutesInAMiddleLog},
         {"the clock set on 2 hours while a middle log ran, the newest open, the oldest header at 43010h", 20,
          open43010, false, false, Clock::On2HoursInAMiddleLog},
         {"the clock reset to 2000-01-01 while a middle log ran, the newest open, the oldest header at 4B000h",
          21, open4B000, false, false, Clock::ResetInAMiddleLog},
-        {"the clock set back 5 minutes while the newest ran, closed by its trailer, old records after it", 22,
-         {.minGapPages = 1}, false, false, Clock::Back5MinutesInTheNewest},
+        {"the clock set back 5 minutes while the newest ran, closed by its trailer, old records after it",
+         22,
+         {.minGapPages = 1},
+         false,
+         false,
+         Clock::Back5MinutesInTheNewest},
     };
     const int count = int(std::size(cases));
     std::vector<Ring> rings;
     std::vector<std::unique_ptr<SideRun>> runs;
+    QString struckLog;  // the log whose trailer's end tag the linear ring's case damages
     for (int n = 0; n < count; ++n) {
         testimage::RingWriterOptions options;
         options.markShapes = cases[n].markShapes;
@@ -527,9 +540,11 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
     std::vector<qint32> places;  // ring offset of each case's change
     std::vector<QByteArray> images;
     std::vector<std::unique_ptr<SideRun>> runs;
+    QString struckLog;  // the log whose trailer's end tag the linear ring's case damages
     for (int n = 0; n < count; ++n) {
         const Case& c = cases[n];
-        rings.push_back(c.linear ? linearWithSharedPage(c.seed) : IntervalRingWriter(c.seed).full(c.wish));
+        rings.push_back(c.linear ? linearWithSharedPage(c.seed, &struckLog)
+                                 : IntervalRingWriter(c.seed).full(c.wish));
         const Ring& ring = rings.back();
         qint32 at = -1;
         if (c.change == Change::TrailerMark || c.change == Change::TrailerKind)
@@ -608,9 +623,12 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
         }
         if (c.newestKept) EXPECT_FALSE(logs.count(ring.logs.back().names)) << "the newest log stored";
         if (c.linear) {
-            // Every log whose header is whole is stored, the one behind the damaged trailer too.
+            // Every log whose header is whole is stored, save the one the damaged trailer closes: damage
+            // was named in it, and a sound read stores it whole.
+            ASSERT_FALSE(struckLog.isEmpty());
+            EXPECT_FALSE(logs.count(struckLog)) << struckLog.toStdString() << " stored";
             for (const testimage::StoredInterval& log : ring.logs)
-                if (log.stored)
+                if (log.stored && log.names != struckLog)
                     EXPECT_TRUE(logs.count(log.names)) << log.names.toStdString() << " not stored";
         }
         if (c.change == Change::TrailerMark || c.change == Change::TrailerKind) {

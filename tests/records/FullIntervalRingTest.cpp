@@ -309,7 +309,8 @@ TEST_F(FullIntervalRingTest, ANewestLogEndingAtTheRingsLastByte) {
 }
 
 // A middle log's number off the count of the logs before and after it: named at its place, the seam
-// as the ring shows it, every log stored.
+// as the ring shows it, every other log stored. That log is not: its number was misread, and a sound
+// read stores it whole.
 TEST_F(FullIntervalRingTest, ALogNumberOffTheCountIsNamedAndTheRingStored) {
     Written w = writeRound(sequence(70), 0x40a34);
     std::vector<qint32> headers;
@@ -325,7 +326,9 @@ TEST_F(FullIntervalRingTest, ALogNumberOffTheCountIsNamedAndTheRingStored) {
     const auto got = read(w.image, &failLine);
     EXPECT_EQ(failLine, records::DamageLine(records::kIntervalPage, h + 2, records::kLogNumberOutOfCount));
     EXPECT_EQ(got.size(), w.survivors.size());
-    for (const auto& [name, seen] : got) EXPECT_FALSE(seen.error) << name.toStdString();
+    int struck = 0;
+    for (const auto& [name, seen] : got) struck += seen.error;
+    EXPECT_EQ(struck, 1);
 }
 
 // The ring's finder: the oldest surviving header follows the newest log's, wherever the ring begins.

@@ -35,7 +35,8 @@ TrailerGas trailerGas(int gas, quint16 avr, quint16 max, quint16 min, quint8 tag
     return t;
 }
 
-// An interval trend with samples, a run, an event for all gases and a skipped record.
+// An interval trend with samples, a run and an event for all gases. (A record of a gas the header
+// does not list is damage, and its log is not stored: StruckIntervalLogTest.)
 IntervalLog logWithEvents() {
     IntervalLog log;
     log.header = LogHeader::withFourGases();
@@ -43,8 +44,7 @@ IntervalLog logWithEvents() {
     log.header.interval = 60;
     log.header.date = RawDate::of(2015, 6, 23, 10, 5, 3);
     log.sections = {{IntervalRecord::sample(0, 0x0040, 3), IntervalRecord::sample(1, 209, 2),
-                     IntervalRecord::event(15, 1200, 5), IntervalRecord::sample(2, 0, 1),
-                     IntervalRecord::sample(7, 5, 1)}};
+                     IntervalRecord::event(15, 1200, 5), IntervalRecord::sample(2, 0, 1)}};
     IntervalTrailer trailer;
     trailer.gases = {trailerGas(0, 64, 64, 64), trailerGas(1, 209, 209, 209)};
     trailer.gases[1].minDateOver = true;
@@ -357,9 +357,10 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
              noisy.sections.push_back(junk);
              b.placeIntervalLog(noisy, 0x40100);
          },
+         // The noisy log is damaged: it is not stored.
          -1,
          true,
-         {"IV1", "RUN"}},
+         {"IV1"}},
         {"truncated inside a data section",
          [](MemoryImageBuilder& b) {
              b.placeIntervalLog(logWithEvents());
@@ -529,9 +530,7 @@ TEST_F(IntervalTrendTest, ALogRunningPastTheCalendarIsNotStoredAndTheLogsBeforeI
     EXPECT_EQ(unstored.start, makeDate(2099, 12, 31, 23, 3, 50));
     EXPECT_EQ(unstored.why, records::UnstoredWhy::Damaged);
     EXPECT_EQ(QStringLiteral("%1 L").arg(unstored.place / 0x100 * 0x100), logs.begin()[1].first);
-    // The first log's sample of gas 7, which its header does not list, is named too.
     EXPECT_EQ(logs.FailLine().toStdString(),
-              "Interval Trend ring at 400CBh: a data record of a gas the log's header does not list\r\n"
               "Interval Trend log iv31230350_WILD damaged, not stored: interval trend sample "
               "dated past 9999-12-31");
 
