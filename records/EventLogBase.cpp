@@ -143,10 +143,8 @@ LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page) {
     log.SetHeader(page, pos);
     pos += 2;  // two bytes between header and events are not read
     const bool wellFormed = ReadEventList(log, page, pos);
-    if (const HeaderDamage header = HeaderGasDamage(page, 0, log.Kind().header)) {
-        log.setError(true);
+    if (const HeaderDamage header = HeaderGasDamage(page, 0, log.Kind().header))
         return {log.Header().Dates, header.what};
-    }
     return {log.Header().Dates, wellFormed ? nullptr : kEventListNotWellFormed};
 }
 
