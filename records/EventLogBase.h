@@ -38,9 +38,11 @@ struct EventKind {
     const char* headName;    // Log_Head.Names of the head
     const char* eventTable;  // the detail table
     bool headWithLogNo;      // the alarm head stores the first log's LogNo, the trouble head none
-    bool testUnderNewHead;   // the trouble kind inserts without a duplicate test under a head it just made
-    bool bodyGas;            // gas number 15 is the instrument body ("Body")
-    bool clearKeepsGasNo;    // trouble: clearing resets the status and the date (to now), keeps the gas
+    // The trouble kind keeps equal events of one log as rows of their own, as many as the log holds,
+    // under a head it just made or one stored before alike; the alarm kind keeps one row of them.
+    bool keepsEqualEvents;
+    bool bodyGas;          // gas number 15 is the instrument body ("Body")
+    bool clearKeepsGasNo;  // trouble: clearing resets the status and the date (to now), keeps the gas
 };
 
 extern const EventKind kAlarmEventKind;
