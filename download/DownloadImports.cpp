@@ -138,6 +138,8 @@ QString kindName(int kind) {
             return modMain::LoadResText(5627);
         case records::kTypeTroubleEvents:
             return modMain::LoadResText(5628);
+        case records::kTypePowerEvents:
+            return modMain::LoadResText(5629);
         default:
             return modMain::LoadResText(5624);
     }
@@ -153,7 +155,7 @@ int whyText(records::UnstoredWhy why) {
             return 5479;
         case records::UnstoredWhy::FileTaken:
             return 5480;
-        case records::UnstoredWhy::FileFailed:
+        case records::UnstoredWhy::FileNotWritten:
             return 5487;
     }
     return 5479;
@@ -172,7 +174,10 @@ QString unstoredLine(const records::UnstoredLog& log) {
 // The logs the walk did not store and the damage it named, on the screen; the serial log has every
 // line of FailLine already.
 void tellNotStored(ImportContext& c, const records::UnstoredLogs& unstored, const QStringList& named) {
-    for (const records::UnstoredLog& log : unstored) {
+    for (records::UnstoredLog log : unstored) {
+        // A power page holds no identity: its events are the instrument's, as their head is.
+        if (log.kind == records::kTypePowerEvents && c.instrument)
+            log.serialNo = modMain::DashIfBlank(c.instrument->SerialNo(), 2);
         c.tell(unstoredLine(log), DownloadControl::kRed);
         c.notStored.logs.push_back(log);
     }

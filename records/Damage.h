@@ -42,7 +42,8 @@ inline constexpr const char* kBlockWordOtherHeader = "a block word that names an
 inline constexpr const char* kBlockWordErased = "a block word that names an erased block";
 inline constexpr const char* kBlockWordShared = "a block word that names samples another header names too";
 inline constexpr const char* kDatedAsAnotherLog = "a log header with the date and identity of another log";
-inline constexpr const char* kBadDateStored = "a date no calendar holds, stored as 1900-01-01";
+// In a log that is then not stored.
+inline constexpr const char* kBadDate = "a date no calendar holds";
 inline constexpr const char* kSectionWithNoLog = "data section with no log open";
 inline constexpr const char* kTrailerWithNoLog = "trailer with no log open";
 inline constexpr const char* kEventListNotWellFormed = "event list not well formed";
@@ -57,10 +58,13 @@ inline constexpr const char* kSummaryOfUnlistedGas =
 inline constexpr const char* kRecordOfUnlistedGas = "a data record of a gas the log's header does not list";
 inline constexpr const char* kSampleRunOfZero = "a sample record whose run holds no sample";
 inline constexpr const char* kGasTagListedTwice = "a gas tag naming a slot the header lists already";
+inline constexpr const char* kGasSlotNoChannel =
+    "a gas tag of a slot past the instrument's five gas channels";
 inline constexpr const char* kDecimalsNeverWritten = "a gas block with decimals the instrument never writes";
 inline constexpr const char* kUnitCodeNeverWritten =
     "a gas block with a unit code the instrument never writes";
 inline constexpr const char* kBumpResultNeverWritten = "a bump test result neither pass nor fail";
+inline constexpr const char* kEntryGasTwice = "an entry of a gas the page has an entry for already";
 inline constexpr const char* kSampleOfUnlistedGas = "a sample of a gas the log's header does not list";
 inline constexpr const char* kReadingOfUnlistedGas = "a reading of a gas the log's header does not list";
 inline constexpr const char* kSamplingModesMixed =
@@ -92,7 +96,7 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kBlockWordErased, "block words that name an erased block"},
     {kBlockWordShared, "block words that name samples another header names too"},
     {kDatedAsAnotherLog, "log headers with the date and identity of another log"},
-    {kBadDateStored, "dates no calendar holds, stored as 1900-01-01"},
+    {kBadDate, "dates no calendar holds"},
     {kSectionWithNoLog, "data sections with no log open"},
     {kTrailerWithNoLog, "trailers with no log open"},
     {kEventListNotWellFormed, "{units} whose event list is not well formed"},
@@ -107,9 +111,11 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kRecordOfUnlistedGas, "data records of a gas the log's header does not list"},
     {kSampleRunOfZero, "sample records whose run holds no sample"},
     {kGasTagListedTwice, "gas tags naming a slot their header lists already"},
+    {kGasSlotNoChannel, "gas tags of a slot past the instrument's five gas channels"},
     {kDecimalsNeverWritten, "gas blocks with decimals the instrument never writes"},
     {kUnitCodeNeverWritten, "gas blocks with a unit code the instrument never writes"},
     {kBumpResultNeverWritten, "{units} holding a bump test result neither pass nor fail"},
+    {kEntryGasTwice, "{units} holding two entries of one gas"},
     {kSampleOfUnlistedGas, "{units} holding samples of a gas their log's header does not list"},
     {kReadingOfUnlistedGas, "{units} holding a reading of a gas their log's header does not list"},
     {kSamplingModesMixed, "headers with gas tags of an interval trend and of a bar-hole measurement"},

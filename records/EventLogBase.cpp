@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
@@ -19,11 +21,11 @@ using platform::SqlDate;
 
 const EventKind kAlarmEventKind{HeaderKind::AlarmEvent, kTypeAlarmEvents,
                                 "Alarm Events",         "Alarm_Event",
-                                /*headWithLogNo=*/true, /*testUnderNewHead=*/true,
+                                /*headWithLogNo=*/true, /*keepsEqualEvents=*/false,
                                 /*bodyGas=*/false,      /*clearKeepsGasNo=*/false};
 const EventKind kTroubleEventKind{HeaderKind::TroubleEvent, kTypeTroubleEvents,
                                   "Trouble Events",         "Trouble_Event",
-                                  /*headWithLogNo=*/false,  /*testUnderNewHead=*/false,
+                                  /*headWithLogNo=*/false,  /*keepsEqualEvents=*/true,
                                   /*bodyGas=*/true,         /*clearKeepsGasNo=*/true};
 
 namespace {
@@ -143,10 +145,8 @@ LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page) {
     log.SetHeader(page, pos);
     pos += 2;  // two bytes between header and events are not read
     const bool wellFormed = ReadEventList(log, page, pos);
-    if (const HeaderDamage header = HeaderGasDamage(page, 0, log.Kind().header)) {
-        log.setError(true);
+    if (const HeaderDamage header = HeaderGasDamage(page, 0, log.Kind().header))
         return {log.Header().Dates, header.what};
-    }
     return {log.Header().Dates, wellFormed ? nullptr : kEventListNotWellFormed};
 }
 
@@ -213,24 +213,31 @@ void EventLogBase::SaveEvents(platform::Database& db) {
     }
 
     const QString table = QString::fromLatin1(m_kind->eventTable);
-    std::optional<platform::Statement> ownDuplicate, ownInsert;
-    platform::Statement& duplicate = PreparedOrOwn(
+    std::optional<platform::Statement> ownStored, ownInsert;
+    platform::Statement& stored = PreparedOrOwn(
         db,
-        QStringLiteral("SELECT 1 FROM %1 WHERE RelNo=? AND GasNo=? AND Dates=? AND Alarm_Type=? LIMIT 1")
+        QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE RelNo=? AND GasNo=? AND Dates=? AND Alarm_Type=?")
             .arg(table),
-        ownDuplicate);
+        ownStored);
     platform::Statement& insert = PreparedOrOwn(
         db,
         QStringLiteral("INSERT INTO %1(SeqNo,RelNo,GasNo,GasName,Alarm_Type,Dates) VALUES (?,?,?,?,?,?)")
             .arg(table),
         ownInsert);
-    const bool testDuplicates = !newHead || m_kind->testUnderNewHead;
+    // An event is stored unless the head holds it already: the alarm kind once, the trouble kind as
+    // often as the log holds it up to here. So a log stored before adds nothing, and what a log stores
+    // does not hang on whether its head was made by it or by an earlier log.
+    std::map<std::tuple<qint16, OleDate, qint16>, qint64> met;
     platform::SeqNumbers seqNos = db.seqNumbers(m_kind->eventTable);
     for (int i = 0; i < m_dataCount; ++i) {
         const EventRow& e = m_rows[size_t(i)];
-        if (testDuplicates &&
-            duplicate.query({relNo, int(e.GasNo), SqlDate{e.Dates}, int(e.Events)}).rowCount() > 0)
-            continue;
+        const qint64 occurrence = ++met[{e.GasNo, e.Dates, e.Events}];
+        const qint64 wanted = m_kind->keepsEqualEvents ? occurrence : 1;
+        if (!newHead || occurrence > 1) {  // a head just made holds only what this log stored
+            const platform::RecordSet rs =
+                stored.query({relNo, int(e.GasNo), SqlDate{e.Dates}, int(e.Events)});
+            if (rs.toInt(0, QStringLiteral("n")) >= wanted) continue;
+        }
         insert.execute(
             {seqNos.next(), relNo, int(e.GasNo), GasCaptionOf(e.GasNo), int(e.Events), SqlDate{e.Dates}});
     }

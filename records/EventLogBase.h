@@ -38,9 +38,11 @@ struct EventKind {
     const char* headName;    // Log_Head.Names of the head
     const char* eventTable;  // the detail table
     bool headWithLogNo;      // the alarm head stores the first log's LogNo, the trouble head none
-    bool testUnderNewHead;   // the trouble kind inserts without a duplicate test under a head it just made
-    bool bodyGas;            // gas number 15 is the instrument body ("Body")
-    bool clearKeepsGasNo;    // trouble: clearing resets the status and the date (to now), keeps the gas
+    // The trouble kind keeps equal events of one log as rows of their own, as many as the log holds,
+    // under a head it just made or one stored before alike; the alarm kind keeps one row of them.
+    bool keepsEqualEvents;
+    bool bodyGas;          // gas number 15 is the instrument body ("Body")
+    bool clearKeepsGasNo;  // trouble: clearing resets the status and the date (to now), keeps the gas
 };
 
 extern const EventKind kAlarmEventKind;
@@ -87,9 +89,9 @@ public:
     void setSeqNo(platform::SeqNumber value) { m_seqNo = value; }
 
     // Stores the log under its identity's head, adding only the events not stored yet; a log without
-    // events, or marked Error (a damaged header), stores nothing. Runs in one transaction: on any error
-    // nothing of this log is kept, and the error (platform::DatabaseError, or std::logic_error when a new
-    // head needs the missing Instrument) reaches the caller.
+    // events, or marked Error (damage named in its page), stores nothing. Runs in one transaction: on any
+    // error nothing of this log is kept, and the error (platform::DatabaseError, or std::logic_error when a
+    // new head needs the missing Instrument) reaches the caller.
     void Update();
     // The store of Update inside a transaction the caller holds open on db (an import storing many logs
     // at once); nothing for a log without events. Throws as Update does; the caller rolls back.
@@ -133,11 +135,12 @@ private:
 };
 
 // Reads the event log of one region page into the log: the header, then events from two bytes after
-// it up to the end mark FFh, each stored as read. Gives the log's date, and kEventListNotWellFormed
-// unless the end mark lies inside the page and only FFh follows it. A header whose gas blocks the
-// instrument never writes so (HeaderGasDamage: each event's gas would be captioned as another gas or
-// with a scale or unit it never had) is named instead and marks the log Error, so nothing of it is
-// stored. Throws modBinaryDump::DumpRangeError when the header leaves the page.
+// it up to the end mark FFh, each read as it comes (any gas byte, a status outside the table as -101).
+// Gives the log's date, and the damage of the page: a header whose gas blocks the instrument never
+// writes so (HeaderGasDamage: each event's gas would be captioned as another gas or with a scale or
+// unit it never had), or kEventListNotWellFormed unless the end mark lies inside the page and only FFh
+// follows it. The walk marks a damaged log Error. Throws modBinaryDump::DumpRangeError when the header
+// leaves the page.
 LogPageRead ReadEventPage(EventLogBase& log, const QByteArray& page);
 
 }  // namespace records

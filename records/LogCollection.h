@@ -117,19 +117,19 @@ protected:
 
     // A log the walk found and does not store, for the person to be told why.
     void leaveUnstored(UnstoredLog log) { m_unstored.push_back(std::move(log)); }
-    // A log of that kind the walk found damaged at `place` and does not store, when marked Error.
-    template <class Log>
-    void leaveIfDamaged(const Log& log, int kind, qint64 place) {
-        if (log.Error()) leaveUnstored(UnstoredLog::Of(kind, log.Header(), UnstoredWhy::Damaged, place));
-    }
 
     // Walks a region of one log per page, each log beginning with the record mark: blank pages are
-    // passed, a page neither blank nor marked is named as damage, and every log page goes to
-    // readLog, which reads it into its log and tells the log's date and what of the page is damaged.
-    // A damaged page, a log that runs past its page or a date no calendar holds is named once, the
-    // log kept as far as it was read, and the walk goes on with the next page.
+    // passed, and a page neither blank nor marked is named as damage (it holds no log to list). Every
+    // log page is read by readLog into its log (the one under the page's key, made when absent), which
+    // tells the log's date and what of the page is damaged. A log in which damage is named (what
+    // readLog tells, a log that runs past its page, a date no calendar holds) is marked Error, so
+    // nothing of it is stored, and listed as unstored with its kind (kindOf) and place: a log stored
+    // with what a damaged read made of it would count as stored for good, so its rows come whole with
+    // a later sound read, and the instrument keeps its memory meanwhile (FailLine names the damage).
+    // The walk goes on with the next page.
     bool walkMarkedPages(const QString& fpath, qint32 regionStart, const DamagePlace& place,
-                         const std::function<LogPageRead(qint32 address, const QByteArray& page)>& readLog) {
+                         const std::function<LogPageRead(T& log, const QByteArray& page)>& readLog,
+                         const std::function<int(const T& log)>& kindOf) {
         return WalkEventPages(fpath, regionStart, [&](qint32 address, const QByteArray& page) {
             switch (ClassifyMarkedPage(page)) {
                 case MarkedPage::Blank:
@@ -140,15 +140,18 @@ protected:
                 case MarkedPage::Log:
                     break;
             }
+            const Ptr log = itemOrAdd(ImageKey(address));
+            const char* damage = nullptr;
             try {
-                const LogPageRead read = readLog(address, page);
-                if (read.damage)
-                    addDamage(place, address, read.damage);
-                else if (IsBadDate(read.date))
-                    addDamage(place, address, kBadDateStored);
+                const LogPageRead read = readLog(*log, page);
+                damage = read.damage ? read.damage : IsBadDate(read.date) ? kBadDate : nullptr;
             } catch (const modBinaryDump::DumpRangeError&) {
-                addDamage(place, address, kRunsPastItsPage);
+                damage = kRunsPastItsPage;
             }
+            if (!damage) return;
+            addDamage(place, address, damage);
+            log->setError(true);
+            leaveUnstored(UnstoredLog::Of(kindOf(*log), log->Header(), UnstoredWhy::Damaged, address));
         });
     }
 

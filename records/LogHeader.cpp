@@ -390,24 +390,55 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
 
 namespace {
 
-// The first gas block of the header at pos whose field breaks a rule, in block order. With
-// tagsOnly, a tag naming a slot listed already is the one rule asked.
+// A header's tags of the two sampling modes: how many of each (0 interval trend, 1 bar-hole
+// measurement) and where the first of each lies.
+struct ModeTags {
+    int count[2] = {};
+    qsizetype first[2] = {-1, -1};
+
+    void add(quint8 tag, qsizetype at) {
+        const int mode = modBinaryDump::SamplingOfTag(tag);
+        if (mode < 0) return;
+        ++count[mode];
+        if (first[mode] < 0) first[mode] = at;
+    }
+    // The tag changed on the line where both modes stand: the odd one out, or of as many of each, the
+    // later mode's first. -1 for one mode.
+    qsizetype mixedAt() const {
+        if (!count[0] || !count[1]) return -1;
+        const int odd = count[0] != count[1] ? (count[0] < count[1] ? 0 : 1) : (first[0] > first[1] ? 0 : 1);
+        return first[odd];
+    }
+};
+
+// The first gas block of the header at pos whose field breaks a rule, in block order, then tags of
+// both sampling modes. With tagsOnly, a tag naming a slot listed already is the one rule asked.
 HeaderDamage gasBlockDamage(const QByteArray& buf, int pos, HeaderKind kind, bool tagsOnly) {
     namespace bd = modBinaryDump;
     const bool snapshotTags = HeaderPolicyFor(kind).snapshotTags;
     const auto layout = bd::HeaderLayoutAt(buf, pos, snapshotTags);
     if (!layout) return {};
     std::array<bool, kGasSlots> listed{};
+    ModeTags modes;
     for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
         const qsizetype tagAt = layout->gasBlock(k);
-        const int slot = bd::GasSlotOfTag(bd::ByteAt(buf, tagAt), snapshotTags);
+        const quint8 tag = bd::ByteAt(buf, tagAt);
+        const int slot = bd::GasSlotOfTag(tag, snapshotTags);
         if (listed[size_t(slot)]) return {tagAt, kGasTagListedTwice};
         listed[size_t(slot)] = true;
         if (tagsOnly) continue;  // the layout holds every block whole
+        // The instrument has five gas channels, slots 0 to 4. The tag table reaches a sixth slot (the
+        // tags ending in 7), whose block a reader consumes without showing it anywhere: no channel
+        // writes one, so such a tag was changed on the line, and its own gas has lost its block.
+        if (slot >= kVisibleGases) return {tagAt, kGasSlotNoChannel};
         const quint8 pointUnit = bd::ByteAt(buf, tagAt + kPointUnitOffset);
         if (!DecimalsWritten(pointUnit & 0x0F)) return {tagAt + kPointUnitOffset, kDecimalsNeverWritten};
         if (!UnitCodeWritten(pointUnit >> 4)) return {tagAt + kPointUnitOffset, kUnitCodeNeverWritten};
+        modes.add(tag, tagAt);
     }
+    // Tags 02h-07h mark an interval trend, 42h-47h a bar-hole measurement: one log is taken in one
+    // mode, so a header with both holds a tag changed on the line (its log's kind read either way).
+    if (const qsizetype mixed = modes.mixedAt(); mixed >= 0) return {mixed, kSamplingModesMixed};
     return {};
 }
 

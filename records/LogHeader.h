@@ -198,11 +198,13 @@ struct HeaderDamage {
     const char* what = nullptr;
     explicit operator bool() const { return what != nullptr; }
 };
-// The one rule of a header's gas blocks, asked by every reader of a log header: the first block, in
-// their order, whose tag names a slot a tag before it names already (GasTagListedTwiceAt), or whose
-// decimals or unit code the instrument never writes. Any of them reads a gas's values under another
-// gas or with a scale or unit it never had. None for a header that runs past buf (the reader names
-// that).
+// The one rule of a header's gas blocks, asked by every reader of a log header (the interval ring's
+// through IntervalHeaderDamage): the first block, in their order, whose tag names a slot a tag before
+// it names already (GasTagListedTwiceAt) or a slot past the five gas channels, or whose decimals or
+// unit code the instrument never writes; then tags of an interval trend (02h-07h) and of a bar-hole
+// measurement (42h-47h) in one header. Any of them reads a gas's values under another gas, with a
+// scale or unit it never had, or the log as another kind. None for a header that runs past buf (the
+// reader names that).
 HeaderDamage HeaderGasDamage(const QByteArray& buf, int pos, HeaderKind kind);
 
 // Whole seconds after a base date-time, composed exactly as a date made from its parts (the same double

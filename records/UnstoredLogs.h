@@ -15,11 +15,11 @@
 namespace records {
 
 enum class UnstoredWhy {
-    EndCutOff,   // its recording stopped without its end and runs into the log it wrote over
-    EndUntold,   // where it ends cannot be told: the log memory's witnesses disagree on it
-    Damaged,     // damaged bytes in it
-    FileTaken,   // its trend file belongs to another stored log
-    FileFailed,  // its trend file could not be made, written or synced
+    EndCutOff,       // its recording stopped without its end and runs into the log it wrote over
+    EndUntold,       // where it ends cannot be told: the log memory's witnesses disagree on it
+    Damaged,         // damaged bytes in it
+    FileTaken,       // its trend file belongs to another stored log
+    FileNotWritten,  // its trend file could not be made, written or synced (the import names why)
 };
 
 struct UnstoredLog {

@@ -81,9 +81,9 @@ public:
     // True when this log must not write its trend file, as it belongs to another stored log
     // (records::TrendFileOfAnotherLog).
     bool TrendFileOfAnotherLog() const;
-    // Set by the walk that brought the log's trend file into being (and cleared when another log of the
-    // walk writes into it too): a store of this log that fails takes that file away again, as nothing
-    // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
+    // Set by the walk that brought the log's trend file into being (no other log of a walk writes into
+    // it): a store of this log that fails takes that file away again, as nothing will ever read it.
+    // ClearDatas leaves it, as it belongs to the walk, not to the log's data.
     bool MadeTrendFile() const { return m_madeTrendFile; }
     void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
 

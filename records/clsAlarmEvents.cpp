@@ -6,15 +6,11 @@
 #include "records/EventPages.h"
 
 bool clsAlarmEvents::ReadBinaryLog(const QString& fpath) {
-    return walkMarkedPages(fpath, modBinaryDump::kAlarmEventStart, records::kAlarmEventPage,
-                           [this](qint32 address, const QByteArray& page) {
-                               // A page met again (a second scan) keeps its log and appends its events
-                               // once more.
-                               const auto log = itemOrAdd(records::ImageKey(address));
-                               const records::LogPageRead read = records::ReadEventPage(*log, page);
-                               leaveIfDamaged(*log, log->Kind().types, address);
-                               return read;
-                           });
+    // A page met again (a second scan) keeps its log and appends its events once more.
+    return walkMarkedPages(
+        fpath, modBinaryDump::kAlarmEventStart, records::kAlarmEventPage,
+        [](records::EventLogBase& log, const QByteArray& page) { return records::ReadEventPage(log, page); },
+        [](const records::EventLogBase& log) { return log.Kind().types; });
 }
 
 void clsAlarmEvents::UpdateAll(const std::shared_ptr<clsInstrument>& instrument) {

@@ -10,8 +10,9 @@
 class clsAlarmEvents : public records::LogCollection<clsAlarmEvent> {
 public:
     // True when every page was scanned; false when the file cannot be read. A damaged page is named in
-    // FailLine, one line, its log kept with the events records::ReadEventPage keeps, and the scan goes
-    // on with the next page.
+    // FailLine, one line; the log of a page in which damage is named (records::ReadEventPage, a date no
+    // calendar holds) is marked Error, stores none of its events and is listed in Unstored. The scan
+    // goes on with the next page.
     bool ReadBinaryLog(const QString& fpath) override;
     // Gives every log the instrument and stores them all, in position order, in one transaction: the
     // same rows as calling each log's Update in turn, with one commit for the whole import.

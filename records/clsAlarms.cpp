@@ -63,6 +63,14 @@ const char* gasDamage(const clsAlarm& log, const QByteArray& headerBlock, const 
     return nullptr;
 }
 
+// What of a log read with its header is damaged, or nullptr: a date no calendar holds (the instrument
+// dates every header; stored, the log would be named after a day it never had and stored again under
+// its own), or its gases (gasDamage).
+const char* logDamage(const clsAlarm& log, const QByteArray& headerBlock, const QByteArray& samples) {
+    if (records::IsBadDate(log.Header().Dates)) return records::kBadDate;
+    return gasDamage(log, headerBlock, samples);
+}
+
 // The header of a log at the start of its block, as far as it reads: the log's identity for the
 // person to be told of it when it cannot be stored.
 records::LogHeader headerIn(const QByteArray& block) {
@@ -74,6 +82,20 @@ records::LogHeader headerIn(const QByteArray& block) {
         // What was read of it names the log.
     }
     return header;
+}
+
+// How many headers of the ring whose logs the walk reads (a block word the instrument writes) name
+// each trend file, by its path.
+QHash<QString, int> trendFilesNamed(const QByteArray& image,
+                                    const std::array<int, bd::kAlarmBlockCount>& named) {
+    QHash<QString, int> out;
+    for (int k = 0; k < bd::kAlarmBlockCount; ++k) {
+        const QByteArray block = bd::ReadDumpBytes(image, blockAddress(k), bd::kAlarmBlockSize);
+        if (!bd::MarkAt(block, 0) || blockWordDamage(image, k, bd::WordAt(block, 2), named)) continue;
+        const records::LogHeader header = headerIn(block);
+        ++out[modTrendFile::TrendFilePath(header.FolderID, header.Names)];
+    }
+    return out;
 }
 
 }  // namespace
@@ -89,7 +111,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     qint32 p = range.start;
     bool wrapping = range.mode == 3;
     bool allWritten = true;
-    QHash<QString, clsAlarm*> written;  // the trend files this walk wrote, with their log
+    const QHash<QString, int> files = trendFilesNamed(image, named);
     // The ring holds ten blocks: no walk of it can take more steps than twice that.
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
@@ -104,7 +126,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
                                                        records::UnstoredWhy::Damaged, p));
             } else {
                 try {
-                    allWritten = parseLog(image, block, p, sampleBlock, written) && allWritten;
+                    allWritten = parseLog(image, block, p, sampleBlock, files) && allWritten;
                 } catch (const modTrendFile::TrendFileError&) {
                     throw;  // the import names the file and the cause
                 } catch (const std::exception& e) {
@@ -145,8 +167,13 @@ void clsAlarms::reportDamagedHeads(const QByteArray& image) {
     }
 }
 
+void clsAlarms::leaveDamaged(clsAlarm& log, qint32 address, records::UnstoredWhy why) {
+    log.setError(true);
+    leaveUnstored(records::UnstoredLog::Of(records::kTypeAlarmTrend, log.Header(), why, address));
+}
+
 bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
-                         int sampleBlock, QHash<QString, clsAlarm*>& written) {
+                         int sampleBlock, const QHash<QString, int>& files) {
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
     log->ClearDatas();
@@ -154,39 +181,36 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
     try {
         int pos = 0;
         log->SetHeader(headerBlock, pos);
-        if (records::IsBadDate(log->Header().Dates))
-            addDamage(records::kAlarmTrendBlock, address, records::kBadDateStored);
         const QByteArray samples = bd::ReadDumpBytes(
             image, bd::kAlarmTrendStart + qint64(sampleBlock) * bd::kAlarmBlockSize, bd::kAlarmBlockSize);
-        // No gas is stored as no data or with another gas's decimals: the log is named and not stored,
-        // and nothing is written, so a copy stored before keeps its samples.
-        if (const char* damage = gasDamage(*log, headerBlock, samples)) {
-            log->setError(true);
+        // Damage named in the log: it is not stored and nothing is written, so a copy stored before
+        // keeps its samples, and a later sound read stores it whole (stored as read, it would count as
+        // stored for good). Its kind byte was named with the ring's heads.
+        if (!bd::IsHeaderKind(quint8(headerBlock[bd::kHeaderKindOffset]))) {
+            leaveDamaged(*log, address);
+            return true;
+        }
+        if (const char* damage = logDamage(*log, headerBlock, samples)) {
             addDamage(records::kAlarmTrendBlock, address, damage);
-            leaveUnstored(records::UnstoredLog::Of(records::kTypeAlarmTrend, log->Header(),
-                                                   records::UnstoredWhy::Damaged, address));
+            leaveDamaged(*log, address);
+            return true;
+        }
+        // The instrument dates each alarm trend apart: of two headers with one date and identity, one
+        // was changed on the line and which cannot be told. Either would write over the other's samples
+        // and be taken for it when stored, so neither is.
+        if (files.value(log->TrendFilePath()) > 1) {
+            addDamage(records::kAlarmTrendBlock, address, records::kDatedAsAnotherLog);
+            leaveDamaged(*log, address);
             return true;
         }
         if (log->TrendFileOfAnotherLog()) {
-            log->setError(true);
             addFailLine(QStringLiteral("Alarm Trend log %1 not stored: its trend file belongs to another log")
                             .arg(log->Header().Names));
-            leaveUnstored(records::UnstoredLog::Of(records::kTypeAlarmTrend, log->Header(),
-                                                   records::UnstoredWhy::FileTaken, address));
+            leaveDamaged(*log, address, records::UnstoredWhy::FileTaken);
             return false;
         }
         modTrendFile::TrendFileWriter trendFile;
         const QString path = log->TrendFilePath();
-        // The instrument dates each alarm trend apart: a header with the date and identity of another
-        // log of this ring would write over that log's samples and be taken for it when stored.
-        if (clsAlarm* other = written.value(path); other && other != log.get() && !path.isEmpty()) {
-            log->setError(true);
-            addDamage(records::kAlarmTrendBlock, address, records::kDatedAsAnotherLog);
-            leaveUnstored(records::UnstoredLog::Of(records::kTypeAlarmTrend, log->Header(),
-                                                   records::UnstoredWhy::Damaged, address));
-            return true;
-        }
-        written.insert(path, log.get());
         madeFile = !QFile::exists(path);
         log->setMadeTrendFile(madeFile);
         if (!trendFile.open(path)) throw trendFile.error();
@@ -195,10 +219,19 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
             log->SetData(samples, q, trendFile, k - 1 - clsAlarm::kSamplesBefore);
         if (!trendFile.close()) throw trendFile.error();
         return true;
+    } catch (const modTrendFile::TrendFileError&) {
+        // The import names the file and the cause; the log is listed, and the part of a file it made
+        // taken away.
+        dropUnread(*log, madeFile, address, records::UnstoredWhy::FileNotWritten);
+        throw;
     } catch (...) {
-        // A log that could not be read whole must not be stored, nor the part of a file it made kept.
-        log->setError(true);
-        if (madeFile) records::TakeAwayTrendFile(log->TrendFilePath());
+        dropUnread(*log, madeFile, address, records::UnstoredWhy::Damaged);
         throw;
     }
+}
+
+void clsAlarms::dropUnread(clsAlarm& log, bool madeFile, qint32 address, records::UnstoredWhy why) {
+    // A log that could not be read whole must not be stored, nor the part of a file it made kept.
+    if (madeFile) records::TakeAwayTrendFile(log.TrendFilePath());
+    leaveDamaged(log, address, why);
 }

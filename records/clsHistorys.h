@@ -9,8 +9,7 @@ class clsHistorys : public records::LogCollection<clsHistory> {
 public:
     // True when every page was scanned, also when the region holds no log; false when the file cannot
     // be read. A damaged page (its header's gas blocks, its entry list or its date not as the
-    // instrument writes them) is named in FailLine, one line; a page whose header or entries are
-    // damaged keeps the entries read before the damage but is marked Error, so nothing of it is
-    // stored, and is listed in Unstored. The scan goes on with the next page.
+    // instrument writes them, or fields past its end) is named in FailLine, one line; its log is marked
+    // Error, so nothing of it is stored, and is listed in Unstored. The scan goes on with the next page.
     bool ReadBinaryLog(const QString& fpath) override;
 };

@@ -66,7 +66,7 @@ public:
             m_sink.fail(m_log.get());
             if (m_log && !m_log->Error()) {
                 m_log->setError(true);
-                m_logs.leaveUnstored(*m_log, records::UnstoredWhy::FileFailed, m_logAt);
+                m_logs.leaveUnstored(*m_log, records::UnstoredWhy::FileNotWritten, m_logAt);
             }
             throw;
         } catch (const std::exception& e) {
@@ -239,7 +239,7 @@ private:
         // A field that names what the instrument never writes, a date no calendar holds or a log
         // number off the count: named, and the log is not stored, as what it names may be misread.
         if (field.what) name(m_bytesAt + field.at, field.what);
-        if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDateStored);
+        if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDate);
         if (std::find(m_range.kept.begin(), m_range.kept.end(), m_logAt) != m_range.kept.end())
             keepOnInstrument();
         else if (gasBlocksMisread)
@@ -288,7 +288,7 @@ private:
         m_log->SetTrailer(m_bytes, m_st);
         logClosed();
         if (badDate) {
-            name(at, records::kBadDateStored);
+            name(at, records::kBadDate);
             struck();
         }
         if (alienGas) keepForItsSummary(at);

@@ -110,7 +110,7 @@ platform::SeqNumber clsPowerEvent::FindEventHead(platform::Database& db, const L
 }
 
 void clsPowerEvent::Update() {
-    if (m_dataCount > 0) SaveToDatabase();
+    if (m_dataCount > 0 && !m_error) SaveToDatabase();
 }
 
 void clsPowerEvent::SaveToDatabase() {
@@ -122,7 +122,7 @@ void clsPowerEvent::SaveToDatabase() {
 }
 
 void clsPowerEvent::StoreInto(platform::Database& db) {
-    if (m_dataCount > 0) SaveEvents(db);
+    if (m_dataCount > 0 && !m_error) SaveEvents(db);
 }
 
 void clsPowerEvent::SaveEvents(platform::Database& db) {

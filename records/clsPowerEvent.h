@@ -65,11 +65,13 @@ public:
     void setSeqNo(platform::SeqNumber value) { m_seqNo = value; }
 
     // Stores the events under the attached instrument's power-event head, skipping any whose date-time
-    // that head already holds; nothing without events. One transaction: on any error nothing of this
-    // record is kept; platform::DatabaseError, or std::logic_error without an Instrument, reaches the caller.
+    // that head already holds; nothing without events or when Error is set (a damaged page). One transaction:
+    // on any error nothing of this record is kept; platform::DatabaseError, or std::logic_error without an
+    // Instrument, reaches the caller.
     void Update();
     // The store of Update inside a transaction the caller holds open on db (an import storing many
-    // records at once); nothing without events. Throws as Update does; the caller rolls back.
+    // records at once); nothing without events or when Error is set. Throws as Update does; the caller
+    // rolls back.
     void StoreInto(platform::Database& db);
     // Fills the header and gas slots 0..3 from the Log_Head row numbered SeqNo; nothing happens without
     // a database file or such a row. Database errors reach the caller.

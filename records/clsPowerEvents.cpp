@@ -4,6 +4,7 @@
 #include "records/Damage.h"
 #include "records/EventBatch.h"
 #include "records/EventPages.h"
+#include "records/LogType.h"
 
 bool clsPowerEvents::ReadBinaryLog(const QString& fpath) {
     namespace bd = modBinaryDump;
@@ -18,8 +19,17 @@ bool clsPowerEvents::ReadBinaryLog(const QString& fpath) {
             }
             clsPowerEvent& log = *itemOrAdd(records::ImageKey(address));
             log.SetData(page);
-            if (records::IsBadDate(log.Dates(log.DataCount() - 1)))
-                addDamage(records::kPowerEventPage, address, records::kBadDateStored);
+            // Told apart by their date alone, an event stored with a date it never had would stay for
+            // good beside its own: named, not stored, its row comes with a later sound read.
+            const platform::OleDate date = log.Dates(log.DataCount() - 1);
+            if (records::IsBadDate(date)) {
+                addDamage(records::kPowerEventPage, address, records::kBadDate);
+                log.setError(true);
+                records::LogHeader event;  // a power page holds no identity: the instrument's is told
+                event.Dates = date;
+                leaveUnstored(records::UnstoredLog::Of(records::kTypePowerEvents, event,
+                                                       records::UnstoredWhy::Damaged, address));
+            }
         });
 }
 

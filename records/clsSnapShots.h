@@ -7,10 +7,9 @@
 
 class clsSnapShots : public records::LogCollection<clsSnapShot> {
 public:
-    // True when every page was scanned; false when the file cannot be read or a damaged page stopped the
-    // scan (the snapshots before it, the damaged one with the fields read so far, stay in the collection).
-    // A snapshot whose gases are not as the instrument writes them (clsSnapShot::GasDamage: its
-    // header's gas blocks, a reading of a gas its header has no block for) is named in FailLine and
-    // marked Error, so it is not stored.
+    // True when every page was scanned; false when the file cannot be read. A damaged page is named in
+    // FailLine, one line; a snapshot in which damage is named (clsSnapShot::GasDamage: its header's gas
+    // blocks, a reading of a gas its header has no block for; a date no calendar holds; a page its
+    // fields run past) is marked Error, so it is not stored, and listed in Unstored.
     bool ReadBinaryLog(const QString& fpath) override;
 };

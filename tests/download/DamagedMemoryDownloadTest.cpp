@@ -1,7 +1,8 @@
 // Damage in the instrument's memory (its blocks come without a checksum, so one bad byte on the line
 // reaches the readers) is never skipped in silence: the automatic download with data removal stores
 // every sound log, names each damaged page, block or date in the serial log, counts it in the
-// information log, and leaves the instrument unerased. Each run damages an ordinary image of every
+// information log, tells each log in which damage was named as not stored (outside the interval ring
+// none of it is), and leaves the instrument unerased. Each run damages an ordinary image of every
 // kind in a few places: once through the in-process instrument (where the information log is seen),
 // then through the real program against the simulator program on a pseudo-terminal, whose database
 // must hold the same.
@@ -12,7 +13,20 @@ namespace {
 
 constexpr long R = DownloadControl::kRed;
 constexpr long A = DownloadControl::kAutoStart;
-const QString kBadDate = QStringLiteral(": a date no calendar holds, stored as 1900-01-01");
+const QString kBadDate = QStringLiteral(": a date no calendar holds");
+constexpr const char* kSimSerial = "ZD4410-000123";  // the simulated instrument's serial number
+
+// The line that tells a log not stored for damaged bytes.
+QString notStored(const char* kind, const char* serialNo, const char* start, const char* place) {
+    return QStringLiteral(
+               "ZD-4410 Not stored: %1 log of serial number %2, begun %3, at %4h in the log memory. "
+               "The log memory holds damaged bytes in it.")
+        .arg(QLatin1String(kind), QLatin1String(serialNo), QLatin1String(start), QLatin1String(place));
+}
+// A power event carries no identity: it is told with the instrument's.
+QString powerNotStored(const char* place) {
+    return notStored("Power Events", kSimSerial, "1900/01/01", place);
+}
 
 // The month byte of a header at the start of its page or block.
 qint32 headerMonth(const testimage::LogHeader& h) {
@@ -58,7 +72,8 @@ struct Case {
     QStringList serialLines;               // one each in the serial log
     QStringList notices;                   // the counts of text 5473, in the order of the imports
     std::map<QString, qint64> storedRows;  // "table" or "Log_Head:types": the rows the sound logs give
-    QStringList unstored = {};             // the logs told as not stored, before the counts
+    // The logs told as not stored, by import: before the count of the same index.
+    std::vector<QStringList> unstored = {};
 };
 
 class DamagedMemoryDownloadTest : public ProgramRunFixture {
@@ -87,6 +102,8 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
     const qint32 events = everykind::eventPage(0).header.size() + 2;
     const qint32 entries = everykind::historyPage(0, false).header.size() + 2;
     const std::vector<qint32> stretch = secondLogRecords(100);
+    const QString secondIntervalNotStored =
+        notStored("Interval Trend", "SN-E2E", "2024/01/02 1:00:00", hex(interval[1]).toLatin1().constData());
     ASSERT_GT(stretch.back() / 0x100, stretch.front() / 0x100);  // across a page
     const Case cases[] = {
         // A stretch of records of the second interval log read as samples of gas 4, which its header
@@ -98,7 +115,9 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
          {"Interval Trend ring " + hex(stretch.front()) + "h-" + hex(stretch.back() + 3) +
           "h: 100 data records of a gas the log's header does not list"},
          {"1"},
-         {{types(records::kTypeInterval), 6}, {"Alarm_Event", 12}}},
+         // The struck log is not stored: a sound download stores it whole.
+         {{types(records::kTypeInterval), 5}, {"Alarm_Event", 12}},
+         {{secondIntervalNotStored}}},
         {"a page without its mark in each region of one log per page",
          [](testimage::MemoryImageBuilder& b) {
              b.putByte(0x50101, 0xEF);    // alarm events, page 1
@@ -125,10 +144,11 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
              b.fill(0x00000, 0x200, 0x00);   // power-event pages 0 and 1
          },
          {"Alarm Trend block 10000h: in use but holds no log header",
-          "Power Event pages 00000h-001FFh: 2 dates no calendar holds, stored as 1900-01-01"},
+          "Power Event pages 00000h-001FFh: 2 dates no calendar holds"},
          {"1", "1"},
-         // The power pages 2 to 5, and what the two of 00h read as: one event of count 0 on 1900-01-01.
-         {{types(records::kTypeAlarmTrend), 3}, {"Power_Event", 5}, {"Alarm_Event", 12}, {"SnapShot", 4}}},
+         // The power pages 2 to 5; the two of 00h read as events of count 0 dated with no date.
+         {{types(records::kTypeAlarmTrend), 3}, {"Power_Event", 4}, {"Alarm_Event", 12}, {"SnapShot", 4}},
+         {{}, {powerNotStored("0"), powerNotStored("100")}}},
         {"a damaged interval header and months of 13",
          [&interval, ivMonth, months](testimage::MemoryImageBuilder& b) {
              b.putByte(interval[1] + 1, 0xEF);       // the second interval log's mark
@@ -142,10 +162,15 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
           "Alarm Trend block 13000h" + kBadDate, "Trouble Event page 60100h" + kBadDate,
           "Power Event page 00200h" + kBadDate},
          {"2", "1", "1", "1"},
-         {{types(records::kTypeInterval), 5},
-          {types(records::kTypeAlarmTrend), 4},
-          {"Trouble_Event", 12},
-          {"Power_Event", 6}}},
+         {{types(records::kTypeInterval), 4},
+          {types(records::kTypeAlarmTrend), 3},
+          {"Trouble_Event", 9},
+          {"Power_Event", 5}},
+         {{secondIntervalNotStored,
+           notStored("Interval Trend", "SN-E2E", "1900/01/01", hex(interval[3]).toLatin1().constData())},
+          {notStored("Alarm Trend", "SN-E2E", "1900/01/01", "13000")},
+          {notStored("Trouble Events", "SN-E2E", "1900/01/01", "60100")},
+          {powerNotStored("200")}}},
         {"one byte inside an event list, and a year",
          [events](testimage::MemoryImageBuilder& b) {
              b.putByte(0x50000 + events + 2, 0xFF);  // alarm events, page 0: the second gas byte
@@ -158,8 +183,12 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
           "Alarm Event pages 50000h-501FFh: 2 pages whose event list is not well formed",
           "Trouble Event page 60200h: event list not well formed"},
          {"1", "1", "1"},
-         // Page 0 keeps its first event, page 1 its three; the trouble page none.
-         {{"SnapShot", 4}, {"Alarm_Event", 10}, {"Trouble_Event", 9}}},
+         // None of the three event pages keeps an event.
+         {{"SnapShot", 3}, {"Alarm_Event", 6}, {"Trouble_Event", 9}},
+         {{notStored("SnapShot", "SN-E2E", "1900/01/01", "30300")},
+          {notStored("Alarm Events", "SN-E2E", "2024/03/01 8:00:00", "50000"),
+           notStored("Alarm Events", "SN-E2E", "2024/03/02 8:01:00", "50100")},
+          {notStored("Trouble Events", "SN-E2E", "2024/03/19 8:42:00", "60200")}}},
         {"a calibration history's mark pair before its entries read as FFh",
          [entries](testimage::MemoryImageBuilder& b) {
              testimage::HistoryLog paired = everykind::historyPage(2, false);
@@ -171,8 +200,7 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
          {"1"},
          // A damaged page stores nothing: its row comes whole with a later download.
          {{"cHistory", 1}, {"Bump", 2}},
-         {"ZD-4410 Not stored: Calibration History log of serial number SN-E2E, begun 2024/04/03 9:00:00, at "
-          "70200h in the log memory. The log memory holds damaged bytes in it."}},
+         {{notStored("Calibration History", "SN-E2E", "2024/04/03 9:00:00", "70200")}}},
         // Once "Data Download Failed." and the pages after it unread.
         {"a bump test's entry lead byte read as 00h",
          [entries](testimage::MemoryImageBuilder& b) { b.putByte(0x70100 + entries + 6, 0x00); },
@@ -180,14 +208,14 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
          {"1"},
          // Page 1 stores nothing; page 3 after it is read.
          {{"cHistory", 2}, {"Bump", 1}},
-         {"ZD-4410 Not stored: BumpTest log of serial number SN-E2E, begun 2024/04/02 9:00:00, at 70100h in "
-          "the log memory. The log memory holds damaged bytes in it."}},
-        // The header the alarm-trend walk starts at: its log is read as any other, and named.
+         {{notStored("BumpTest", "SN-E2E", "2024/04/02 9:00:00", "70100")}}},
+        // The header the alarm-trend walk starts at: its log is found as any other, named and not stored.
         {"an alarm-trend header's kind byte 11h",
          [](testimage::MemoryImageBuilder& b) { b.putByte(0x10004, 0x11); },
          {"Alarm Trend block 10000h: a log header of a kind the instrument never writes"},
          {"1"},
-         {{types(records::kTypeAlarmTrend), 4}, {types(records::kTypeInterval), 6}, {"Alarm_Event", 12}}},
+         {{types(records::kTypeAlarmTrend), 3}, {types(records::kTypeInterval), 6}, {"Alarm_Event", 12}},
+         {{notStored("Alarm Trend", "SN-E2E", "2024/06/01 12:00:00", "10000")}}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -210,9 +238,11 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
         // Each kind's count, then its places, as the serial log names them; that the others are stored,
         // what comes next, and the run's red end.
         std::vector<InfoLine> wanted;
-        for (const QString& line : c.unstored) wanted.push_back({line, R});
         qsizetype place = 0;
-        for (const QString& count : c.notices) {
+        for (qsizetype i = 0; i < c.notices.size(); ++i) {
+            const QString& count = c.notices[i];
+            if (size_t(i) < c.unstored.size())
+                for (const QString& line : c.unstored[size_t(i)]) wanted.push_back({line, R});
             wanted.push_back({modMain::LoadResText(5473, count).trimmed(), R});
             for (int k = 0; k < count.toInt() && place < c.serialLines.size(); ++k)
                 wanted.push_back({c.serialLines[place++], R});

@@ -1,174 +1,153 @@
-// Memory blocks carry no checksum: a line error changes a byte for one download, a worn cell for
-// every one. The real program's automatic download with data removal, against the simulator program
-// on a pseudo-terminal, first of the damaged memory and then of the sound one into the same data
-// location: the damaged read names the damage, stores nothing of the log it struck and erases
-// nothing; the sound read then leaves exactly what a single sound read stores (every table, every
-// trend file to the byte) and erases. The same damage read twice stores nothing twice.
-#include <QRegularExpression>
-
-#include "core/modBinaryDump.h"
+// What a damaged download stored is mended by the next sound one. A log in which damage was named
+// stores nothing and is listed, and the instrument keeps its memory; the same damage read again (a
+// worn cell) stores nothing more; once the memory reads soundly, the same data location holds exactly
+// what a single sound download stores, every table and every trend file, and only that download
+// erases. Each region's case runs the real program's automatic download with data removal against
+// the simulator program on a pseudo-terminal, and is a test of its own.
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
 
 namespace {
 
-namespace bd = modBinaryDump;
-using Content = std::map<QString, QStringList>;
-using Files = std::map<QString, QByteArray>;
-
-// Where the six interval logs of everykind::image(2) lie.
-std::vector<testimage::IntervalPlacement> intervalPlacements() {
-    testimage::MemoryImageBuilder b;
-    std::vector<testimage::IntervalLog> logs;
-    for (int n = 0; n < 6; ++n) logs.push_back(everykind::intervalLog(n, 400));
-    return b.placeIntervalLogs(logs);
-}
-
-struct Change {
-    qint32 address;
-    quint8 value;
-};
-
 struct Case {
     const char* name;
-    std::vector<Change> changes;
-    QString struckRows;  // the rows of the log the damage struck: none of them stored by the damaged read
+    qint32 address;
+    quint8 was, value;
+    QString line;  // the place the serial log names, once
 };
 
-// The cases, on the second interval log of everykind::image(2) (of 2024-01-02 01:00) unless said.
-std::vector<Case> cases() {
-    const std::vector<testimage::IntervalPlacement> logs = intervalPlacements();
-    const testimage::IntervalPlacement& first = logs[0];
-    const testimage::IntervalPlacement& second = logs[1];
-    const qint32 records = second.sections[0] + 2;
-    const QString secondRows = QStringLiteral("2024-01-02");
-    const QByteArray image = everykind::image(2);
-    const qint32 date = qint32(bd::HeaderLayoutAt(image, second.header)->date);
-    std::vector<Change> fiveInARow;
-    for (int k = 0; k < 5; ++k) fiveInARow.push_back({records + 4 * (4 + k) + 2, 0x84});
-    return {
-        // A record of gas 1 tagged with gas 4, which the header does not list: passed over on the grid,
-        // the samples after it would be stored a run early.
-        {"a record of an unlisted gas among records", {{records + 4 + 2, 0x84}}, secondRows},
-        {"five such records in a row", fiveInARow, secondRows},
-        // The first erased byte after the first log's whole trailer: damage of its own place, so the
-        // first log is stored whole, summary and all.
-        {"a byte after a whole trailer", {{first.next, 0x00}}, QStringLiteral("^$")},
-        {"a data section's mark", {{second.sections[0] + 1, 0xEF}}, secondRows},
-        {"a trailer's first summary tag no gas tag",
-         {{second.trailer + bd::kHeaderKindOffset, 0x30}},
-         secondRows},
-        // Month 13: the log would be stored under a name dated 1900-01-01, and again under its own.
-        {"a header date no calendar holds", {{date + 1, 13}}, secondRows},
-        {"a header's mark", {{second.header, 0xEF}}, secondRows},
-    };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
 }
 
-class DamagedThenSoundDownloadTest : public ProgramRunFixture, public ::testing::WithParamInterface<int> {
+// everykind::image(2), its fourth snapshot a bar-hole measurement's (tags 42h-45h).
+QByteArray usualImage() {
+    testimage::MemoryImageBuilder b;
+    b.image() = everykind::image(2);
+    testimage::SnapshotLog barHole = everykind::snapshotPage(3);
+    const testimage::LogHeader sound = barHole.header;
+    barHole.header = testimage::LogHeader::withFourGases(0x42);
+    barHole.header.serialNo = sound.serialNo;
+    barHole.header.date = sound.date;
+    b.placeSnapshotPage(3, barHole);
+    return b.image();
+}
+
+// The byte of a header's month, from the header's start.
+qint32 month(const testimage::LogHeader& h) {
+    return h.size() - 6;
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = [] {
+        const qint32 entries = everykind::historyPage(0, false).header.size() + 2;
+        const qint32 gasTag = 60, secondGasTag = 60 + 26, fourthGasTag = 60 + 3 * 26;
+        const QString noCalendar = QStringLiteral(": a date no calendar holds");
+        const QString sixthSlot =
+            QStringLiteral(": a gas tag of a slot past the instrument's five gas channels");
+        return std::vector<Case>{
+            // A power event's month 13.
+            {"PowerEvent", 0x200 + 3, 2, 13, QStringLiteral("Power Event page 00200h") + noCalendar},
+            // The second alarm trend's month 13: stored, it would be named after 1900-01-01 and stored
+            // again under its own name.
+            {"AlarmTrend", 0x13000 + month(everykind::alarmLog(1).header), 6, 13,
+             QStringLiteral("Alarm Trend block 13000h") + noCalendar},
+            // The bar-hole snapshot's last tag read as an interval trend's: its kind would be stored
+            // flipped.
+            {"Snapshot", 0x30300 + fourthGasTag, 0x45, 0x05,
+             QStringLiteral(
+                 "Snapshot page 30300h: gas tags of an interval trend and of a bar-hole measurement "
+                 "in one header")},
+            // CH4's tag read as the sixth slot's: its events would be stored under an unnamed gas, and a
+            // sound download's rows of them taken as stored already.
+            {"AlarmEvents", 0x50000 + gasTag, 0x02, 0x07,
+             QStringLiteral("Alarm Event page 50000h") + sixthSlot},
+            // A trouble page's month 13: its events would stay dated 1900-01-01 beside their own.
+            {"TroubleEvents", 0x60100 + month(everykind::eventPage(101).header), 3, 13,
+             QStringLiteral("Trouble Event page 60100h") + noCalendar},
+            // O2's calibration entry read as a second CH4 entry: O2 20.0 -> 20.9 would be stored as CH4,
+            // and the sound row taken as stored already.
+            {"CalibrationHistory", 0x70000 + entries + 5, 0x61, 0x60,
+             QStringLiteral("Calibration History page 70000h: an entry of a gas the page has an entry for "
+                            "already")},
+            // O2's tag of a bump test read as the sixth slot's.
+            {"BumpTest", 0x70100 + secondGasTag, 0x03, 0x07,
+             QStringLiteral("Calibration History page 70100h") + sixthSlot},
+        };
+    }();
+    return all;
+}
+
+class DamagedThenSoundDownloadTest : public ProgramRunFixture, public ::testing::WithParamInterface<Case> {
 protected:
+    // The real program's automatic download into `folder`, the simulator's memory `bytes`; the serial
+    // log of the run alone (the program appends to the one a run before left).
     RunResult runOn(const QByteArray& bytes, const QString& folder) {
+        QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
         QFile f(source);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
             ADD_FAILURE() << "cannot write " << source.toStdString();
             return {};
         }
         f.close();
-        // Each run's serial log apart: the run's end is read from it.
-        QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
         return run(folder, {}, 90000);
     }
 
-    static Content stored(const QString& folder) {
-        return databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    struct Stored {
+        std::map<QString, QStringList> tables;
+        std::map<QString, QByteArray> files;
+    };
+    static Stored storedIn(const QString& folder) {
+        return {databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db"))),
+                trendFiles(QDir(folder).filePath(QStringLiteral("Data")))};
     }
-    static Files trendsOf(const QString& folder) {
-        return trendFiles(QDir(folder).filePath(QStringLiteral("Data")));
-    }
-
-    // What a single read of the sound memory stores: the tables and the trend files.
-    void soundReference() {
-        sim.setImage(image);
-        reference = completeRead(QStringLiteral("reference"));
-        referenceTrends = trendFiles(modMain::DataFolder);
-        ASSERT_FALSE(referenceTrends.empty());
-    }
-
-    static Content without(const Content& content, const QRegularExpression& rows) {
-        Content out;
-        for (const auto& [table, texts] : content) {
-            QStringList kept;
-            for (const QString& t : texts)
-                if (!rows.match(t).hasMatch()) kept << t;
-            out[table] = kept;
-        }
-        return out;
-    }
-
-    Content reference;
-    Files referenceTrends;
 };
 
-TEST_P(DamagedThenSoundDownloadTest, TheSoundReadLeavesWhatASingleSoundReadStores) {
-    const Case c = cases()[size_t(GetParam())];
-    SCOPED_TRACE(c.name);
-    soundReference();
-    QByteArray damaged = image;
-    for (const Change& ch : c.changes) damaged[ch.address] = char(ch.value);
-    ASSERT_NE(damaged, image);
-    const QString folder = newFolder(QStringLiteral("program"));
+TEST_P(DamagedThenSoundDownloadTest, NothingStoredOfTheDamagedLogAndTheSoundDownloadStoresItWhole) {
+    const Case& c = GetParam();
+    const QByteArray sound = usualImage();
 
-    // Twice, as a worn cell reads: named each time, the memory kept, nothing stored twice, and
-    // nothing of the struck log stored.
-    Content afterFirst;
-    for (int read = 0; read < 2; ++read) {
+    // A single sound download: everything stored, the memory erased.
+    const QString reference = newFolder(QStringLiteral("reference"));
+    const RunResult once = runOn(sound, reference);
+    ASSERT_TRUE(once.complete && once.erased) << once.serialLog.right(2500).toStdString();
+    const Stored wanted = storedIn(reference);
+
+    QByteArray damaged = sound;
+    ASSERT_EQ(quint8(damaged[c.address]), c.was);
+    damaged[c.address] = char(c.value);
+    const QString folder = newFolder(QStringLiteral("location"));
+    // The damage, named and the memory kept; read again as a worn cell gives it, nothing more stored.
+    Stored first;
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n == 0 ? "the damaged download" : "the same damage again");
         const RunResult r = runOn(damaged, folder);
         EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
+        EXPECT_FALSE(r.complete);
         EXPECT_FALSE(r.erased);
-        const Content now = stored(folder);
-        if (read == 0) afterFirst = now;
-        EXPECT_TRUE(now == afterFirst) << difference(afterFirst, now);
-        const QRegularExpression struck(c.struckRows);
-        const Content sound = without(reference, struck);
-        EXPECT_TRUE(without(now, struck) == sound) << difference(sound, without(now, struck));
-        if (c.struckRows != QLatin1String("^$")) {
-            EXPECT_TRUE(now == sound) << "rows of the struck log stored:\n" << difference(now, sound);
+        EXPECT_EQ(r.serialLog.count(c.line), 1) << c.line.toStdString() << "\n"
+                                                << r.serialLog.right(2500).toStdString();
+        const Stored now = storedIn(folder);
+        if (n == 0) {
+            first = now;
+            continue;
         }
+        EXPECT_TRUE(now.tables == first.tables) << difference(first.tables, now.tables);
+        EXPECT_TRUE(now.files == first.files);
     }
 
-    const RunResult r = runOn(image, folder);
+    // The sound download into the same data location: what the single one stored, and the erase.
+    const RunResult r = runOn(sound, folder);
     EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
     EXPECT_TRUE(r.erased);
-    const Content after = stored(folder);
-    EXPECT_TRUE(after == reference) << difference(reference, after);
-    EXPECT_TRUE(trendsOf(folder) == referenceTrends);
+    const Stored got = storedIn(folder);
+    EXPECT_TRUE(got.tables == wanted.tables) << difference(wanted.tables, got.tables);
+    EXPECT_TRUE(got.files == wanted.files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, DamagedThenSoundDownloadTest, ::testing::Range(0, 7),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             QString name = QString::fromLatin1(cases()[size_t(info.param)].name);
-                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                          QStringLiteral("_"));
-                             return name.toStdString();
+INSTANTIATE_TEST_SUITE_P(EachRegion, DamagedThenSoundDownloadTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
                          });
-
-// A log a sound read stored keeps its rows and its trend file when a later read of it is damaged.
-TEST_F(DamagedThenSoundDownloadTest, ADamagedReadAfterASoundOneChangesNothingStored) {
-    soundReference();
-    const QString folder = newFolder(QStringLiteral("program"));
-    QFile(source).remove();
-    QByteArray damaged = image;
-    const qint32 records = intervalPlacements()[1].sections[0] + 2;
-    damaged[records + 4 + 2] = char(0x84);
-    damaged[records + 4 * 9 + 2] = char(0x84);
-
-    // Without removal, so the damaged read meets the same logs.
-    const RunResult sound = runOn(image, folder);
-    ASSERT_TRUE(sound.complete) << sound.serialLog.right(2500).toStdString();
-    const RunResult r = runOn(damaged, folder);
-    EXPECT_TRUE(r.failed);
-    EXPECT_FALSE(r.erased);
-    EXPECT_TRUE(stored(folder) == reference) << difference(reference, stored(folder));
-    EXPECT_TRUE(trendsOf(folder) == referenceTrends);
-}
 
 }  // namespace

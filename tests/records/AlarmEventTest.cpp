@@ -212,14 +212,16 @@ TEST_F(AlarmEventTest, ImportStoresHeadsAndEachNewEventOnceWithCaptionsAndCodes)
                                  {5, 1, 10, "----(---)", -102, kDate0()},
                                  {6, 1, 0, "CH4(100%LEL)", -105, kDate1()},
                                  {7, 1, 3, "CO(500ppm)", -172, kDate1()}});
-    // Trouble kind: head 2; under the head it has just made, the repeated body event is stored twice;
-    // on the next page (head existing) repeats are tested again.
+    // Trouble kind: head 2; the repeated body event is stored twice, under the head the page has just
+    // made as on the next page, whose head existed: what a page stores does not hang on which page
+    // made the head.
     expectEvents("Trouble_Event", {{1, 2, 15, "Body", -130, kDate0()},
                                    {2, 2, 15, "Body", -130, kDate0()},
                                    {3, 2, 0, "CH4(100%LEL)", -170, kDate0()},
                                    {4, 2, 9, "----(---)", -150, kDate0()},
                                    {5, 2, 15, "Body", -130, kDate1()},
-                                   {6, 2, 2, "H2S(30.0ppm)", -158, kDate1()}});
+                                   {6, 2, 15, "Body", -130, kDate1()},
+                                   {7, 2, 2, "H2S(30.0ppm)", -158, kDate1()}});
 
     const platform::RecordSet heads = query("SELECT * FROM Log_Head ORDER BY SeqNo");
     ASSERT_EQ(heads.rowCount(), 2);
@@ -254,7 +256,7 @@ TEST_F(AlarmEventTest, ImportStoresHeadsAndEachNewEventOnceWithCaptionsAndCodes)
     ASSERT_TRUE(importNew<clsAlarmEvents>());
     ASSERT_TRUE(importNew<clsTroubleEvents>());
     EXPECT_EQ(rowCount("Alarm_Event"), 7);
-    EXPECT_EQ(rowCount("Trouble_Event"), 6);
+    EXPECT_EQ(rowCount("Trouble_Event"), 7);
     const platform::RecordSet again = query("SELECT * FROM Log_Head ORDER BY SeqNo");
     ASSERT_EQ(again.rowCount(), 2);
     for (int r = 0; r < 2; ++r) {

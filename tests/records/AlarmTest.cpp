@@ -370,23 +370,31 @@ TEST_F(AlarmTrendTest, ABlockWordNamesOnlyABlockOfItsOwnSamples) {
     }
 }
 
-// The instrument dates its alarm trends apart. A header whose date byte turned it into another log's
-// date would write over that log's trend file and be taken for it when stored: it is named, not stored,
-// and the other log keeps its own samples.
-TEST_F(AlarmTrendTest, AHeaderDatedAsAnotherLogIsNamedAndWritesNothing) {
+// The instrument dates its alarm trends apart. Of two headers with one date and identity, one was
+// changed on the line, and which cannot be told: either would write over the other's trend file and be
+// taken for it when stored. Both are named and not stored, and a copy stored before keeps its samples.
+TEST_F(AlarmTrendTest, TwoHeadersWithOneDateAndIdentityAreNamedAndWriteNothing) {
     MemoryImageBuilder b;
     for (int block = 0; block < 3; ++block) b.placeAlarmTrend(block, alarmLog(block));
     AlarmTrendLog later = alarmLog(1);
     for (AlarmSample& s : later.samples) s.words[0] = 77;
     b.placeAlarmTrend(1, later);
+    ASSERT_TRUE(save(b));
+    clsAlarms sound;
+    EXPECT_TRUE(import(sound));
+    ASSERT_EQ(rowCount("Log_Head"), 3);
+
     b.putByte(0x13000 + later.header.size() - 2, 0);  // its seconds: the date of block 0's log
     ASSERT_TRUE(save(b));
     clsAlarms logs;
     EXPECT_TRUE(import(logs));
-    EXPECT_EQ(logs.FailLine(),
-              "Alarm Trend block 13000h: a log header with the date and identity of another log");
+    EXPECT_EQ(logs.FailLine(), records::DamageLine(records::kAlarmTrendBlock, 0x10000, 0x15FFF, 2,
+                                                   records::kDatedAsAnotherLog));
+    EXPECT_TRUE(logs.Item(keyOf(0))->Error());
     EXPECT_TRUE(logs.Item(keyOf(1))->Error());
-    EXPECT_EQ(rowCount("Log_Head"), 2);
+    EXPECT_FALSE(logs.Item(keyOf(2))->Error());
+    ASSERT_EQ(logs.Unstored().size(), 2u);
+    EXPECT_EQ(rowCount("Log_Head"), 3);
     const QString path = logs.Item(keyOf(0))->TrendFilePath();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

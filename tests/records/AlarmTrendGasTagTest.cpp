@@ -1,11 +1,12 @@
 // One damaged gas tag in an alarm-trend header (header +3Ch, +56h, +70h, +8Ah) changed to another
 // valid tag moves its gas block to another slot: onto a slot that has a block already (the header
 // reader's rule keeps the later block: one gas read with another's decimals, the other left without
-// its block) or onto an empty one (its own gas then has samples under set mask bits and no block, an
-// error of the sample scan). Either is damage: the log is named, the erase is held (a non-empty
-// FailLine), and nothing stored changes: no gas's samples are stored as no data or with another gas's
-// decimals, a copy of the log stored by an earlier download keeps its samples, and the other logs are
-// stored as a read of the sound memory stores them.
+// its block), onto the sixth slot, which no gas channel fills, or onto the empty fifth (its own gas
+// then has samples under set mask bits and no block, an error of the sample scan, unless the tag's
+// family puts an interval trend's tag among a bar-hole measurement's). Each is damage: the log is named, the
+// erase is held (a non-empty FailLine), and nothing stored changes: no gas's samples are stored as no data or
+// with another gas's decimals, a copy of the log stored by an earlier download keeps its samples, and the
+// other logs are stored as a read of the sound memory stores them.
 //
 // Every tag byte of the damaged header gets every value that moves it: the tags 02h-07h, 22h-27h and
 // 42h-47h of the other five slots (15 values), in rings whose newest block is whole and partly
@@ -148,6 +149,18 @@ protected:
     QTemporaryDir m_memory{QStringLiteral("/dev/shm/zd-alarm-tags-XXXXXX")};
 };
 
+// True when the four gas tags of the header at `block` hold an interval trend's (02h-07h) and a
+// bar-hole measurement's (42h-47h).
+bool modesMixed(const QByteArray& image, qint32 block) {
+    bool mode[2] = {};
+    for (int gas = 0; gas < 4; ++gas)
+        if (const int m =
+                bd::SamplingOfTag(quint8(image[block + bd::kHeaderGasOffset + gas * bd::kGasBlockSize]));
+            m >= 0)
+            mode[m] = true;
+    return mode[0] && mode[1];
+}
+
 // The tags that move the gas block of slot `own` to another slot, with that slot.
 std::vector<std::pair<quint8, int>> movingTags(int own) {
     std::vector<std::pair<quint8, int>> out;
@@ -199,9 +212,13 @@ TEST_F(AlarmTrendGasTagTest, EveryTagMovedToAnotherSlotIsNamedTheEraseHeldAndNot
                 QByteArray damaged = layout.image;
                 damaged[tagAt] = char(tag);
                 ++cases;
-                // Onto a slot with a block: two blocks for one slot. Onto an empty one: its own gas's
-                // samples under set mask bits, without a block.
-                const char* what = slot < 4 ? records::kGasTagListedTwice : records::kSampleOfUnlistedGas;
+                // Onto a slot with a block: two blocks for one slot. Onto the sixth: no channel has it.
+                // Onto the fifth: tags of both sampling modes, or its own gas's samples under set mask
+                // bits, without a block.
+                const char* what = slot < 4                     ? records::kGasTagListedTwice
+                                   : slot == 5                  ? records::kGasSlotNoChannel
+                                   : modesMixed(damaged, block) ? records::kSamplingModesMixed
+                                                                : records::kSampleOfUnlistedGas;
                 const QString line = records::DamageLine(records::kAlarmTrendBlock, block, what);
 
                 // A first download: the damaged log named and not stored, the others stored as usual.

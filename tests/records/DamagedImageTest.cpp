@@ -1,6 +1,7 @@
 // Damage in the memory image (blocks come without a checksum, so one bad byte on the line reaches
 // the readers): every collection names each damaged page, block or date in its FailLine, one line
-// with the region and the address, and keeps every sound log. An ordinary image names nothing.
+// with the region and the address, and keeps every sound log; a log in which damage was named is
+// found (and marked Error, so it stores nothing: UnstoredLogsTest). An ordinary image names nothing.
 
 #include <algorithm>
 #include <functional>
@@ -108,7 +109,7 @@ TEST_F(DamagedImageTest, AnOrdinaryImageNamesNoDamage) {
 
 // The regions of one log per page: a page that is neither blank nor begins with the record mark.
 TEST_F(DamagedImageTest, APageWithoutItsMarkIsNamedAndTheOtherPagesKept) {
-    const QString badDate = QStringLiteral(": a date no calendar holds, stored as 1900-01-01");
+    const QString badDate = QStringLiteral(": a date no calendar holds");
     const qint32 month = headerMonth(everykind::eventPage(0).header);
     auto at = [](qint32 address, quint8 value) {
         return [address, value](MemoryImageBuilder& b) { b.putByte(address, value); };
@@ -138,8 +139,8 @@ TEST_F(DamagedImageTest, APageWithoutItsMarkIsNamedAndTheOtherPagesKept) {
         // one stretch.
         {"power events, a block of 00h", &scan<clsPowerEvents>,
          [](MemoryImageBuilder& b) { b.fill(0x000, 0x200, 0x00); }, powerPages(),
-         "Power Event pages 00000h-001FFh: 2 dates no calendar holds, stored as 1900-01-01"},
-        // A month of 13 where the instrument wrote a date: the log is kept as read, and named.
+         "Power Event pages 00000h-001FFh: 2 dates no calendar holds"},
+        // A month of 13 where the instrument wrote a date: named, its log found.
         {"trouble event, month 13", &scan<clsTroubleEvents>, at(0x60100 + month, 13), pages(kTroubles),
          "Trouble Event page 60100h" + badDate},
         {"alarm event, month 13", &scan<clsAlarmEvents>, at(0x50000 + month, 13), pages(kAlarmEvents),
@@ -168,13 +169,14 @@ TEST_F(DamagedImageTest, AnAlarmTrendBlockWithoutItsHeaderIsNamedAndTheOtherLogs
          "Alarm Trend block 10000h: in use but holds no log header"},
         {"a header's month 13", &scan<clsAlarms>,
          [month](MemoryImageBuilder& b) { b.putByte(0x13000 + month, 13); }, alarmBlocks(),
-         "Alarm Trend block 13000h: a date no calendar holds, stored as 1900-01-01"},
+         "Alarm Trend block 13000h: a date no calendar holds"},
     });
 }
 
 // The alarm-trend ring: a header is a block that begins with the record mark, whatever its kind byte;
-// a kind byte other than 00h or 40h is named, and its log read as any other, also where the walk starts.
-TEST_F(DamagedImageTest, AnAlarmTrendHeaderOfAnUnknownKindIsNamedAndItsLogRead) {
+// a kind byte other than 00h or 40h is named, and its log found as any other (to be listed, not
+// stored), also where the walk starts.
+TEST_F(DamagedImageTest, AnAlarmTrendHeaderOfAnUnknownKindIsNamedAndItsLogFound) {
     const QString unknownKind = QStringLiteral(": a log header of a kind the instrument never writes");
     auto kindAt = [](qint32 block, quint8 value) {
         return [block, value](MemoryImageBuilder& b) { b.putByte(block + 4, value); };

@@ -174,9 +174,9 @@ TEST_F(DamagedIntervalRingTest, OneBadByteIsNamedOnceAndNoLogTakesAnothersRecord
                   put(barTrailer + 4 + 19, 0x27), all, key(at[2].header),
                   line(barTrailer, records::kTrailerWithoutEnd)},
                  {"the trailer's last date with month 13", put(lastDate + 1, 13), all, key(at[2].header),
-                  line(barTrailer, records::kBadDateStored)},
+                  line(barTrailer, records::kBadDate)},
                  {"a trailer's maximum date with minute 60", put(at[4].trailer + 4 + 5 + 4, 60), all,
-                  key(at[4].header), line(at[4].trailer, records::kBadDateStored)},
+                  key(at[4].header), line(at[4].trailer, records::kBadDate)},
              });
 }
 

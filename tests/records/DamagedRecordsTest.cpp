@@ -1,8 +1,8 @@
 // One bad byte inside the records of a log (blocks come without a checksum): the event lists, the
 // calibration-history and bump-test entry lists and the dates of every region. Each case damages one
 // page of the ordinary image and imports it: the page is named once, every sound log is stored, the
-// damaged one as far as it is sound, and nothing is invented (no event of gas -112, no entry read out
-// of erased memory).
+// damaged one not at all (its rows come whole with a later sound read), and nothing is invented (no
+// entry read out of erased memory).
 
 #include <functional>
 #include <optional>
@@ -56,7 +56,7 @@ struct EventCase {
     int page;
     // Damages the page whose event list (its first record's gas byte) begins at `list`.
     std::function<void(MemoryImageBuilder&, qint32 list)> damage;
-    std::vector<EventRecord> stored;  // what the damaged page stores
+    std::vector<EventRecord> stored;  // what the page stores: nothing where damage is named
     const char* what;                 // the damage named at the page
 };
 
@@ -206,9 +206,9 @@ TEST_F(DamagedRecordsTest, AnAlarmEventListNotAsWrittenIsNamedAndItsSoundEventsS
         {
             {"sound", 1, [](MemoryImageBuilder&, qint32) {}, {e0, e1, e2}, nullptr},
             // The list ends at the first FFh, as the reader reads it; what follows is not blank.
-            {"a gas byte read as FFh", 1, at(2, 0xFF), {e0}, bad},
+            {"a gas byte read as FFh", 1, at(2, 0xFF), {}, bad},
             {"the first gas byte read as FFh", 1, at(0, 0xFF), {}, bad},
-            {"a byte after the end mark", 0, at(40, 0x00), {e0, e1, e2}, bad},
+            {"a byte after the end mark", 0, at(40, 0x00), {}, bad},
             // What the instrument may write, stored as read: an event of gas -112 and of no state
             // (the end mark read as 00h, with the FFh after it as its status), gas 4 that the header
             // does not list, a status outside the table.
@@ -226,7 +226,7 @@ TEST_F(DamagedRecordsTest, ATroubleEventListNotAsWrittenIsNamedAndItsSoundEvents
         kTroubles, records::kTroubleEventPage, "Trouble_Event",
         {
             {"the first gas byte read as FFh", 2, at(0, 0xFF), {}, bad},
-            {"the last gas byte read as FFh", 2, at(4, 0xFF), {e0, e1}, bad},
+            {"the last gas byte read as FFh", 2, at(4, 0xFF), {}, bad},
             {"the end mark read as 71h", 0, at(6, 0x71), {e0, e1, e2, {1, 0xFF}}, nullptr},
             {"a gas byte read as 80h", 3, at(2, 0x80), {e0, {16, 3}, e2}, nullptr},
         });
@@ -300,7 +300,8 @@ TEST_F(DamagedRecordsTest, AnEntryListNotAsWrittenIsNamedAndTheOtherPagesStored)
 }
 
 // A date byte out of its range is damage wherever the instrument writes a date: a year byte above 99
-// is no year (FFh is not 2055). The log is kept as the reader reads it, dated 1900-01-01.
+// is no year (FFh is not 2055). The log is found (and stores nothing: UnstoredLogsTest); the interval
+// ring's walk still keeps its log as the reader reads it, dated 1900-01-01.
 TEST_F(DamagedRecordsTest, AYearByteAbove99IsNamedWhereverADateIsWritten) {
     struct Case {
         const char* name;
@@ -310,7 +311,8 @@ TEST_F(DamagedRecordsTest, AYearByteAbove99IsNamedWhereverADateIsWritten) {
         QString line;
         int logs;  // every log of the region is kept
     };
-    const QString badDate = QStringLiteral(": a date no calendar holds, stored as 1900-01-01");
+    const QString badDate = QStringLiteral(": a date no calendar holds");
+    const QString badDateStored = QStringLiteral(": a date no calendar holds, stored as 1900-01-01");
     const LogHeader eventHeader = everykind::eventPage(0).header;
     MemoryImageBuilder layout;
     std::vector<IntervalLog> intervals;
@@ -329,7 +331,7 @@ TEST_F(DamagedRecordsTest, AYearByteAbove99IsNamedWhereverADateIsWritten) {
          &scan<clsAlarms>, "Alarm Trend block 13000h" + badDate, 4},
         {"power event, FFh", 0x200 + 2, 0xFF, &scan<clsPowerEvents>, "Power Event page 00200h" + badDate, 6},
         {"interval header, FFh", interval + headerYear(intervals[1].header), 0xFF, &scan<clsIntervals>,
-         "Interval Trend ring at " + QString::number(interval, 16).toUpper() + "h" + badDate, 6},
+         "Interval Trend ring at " + QString::number(interval, 16).toUpper() + "h" + badDateStored, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

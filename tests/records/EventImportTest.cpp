@@ -70,8 +70,9 @@ const BadImage kBadImages[] = {
          const qint32 first = kAlarmRegion + 256 + open.header.size() + 2;
          for (qint32 a = first; a < kAlarmRegion + 512; a += 2) b.putWord(a, 0x7102);
      },
-     // The events of the open page are kept (one stored, all alike), and page 2 is read.
-     -1, true, 3, 3, "Alarm Event page 50100h: event list not well formed"},
+     // The open page stores none of its events (its rows come whole with a sound read), and page 2
+     // is read.
+     -1, true, 3, 2, "Alarm Event page 50100h: event list not well formed"},
     {"last event record straddles the page end", Kind::Trouble,
      [](MemoryImageBuilder& b) {
          goodEventPages(b, kTroubleRegion);
@@ -82,7 +83,7 @@ const BadImage kBadImages[] = {
          const qint32 rest = open.header.size() + 4;
          b.fill(kTroubleRegion + 256 + rest, 256 - rest, 0x7F);  // gas 15, unknown status 127
      },
-     -1, true, 3, 4, "Trouble Event page 60100h: event list not well formed"},
+     -1, true, 3, 2, "Trouble Event page 60100h: event list not well formed"},
     {"gas tags run past the page end", Kind::Alarm,
      [](MemoryImageBuilder& b) {
          goodEventPages(b, kAlarmRegion);

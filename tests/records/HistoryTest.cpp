@@ -382,9 +382,8 @@ TEST_F(HistoryTest, LongHistoryLoadsEveryRow) {
     EXPECT_THROW(history.Dates(kOlder + 1), std::out_of_range);
 }
 
-// A damaged page is named once and the scan goes on with the next page: the logs around it, the
-// damaged one with what was read before the damage, stay and are stored, and nothing reads outside
-// the page or the file.
+// A damaged page is named once and the scan goes on with the next page: the logs around it are stored,
+// the damaged one found but not stored, and nothing reads outside the page or the file.
 TEST_F(HistoryTest, DamagedPagesAreNamedAndTheScanGoesOn) {
     const int entriesStart = headerSize() + 2;
     const int room = 256 - entriesStart;
@@ -437,9 +436,13 @@ TEST_F(HistoryTest, DamagedPagesAreNamedAndTheScanGoesOn) {
              im.fill(pageAddress(1) + 60, 196, 0x02);
          },
          -1, 3, runsPast},
+        // Read to the last byte and no further: named for its entries of one gas, as the instrument
+        // writes one a gas, and no more entries fill a page.
         {"end mark in the page's last byte",
          [&](auto& im) { im.placeHistoryPage(1, historyPage(kRaw2, entriesFilling(room - 1), "SN-C")); }, -1,
-         3, QString()},
+         3,
+         QStringLiteral(
+             "Calibration History page 70100h: an entry of a gas the page has an entry for already")},
         {"EE 00 at the page start", [&](auto& im) { im.putWord(pageAddress(1), 0xEE00); }, -1, 2,
          "Calibration History page 70100h: no record mark"},
     };

@@ -205,7 +205,7 @@ TEST_F(IntervalUnitShapesTest, TheTrailerDatesFollowOneRule) {
         const int last = p.trailer - pageStart + 4 + 19 + 1;
         EXPECT_EQ(records::TrailerDateAt(page, last).sound, !c.damage);
         const Read r = read(b.image());
-        EXPECT_EQ(r.failLine, c.damage ? line(p.trailer, records::kBadDateStored) : QString());
+        EXPECT_EQ(r.failLine, c.damage ? line(p.trailer, records::kBadDate) : QString());
         EXPECT_EQ(r.last, c.last);
     }
 }

@@ -82,16 +82,21 @@ int slotOfTag(quint8 tag, bool snapshot) {
     return bd::GasSlotOfTag(tag, snapshot);
 }
 
-// The tag of block k (slot k) of a four-gas header changed to `value`: its own slot in another family
-// is written; a slot another block lists is named; an unlisted slot is written unless the log holds a
-// reading or entry of the slot it leaves (`usedSlots`), which is then of a gas the header does not
-// list; a byte that is no tag ends the list and is named.
-Expected tagExpected(quint8 value, int k, bool snapshot, const std::vector<int>& usedSlots,
+// The tag of block k (slot k) of a four-gas header whose tags are `tagBase` + slot changed to
+// `value`: the sixth slot, which no gas channel fills, is named; a slot another block lists is named;
+// a tag of the other sampling mode than the others' (02h-07h against 42h-47h) is named; its own slot
+// in another family is written; the empty fifth slot is written unless the log holds a reading or
+// entry of the slot it leaves (`usedSlots`), which is then of a gas the header does not list; a byte
+// that is no tag ends the list and is named.
+Expected tagExpected(quint8 value, int k, bool snapshot, quint8 tagBase, const std::vector<int>& usedSlots,
                      const char* unlisted) {
     const int slot = slotOfTag(value, snapshot);
     if (slot < 0) return {false, nullptr, {}};
+    if (slot == 5) return {false, records::kGasSlotNoChannel, {}};
+    if (slot != k && slot < 4) return {false, records::kGasTagListedTwice, {}};
+    const int mode = bd::SamplingOfTag(value), others = bd::SamplingOfTag(tagBase);
+    if (mode >= 0 && others >= 0 && mode != others) return {false, records::kSamplingModesMixed, {}};
     if (slot == k) return {true, nullptr, {}};
-    if (slot < 4) return {false, records::kGasTagListedTwice, {}};
     if (std::find(usedSlots.begin(), usedSlots.end(), k) != usedSlots.end()) return {false, unlisted, {}};
     return {true, nullptr, QStringLiteral("Gas%1Enable=0").arg(k + 1)};
 }
@@ -202,13 +207,13 @@ protected:
 }  // namespace
 
 // The four gas blocks of the header at `header`: each tag and each decimals-and-unit byte.
-std::vector<Field> gasBlockFields(qint32 header, bool snapshot, const std::vector<int>& usedSlots,
-                                  const char* unlisted) {
+std::vector<Field> gasBlockFields(qint32 header, bool snapshot, quint8 tagBase,
+                                  const std::vector<int>& usedSlots, const char* unlisted) {
     std::vector<Field> out;
     for (int k = 0; k < 4; ++k) {
         const qint32 tag = tagAddress(header, k);
         out.push_back({QStringLiteral("gas %1's tag").arg(k), tag,
-                       [=](quint8 v) { return tagExpected(v, k, snapshot, usedSlots, unlisted); }});
+                       [=](quint8 v) { return tagExpected(v, k, snapshot, tagBase, usedSlots, unlisted); }});
         out.push_back({QStringLiteral("gas %1's decimals and unit").arg(k), tag + 15,
                        [=](quint8 v) { return pointUnitExpected(v, k); }});
     }
@@ -219,7 +224,7 @@ TEST_F(NamingFieldsTest, SnapshotGasBlocks) {
     // The first snapshot reads all four gases.
     sweep<clsSnapShots>(
         everykind::image(),
-        gasBlockFields(bd::kSnapshotStart, true, {0, 1, 2, 3}, records::kReadingOfUnlistedGas),
+        gasBlockFields(bd::kSnapshotStart, true, 0x32, {0, 1, 2, 3}, records::kReadingOfUnlistedGas),
         QStringLiteral("Snapshot page 30000h"), bd::kSnapshotStart, bd::kPageSize,
         QStringLiteral("2024-05-01 10:00:00"), [this](clsSnapShots& logs) {
             records::StoreEachLog(logs, instrument,
@@ -245,12 +250,13 @@ void storeHistory(clsHistorys& logs, const std::shared_ptr<clsInstrument>& instr
                           [](clsHistory& l, platform::Database& db) { l.HistoryStoreInto(db); });
 }
 
-// An entry's lead changed to `value`: a calibration (60h-65h) of a gas the header lists is written
-// (another gas, or the other entry's: two entries of one gas, the later in the row); a bump test
-// (70h-75h) on a calibration page or the reverse mixes the kinds or reads the next byte as a result,
-// and anything else starts no entry: named.
-Expected leadExpected(quint8 value, bool bumpPage) {
+// An entry's lead changed to `value`: an entry of the page's kind of a gas the header lists is written,
+// unless it is the other entry's gas (two entries of one gas, as the instrument never writes: one
+// calibration under another gas's name); a bump test (70h-75h) on a calibration page or the reverse
+// mixes the kinds or reads the next byte as a result, and anything else starts no entry: named.
+Expected leadExpected(quint8 value, bool bumpPage, int otherEntrysGas) {
     const int kindBase = bumpPage ? 0x70 : 0x60;
+    if (value == kindBase + otherEntrysGas) return {false, records::kEntryGasTwice, {}};
     if (value >= kindBase && value < kindBase + 4) return {true, nullptr, {}};
     return {false, nullptr, {}};
 }
@@ -262,11 +268,12 @@ TEST_F(NamingFieldsTest, HistoryHeadersAndEntries) {
     auto page = [](int n) { return bd::kHistoryStart + n * bd::kPageSize; };
 
     SCOPED_TRACE("the calibration page");
-    std::vector<Field> calibration = gasBlockFields(page(0), false, {0, 1}, records::kEntryListNotWellFormed);
+    std::vector<Field> calibration =
+        gasBlockFields(page(0), false, 0x02, {0, 1}, records::kEntryListNotWellFormed);
     calibration.push_back(
-        {"the first entry's lead", page(0) + stream, [](quint8 v) { return leadExpected(v, false); }});
-    calibration.push_back(
-        {"the second entry's lead", page(0) + stream + 5, [](quint8 v) { return leadExpected(v, false); }});
+        {"the first entry's lead", page(0) + stream, [](quint8 v) { return leadExpected(v, false, 1); }});
+    calibration.push_back({"the second entry's lead", page(0) + stream + 5,
+                           [](quint8 v) { return leadExpected(v, false, 0); }});
     // Any other byte at the end mark starts an entry of the erased bytes after it, or none.
     calibration.push_back(
         {"the end mark", page(0) + stream + 10, [](quint8 v) {
@@ -289,9 +296,9 @@ TEST_F(NamingFieldsTest, BumpTestEntries) {
         };
     };
     const std::vector<Field> fields{
-        {"the first entry's lead", page + stream, [](quint8 v) { return leadExpected(v, true); }},
+        {"the first entry's lead", page + stream, [](quint8 v) { return leadExpected(v, true, 1); }},
         {"the first entry's result", page + stream + 5, result(0)},
-        {"the second entry's lead", page + stream + 6, [](quint8 v) { return leadExpected(v, true); }},
+        {"the second entry's lead", page + stream + 6, [](quint8 v) { return leadExpected(v, true, 0); }},
         {"the second entry's result", page + stream + 11, result(1)},
     };
     sweep<clsHistorys>(sound, fields, QStringLiteral("Calibration History page 70100h"), page, bd::kPageSize,
@@ -338,7 +345,7 @@ TEST_F(NamingFieldsTest, AlarmTrendDecimalsAndUnits) {
 // An event page's header: its events are captioned with their gas's name, scale and unit.
 TEST_F(NamingFieldsTest, AlarmEventGasBlocks) {
     // An event's gas byte is taken as it comes: a gas the header does not list is no damage.
-    sweep<clsAlarmEvents>(everykind::image(), gasBlockFields(bd::kAlarmEventStart, false, {}, nullptr),
+    sweep<clsAlarmEvents>(everykind::image(), gasBlockFields(bd::kAlarmEventStart, false, 0x02, {}, nullptr),
                           QStringLiteral("Alarm Event page 50000h"), bd::kAlarmEventStart, bd::kPageSize,
                           QStringLiteral("Types=5|2024-03-01 08:00:00"),
                           [this](clsAlarmEvents& logs) { logs.UpdateAll(instrument); });

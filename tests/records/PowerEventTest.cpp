@@ -29,10 +29,10 @@ protected:
         image.placePowerEvent(0, {0x012C, RawDate::of(2014, 3, 7, 9, 5, 9), 0x01});
         image.placePowerEvent(1, {301, RawDate::of(2014, 3, 7, 17, 40, 0), 0x00});
         image.placePowerEvent(2, {302, RawDate::of(2014, 3, 7, 17, 40, 0), 0x01});  // same moment: not stored
-        image.placePowerEvent(4, {303, RawDate::invalid(), 0x02});
+        image.placePowerEvent(4, {303, RawDate::invalid(), 0x02});  // no date: named, not stored
         RawDate noMonth = RawDate::of(2014, 3, 7, 9, 5, 9);
         noMonth.mm = 0;
-        image.placePowerEvent(6, {304, noMonth, 0xFF});  // also 1900-01-01: not stored
+        image.placePowerEvent(6, {304, noMonth, 0xFF});  // the same
         image.putWord(10 * 256, 0xFFFF);                 // FF FF: no event even with a record behind it
         image.put(10 * 256 + 2, RawDate::of(2015, 1, 1).bytes());
         image.placePowerEvent(255, {0xFF00, RawDate::of(2015, 2, 3, 4, 5, 6), 0x01});  // FF 00 is in use
@@ -109,12 +109,10 @@ TEST_F(PowerEventTest, ImportStoresEachDateTimeOnceUnderTheInstrumentsHead) {
         qint64 logCnt;
         platform::OleDate dates;
         bool on;
-    } const expected[] = {{300, kOn(), true},
-                          {301, kOff(), false},
-                          {303, platform::kBadDate, false},
-                          {65280, makeDate(2015, 2, 3, 4, 5, 6), true}};
-    ASSERT_EQ(events.rowCount(), 4);
-    for (int r = 0; r < 4; ++r) {
+    } const expected[] = {
+        {300, kOn(), true}, {301, kOff(), false}, {65280, makeDate(2015, 2, 3, 4, 5, 6), true}};
+    ASSERT_EQ(events.rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
         EXPECT_EQ(events.toInt(r, "SeqNo"), r + 1);
         EXPECT_EQ(events.toInt(r, "RelNo"), 1);
@@ -126,7 +124,7 @@ TEST_F(PowerEventTest, ImportStoresEachDateTimeOnceUnderTheInstrumentsHead) {
     // The same image again: nothing new, only the head's Dates moves.
     setNow(kSecondImport());
     ASSERT_TRUE(importNew<clsPowerEvents>());
-    EXPECT_EQ(rowCount("Power_Event"), 4);
+    EXPECT_EQ(rowCount("Power_Event"), 3);
     const platform::RecordSet again = query("SELECT * FROM Log_Head");
     ASSERT_EQ(again.rowCount(), 1);
     EXPECT_DOUBLE_EQ(again.toDate(0, "Dates"), kSecondImport());
@@ -142,7 +140,7 @@ TEST_F(PowerEventTest, ImportStoresEachDateTimeOnceUnderTheInstrumentsHead) {
     const platform::RecordSet second = query("SELECT * FROM Log_Head WHERE SeqNo=2");
     ASSERT_EQ(second.rowCount(), 1);
     EXPECT_EQ(second.toText(0, "StationID"), "ST'2 \"north\"");
-    EXPECT_EQ(query("SELECT * FROM Power_Event WHERE RelNo=2").rowCount(), 4);
+    EXPECT_EQ(query("SELECT * FROM Power_Event WHERE RelNo=2").rowCount(), 3);
     EXPECT_EQ(rowCount("Log_Head"), 2);
 }
 
@@ -219,9 +217,9 @@ TEST_F(PowerEventTest, OneTransactionImportStoresTheSameRows) {
     placeStandardPages();
     ASSERT_TRUE(importBatched<clsPowerEvents>());
     const platform::RecordSet events = query("SELECT LogCnt, Dates FROM Power_Event ORDER BY SeqNo");
-    ASSERT_EQ(events.rowCount(), 4);
-    EXPECT_EQ(events.toInt(3, "LogCnt"), 65280);
+    ASSERT_EQ(events.rowCount(), 3);
+    EXPECT_EQ(events.toInt(2, "LogCnt"), 65280);
     EXPECT_EQ(rowCount("Log_Head"), 1);
     ASSERT_TRUE(importBatched<clsPowerEvents>());
-    EXPECT_EQ(rowCount("Power_Event"), 4);
+    EXPECT_EQ(rowCount("Power_Event"), 3);
 }

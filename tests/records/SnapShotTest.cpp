@@ -246,8 +246,8 @@ TEST_F(SnapShotTest, ReLoadGivesValuesAndStatuses) {
 }
 
 // A page that runs past its end is named once and the scan goes on with the next page: the
-// snapshots around it, the damaged one with what was read, stay and are stored, and nothing reads
-// outside the page or the file.
+// snapshots around it are stored, the damaged one found but not stored, and nothing reads outside the
+// page or the file.
 TEST_F(SnapShotTest, DamagedPagesAreNamedAndTheScanGoesOn) {
     const int readingsStart = testimage::LogHeader::withFourGases(0x42).size() + 2;
     struct Case {
@@ -317,22 +317,23 @@ TEST_F(SnapShotTest, DamagedPagesAreNamedAndTheScanGoesOn) {
         if (c.failLine.isEmpty() && c.logs == 3) {
             EXPECT_FLOAT_EQ(logs.Item(2)->GasValue(4).toFloat(), -101.0f);
         }
-        // A snapshot with a reading of a gas its header does not list is not stored.
-        const bool unlisted = c.failLine.endsWith(QLatin1String(records::kReadingOfUnlistedGas));
-        if (unlisted) {
+        // A snapshot in which damage was named (a page with no record mark holds none) is not stored,
+        // and listed for the person: kind, serial number as far as its header was read, start and page.
+        const bool damaged =
+            !c.failLine.isEmpty() && !c.failLine.endsWith(QLatin1String(records::kNoRecordMark));
+        if (damaged) {
             EXPECT_TRUE(logs.Item(2)->Error());
         }
-        // The snapshot not stored is listed for the person: kind, serial number, start and page.
-        ASSERT_EQ(logs.Unstored().size(), unlisted ? 1u : 0u);
-        if (unlisted) {
+        ASSERT_EQ(logs.Unstored().size(), damaged ? 1u : 0u);
+        if (damaged) {
             const records::UnstoredLog& log = logs.Unstored().front();
             EXPECT_EQ(log.kind, records::kTypeSnapShot);
-            EXPECT_EQ(log.serialNo.trimmed(), "B456");
+            EXPECT_EQ(log.serialNo, logs.Item(2)->Header().SerialNo);
             EXPECT_EQ(log.place, pageAddress(1));
             EXPECT_EQ(log.why, records::UnstoredWhy::Damaged);
             EXPECT_EQ(log.start, logs.Item(2)->Header().Dates);
         }
-        EXPECT_EQ(rowCount("SnapShot"), c.logs - (unlisted ? 1 : 0));
+        EXPECT_EQ(rowCount("SnapShot"), c.logs - (damaged ? 1 : 0));
         const platform::RecordSet first =
             query(QStringLiteral("SELECT s.Gas1val AS v FROM SnapShot s JOIN Log_Head h ON h.SeqNo = s.RelNo "
                                  "WHERE h.SerialNo = 'A123'"));

@@ -88,7 +88,7 @@ TEST_F(StruckIntervalLogTest, ALogInWhichDamageWasNamedStoresNothingAndIsListed)
         {"a trailer's first tag the end tag", trailerTag, 0x26,
          line(second.trailer, records::kDamagedTrailer)},
         {"a trailer's maximum date in year FFh", maxDate, 0xFF,
-         line(second.trailer, records::kBadDateStored)},
+         line(second.trailer, records::kBadDate)},
         {"a trailer's end tag misread", second.next - 7, 0x27,
          line(second.trailer, records::kTrailerWithoutEnd), true, false},
         {"a record of a gas the header does not list", records + 2, 0x84,

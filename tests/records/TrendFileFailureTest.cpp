@@ -98,7 +98,7 @@ TEST_F(TrendFileFailureTest, AnIntervalTrendFileCutByTheDiskStopsTheWalkThereAnd
     EXPECT_EQ(storedNames(), QStringList{logs.Item(1)->Header().Names});
     // The person is told which log and why.
     ASSERT_EQ(logs.Unstored().size(), 1u);
-    EXPECT_EQ(logs.Unstored()[0].why, records::UnstoredWhy::FileFailed);
+    EXPECT_EQ(logs.Unstored()[0].why, records::UnstoredWhy::FileNotWritten);
     EXPECT_EQ(logs.Unstored()[0].start, logs.Item(2)->Header().Dates);
 }
 

@@ -1,7 +1,9 @@
 // The logs a walk leaves unstored are listed with what the person is told of them: a full interval
 // ring whose newest log stopped at its page's last byte (its end cannot be told) lists that log alone,
-// by its kind, serial number, start and header; a sound ring lists none. Which lines of FailLine name
-// damage and which name a log kept for its untold end.
+// by its kind, serial number, start and header; a sound ring lists none. In the other regions every
+// log in which damage was named is marked Error (so it stores nothing) and listed with its place,
+// whatever named it, and so is an alarm trend whose trend file cannot be written. Which lines of
+// FailLine name damage and which name a log kept for its untold end.
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,14 @@
 #include "records/LogBatch.h"
 #include "records/LogType.h"
 #include "records/UnstoredLogs.h"
+#include "records/clsAlarmEvents.h"
+#include "records/clsAlarms.h"
+#include "records/clsHistorys.h"
 #include "records/clsIntervals.h"
+#include "records/clsPowerEvents.h"
+#include "records/clsSnapShots.h"
+#include "records/clsTroubleEvents.h"
+#include "tests/download/EveryKindImage.h"
 #include "tests/records/RecordsTestBase.h"
 #include "tests/support/image/IntervalRingWriter.h"
 #include "tests/support/image/NextRingLog.h"
@@ -106,6 +115,115 @@ TEST_F(UnstoredLogsTest, ASoundFullRingListsNone) {
         read(IntervalRingWriter(seed).full(), logs);
         EXPECT_TRUE(logs.FailLine().isEmpty()) << logs.FailLine().toStdString();
         EXPECT_TRUE(logs.Unstored().empty());
+    }
+}
+
+// What one walk of a region left: its FailLine, the logs it listed, the keys of those marked Error.
+struct Walked {
+    QString failLine;
+    records::UnstoredLogs unstored;
+    QStringList errors;
+};
+
+template <class Collection>
+Walked walk(const QString& path) {
+    Collection logs;
+    try {
+        logs.ReadBinaryLog(path);
+    } catch (...) {
+        // A trend file that cannot be written ends the walk; what it listed counts.
+    }
+    Walked w{logs.FailLine(), logs.Unstored(), {}};
+    for (const auto& [key, log] : logs)
+        if (log->Error()) w.errors << key;
+    return w;
+}
+
+// The byte of a header's month, and the first byte of a page's list after the header.
+qint32 month(const testimage::LogHeader& h) {
+    return h.size() - 6;
+}
+qint32 listOf(const testimage::LogHeader& h) {
+    return h.size() + 2;
+}
+
+TEST_F(UnstoredLogsTest, EachLogInWhichAPageOrBlockWalkNamedDamageIsListedAndStoresNothing) {
+    using records::UnstoredWhy;
+    struct Case {
+        const char* name;
+        Walked (*walk)(const QString&);
+        std::function<void(testimage::MemoryImageBuilder&)> damage;
+        int kind;
+        qint64 place;
+        UnstoredWhy why = UnstoredWhy::Damaged;
+    };
+    const testimage::LogHeader event = everykind::eventPage(0).header,
+                               history = everykind::historyPage(0, false).header;
+    const testimage::LogHeader snapshot = everykind::snapshotPage(0).header,
+                               alarm = everykind::alarmLog(1).header;
+    auto at = [](qint32 address, quint8 value) {
+        return [address, value](testimage::MemoryImageBuilder& b) { b.putByte(address, value); };
+    };
+    const Case cases[] = {
+        {"a power event's month 13", &walk<clsPowerEvents>, at(0x200 + 3, 13), records::kTypePowerEvents,
+         0x200},
+        {"an alarm event list read short", &walk<clsAlarmEvents>, at(0x50100 + listOf(event) + 2, 0xFF),
+         records::kTypeAlarmEvents, 0x50100},
+        // Gas tags to the page's end: the header runs past it.
+        {"an alarm event header past its page", &walk<clsAlarmEvents>,
+         [](testimage::MemoryImageBuilder& b) { b.fill(0x50000 + 60, 0x100 - 60, 0x02); },
+         records::kTypeAlarmEvents, 0x50000},
+        {"an alarm event header's CH4 tag of the sixth slot", &walk<clsAlarmEvents>, at(0x50000 + 60, 0x07),
+         records::kTypeAlarmEvents, 0x50000},
+        {"a trouble event page's month 13", &walk<clsTroubleEvents>, at(0x60100 + month(event), 13),
+         records::kTypeTroubleEvents, 0x60100},
+        {"a snapshot's year FFh", &walk<clsSnapShots>, at(0x30100 + month(snapshot) - 1, 0xFF),
+         records::kTypeSnapShot, 0x30100},
+        {"a snapshot's O2 tag of the sixth slot", &walk<clsSnapShots>, at(0x30000 + 60 + 26, 0x37),
+         records::kTypeSnapShot, 0x30000},
+        // A bar-hole tag among the snapshot's: 02h-05h and one 42h.
+        {"a snapshot's tags of both sampling modes", &walk<clsSnapShots>,
+         [](testimage::MemoryImageBuilder& b) {
+             testimage::SnapshotLog log = everykind::snapshotPage(1);
+             log.header = testimage::LogHeader::withFourGases(0x02);
+             log.header.serialNo = "SN-E2E";
+             b.placeSnapshotPage(1, log);
+             b.putByte(0x30100 + 60 + 26, 0x43);
+         },
+         records::kTypeSnapShot, 0x30100},
+        {"a calibration entry of a gas entered already", &walk<clsHistorys>,
+         at(0x70000 + listOf(history) + 5, 0x60), records::kTypeHistory, 0x70000},
+        {"a bump test page's month 13", &walk<clsHistorys>, at(0x70100 + month(history), 13),
+         records::kTypeBump, 0x70100},
+        {"an alarm trend's month 13", &walk<clsAlarms>, at(0x13000 + month(alarm), 13),
+         records::kTypeAlarmTrend, 0x13000},
+        {"an alarm trend header's kind byte 11h", &walk<clsAlarms>, at(0x13004, 0x11),
+         records::kTypeAlarmTrend, 0x13000},
+        {"an alarm trend's O2 tag of the sixth slot", &walk<clsAlarms>, at(0x10000 + 60 + 26, 0x07),
+         records::kTypeAlarmTrend, 0x10000},
+        // A folder where the first alarm trend's file should be: the walk ends there.
+        {"an alarm trend whose file cannot be opened", &walk<clsAlarms>,
+         [](testimage::MemoryImageBuilder&) {
+             QDir().mkpath(QDir(modMain::DataFolder).filePath(QStringLiteral("24/06/al01120000_SN-E2E.Dat")));
+         },
+         records::kTypeAlarmTrend, 0x10000, UnstoredWhy::FileNotWritten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testimage::MemoryImageBuilder b;
+        b.image() = everykind::image(2);
+        freshImage(b.image());
+        c.damage(b);
+        image.image() = b.image();
+        saveImage();
+        const Walked w = c.walk(imagePath);
+        EXPECT_EQ(w.failLine.isEmpty(), c.why == UnstoredWhy::FileNotWritten) << w.failLine.toStdString();
+        ASSERT_EQ(w.unstored.size(), 1u) << w.failLine.toStdString();
+        const records::UnstoredLog& log = w.unstored.front();
+        EXPECT_EQ(log.kind, c.kind);
+        EXPECT_EQ(log.place, c.place);
+        EXPECT_EQ(log.why, c.why);
+        EXPECT_EQ(w.errors, QStringList{records::ImageKey(c.place)});
     }
 }
 

@@ -1,0 +1,174 @@
+// The interval ring. Memory blocks carry no checksum: a line error changes a byte for one download, a worn cell for
+// every one. The real program's automatic download with data removal, against the simulator program
+// on a pseudo-terminal, first of the damaged memory and then of the sound one into the same data
+// location: the damaged read names the damage, stores nothing of the log it struck and erases
+// nothing; the sound read then leaves exactly what a single sound read stores (every table, every
+// trend file to the byte) and erases. The same damage read twice stores nothing twice.
+#include <QRegularExpression>
+
+#include "core/modBinaryDump.h"
+#include "tests/download/ProgramRunFixture.h"
+#include "tests/download/TrendFiles.h"
+
+namespace {
+
+namespace bd = modBinaryDump;
+using Content = std::map<QString, QStringList>;
+using Files = std::map<QString, QByteArray>;
+
+// Where the six interval logs of everykind::image(2) lie.
+std::vector<testimage::IntervalPlacement> intervalPlacements() {
+    testimage::MemoryImageBuilder b;
+    std::vector<testimage::IntervalLog> logs;
+    for (int n = 0; n < 6; ++n) logs.push_back(everykind::intervalLog(n, 400));
+    return b.placeIntervalLogs(logs);
+}
+
+struct Change {
+    qint32 address;
+    quint8 value;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    QString struckRows;  // the rows of the log the damage struck: none of them stored by the damaged read
+};
+
+// The cases, on the second interval log of everykind::image(2) (of 2024-01-02 01:00) unless said.
+std::vector<Case> cases() {
+    const std::vector<testimage::IntervalPlacement> logs = intervalPlacements();
+    const testimage::IntervalPlacement& first = logs[0];
+    const testimage::IntervalPlacement& second = logs[1];
+    const qint32 records = second.sections[0] + 2;
+    const QString secondRows = QStringLiteral("2024-01-02");
+    const QByteArray image = everykind::image(2);
+    const qint32 date = qint32(bd::HeaderLayoutAt(image, second.header)->date);
+    std::vector<Change> fiveInARow;
+    for (int k = 0; k < 5; ++k) fiveInARow.push_back({records + 4 * (4 + k) + 2, 0x84});
+    return {
+        // A record of gas 1 tagged with gas 4, which the header does not list: passed over on the grid,
+        // the samples after it would be stored a run early.
+        {"a record of an unlisted gas among records", {{records + 4 + 2, 0x84}}, secondRows},
+        {"five such records in a row", fiveInARow, secondRows},
+        // The first erased byte after the first log's whole trailer: damage of its own place, so the
+        // first log is stored whole, summary and all.
+        {"a byte after a whole trailer", {{first.next, 0x00}}, QStringLiteral("^$")},
+        {"a data section's mark", {{second.sections[0] + 1, 0xEF}}, secondRows},
+        {"a trailer's first summary tag no gas tag",
+         {{second.trailer + bd::kHeaderKindOffset, 0x30}},
+         secondRows},
+        // Month 13: the log would be stored under a name dated 1900-01-01, and again under its own.
+        {"a header date no calendar holds", {{date + 1, 13}}, secondRows},
+        {"a header's mark", {{second.header, 0xEF}}, secondRows},
+    };
+}
+
+class DamagedRingThenSoundDownloadTest : public ProgramRunFixture, public ::testing::WithParamInterface<int> {
+protected:
+    RunResult runOn(const QByteArray& bytes, const QString& folder) {
+        QFile f(source);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+            ADD_FAILURE() << "cannot write " << source.toStdString();
+            return {};
+        }
+        f.close();
+        // Each run's serial log apart: the run's end is read from it.
+        QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
+        return run(folder, {}, 90000);
+    }
+
+    static Content stored(const QString& folder) {
+        return databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    }
+    static Files trendsOf(const QString& folder) {
+        return trendFiles(QDir(folder).filePath(QStringLiteral("Data")));
+    }
+
+    // What a single read of the sound memory stores: the tables and the trend files.
+    void soundReference() {
+        sim.setImage(image);
+        reference = completeRead(QStringLiteral("reference"));
+        referenceTrends = trendFiles(modMain::DataFolder);
+        ASSERT_FALSE(referenceTrends.empty());
+    }
+
+    static Content without(const Content& content, const QRegularExpression& rows) {
+        Content out;
+        for (const auto& [table, texts] : content) {
+            QStringList kept;
+            for (const QString& t : texts)
+                if (!rows.match(t).hasMatch()) kept << t;
+            out[table] = kept;
+        }
+        return out;
+    }
+
+    Content reference;
+    Files referenceTrends;
+};
+
+TEST_P(DamagedRingThenSoundDownloadTest, TheSoundReadLeavesWhatASingleSoundReadStores) {
+    const Case c = cases()[size_t(GetParam())];
+    SCOPED_TRACE(c.name);
+    soundReference();
+    QByteArray damaged = image;
+    for (const Change& ch : c.changes) damaged[ch.address] = char(ch.value);
+    ASSERT_NE(damaged, image);
+    const QString folder = newFolder(QStringLiteral("program"));
+
+    // Twice, as a worn cell reads: named each time, the memory kept, nothing stored twice, and
+    // nothing of the struck log stored.
+    Content afterFirst;
+    for (int read = 0; read < 2; ++read) {
+        const RunResult r = runOn(damaged, folder);
+        EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
+        EXPECT_FALSE(r.erased);
+        const Content now = stored(folder);
+        if (read == 0) afterFirst = now;
+        EXPECT_TRUE(now == afterFirst) << difference(afterFirst, now);
+        const QRegularExpression struck(c.struckRows);
+        const Content sound = without(reference, struck);
+        EXPECT_TRUE(without(now, struck) == sound) << difference(sound, without(now, struck));
+        if (c.struckRows != QLatin1String("^$")) {
+            EXPECT_TRUE(now == sound) << "rows of the struck log stored:\n" << difference(now, sound);
+        }
+    }
+
+    const RunResult r = runOn(image, folder);
+    EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
+    EXPECT_TRUE(r.erased);
+    const Content after = stored(folder);
+    EXPECT_TRUE(after == reference) << difference(reference, after);
+    EXPECT_TRUE(trendsOf(folder) == referenceTrends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedRingThenSoundDownloadTest, ::testing::Range(0, 7),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             QString name = QString::fromLatin1(cases()[size_t(info.param)].name);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                          QStringLiteral("_"));
+                             return name.toStdString();
+                         });
+
+// A log a sound read stored keeps its rows and its trend file when a later read of it is damaged.
+TEST_F(DamagedRingThenSoundDownloadTest, ADamagedReadAfterASoundOneChangesNothingStored) {
+    soundReference();
+    const QString folder = newFolder(QStringLiteral("program"));
+    QFile(source).remove();
+    QByteArray damaged = image;
+    const qint32 records = intervalPlacements()[1].sections[0] + 2;
+    damaged[records + 4 + 2] = char(0x84);
+    damaged[records + 4 * 9 + 2] = char(0x84);
+
+    // Without removal, so the damaged read meets the same logs.
+    const RunResult sound = runOn(image, folder);
+    ASSERT_TRUE(sound.complete) << sound.serialLog.right(2500).toStdString();
+    const RunResult r = runOn(damaged, folder);
+    EXPECT_TRUE(r.failed);
+    EXPECT_FALSE(r.erased);
+    EXPECT_TRUE(stored(folder) == reference) << difference(reference, stored(folder));
+    EXPECT_TRUE(trendsOf(folder) == referenceTrends);
+}
+
+}  // namespace
