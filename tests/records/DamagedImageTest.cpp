@@ -244,7 +244,7 @@ TEST_F(DamagedImageTest, AnIntervalLogWithADamagedHeaderIsNamedAndTheOthersRead)
              "h: a log header whose record mark or kind byte is damaged"},
         {"the second header's month 13", &scan<clsIntervals>,
          [second, month](MemoryImageBuilder& b) { b.putByte(second + month, 13); }, all,
-         "Interval Trend ring at " + hex(second) + "h: a date no calendar holds, stored as 1900-01-01"},
+         "Interval Trend ring at " + hex(second) + "h: a date no calendar holds"},
     });
 }
 

@@ -312,7 +312,6 @@ TEST_F(DamagedRecordsTest, AYearByteAbove99IsNamedWhereverADateIsWritten) {
         int logs;  // every log of the region is kept
     };
     const QString badDate = QStringLiteral(": a date no calendar holds");
-    const QString badDateStored = QStringLiteral(": a date no calendar holds, stored as 1900-01-01");
     const LogHeader eventHeader = everykind::eventPage(0).header;
     MemoryImageBuilder layout;
     std::vector<IntervalLog> intervals;
@@ -331,7 +330,7 @@ TEST_F(DamagedRecordsTest, AYearByteAbove99IsNamedWhereverADateIsWritten) {
          &scan<clsAlarms>, "Alarm Trend block 13000h" + badDate, 4},
         {"power event, FFh", 0x200 + 2, 0xFF, &scan<clsPowerEvents>, "Power Event page 00200h" + badDate, 6},
         {"interval header, FFh", interval + headerYear(intervals[1].header), 0xFF, &scan<clsIntervals>,
-         "Interval Trend ring at " + QString::number(interval, 16).toUpper() + "h" + badDateStored, 6},
+         "Interval Trend ring at " + QString::number(interval, 16).toUpper() + "h" + badDate, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -180,7 +180,7 @@ TEST_F(IntervalUnitShapesTest, AWrappedRingWhoseOnlyHeaderIsDamagedIsNamed) {
 }
 
 // The trailer dates: DD DD (none) and six FFh (none written) are sound and stored as 1900-01-01; a
-// date no calendar holds is named and stored as 1900-01-01 too.
+// date no calendar holds is named, and its log not stored.
 TEST_F(IntervalUnitShapesTest, TheTrailerDatesFollowOneRule) {
     struct Case {
         const char* name;
