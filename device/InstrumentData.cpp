@@ -2,6 +2,7 @@
 
 #include "core/clsInstrument.h"
 #include "device/uclLmif.h"
+#include "platform/VbFormat.h"
 
 namespace InstrumentData {
 
@@ -9,8 +10,22 @@ bool Held(const uclLmif& device, const clsInstrument& instrument) {
     return device.Status() != 0 && instrument.CommFlags();
 }
 
-bool MayUpdate(const uclLmif& device, const clsInstrument& instrument) {
+bool ReadOnLink(const uclLmif& device, const clsInstrument& instrument) {
     return device.Connected() && Held(device, instrument);
+}
+
+QString SerialNoShown(const clsInstrument& instrument, const std::optional<QString>& serialNoAsRead) {
+    return platform::trimBlanks(instrument.Change_SerialNo() && serialNoAsRead ? *serialNoAsRead
+                                                                               : instrument.SerialNo());
+}
+
+OnLink InstrumentOnLink(uclLmif& device, const QString& serialNoShown) {
+    OnLink on;
+    QString answered;
+    if (!device.GetSerialNo(&answered)) return on;
+    on.serialNo = platform::trimBlanks(answered);
+    on.answer = on.serialNo == platform::trimBlanks(serialNoShown) ? OnLink::Shown : OnLink::Another;
+    return on;
 }
 
 }  // namespace InstrumentData

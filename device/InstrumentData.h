@@ -1,6 +1,11 @@
 #pragma once
-// Whether the pages show an instrument's data, and whether "Update" may write: one rule for the
-// Download, Instrument Information and Set pages.
+// Whether the pages show an instrument's data, whether a command may act on the instrument read,
+// and whether the instrument on the link is still that one: one rule for the Download, Instrument
+// Information and Set pages.
+
+#include <QString>
+
+#include <optional>
 
 class clsInstrument;
 class uclLmif;
@@ -9,9 +14,23 @@ namespace InstrumentData {
 
 // The model holds what an instrument reported: the link has exchanged and the settings were read.
 bool Held(const uclLmif& device, const clsInstrument& instrument);
-// "Update" writes only what the Set page shows: the link is up and the page shows an instrument
-// read. Edits kept without a read are written after the next read has shown them (and named them
-// replaced when another instrument answered).
-bool MayUpdate(const uclLmif& device, const clsInstrument& instrument);
+// The link is up and the pages show the instrument read on it. "Update" writes only what the Set
+// page shows, and "Download Logger Data" and "Clear Logger Data" act only on the instrument read:
+// edits kept without a read are written after the next read has shown them (and named them replaced
+// when another instrument answered).
+bool ReadOnLink(const uclLmif& device, const clsInstrument& instrument);
+
+// The serial number of the instrument the pages show as read. An edited serial number is not yet
+// the instrument's: the one read is (serialNoAsRead, where the caller keeps it).
+QString SerialNoShown(const clsInstrument& instrument, const std::optional<QString>& serialNoAsRead);
+
+// The instrument on the link now, by its serial number read anew (uclLmif::GetSerialNo): what a
+// write or an erase asks just before it goes, so that it reaches only the instrument shown.
+struct OnLink {
+    enum Answer { NotRead, Shown, Another };
+    Answer answer = NotRead;
+    QString serialNo;  // as the instrument answered, blanks trimmed; empty when not read
+};
+OnLink InstrumentOnLink(uclLmif& device, const QString& serialNoShown);
 
 }  // namespace InstrumentData

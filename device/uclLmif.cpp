@@ -52,7 +52,7 @@ void uclLmif::init() {
     tmrTimer.setInterval(100);
     connect(&tmrTimer, &QTimer::timeout, this, &uclLmif::Tick);
     setTimerEnabled(true);
-    m_LinkState = LinkNone;
+    setLinkState(LinkNone);
     buildReadTable();
 
     // Stored form state: Enabled, CommPort 4, DTR and RTS off, "9600,n,8,1".
@@ -64,6 +64,11 @@ void uclLmif::init() {
 
     connect(mscComm.get(), &platform::CommPort::notification, this, &uclLmif::onSerialEvent);
     connect(ZqIrDA1.get(), &platform::IrDAPort::notification, this, &uclLmif::onIrDAEvent);
+}
+
+void uclLmif::setLinkState(qint32 state) {
+    if ((state == LinkConnected) != (m_LinkState == LinkConnected)) ++m_LinkGeneration;
+    m_LinkState = state;
 }
 
 void uclLmif::buildReadTable() {
@@ -341,13 +346,13 @@ void uclLmif::onSerialEvent(int code) {
         case platform::CommPort::EvDsr: {
             const int lines = mscComm->modemStatus();
             if (lines & (platform::CommPort::kModemCts | platform::CommPort::kModemDsr)) {
-                m_LinkState = LinkConnecting;
+                setLinkState(LinkConnecting);
                 m_RetryCounter = 0;
                 m_NoResponseTold = false;
                 m_RoundUnanswered = false;
             } else {
                 // The cable is gone: a request still waiting can never be answered.
-                m_LinkState = LinkNone;
+                setLinkState(LinkNone);
                 if (isPending(m_Status)) m_Status = StatusFailed;
                 m_RetryCounter = 0;
                 emit LinkLost();
@@ -407,7 +412,7 @@ void uclLmif::onIrDAEvent(int code) {
             m_RetryCounter = 0;
             m_RxBuffer.clear();
             m_WaitTicks = 0;
-            m_LinkState = LinkConnecting;
+            setLinkState(LinkConnecting);
             break;
         case platform::IrDAPort::EvSocketError: {
             m_Status = StatusFailed;
@@ -694,7 +699,7 @@ void uclLmif::connectSequence() {
             DataSend(BuildFrame("RC,R,", EOT), false);
         } else {
             m_Status = StatusIdle;
-            m_LinkState = LinkNone;
+            setLinkState(LinkNone);
             m_NoLinesTicks = 0;
             m_RoundUnanswered = true;
             tellNoResponse();
@@ -727,7 +732,7 @@ void uclLmif::Tick() {
     } else if (m_RoundUnanswered && m_SerialComm && mscComm->isOpen() && !mscComm->reportsModemLines() &&
                mscComm->modemStatus() != 0 &&  // not while the port's device is gone
                ++m_NoLinesTicks >= kNoLinesLookAgainTicks) {
-        m_LinkState = LinkConnecting;
+        setLinkState(LinkConnecting);
         m_RetryCounter = 0;
     }
     if (m_ServiceCountdown <= 0) {

@@ -144,6 +144,9 @@ public:
     clsInstrument* Instrument() const { return m_Instrument; }
     void setInstrument(clsInstrument* instrument) { m_Instrument = instrument; }
     bool Connected() const { return m_LinkState == LinkConnected; }
+    // Changes whenever a link is made or lost: a step that waited for the person (a question)
+    // compares it before and after, and acts on nothing when the link it was asked on is gone.
+    quint32 LinkGeneration() const { return m_LinkGeneration; }
     bool TimerEnabled() const { return m_timerEnabled; }
     void setTimerEnabled(bool on);
     qint32 FactCal(int index) const;
@@ -206,6 +209,8 @@ private:
     using Handler = bool (uclLmif::*)(ParseContext&);
 
     void init();
+    // Every change of the link state goes through here: it counts the links made and lost.
+    void setLinkState(qint32 state);
     void buildReadTable();
     bool useIrDA() const;
     void yieldOnce();
@@ -284,6 +289,7 @@ private:
     // control
     bool m_SerialComm = false;
     qint32 m_LinkState = LinkNone;
+    quint32 m_LinkGeneration = 0;
     clsInstrument* m_Instrument = nullptr;
     qint16 m_ServiceCountdown = 5;
     // A port without modem lines cannot tell of an instrument switched on: while no instrument

@@ -339,7 +339,7 @@ bool uclLmif::BodyPowerOff() {
     if (mscComm->isOpen()) mscComm->setOpen(false);
     ZqIrDA1->setOpen(false);
     waitTicks(50);
-    m_LinkState = LinkNone;
+    setLinkState(LinkNone);
     m_Status = StatusIdle;
     m_AwayTicksLeft = kAwayAfterPowerOffTicks;
     if (!m_SerialComm) ZqIrDA1->setOpen(true);

@@ -505,7 +505,7 @@ bool uclLmif::onReadings(ParseContext& c) {
     if (c.head == QLatin1String("RC,R")) {
         modMain::InstrumentIdText = c.data;
         if (m_LinkState != LinkConnected) {
-            m_LinkState = LinkConnected;
+            setLinkState(LinkConnected);
             m_NoResponseTold = false;
             m_RoundUnanswered = false;
             m_AwayTicksLeft = 0;

@@ -56,6 +56,9 @@ constexpr int kEditsKeptText = 5823;         // edits not yet written, kept for 
 constexpr int kEditsReplacedText = 5824;     // another instrument was read: its values replaced them
 constexpr int kEndedUnstoredText = 5485;     // a download ended with logs not stored: the memory is kept
 constexpr int kAutoUnstoredText = 5486;      // the same, of the automatic download
+constexpr int kNoInstrumentReadText = 5821;  // no instrument connected and read
+constexpr int kAnotherAtEraseText = 5887;    // another instrument answered the erase's check: nothing erased
+constexpr int kLinkChangedText = 5888;       // the link changed while the question was open: not acted on
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -257,8 +260,16 @@ void DownloadControl::LockDownloadButtons() {
 
 void DownloadControl::RestoreDownloadButtons() {
     m_host.setButton->setEnabled(m_savedSet);
-    for (size_t i = 0; i < 6; ++i) m_host.download->cmdDown[i]->setEnabled(m_savedDown[i]);
+    // The link may have changed since the lock: the commands on the instrument read come back only
+    // while it is still the one read on this link.
+    const bool read = InstrumentData::ReadOnLink(*m_host.device, m_host.currentInstrument());
+    for (size_t i = 0; i < 6; ++i)
+        m_host.download->cmdDown[i]->setEnabled(m_savedDown[i] && (read || !actsOnInstrumentRead(int(i))));
     ReArmAutoModeBoxes();
+}
+
+bool DownloadControl::actsOnInstrumentRead(int index) {
+    return index == kDownloadLoggerData || index == kClearLoggerData;
 }
 
 void DownloadControl::ReArmAutoModeBoxes() {
@@ -285,6 +296,28 @@ void DownloadControl::ForgetInstrumentShown() {
         RefreshInstrumentPages();
     }
     if (m_host.updateButton) m_host.updateButton->setEnabled(false);
+    // The commands on the logs of the instrument read wait for the next read, as "Update" does.
+    for (int i : {kDownloadLoggerData, kClearLoggerData})
+        m_host.download->cmdDown[size_t(i)]->setEnabled(false);
+}
+
+InstrumentData::OnLink DownloadControl::CheckInstrumentBeforeErase() {
+    clsInstrument& ins = m_host.currentInstrument();
+    const QString shown =
+        InstrumentData::SerialNoShown(ins, m_asRead ? std::optional(m_asRead->SerialNo()) : std::nullopt);
+    const InstrumentData::OnLink onLink = InstrumentData::InstrumentOnLink(*m_host.device, shown);
+    if (onLink.answer == InstrumentData::OnLink::Another) {
+        m_anotherAtErase = modMain::LoadResText(kAnotherAtEraseText, onLink.serialNo, shown);
+        m_host.addInfo(m_anotherAtErase, kRed);
+        serialLog(modMain::LoadResText(5558));
+        serialLog(m_anotherAtErase);
+        // The pages show no instrument until the one connected is read.
+        ForgetInstrumentShown();
+    } else if (onLink.answer == InstrumentData::OnLink::NotRead) {
+        info(5435, kRed);
+        serialLog(modMain::LoadResText(5558));
+    }
+    return onLink;
 }
 
 void DownloadControl::ClockCheck() {
@@ -370,13 +403,24 @@ void DownloadControl::cmdDown_Click(int index) {
             break;
         }
         case 3: {  // Clear Logger Data
+            // Only the instrument read on this link is erased: with none read, nothing is asked.
+            if (!InstrumentData::ReadOnLink(*m_host.device, m_host.currentInstrument())) {
+                info(kNoInstrumentReadText, kRed);
+                return;
+            }
             LockDownloadButtons();
             // Logs the last download did not store are in no database: the erase would lose them for good.
             const QString question =
                 (lastDownloadNotWhole() ? modMain::LoadResText(kClearNotWholeText) : QString()) +
                 modMain::LoadResText(5343);
+            const quint32 link = m_host.device->LinkGeneration();
             if (ask(question, 5344) != platform::vbYes) {
                 RestoreDownloadButtons();
+                return;
+            }
+            if (m_host.device->LinkGeneration() != link) {
+                // The instrument the question was about may be gone: the Yes erases nothing.
+                linkChangedWhileAsked();
                 return;
             }
             if (!m_host.device->Connected()) {
@@ -387,13 +431,15 @@ void DownloadControl::cmdDown_Click(int index) {
                 info(5435, kRed);
                 serialLog(modMain::LoadResText(5558));
             } else {
-                info(5433, kGreen);
                 platform::Hourglass hourglass;
-                if (m_host.device->BodyDataClear()) {
-                    info(5434, kGreen);
-                } else {
-                    info(5435, kRed);
-                    serialLog(modMain::LoadResText(5559));
+                if (CheckInstrumentBeforeErase().answer == InstrumentData::OnLink::Shown) {
+                    info(5433, kGreen);
+                    if (m_host.device->BodyDataClear()) {
+                        info(5434, kGreen);
+                    } else {
+                        info(5435, kRed);
+                        serialLog(modMain::LoadResText(5559));
+                    }
                 }
             }
             RestoreDownloadButtons();
@@ -402,8 +448,13 @@ void DownloadControl::cmdDown_Click(int index) {
         }
         case 4: {  // Power Off
             LockDownloadButtons();
+            const quint32 link = m_host.device->LinkGeneration();
             if (ask(5347, 5348) != platform::vbYes) {
                 RestoreDownloadButtons();
+                return;
+            }
+            if (m_host.device->LinkGeneration() != link) {
+                linkChangedWhileAsked();
                 return;
             }
             if (!m_host.device->Connected()) {
@@ -423,6 +474,12 @@ void DownloadControl::cmdDown_Click(int index) {
         default:
             break;
     }
+}
+
+void DownloadControl::linkChangedWhileAsked() {
+    info(kLinkChangedText, kRed);
+    serialLog(modMain::LoadResText(kLinkChangedText));
+    RestoreDownloadButtons();
 }
 
 bool DownloadControl::DownloadInstrumentInfo() {
@@ -619,6 +676,7 @@ void DownloadControl::RunAutomaticDownload() {
     m_leftUnstored = false;
     m_notStored = NotStored();
     m_cancelledText = 0;
+    m_anotherAtErase.clear();
     bool failed = !DownloadInstrumentInfo() || m_upload->Canceled();
     if (!failed && (!DownloadLogData() || m_upload->Canceled())) failed = true;
     // The logs are erased only once every one of them is in the database: a read that left any
@@ -630,8 +688,11 @@ void DownloadControl::RunAutomaticDownload() {
     if (keptUnerased || leftUnstored) failed = true;
     if (!failed && modMain::AutoRemoveData) {
         waitMainTicks(kWaitBeforeEraseTicks);
-        // The device control writes the erase's closing line to the serial log, once.
-        if (d.BodyDataClear()) {
+        // Only the instrument whose logs were just stored is erased.
+        if (CheckInstrumentBeforeErase().answer != InstrumentData::OnLink::Shown) {
+            failed = true;
+        } else if (d.BodyDataClear()) {
+            // The device control writes the erase's closing line to the serial log, once.
             info(5434, kGreen);
         } else {
             info(5435, kRed);
@@ -647,6 +708,7 @@ void DownloadControl::RunAutomaticDownload() {
     // After the reset, which empties the information log: the user learns it with the result.
     for (const auto& [line, colour] : m_notStored.lines) m_host.addInfo(line, colour);
     if (m_cancelledText != 0) info(m_cancelledText, kRed);
+    if (!m_anotherAtErase.isEmpty()) m_host.addInfo(m_anotherAtErase, kRed);
     // Where the logs not stored were told, so was that the memory is kept.
     if (keptUnerased && !(leftUnstored && m_notStored.toldKept)) info(kNotErasedText, kRed);
     SettleEditsAfterRead();
@@ -700,7 +762,7 @@ void DownloadControl::OnConnect() {
     // waits for a read: it writes only what the Set page shows.
     const bool connected = d.Connected();
     if (m_host.updateButton)
-        m_host.updateButton->setEnabled(InstrumentData::MayUpdate(d, m_host.currentInstrument()));
+        m_host.updateButton->setEnabled(InstrumentData::ReadOnLink(d, m_host.currentInstrument()));
     if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(connected);
 }
 

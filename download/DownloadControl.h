@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/PendingEdits.h"
+#include "device/InstrumentData.h"
 #include "download/DownloadHost.h"
 #include "platform/OleDate.h"
 #include "platform/RunningSequence.h"
@@ -71,8 +72,18 @@ public:
     bool Ending() const { return m_ending; }
 
     // ---- download commands and sequences
+    // The commands by their index in cmdDown.
+    enum : int {
+        kCompleteDownload = 0,
+        kInstrumentInformation = 1,
+        kDownloadLoggerData = 2,
+        kClearLoggerData = 3,
+        kPowerOff = 4
+    };
     void cmdDown_Click(int index);
     void LockDownloadButtons();
+    // The saved states back, but "Download Logger Data" and "Clear Logger Data" only while the
+    // instrument read is still the one on the link (InstrumentData::ReadOnLink).
     void RestoreDownloadButtons();
     // "Automatic Download" enabled; the two other boxes enabled exactly when it is ticked.
     void ReArmAutoModeBoxes();
@@ -95,6 +106,11 @@ public:
     // until a read. Edits the person confirmed and has not written stay in the model, flagged: the
     // next read shows them again, or names them replaced when another instrument answered.
     void ForgetInstrumentShown();
+    // Just before an erase: the serial number of the instrument on the link, read anew, is that of
+    // the instrument the pages show as read (the automatic download: the one whose logs it just
+    // stored). When another answered, the information and serial logs say so and the pages show none
+    // until a read; when none answered, the erase is told failed. Nothing is erased here.
+    InstrumentData::OnLink CheckInstrumentBeforeErase();
     // The serial number of the instrument last read; empty before any read.
     QString SerialNoAsRead() const { return m_asRead ? m_asRead->SerialNo() : QString(); }
 
@@ -182,6 +198,10 @@ private:
     };
 
     void wire();
+    static bool actsOnInstrumentRead(int index);
+    // A question about the instrument on the link was answered after the link changed: told, the
+    // answer not acted on, the commands restored.
+    void linkChangedWhileAsked();
     // A change of an automatic-mode box, handled from the event loop after the change.
     void autoModeBoxChanged(int index, bool ticked);
     void setLamps(long fill0, long border0, long fill1, long border1);
@@ -246,4 +266,7 @@ private:
     // another instrument than the one they were made on.
     PendingEdits m_editsOverRead;
     bool m_editsForAnother = false;
+    // Another instrument answered the automatic download's check before its erase: told again after
+    // the reset, which empties the information log.
+    QString m_anotherAtErase;
 };

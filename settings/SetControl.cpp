@@ -237,7 +237,7 @@ void SetControl::ShowSetPage() {
     p.cmdOption[2]->hide();
     const bool connected = m_host.device->Connected();
     for (QPushButton* b : p.cmdOption) b->setEnabled(connected);
-    p.cmdOption[0]->setEnabled(InstrumentData::MayUpdate(*m_host.device, ins));
+    p.cmdOption[0]->setEnabled(InstrumentData::ReadOnLink(*m_host.device, ins));
 
     if (!data) {
         for (QLineEdit* box : p.txtOption) showBoxText(box, QString());
@@ -555,7 +555,7 @@ frmUpload& SetControl::openWriteProgress() {
 bool SetControl::UpdateInstrument() {
     clsInstrument& ins = m_host.currentInstrument();
     // What is written is on the page first: nothing without an instrument read and shown.
-    if (!InstrumentData::MayUpdate(*m_host.device, ins)) return false;
+    if (!InstrumentData::ReadOnLink(*m_host.device, ins)) return false;
     // One instrument sequence at a time on the link.
     if (!platform::maySequenceStart()) return false;
     auto refuse = [](int text, int title) {
@@ -589,10 +589,11 @@ bool SetControl::UpdateInstrument() {
         const bool flagged = anyWriteFlagged(ins);
         const std::vector<bool> echoed = echoCheckedFlags(ins);
         // The instrument on the link is the one the page shows: its serial number is read first.
-        QString connected;
-        const bool serialRead = m_host.device->GetSerialNo(&connected);
-        if (serialRead && platform::trimBlanks(connected) != serialNoShown(ins))
-            another = platform::trimBlanks(connected);
+        const InstrumentData::OnLink onLink =
+            InstrumentData::InstrumentOnLink(*m_host.device, serialNoShown(ins));
+        const bool serialRead = onLink.answer != InstrumentData::OnLink::NotRead;
+        if (onLink.answer == InstrumentData::OnLink::Another)
+            another = onLink.serialNo;
         else if (serialRead)
             ok = m_host.device->SetInstrument(&ins);
         // The set points count as written only when the instrument echoed them unchanged; the device
@@ -620,9 +621,8 @@ bool SetControl::UpdateInstrument() {
 }
 
 QString SetControl::serialNoShown(const clsInstrument& ins) const {
-    // An edited serial number is not yet the instrument's: the one read is.
-    return platform::trimBlanks(ins.Change_SerialNo() && m_host.serialNoAsRead ? m_host.serialNoAsRead()
-                                                                               : ins.SerialNo());
+    return InstrumentData::SerialNoShown(
+        ins, m_host.serialNoAsRead ? std::optional<QString>(m_host.serialNoAsRead()) : std::nullopt);
 }
 
 void SetControl::anotherInstrument(const QString& connected) {

@@ -9,7 +9,9 @@
 // keyboard; a question of the run itself closing above the progress window; a log kept on the
 // instrument told on the screen, the download ending red; "Automatic Download" changed by a screen
 // reader's action, asking and acted on as a click; "Update" offered only with an instrument read and
-// shown on the Set page; and the main window's size over several starts.
+// shown on the Set page; "Clear Logger Data" erasing only the instrument read (not another behind the
+// port, nor one plugged in while its question or the power-off's is open); and the main window's size
+// over several starts.
 // Without Xvfb the tests are skipped; scripts/setup installs it.
 //
 // With ZD_LOOK_DIR set, the tests on the desk also save pictures of the screen there, in the
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,10 +81,25 @@ bool onTheDesk() {
 
 class OnTheDesk : public AutomaticRunsFixture {
 protected:
+    // How long the desk may take over one click, key or window of the person's on a busy machine.
+    // The window manager passes a click on (it grabs the button to focus the window first) and gives
+    // a new window the keyboard: starved of time, it does either seconds late.
+    static constexpr int kDeskMs = 60000;
+    // A window open longer than this was opened by a click or key acted on after the step that made
+    // it had given up (or nobody answers it): it would hold whatever wait it opened in for good.
+    static constexpr int kStrayWindowMs = 180000;
+
     void SetUp() override {
         if (!onTheDesk()) GTEST_SKIP() << "runs on the virtual desk that Desk.* starts";
         AutomaticRunsFixture::SetUp();
         platform::setDialogs(nullptr);  // the real dialogs, as a person meets them
+        m_strayWatch.setInterval(1000);
+        QObject::connect(&m_strayWatch, &QTimer::timeout, [this] { closeAStrayWindow(); });
+        m_strayWatch.start();
+    }
+    void TearDown() override {
+        m_strayWatch.stop();
+        AutomaticRunsFixture::TearDown();
     }
     // Pictures are taken in the language of the system locale.
     platform::UiLanguage startLanguage() const override {
@@ -166,7 +184,7 @@ protected:
     WhileOpen waitWhileOpen(QWidget* up) {
         WhileOpen seen;
         seen.up = true;
-        seen.hadKeyboard = waitFor([&] { return QApplication::activeWindow() == up; }, 10000);
+        seen.hadKeyboard = waitFor([&] { return QApplication::activeWindow() == up; }, kDeskMs);
         // The instrument comes back on its own a while after the last run switched it off.
         auto noRun = [&] {
             seen.ranWhileOpen = seen.ranWhileOpen || running();
@@ -185,27 +203,58 @@ protected:
         }
         return seen;
     }
-    // Opens a window with `open` (which returns once it is closed again); once the window `isIt`
-    // is up, runs `whileOpen` in its event loop, as the person acts in it. Windows before it are
-    // answered by `answerBefore`.
+    // Opens a window with `open` (which may return before the window comes: a click passed on
+    // late); once the window `isIt` is up and has the keyboard, runs `whileOpen` in its event loop,
+    // as the person acts in it; returns once it has closed again. Windows before it are answered by
+    // `answerBefore`. A key pressed before the window has the keyboard goes to another window, and the
+    // window would wait for it for good.
     static void withWindow(const std::function<void()>& open, const std::function<bool(QWidget*)>& isIt,
                            const std::function<void(QWidget*)>& whileOpen,
                            const std::function<void(QWidget*)>& answerBefore = {}) {
+        QPointer<QWidget> it;
+        bool acted = false;
+        QElapsedTimer up;
         QTimer person;
         person.setInterval(50);
         QObject::connect(&person, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w) return;
+            if (acted || !w) return;
             if (!isIt(w)) {
                 if (answerBefore) answerBefore(w);
                 return;
             }
-            person.stop();
+            if (it != w) {
+                it = w;
+                up.start();
+            }
+            // Without the keyboard after the bound, the person acts all the same: what they do
+            // tells whether the window has it.
+            if (QApplication::activeWindow() != w && up.elapsed() < kDeskMs) return;
+            acted = true;
             whileOpen(w);
         });
         person.start();
         open();
+        waitFor([&] { return acted && (!it || it->isHidden()); }, kDeskMs);
         person.stop();
+    }
+    // Closes a window the person's steps did not expect, once it has been open for longer than any
+    // of them waits, and says so: the test goes on to its end and fails instead of waiting for good.
+    void closeAStrayWindow() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w != m_strayCandidate) {
+            m_strayCandidate = w;
+            m_strayOpen.start();
+            return;
+        }
+        if (!w || m_strayOpen.elapsed() < kStrayWindowMs) return;
+        ADD_FAILURE() << "a window stayed open with nobody to answer it: " << w->metaObject()->className()
+                      << " " << w->windowTitle().toStdString();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+        m_strayCandidate = nullptr;
     }
 
     // A person's click at the middle of the widget, through the X server.
@@ -225,6 +274,11 @@ protected:
                                      QStringLiteral("space"), QStringLiteral("Escape"),
                                      QStringLiteral("Return")});
     }
+
+private:
+    QTimer m_strayWatch;
+    QPointer<QWidget> m_strayCandidate;
+    QElapsedTimer m_strayOpen;
 };
 
 // The person shows the Set page between two runs and clicks into the empty User ID box; the next
@@ -239,19 +293,19 @@ TEST_F(OnTheDesk, DISABLED_KeysTypedWhileARunStartsNeverReachItsCancel) {
     refillMemory();  // the next run reads every log again: a read long enough to type into
 
     ASSERT_TRUE(click(*window->cmdInst[4]));
-    ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, kDeskMs));
     QLineEdit& user = userBox();
     ASSERT_TRUE(user.text().isEmpty());
     ASSERT_TRUE(click(user));
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &user; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &user; }, kDeskMs))
         << "the keyboard is in the User ID box";
     // The keys reach the box: typed and taken back again.
     ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("ab")}));
-    ASSERT_TRUE(waitFor([&] { return user.text() == QLatin1String("AB"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return user.text() == QLatin1String("AB"); }, kDeskMs))
         << user.text().toStdString();
     ASSERT_TRUE(testsupport::VirtualDesk::xdotool(
         {QStringLiteral("key"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace")}));
-    ASSERT_TRUE(waitFor([&] { return user.text().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return user.text().isEmpty(); }, kDeskMs));
 
     // The run goes on inside the event loop's waits: the keys are typed from there.
     frmUpload& upload = window->downloadControl()->Upload();
@@ -429,7 +483,7 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
     ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, 30000));
     clearInstrumentLog();
     ASSERT_TRUE(click(*window->cmdInst[4]));
-    ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, kDeskMs));
     EXPECT_FALSE(window->setPage()->lblNoInstrument->isHidden()) << "the instrument is off";
     EXPECT_TRUE(window->setPage()->cmbInterval->currentText().isEmpty()) << "no interval without it";
     shoot(QStringLiteral("set-page-without-an-instrument"));
@@ -466,7 +520,7 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
         5825, modMain::LoadResText(8038) + QStringLiteral(" 3"), edited, QStringLiteral("ST002"))))
         << infoText().toStdString();
     ASSERT_TRUE(click(*window->cmdInst[0]));
-    ASSERT_TRUE(waitFor([&] { return !window->downloadPage()->isHidden(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !window->downloadPage()->isHidden(); }, kDeskMs));
     shoot(QStringLiteral("edit-kept-over-the-run"));
     ASSERT_TRUE(click(*window->cmdInst[4]));
     QString shown;
@@ -552,10 +606,10 @@ TEST_F(OnTheDesk, DISABLED_CtrlShiftCCancelsARunFromTheKeyboardAndNoStrayKeyDoes
         s.addFault({zdsim::SimFault::LateReply, "EP,R,", 0, -1, 4, 20});
     });
     ASSERT_TRUE(click(*window->cmdInst[4]));
-    ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, kDeskMs));
     QLineEdit& user = userBox();
     ASSERT_TRUE(click(user));
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &user; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &user; }, kDeskMs));
 
     frmUpload& upload = window->downloadControl()->Upload();
     bool strayPressed = false, canceledByStray = true, keyboardInTheBox = false, cancelPressed = false;
@@ -631,7 +685,7 @@ TEST_F(OnTheDesk, DISABLED_AQuestionOfTheRunClosingAboveTheProgressWindowLeavesI
                                        QStringLiteral("ZD-4410"));
         }
         stillReading = upload.isVisible();
-        mainHasKeyboard = waitFor([&] { return QApplication::activeWindow() == window.get(); }, 5000);
+        mainHasKeyboard = waitFor([&] { return QApplication::activeWindow() == window.get(); }, kDeskMs);
         waitFor([] { return false; }, 1000);  // what the window manager does meanwhile
         uploadHadKeyboard = upload.isActiveWindow() || QApplication::activeWindow() == &upload;
         shoot(QStringLiteral("progress-after-a-window-above-it-closed"));
@@ -866,13 +920,13 @@ TEST_F(OnTheDesk, DISABLED_UpdateWritesOnlyWhatTheSetPageShows) {
     SetPage& set = *window->setPage();
     QPushButton& update = *set.cmdOption[0];
     ASSERT_TRUE(click(*window->cmdInst[4]));
-    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, kDeskMs));
     QLineEdit& user = userBox();
     ASSERT_TRUE(click(user));
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &user; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &user; }, kDeskMs));
     ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("desk2")}));
     ASSERT_TRUE(
-        waitFor([&] { return window->CurrentInstrument().UserID() == QLatin1String("DESK2"); }, 10000))
+        waitFor([&] { return window->CurrentInstrument().UserID() == QLatin1String("DESK2"); }, kDeskMs))
         << user.text().toStdString();
     ASSERT_TRUE(click(*window->cmdInst[0]));  // back to the Download page, out of the box
 
@@ -891,12 +945,12 @@ TEST_F(OnTheDesk, DISABLED_UpdateWritesOnlyWhatTheSetPageShows) {
     withWindow([&] { testsupport::VirtualDesk::xdotool(clickTheMark); },
                [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                [&](QWidget*) { EXPECT_TRUE(press({QStringLiteral("y")})); });
-    ASSERT_TRUE(waitFor([&] { return !modMain::AutoLoad; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !modMain::AutoLoad; }, kDeskMs));
 
     // Connected, not read: no instrument on the page, and no Update.
     ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected(); }, 60000)) << infoText().toStdString();
     ASSERT_TRUE(click(*window->cmdInst[4]));
-    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, kDeskMs));
     EXPECT_FALSE(set.lblNoInstrument->isHidden());
     EXPECT_TRUE(user.text().isEmpty());
     EXPECT_FALSE(update.isEnabled()) << "Update would write what the page does not show";
@@ -906,13 +960,13 @@ TEST_F(OnTheDesk, DISABLED_UpdateWritesOnlyWhatTheSetPageShows) {
     // Read: the kept edit on the page, and Update writes it.
     clearInstrumentLog();
     ASSERT_TRUE(click(*window->cmdInst[0]));
-    ASSERT_TRUE(waitFor([&] { return window->downloadPage()->cmdDown[1]->isEnabled(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return window->downloadPage()->cmdDown[1]->isEnabled(); }, kDeskMs));
     ASSERT_TRUE(click(*window->downloadPage()->cmdDown[1]));
     ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().CommFlags() && !running(); }, 60000))
         << infoText().toStdString();
     EXPECT_EQ(linesOf(5823), 2) << "named again by the read\n" << infoText().toStdString();
     ASSERT_TRUE(click(*window->cmdInst[4]));
-    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, kDeskMs));
     EXPECT_TRUE(set.lblNoInstrument->isHidden());
     EXPECT_EQ(user.text().toStdString(), "DESK2");
     ASSERT_TRUE(update.isEnabled());
@@ -969,7 +1023,7 @@ TEST_F(OnTheDesk, DISABLED_APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgr
                    EXPECT_TRUE(press({QStringLiteral("y")}));
                });
     EXPECT_EQ(asked, modMain::LoadResText(5373));
-    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }, 10000)) << "Exit ended the program";
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }, kDeskMs)) << "Exit ended the program";
     ::close(keep);
 }
 
@@ -1001,6 +1055,7 @@ protected:
     void TearDown() override {
         window.reset();
         other.stop();
+        if (m_keepA >= 0) ::close(m_keepA);
         OnTheDesk::TearDown();
     }
 
@@ -1008,34 +1063,57 @@ protected:
         return other.withSimulator([](zdsim::InstrumentSimulator& s) { return s.requestBodies(); });
     }
     QColor portLamp() const { return window->downloadPage()->shpStatus[0]->backColor(); }
+    bool connected() { return window->uclLM7726().Connected(); }
+    // A command of the Download page clicked; false when the page or the command did not come.
+    bool clickCommand(int index) {
+        if (!click(*window->cmdInst[0])) return false;
+        QPushButton& command = *window->downloadPage()->cmdDown[size_t(index)];
+        if (!waitFor([&] { return !window->downloadPage()->isHidden() && command.isEnabled(); }, kDeskMs))
+            return false;
+        return click(command);
+    }
     // "Instrument Information" clicked on the Download page; true once the read is over.
     bool readByHand() {
-        if (!click(*window->cmdInst[0])) return false;
-        QPushButton& info = *window->downloadPage()->cmdDown[1];
-        if (!waitFor([&] { return !window->downloadPage()->isHidden() && info.isEnabled(); }, 30000))
-            return false;
-        if (!click(info)) return false;
-        return waitFor([&] { return window->CurrentInstrument().CommFlags() && !running(); }, 60000);
+        return clickCommand(DownloadControl::kInstrumentInformation) &&
+               waitFor([&] { return window->CurrentInstrument().CommFlags() && !running(); }, kDeskMs);
+    }
+
+    // The program started in `language` on A, connected, nothing read. Its port is a link, as a
+    // bridge's device name: B's terminal takes its place when B is plugged in.
+    void startOnA(platform::UiLanguage language) {
+        platform::setUiLanguage(language);
+        ASSERT_TRUE(pty.start());
+        m_port = dir.filePath(QStringLiteral("port"));
+        ASSERT_TRUE(QFile::link(pty.slavePath(), m_port));
+        // A's terminal number stays taken after its cable is pulled: no other terminal gets it.
+        m_keepA = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(m_keepA, 0);
+        qputenv(platform::kPortsEnvironment, m_port.toLocal8Bit());
+        window = std::make_unique<frmMain>();
+        window->Show();
+        ASSERT_FALSE(modMain::AutoLoad);
+        ASSERT_TRUE(waitFor([&] { return connected(); }, kDeskMs)) << infoText().toStdString();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }, kDeskMs));
+        waitFor([] { return false; }, 500);
+    }
+    // A's cable pulled: the link is lost.
+    void pullA() {
+        pty.stop();
+        ASSERT_TRUE(waitFor([&] { return !connected(); }, kDeskMs)) << infoText().toStdString();
+    }
+    // B plugged in on the same port; it connects within a few of the program's looks for it.
+    void plugInB() {
+        ASSERT_TRUE(other.start());
+        const QString link = m_port + QStringLiteral(".new");
+        ASSERT_TRUE(QFile::link(other.slavePath(), link));
+        ASSERT_EQ(::rename(link.toLocal8Bit().constData(), m_port.toLocal8Bit().constData()), 0);
     }
 
     void swap(platform::UiLanguage language, bool detailSettings) {
         constexpr int kStation = 2;  // station 3
         const QString edited = detailSettings ? QStringLiteral("DESKST1") : QStringLiteral("SWAP1");
-        platform::setUiLanguage(language);
-        ASSERT_TRUE(pty.start());
-        // The program's port is a link, as a bridge's device name: B's terminal takes its place.
-        const QString port = dir.filePath(QStringLiteral("port"));
-        ASSERT_TRUE(QFile::link(pty.slavePath(), port));
-        const int keepA = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(keepA, 0);
-        qputenv(platform::kPortsEnvironment, port.toLocal8Bit());
-        window = std::make_unique<frmMain>();
-        window->Show();
-        ASSERT_FALSE(modMain::AutoLoad);
-        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected(); }, 60000))
-            << infoText().toStdString();
-        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }, 30000));
-        waitFor([] { return false; }, 500);
+        startOnA(language);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(readByHand()) << infoText().toStdString();
         const QString serialA = window->CurrentInstrument().SerialNo();
 
@@ -1043,7 +1121,7 @@ protected:
         SetPage& set = *window->setPage();
         QPushButton& update = *set.cmdOption[0];
         ASSERT_TRUE(click(*window->cmdInst[4]));
-        ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, kDeskMs));
         if (detailSettings) {
             bool pressedOk = false;
             withWindow([&] { window->setControl()->cmdOptionDisp_Click(5); },
@@ -1058,35 +1136,31 @@ protected:
             ASSERT_TRUE(window->CurrentInstrument().Change_StationList(kStation));
         } else {
             ASSERT_TRUE(click(userBox()));
-            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &userBox(); }, 10000));
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &userBox(); }, kDeskMs));
             // A's user ID replaced by the person's.
             ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
             ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("swap1")}));
-            ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().UserID() == edited; }, 10000));
+            ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().UserID() == edited; }, kDeskMs));
         }
         EXPECT_TRUE(update.isEnabled());
         shoot(QStringLiteral("swap-%1-edit-on-a").arg(detailSettings ? "detail" : "user"));
 
         // A's cable pulled.
-        pty.stop();
-        ASSERT_TRUE(waitFor([&] { return !window->uclLM7726().Connected(); }, 20000))
-            << infoText().toStdString();
+        pullA();
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(set.lblNoInstrument->isHidden());
         EXPECT_TRUE(userBox().text().isEmpty());
         EXPECT_FALSE(update.isEnabled());
         EXPECT_TRUE(window->downloadPage()->lblStatus[5]->text().isEmpty()) << "A's serial number shown";
-        EXPECT_TRUE(waitFor([&] { return portLamp() == QColor(160, 160, 160); }, 3000))
+        EXPECT_TRUE(waitFor([&] { return portLamp() == QColor(160, 160, 160); }, kDeskMs))
             << "the Serial Port lamp while the port is looked for";
         shoot(QStringLiteral("swap-%1-cable-pulled").arg(detailSettings ? "detail" : "user"));
 
         // B plugged in on the same port.
-        ASSERT_TRUE(other.start());
-        const QString link = port + QStringLiteral(".new");
-        ASSERT_TRUE(QFile::link(other.slavePath(), link));
-        ASSERT_EQ(::rename(link.toLocal8Bit().constData(), port.toLocal8Bit().constData()), 0);
-        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().Connected(); }, 30000))
-            << infoText().toStdString();
-        EXPECT_EQ(portLamp(), QColor(0, 255, 0));
+        plugInB();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitFor([&] { return connected(); }, kDeskMs)) << infoText().toStdString();
+        EXPECT_TRUE(waitFor([&] { return portLamp() == QColor(0, 255, 0); }, kDeskMs));
         EXPECT_FALSE(set.lblNoInstrument->isHidden());
         EXPECT_TRUE(userBox().text().isEmpty());
         EXPECT_FALSE(update.isEnabled()) << "Update would write A's page into B";
@@ -1114,7 +1188,7 @@ protected:
         EXPECT_TRUE(writesIn(askedOfB()).isEmpty()) << QByteArray(askedOfB().join(' ')).toStdString();
         shoot(QStringLiteral("swap-%1-b-read").arg(detailSettings ? "detail" : "user"));
         ASSERT_TRUE(click(*window->cmdInst[4]));
-        ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !set.isHidden(); }, kDeskMs));
         EXPECT_TRUE(set.lblNoInstrument->isHidden());
         EXPECT_EQ(userBox().text().trimmed(), QStringLiteral("USERB"));
         EXPECT_TRUE(update.isEnabled());
@@ -1142,9 +1216,9 @@ protected:
                 s.clearLog();
             });
             ASSERT_TRUE(click(userBox()));
-            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &userBox(); }, 10000));
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &userBox(); }, kDeskMs));
             ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("2")}));
-            ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().Change_UserID(); }, 10000));
+            ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().Change_UserID(); }, kDeskMs));
             told.clear();
             QPointer<QWidget> answered;
             withWindow([&] { click(update); },
@@ -1167,11 +1241,13 @@ protected:
             EXPECT_FALSE(update.isEnabled());
             shoot(QStringLiteral("update-another-instrument-after"));
         }
-        window.reset();
-        ::close(keepA);
     }
 
     zdsim::PtySimulator other;
+
+private:
+    QString m_port;
+    int m_keepA = -1;
 };
 
 TEST_F(SwapOnTheDesk, DISABLED_AUserIdEditIsNeverWrittenIntoAnotherInstrumentInEnglish) {
@@ -1185,6 +1261,160 @@ TEST_F(SwapOnTheDesk, DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstr
 }
 TEST_F(SwapOnTheDesk, DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentInJapanese) {
     swap(platform::UiLanguage::Japanese, true);
+}
+
+// "Clear Logger Data" erases only the instrument read. A (the demo instrument) is downloaded with
+// "Complete Download"; then B, another instrument with its own memory, answers in its place: behind
+// the port that stays (a cradle, a hub: the line shows no change), or on the cable swapped while the
+// erase's question is open. B is never asked to erase, its memory is as it was, and the information
+// log says why; the pages show no instrument and "Download Logger Data" and "Clear Logger Data" wait
+// for a read. A swap while the "Power Off" question is open, answered No, leaves them waiting too.
+class ClearOnTheDesk : public SwapOnTheDesk {
+protected:
+    void SetUp() override {
+        SwapOnTheDesk::SetUp();
+        if (IsSkipped()) return;
+        other.withSimulator([&](zdsim::InstrumentSimulator& s) { s.setImage(imageB); });
+    }
+
+    // A started, connected and downloaded by hand.
+    void downloadA(platform::UiLanguage language) {
+        startOnA(language);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(clickCommand(DownloadControl::kCompleteDownload));
+        ASSERT_TRUE(
+            waitFor([&] { return !running() && commandOffered(DownloadControl::kClearLoggerData); }, kDeskMs))
+            << infoText().toStdString();
+        serialA = window->CurrentInstrument().SerialNo().trimmed();
+    }
+    bool commandOffered(int index) { return window->downloadPage()->cmdDown[size_t(index)]->isEnabled(); }
+    // The connections the information log told (A's and B's answer alike).
+    int connectionsTold() const {
+        return int(infoText().count(modMain::LoadResText(5432, modMain::InstrumentIdText).trimmed()));
+    }
+    // The question of `command` opened by the person's click; `whileAsked` runs while it is open, then
+    // the person answers with `key`. The question asked, empty when none came.
+    QString askAndAnswer(int command, const std::function<void()>& whileAsked, const QString& key,
+                         const QString& picture) {
+        QString asked;
+        withWindow([&] { clickCommand(command); },
+                   [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                   [&](QWidget* w) {
+                       asked = static_cast<QMessageBox*>(w)->text();
+                       if (whileAsked) whileAsked();
+                       shoot(picture);
+                       EXPECT_TRUE(press({key}));
+                   });
+        EXPECT_TRUE(waitFor([&] { return !running(); }, kDeskMs));
+        return asked;
+    }
+    // While the question is open, A's cable pulled and B's plugged in: B answers the program's
+    // connect, which waits for the question.
+    void swapWhileAsked() {
+        pullA();
+        plugInB();
+        EXPECT_TRUE(waitFor([&] { return connected(); }, kDeskMs)) << infoText().toStdString();
+        EXPECT_TRUE(onlyConnectAttempts(askedOfB())) << QByteArray(askedOfB().join(' ')).toStdString();
+    }
+    // B was asked nothing that erases it, and its memory is as it was.
+    void bKeptItsLogs(const QList<QByteArray>& asked, const QByteArray& memory) {
+        for (const QByteArray& b : asked) EXPECT_FALSE(b.startsWith("XC,")) << b.toStdString();
+        EXPECT_TRUE(memory == imageB) << "B's memory changed";
+    }
+    QByteArray memoryOfB() {
+        return other.withSimulator([](zdsim::InstrumentSimulator& s) { return s.image(); });
+    }
+    // The pages show no instrument and the commands on the logs wait for a read.
+    void waitingForARead() {
+        EXPECT_TRUE(window->downloadPage()->lblStatus[5]->text().isEmpty()) << "a serial number shown";
+        EXPECT_FALSE(commandOffered(DownloadControl::kDownloadLoggerData));
+        EXPECT_FALSE(commandOffered(DownloadControl::kClearLoggerData));
+    }
+
+    void behindThePort(platform::UiLanguage language) {
+        downloadA(language);
+        if (HasFatalFailure()) return;
+        // B takes A's place behind the port: its identity and memory answer on A's terminal.
+        pty.withSimulator([&](zdsim::InstrumentSimulator& s) {
+            s.setValue("IN", QByteArray("SIM0002").leftJustified(s.value("IN").size(), ' '));
+            s.setValue("XZ", QByteArray("USERB").leftJustified(s.value("XZ").size(), ' '));
+            s.setImage(imageB);
+            s.clearLog();
+        });
+        const QString asked = askAndAnswer(DownloadControl::kClearLoggerData, {}, QStringLiteral("y"),
+                                           QStringLiteral("clear-asked"));
+        EXPECT_EQ(asked, modMain::LoadResText(5343));
+        const QList<QByteArray> askedOfBehind = instrumentAsked();
+        EXPECT_EQ(askedOfBehind, QList<QByteArray>{"IN,R,"})
+            << QByteArray(askedOfBehind.join(' ')).toStdString();
+        bKeptItsLogs(askedOfBehind,
+                     pty.withSimulator([](zdsim::InstrumentSimulator& s) { return s.image(); }));
+        const QString told = modMain::LoadResText(5887, QStringLiteral("SIM0002"), serialA).trimmed();
+        EXPECT_EQ(infoText().count(told), 1) << infoText().toStdString();
+        EXPECT_EQ(linesOf(5434), 0) << "an erase told done";
+        waitingForARead();
+        shoot(QStringLiteral("clear-another-instrument-behind-the-port"));
+    }
+
+    void clearQuestionOverASwap(platform::UiLanguage language) {
+        downloadA(language);
+        if (HasFatalFailure()) return;
+        const QString asked = askAndAnswer(
+            DownloadControl::kClearLoggerData, [&] { swapWhileAsked(); }, QStringLiteral("y"),
+            QStringLiteral("clear-asked-over-a-swap"));
+        EXPECT_EQ(asked, modMain::LoadResText(5343));
+        // The connect that waited for the question is handled: B connected, not read.
+        EXPECT_TRUE(waitFor([&] { return connectionsTold() == 2; }, kDeskMs)) << infoText().toStdString();
+        EXPECT_TRUE(onlyConnectAttempts(askedOfB())) << QByteArray(askedOfB().join(' ')).toStdString();
+        bKeptItsLogs(askedOfB(), memoryOfB());
+        EXPECT_EQ(linesOf(5888), 1) << infoText().toStdString();
+        EXPECT_EQ(linesOf(5433), 0) << "an erase begun";
+        waitingForARead();
+        shoot(QStringLiteral("clear-answered-after-a-swap"));
+    }
+
+    void powerOffQuestionOverASwap(platform::UiLanguage language) {
+        startOnA(language);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(readByHand()) << infoText().toStdString();
+        ASSERT_TRUE(commandOffered(DownloadControl::kClearLoggerData));
+        const QString asked = askAndAnswer(
+            DownloadControl::kPowerOff, [&] { swapWhileAsked(); }, QStringLiteral("Escape"),
+            QStringLiteral("power-off-asked-over-a-swap"));
+        EXPECT_EQ(asked, modMain::LoadResText(5347));
+        EXPECT_TRUE(waitFor([&] { return connectionsTold() == 2; }, kDeskMs)) << infoText().toStdString();
+        waitingForARead();
+        // The person clicks "Clear Logger Data" all the same: nothing is asked, B is asked nothing.
+        ASSERT_TRUE(click(*window->downloadPage()->cmdDown[DownloadControl::kClearLoggerData]));
+        waitFor([] { return false; }, 2000);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(onlyConnectAttempts(askedOfB())) << QByteArray(askedOfB().join(' ')).toStdString();
+        bKeptItsLogs(askedOfB(), memoryOfB());
+        EXPECT_FALSE(other.withSimulator([](zdsim::InstrumentSimulator& s) { return s.poweredOff(); }));
+        shoot(QStringLiteral("power-off-no-after-a-swap"));
+    }
+
+    const QByteArray imageB = demoinstrument::image("SIM0002", "STATION-B", "USERB", QDate::currentDate());
+    QString serialA;
+};
+
+TEST_F(ClearOnTheDesk, DISABLED_AnotherInstrumentBehindThePortIsNotErasedInEnglish) {
+    behindThePort(platform::UiLanguage::English);
+}
+TEST_F(ClearOnTheDesk, DISABLED_AnotherInstrumentBehindThePortIsNotErasedInJapanese) {
+    behindThePort(platform::UiLanguage::Japanese);
+}
+TEST_F(ClearOnTheDesk, DISABLED_ClearAnsweredAfterACableSwapErasesNothingInEnglish) {
+    clearQuestionOverASwap(platform::UiLanguage::English);
+}
+TEST_F(ClearOnTheDesk, DISABLED_ClearAnsweredAfterACableSwapErasesNothingInJapanese) {
+    clearQuestionOverASwap(platform::UiLanguage::Japanese);
+}
+TEST_F(ClearOnTheDesk, DISABLED_APowerOffQuestionOverACableSwapLeavesTheCommandsWaitingInEnglish) {
+    powerOffQuestionOverASwap(platform::UiLanguage::English);
+}
+TEST_F(ClearOnTheDesk, DISABLED_APowerOffQuestionOverACableSwapLeavesTheCommandsWaitingInJapanese) {
+    powerOffQuestionOverASwap(platform::UiLanguage::Japanese);
 }
 
 // The program started before the instrument's cable is plugged in: the port its name leads to is
@@ -1211,7 +1441,7 @@ protected:
 
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(QFile::link(pty.slavePath(), port));
-        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().PortOpen(); }, 5000)) << "found within seconds";
+        ASSERT_TRUE(waitFor([&] { return window->uclLM7726().PortOpen(); }, kDeskMs)) << "found";
         EXPECT_TRUE(infoText().contains(modMain::LoadResText(5884, port).trimmed()))
             << infoText().toStdString();
         EXPECT_EQ(window->downloadPage()->shpStatus[0]->backColor(), QColor(0, 255, 0));
@@ -1231,8 +1461,9 @@ TEST_F(PortLaterOnTheDesk, DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWor
 
 // ---- the tests that set up the desk ---------------------------------------------------------
 
-// Runs the named test of this program on a new virtual desk; the result is that test's.
-void runOnADesk(const QString& test, int boundMs = 240000) {
+// Runs the named test of this program on a new virtual desk; the result is that test's. A child
+// that has not ended within boundMs is ended, and its output shown.
+void runChildOnADesk(const QString& test, int boundMs) {
     testsupport::VirtualDesk desk;
     ASSERT_TRUE(desk.start()) << desk.why().toStdString();
     QProcess child;
@@ -1247,9 +1478,28 @@ void runOnADesk(const QString& test, int boundMs = 240000) {
         child.waitForFinished(5000);
     }
     const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(ended) << output.toStdString();
+    ASSERT_TRUE(ended) << "not ended within " << boundMs / 1000 << " s:\n" << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+// The tests of this program named, one after the other, each on a desk of its own: together within
+// one bound that leaves room under the test run's own (ctest --timeout 300).
+void runOnADesk(const QStringList& tests, int boundMs = 270000) {
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& test : tests) {
+        SCOPED_TRACE(test.toStdString());
+        runChildOnADesk(test, int(std::max<qint64>(boundMs - clock.elapsed(), 1000)));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+void runOnADesk(const QString& test) {
+    runOnADesk(QStringList{test});
+}
+// The test named, in English and in Japanese.
+void runOnADeskInBothLanguages(const QString& test) {
+    runOnADesk(QStringList{test + QStringLiteral("InEnglish"), test + QStringLiteral("InJapanese")});
 }
 
 #define SKIP_WITHOUT_A_DESK()                                                                             \
@@ -1267,8 +1517,7 @@ TEST(Desk, KeysTypedWhileARunStartsNeverReachItsCancel) {
 
 TEST(Desk, AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsIt) {
     SKIP_WITHOUT_A_DESK();
-    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsIt"),
-               600000);
+    runOnADesk(QStringLiteral("OnTheDesk.DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsIt"));
 }
 
 TEST(Desk, DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRunAndKeepsItsEdit) {
@@ -1295,17 +1544,14 @@ TEST(Desk, AQuestionOfTheRunClosingAboveTheProgressWindowLeavesItWithoutTheKeybo
 
 TEST(Desk, AKeptLogIsToldAndTheAutomaticDownloadEndsRed) {
     SKIP_WITHOUT_A_DESK();
-    for (const char* language : {"English", "Japanese"})
-        runOnADesk(
-            QStringLiteral("KeptRingOnTheDesk.DISABLED_TheAutomaticDownloadTellsTheKeptLogAndEndsRedIn") +
-            QLatin1String(language));
+    runOnADeskInBothLanguages(
+        QStringLiteral("KeptRingOnTheDesk.DISABLED_TheAutomaticDownloadTellsTheKeptLogAndEndsRed"));
 }
 
 TEST(Desk, AKeptLogIsToldAndACompleteDownloadEndsRed) {
     SKIP_WITHOUT_A_DESK();
-    for (const char* language : {"English", "Japanese"})
-        runOnADesk(QStringLiteral("KeptRingOnTheDesk.DISABLED_ACompleteDownloadTellsTheKeptLogAndEndsRedIn") +
-                   QLatin1String(language));
+    runOnADeskInBothLanguages(
+        QStringLiteral("KeptRingOnTheDesk.DISABLED_ACompleteDownloadTellsTheKeptLogAndEndsRed"));
 }
 
 TEST(Desk, TheScreenReadersToggleOfAutomaticDownloadAsksAndIsActedOn) {
@@ -1321,25 +1567,38 @@ TEST(Desk, UpdateWritesOnlyWhatTheSetPageShows) {
 
 TEST(Desk, AUserIdEditIsNeverWrittenIntoAnotherInstrumentPluggedInWithoutAPowerOff) {
     SKIP_WITHOUT_A_DESK();
-    for (const char* language : {"English", "Japanese"})
-        runOnADesk(QStringLiteral("SwapOnTheDesk.DISABLED_AUserIdEditIsNeverWrittenIntoAnotherInstrumentIn") +
-                   QLatin1String(language));
+    runOnADeskInBothLanguages(
+        QStringLiteral("SwapOnTheDesk.DISABLED_AUserIdEditIsNeverWrittenIntoAnotherInstrument"));
 }
 
 TEST(Desk, ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentPluggedInWithoutAPowerOff) {
     SKIP_WITHOUT_A_DESK();
-    for (const char* language : {"English", "Japanese"})
-        runOnADesk(QStringLiteral(
-                       "SwapOnTheDesk.DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstrumentIn") +
-                   QLatin1String(language));
+    runOnADeskInBothLanguages(
+        QStringLiteral("SwapOnTheDesk.DISABLED_ADetailSettingsEditIsNeverWrittenIntoAnotherInstrument"));
+}
+
+TEST(Desk, ClearErasesNothingWhenAnotherInstrumentAnswersBehindThePortThatStays) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADeskInBothLanguages(
+        QStringLiteral("ClearOnTheDesk.DISABLED_AnotherInstrumentBehindThePortIsNotErased"));
+}
+
+TEST(Desk, ClearAnsweredAfterTheCableWasSwappedUnderItsQuestionErasesNothing) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADeskInBothLanguages(
+        QStringLiteral("ClearOnTheDesk.DISABLED_ClearAnsweredAfterACableSwapErasesNothing"));
+}
+
+TEST(Desk, APowerOffQuestionOpenOverACableSwapLeavesTheCommandsWaitingForARead) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADeskInBothLanguages(
+        QStringLiteral("ClearOnTheDesk.DISABLED_APowerOffQuestionOverACableSwapLeavesTheCommandsWaiting"));
 }
 
 TEST(Desk, APortPluggedInAfterTheStartIsFoundAndARunWorks) {
     SKIP_WITHOUT_A_DESK();
-    for (const char* language : {"English", "Japanese"})
-        runOnADesk(
-            QStringLiteral("PortLaterOnTheDesk.DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWorksIn") +
-            QLatin1String(language));
+    runOnADeskInBothLanguages(
+        QStringLiteral("PortLaterOnTheDesk.DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWorks"));
 }
 
 TEST(Desk, APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgram) {

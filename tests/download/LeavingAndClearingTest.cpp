@@ -115,10 +115,12 @@ TEST_F(LeavingAndClearing, ClearingAfterADownloadThatPassedDamageOverSaysSoFirst
         sim.setImage(damaged);
         click(2);
         EXPECT_EQ(clearAsked(), warned);
-        // Another link may carry another instrument.
+        // Another link may carry another instrument: it is read (the erase goes only to an
+        // instrument read on its link), not downloaded.
         port->setCableConnected(false);
         ASSERT_TRUE(runUntil([&] { return !device().Connected(); }));
         ASSERT_TRUE(plugIn());
+        click(1);
         EXPECT_EQ(clearAsked(), question);
         EXPECT_EQ(sim.eraseCount(), 0);
     }

@@ -186,7 +186,8 @@ TEST_F(NotificationsTest, AConnectDuringASequenceWaitsAndTheWindowStays) {
     EXPECT_EQ(blueLines(), connectLines);  // not handled inside the sequence
     runUntil([&] { return blueLines() > connectLines; }, 50);
     EXPECT_EQ(blueLines(), connectLines + 1);  // handled once it ended
-    EXPECT_EQ(buttons(), QStringLiteral("1 1 1 1 1 1 | set 1"));
+    // The connection may carry another instrument: the commands on the logs wait for its read.
+    EXPECT_EQ(buttons(), QStringLiteral("1 1 0 0 1 1 | set 1"));
 }
 
 }  // namespace
@@ -232,9 +233,11 @@ TEST_F(NotificationsTest, LoggerDataIsNotImportedAfterAFailedInstrumentRead) {
     ASSERT_TRUE(plugIn());
     click(1);  // a good read enables every command
     sim.addFault({zdsim::SimFault::NoAnswer, "XZ,R,", 0, -1});
-    click(1);  // this one fails: the commands come back as they were
+    click(1);  // this one fails: the model holds no instrument read
     EXPECT_EQ(stepLines().back(), line(5416, R));
-    ASSERT_TRUE(page().cmdDown[2]->isEnabled());
+    // The commands on the logs wait for a good read; called all the same, nothing is read.
+    EXPECT_FALSE(page().cmdDown[2]->isEnabled());
+    EXPECT_FALSE(page().cmdDown[3]->isEnabled());
     sim.clearLog();
     click(2);
     EXPECT_EQ(stepLines().back(), line(5466, R));
@@ -242,8 +245,9 @@ TEST_F(NotificationsTest, LoggerDataIsNotImportedAfterAFailedInstrumentRead) {
     EXPECT_EQ(rows("Log_Head"), 0);
 }
 
-// A link lost during a read: the end of the sequence gives the commands back, but an instrument
-// connected after that has not been read, so its logs are not stored under the one read before.
+// A link lost during a read: the end of the sequence gives back the commands that need no read,
+// and an instrument connected after that has not been read, so its logs are not stored under the
+// one read before.
 TEST_F(NotificationsTest, LoggerDataAfterANewLinkWaitsForAnInstrumentRead) {
     start();
     ASSERT_TRUE(plugIn());
@@ -258,8 +262,8 @@ TEST_F(NotificationsTest, LoggerDataAfterANewLinkWaitsForAnInstrumentRead) {
     ASSERT_FALSE(device().Connected());
     ASSERT_EQ(rows("Log_Head"), 0);
     ASSERT_TRUE(plugIn());
-    ASSERT_TRUE(page().cmdDown[2]->isEnabled());
-    sim.clearLog();
+    EXPECT_EQ(buttons(), QStringLiteral("1 1 0 0 1 1 | set 1"));
+    sim.clearLog();  // called all the same, the command reads nothing
     click(2);
     EXPECT_EQ(stepLines().back(), line(5466, R));
     EXPECT_TRUE(sim.blockRequests().isEmpty());
