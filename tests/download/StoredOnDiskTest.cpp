@@ -147,8 +147,22 @@ protected:
                     namedFiles(testsupport::fileText(QDir(folder).filePath(QStringLiteral("SerialLog.log"))));
                 // After the power-off reset, which empties the information log: the files named, and why
                 // the instrument keeps its logs.
+                // An alarm trend whose file could not be written is told as not stored, after its file.
                 std::vector<InfoLine> wanted;
-                for (const QString& line : lines) wanted.push_back({line, R});
+                static const QRegularExpression alarmTrend(QStringLiteral("/al([0-9]{2})120000_"));
+                for (const QString& line : lines) {
+                    wanted.push_back({line, R});
+                    const QRegularExpressionMatch m = alarmTrend.match(line);
+                    if (!m.hasMatch()) continue;
+                    const int day = m.captured(1).toInt();  // everykind's alarm trend of block day - 1
+                    wanted.push_back(
+                        {QStringLiteral("ZD-4410 Not stored: Alarm Trend log of serial number SN-E2E, "
+                                        "begun 2024/06/%1 12:00:00, at %2h in the log memory. %3")
+                             .arg(day, 2, 10, QLatin1Char('0'))
+                             .arg(QString::number(0x10000 + (day - 1) * 0x3000, 16).toUpper(),
+                                  modMain::LoadResText(5487)),
+                         R});
+                }
                 wanted.push_back({modMain::LoadResText(5472).trimmed(), R});
                 wanted.push_back({modMain::LoadResText(5486).trimmed(), R});
                 EXPECT_EQ(stepLines(), wanted);
