@@ -160,7 +160,7 @@ protected:
                         ++listed;
                     }
                 }
-                EXPECT_GE(listed, 1);
+                EXPECT_EQ(listed, lines.size());
                 wanted.push_back({modMain::LoadResText(5472).trimmed(), R});
                 wanted.push_back({modMain::LoadResText(5486).trimmed(), R});
                 EXPECT_EQ(got, wanted);

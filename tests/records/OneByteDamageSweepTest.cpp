@@ -51,6 +51,15 @@
 // trailers' tags get all 256 values, and a page of sample records alone, away from the ring's ends,
 // the flipped bit alone.
 //
+// A read that names damage keeps the instrument's memory, and the next download reads it again: so each
+// such read is stored, as the import stores it, into a data location of its own (a real database and
+// data folder), and a read of the sound image is stored after it into the same location. The two must
+// leave exactly what a single sound read stores, every table and every trend file: no wrong row
+// survives a sound read and no log is stored twice. Two damaged reads that store logs of the same bytes
+// store the same rows, so each such outcome is stored once. The interval ring's walk still keeps a log
+// in which it named damage as far as it read it: its region is not followed by a sound read unless
+// ZD_SWEEP_MEND_ALL=1 (which lists what stays wrong there).
+//
 // Each changed byte is written into the image file in place and put back after, and only the reader of
 // the region holding it runs, as no reader looks outside its region. Each layout, region and part of a
 // region is a test of its own, so ctest -j runs them side by side. Set ZD_SWEEP_LIST=1 to print every
@@ -61,6 +70,7 @@
 // every value it gets, and the first address of every kind of byte (an alarm-trend header's gas tag
 // among them), so each case class is still met.
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,6 +94,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "records/IntervalUnits.h"
+#include "records/LogBatch.h"
 #include "records/LogHeader.h"
 #include "records/clsAlarmEvents.h"
 #include "records/clsAlarms.h"
@@ -92,7 +103,9 @@
 #include "records/clsPowerEvents.h"
 #include "records/clsSnapShots.h"
 #include "records/clsTroubleEvents.h"
+#include "tests/download/DatabaseContent.h"
 #include "tests/download/EveryKindImage.h"
+#include "tests/download/TrendFiles.h"
 #include "tests/records/RecordsTestBase.h"
 
 using namespace testimage;
@@ -278,26 +291,88 @@ Tally tally(const QString& path) {
     return t;
 }
 
+// The import of a region as the download makes it: read, then every log found stored (also after a
+// walk that ended early), into the data location modMain's paths name.
+template <class Collection>
+void importRegion(const QString& path, const std::shared_ptr<clsInstrument>& instrument) {
+    Collection logs;
+    try {
+        logs.ReadBinaryLog(path);
+    } catch (...) {
+        // The import catches it as a failed kind and stores what the walk made.
+    }
+    if (logs.Count() < 1) return;
+    if constexpr (std::is_same_v<Collection, clsPowerEvents> || std::is_same_v<Collection, clsAlarmEvents> ||
+                  std::is_same_v<Collection, clsTroubleEvents>) {
+        logs.UpdateAll(instrument);
+    } else if constexpr (std::is_same_v<Collection, clsHistorys>) {
+        records::StoreEachLog(logs, instrument,
+                              [](clsHistory& l, platform::Database& db) { l.HistoryStoreInto(db); });
+    } else {
+        records::StoreEachLog(logs, instrument, [](auto& l, platform::Database& db) { l.StoreInto(db); });
+    }
+}
+
+// The bytes of the image a log of the region at `address` is read from, so that two reads that store
+// logs of the same bytes store the same rows: its page in the regions of one log per page, its header
+// block and the block its header names for its samples in the alarm-trend ring. An interval log runs
+// from its header's page on: there the ring from that page up to the page of the next log stored
+// (`next`, round the ring; the whole ring for a log stored alone).
+using LogSource = QByteArray (*)(const QByteArray& image, qint32 address, qint32 next);
+
+QByteArray pageOfLog(const QByteArray& image, qint32 address, qint32) {
+    return image.mid(address, bd::kPageSize);
+}
+
+QByteArray alarmTrendOfLog(const QByteArray& image, qint32 address, qint32) {
+    const quint16 block = bd::WordAt(image, address + 2);
+    const qint64 samples = bd::kAlarmTrendStart + qint64(block) * bd::kAlarmBlockSize;
+    return image.mid(address, bd::kAlarmSampleOffset) + image.mid(samples, bd::kAlarmBlockSize);
+}
+
+QByteArray intervalLogSpan(const QByteArray& image, qint32 address, qint32 next) {
+    if (next > address) return image.mid(address, next - address);
+    return image.mid(address, bd::kIntervalStart + 0x10000 - address) +
+           image.mid(bd::kIntervalStart, next - bd::kIntervalStart);
+}
+
 struct Region {
     const char* name;
     qint32 start, end;  // end: the region's last byte
     Tally (*read)(const QString&);
+    void (*import)(const QString&, const std::shared_ptr<clsInstrument>&);
+    LogSource source;
+    // Whether every damaged read is followed by a sound one into the same data location (below).
+    bool mendedBySoundRead;
 };
 
 enum RegionIndex { kPower, kAlarmTrends, kSnapshots, kIntervals, kAlarmEvents, kTroubleEvents, kHistory };
 
+// The interval ring's walk still stores a log in which it named damage as far as it read it, which a
+// later sound read cannot mend: its damaged reads are not followed by sound ones here until it stores
+// none. ZD_SWEEP_MEND_ALL=1 follows them all the same, to list what stays wrong.
 const std::vector<Region>& regions() {
     static const std::vector<Region> all{
-        {"power events", bd::kPowerEventStart, bd::kAlarmTrendStart - 1, &tally<clsPowerEvents>},
+        {"power events", bd::kPowerEventStart, bd::kAlarmTrendStart - 1, &tally<clsPowerEvents>,
+         &importRegion<clsPowerEvents>, &pageOfLog, true},
         {"alarm trends", bd::kAlarmTrendStart, bd::kAlarmLastBlock + bd::kAlarmBlockSize - 1,
-         &tally<clsAlarms>},
-        {"snapshots", bd::kSnapshotStart, bd::kIntervalStart - 1, &tally<clsSnapShots>},
-        {"interval trends", bd::kIntervalStart, bd::kAlarmEventStart - 1, &tally<clsIntervals>},
-        {"alarm events", bd::kAlarmEventStart, bd::kTroubleEventStart - 1, &tally<clsAlarmEvents>},
-        {"trouble events", bd::kTroubleEventStart, bd::kHistoryStart - 1, &tally<clsTroubleEvents>},
-        {"history", bd::kHistoryStart, bd::kImageSize - 1, &tally<clsHistorys>},
+         &tally<clsAlarms>, &importRegion<clsAlarms>, &alarmTrendOfLog, true},
+        {"snapshots", bd::kSnapshotStart, bd::kIntervalStart - 1, &tally<clsSnapShots>,
+         &importRegion<clsSnapShots>, &pageOfLog, true},
+        {"interval trends", bd::kIntervalStart, bd::kAlarmEventStart - 1, &tally<clsIntervals>,
+         &importRegion<clsIntervals>, &intervalLogSpan, false},
+        {"alarm events", bd::kAlarmEventStart, bd::kTroubleEventStart - 1, &tally<clsAlarmEvents>,
+         &importRegion<clsAlarmEvents>, &pageOfLog, true},
+        {"trouble events", bd::kTroubleEventStart, bd::kHistoryStart - 1, &tally<clsTroubleEvents>,
+         &importRegion<clsTroubleEvents>, &pageOfLog, true},
+        {"history", bd::kHistoryStart, bd::kImageSize - 1, &tally<clsHistorys>, &importRegion<clsHistorys>,
+         &pageOfLog, true},
     };
     return all;
+}
+
+bool mendedBySoundRead(const Region& region) {
+    return region.mendedBySoundRead || qEnvironmentVariableIntValue("ZD_SWEEP_MEND_ALL") != 0;
 }
 
 // The sanitizer build sweeps a sample of about this many cases a test, spread over the addresses,
@@ -1071,6 +1146,11 @@ struct Silent {
 struct SweepResult {
     int cases = 0;
     std::vector<Silent> silent;
+    // Damaged reads that named damage, each followed by a sound read into the same data location;
+    // the outcomes imported (one per set of logs stored, LogSource); those that left other than what
+    // a single sound read stores.
+    int mended = 0, mendImports = 0;
+    std::vector<Silent> unmended;
     std::array<int, kRecordChanges> recordChanges{};  // stored changes of a record into a sound one, by class
     std::array<int, kFieldChanges> fieldChanges{};    // stored changes of a naming field into a sound value
     int soundCalledDamaged = 0;
@@ -1194,10 +1274,44 @@ const Layout& layoutOf(int index) {
     return it->second;
 }
 
+// What a data location holds: every table's rows (but the columns that number rows or stamp the
+// import) and every trend file's bytes.
+struct Stored {
+    std::map<QString, QStringList> tables;
+    std::map<QString, QByteArray> files;
+    friend bool operator==(const Stored&, const Stored&) = default;
+};
+
+// What differs, briefly: each table's rows against those wanted, the trend files, and the first row
+// left that a sound read does not store.
+QString difference(const Stored& wanted, const Stored& got) {
+    QStringList out;
+    QString left;
+    for (const auto& [table, rows] : got.tables) {
+        const QStringList want = wanted.tables.count(table) ? wanted.tables.at(table) : QStringList();
+        if (rows == want) continue;
+        out << QStringLiteral("%1: %2 rows, %3 wanted").arg(table).arg(rows.size()).arg(want.size());
+        for (const QString& row : rows)
+            if (left.isEmpty() && !want.contains(row)) left = table + QStringLiteral(" row ") + row.left(160);
+    }
+    for (const auto& [path, bytes] : wanted.files)
+        if (!got.files.count(path) || got.files.at(path) != bytes)
+            out << QStringLiteral("trend file %1 other").arg(path);
+    for (const auto& [path, bytes] : got.files)
+        if (!wanted.files.count(path)) out << QStringLiteral("trend file %1 left").arg(path);
+    if (!left.isEmpty()) out << QStringLiteral("left: ") + left;
+    return out.join(QStringLiteral("; "));
+}
+
 class OneByteDamageSweep : public RecordsDbTest, public ::testing::WithParamInterface<SweepCase> {
 protected:
     void SetUp() override {
         RecordsDbTest::SetUp();
+        // The data location where a damaged read and a sound one are stored (MendLocation), its empty
+        // database made once to be copied.
+        m_mend = root + QStringLiteral("/mend");
+        QDir().mkpath(m_mend);
+        QFile::rename(modMain::DatabasePath, m_mend + QStringLiteral("/empty.db"));
         // Read as the import reads, without storing: no database, so no log's trend file is another's.
         QFile::remove(modMain::DatabasePath);
         // Every read writes and takes away its trend files: in memory where the system offers it.
@@ -1205,7 +1319,81 @@ protected:
             modMain::DataFolder = m_memory.filePath(QStringLiteral("Data"));
             QDir().mkpath(modMain::DataFolder);
             imagePath = m_memory.filePath(QStringLiteral("ZD4410.DAT"));
+            m_mend = m_memory.filePath(QStringLiteral("mend"));
+            QDir().mkpath(m_mend);
+            QFile::copy(root + QStringLiteral("/mend/empty.db"), m_mend + QStringLiteral("/empty.db"));
         }
+        m_soundImage = QFileInfo(imagePath).dir().filePath(QStringLiteral("sound.DAT"));
+    }
+
+    // ---- A damaged read, then a sound one, into one data location
+    // A read that named damage keeps the instrument's memory, so a later download reads it again; once
+    // that read is sound, the data location must hold exactly what a single sound read stores: no row
+    // or trend file of the damaged read left, no log stored twice. Two damaged reads that store logs of
+    // the same bytes (the region's LogSource) store the same rows, so each such outcome is imported
+    // once and its verdict kept for the others.
+
+    // The data location of those reads in modMain's paths for its scope, emptied, and the clock pinned:
+    // the rows that stamp the time of their import compare alike.
+    class MendLocation {
+    public:
+        explicit MendLocation(const QString& root)
+            : m_root(root), m_database(modMain::DatabasePath), m_data(modMain::DataFolder) {
+            modMain::DatabasePath = root + QStringLiteral("/ZD4410.db");
+            modMain::DataFolder = root + QStringLiteral("/Data");
+            QFile::remove(modMain::DatabasePath);
+            QFile::copy(root + QStringLiteral("/empty.db"), modMain::DatabasePath);
+            QDir(modMain::DataFolder).removeRecursively();
+            QDir().mkpath(modMain::DataFolder);
+            platform::setNowForTesting(platform::makeDate(2030, 1, 2, 3, 4, 5));
+        }
+        ~MendLocation() {
+            platform::setNowForTesting(-1);
+            modMain::DatabasePath = m_database;
+            modMain::DataFolder = m_data;
+        }
+        Stored stored() const {
+            return {databaseContent(m_root + QStringLiteral("/ZD4410.db")),
+                    trendFiles(m_root + QStringLiteral("/Data"))};
+        }
+
+    private:
+        QString m_root, m_database, m_data;
+    };
+
+    // What a single sound read of the region stores.
+    const Stored& soundStored(const Region& region) {
+        if (!m_sound) {
+            MendLocation location(m_mend);
+            region.import(m_soundImage, instrument);
+            m_sound = location.stored();
+        }
+        return *m_sound;
+    }
+
+    // Empty when the damaged image read, then the sound one, leave what a single sound read stores;
+    // otherwise what differs.
+    QString mend(const Region& region) {
+        const Stored& wanted = soundStored(region);
+        MendLocation location(m_mend);
+        region.import(imagePath, instrument);
+        region.import(m_soundImage, instrument);
+        const Stored got = location.stored();
+        return got == wanted ? QString() : difference(wanted, got);
+    }
+
+    // The outcome of a damaged read: the logs it stores, by key, with the bytes each is read from.
+    static QByteArray outcomeOf(const Region& region, const QByteArray& image, const Tally& read) {
+        std::vector<qint32> places;
+        for (const auto& [key, print] : read.logs)
+            places.push_back(key.section(QLatin1Char(' '), 0, 0).toInt());
+        std::sort(places.begin(), places.end());
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (size_t i = 0; i < places.size(); ++i) {
+            hash.addData(QByteArray::number(places[i]));
+            hash.addData(region.source(image, places[i], places[(i + 1) % places.size()]));
+        }
+        return hash.result();
     }
 
     // The addresses of this part: the bytes of the region's pages in use, cut into parts of about
@@ -1269,10 +1457,14 @@ protected:
         }
         image.image() = l.image;
         saveImage();
+        EXPECT_TRUE(image.saveTo(m_soundImage));
         QFile file(imagePath);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         SweepResult r;
         const Tally sound = region.read(imagePath);
+        const bool mending = mendedBySoundRead(region);
+        QByteArray current = l.image;            // the image as the file holds it
+        std::map<QByteArray, QString> outcomes;  // each damaged outcome stored, and what it left wrong
         r.soundCalledDamaged = sound.named() ? 1 : 0;
         EXPECT_FALSE(sound.named()) << region.name
                                     << " names damage in the sound image: " << sound.failLine.toStdString();
@@ -1284,8 +1476,18 @@ protected:
             const quint8 was = quint8(l.image[a]);
             for (quint8 v : valuesAt(l, a)) {
                 putByte(file, a, v);
+                current[a] = char(v);
                 const Tally changed = region.read(imagePath);
                 ++r.cases;
+                if (changed.named() && mending) {
+                    ++r.mended;
+                    const auto [it, first] = outcomes.try_emplace(outcomeOf(region, current, changed));
+                    if (first) {
+                        ++r.mendImports;
+                        it->second = mend(region);
+                    }
+                    if (!it->second.isEmpty()) r.unmended.push_back({a, was, v, it->second});
+                }
                 if (changed.named() || changed.logs == sound.logs) continue;
                 if (const RecordChange c = recordChange(l, a, v); c != RecordChange::None)
                     ++r.recordChanges[size_t(c)];
@@ -1296,6 +1498,7 @@ protected:
                     r.silent.push_back({a, was, v, difference(sound, changed) + recordNote(l, a, v)});
             }
             putByte(file, a, was);
+            current[a] = char(was);
         }
         return r;
     }
@@ -1308,6 +1511,9 @@ protected:
     }
 
     QTemporaryDir m_memory{QStringLiteral("/dev/shm/zd-sweep-XXXXXX")};
+    QString m_mend;        // the data location of the reads that store
+    QString m_soundImage;  // the sound image, beside the one changed byte by byte
+    std::optional<Stored> m_sound;
 
     static void print(const SweepCase& c, const SweepResult& r) {
         std::printf(
@@ -1321,15 +1527,22 @@ protected:
         for (int k = 1; k < kFieldChanges; ++k)
             std::printf("%s %d %s", k == 1 ? "" : ",", r.fieldChanges[size_t(k)], nameOf(FieldChange(k)));
         std::printf("\n");
+        if (r.mended > 0)
+            std::printf(
+                "  %d damaged reads followed by a sound one (%d outcomes stored), %d left other than "
+                "a sound read stores\n",
+                r.mended, r.mendImports, int(r.unmended.size()));
         const bool all = qEnvironmentVariableIntValue("ZD_SWEEP_LIST") != 0;
-        int shown = 0;
-        for (const Silent& s : r.silent) {
-            if (!all && ++shown > 20) {
-                std::printf("    ... (ZD_SWEEP_LIST=1 lists them all)\n");
-                break;
+        for (const auto* list : {&r.silent, &r.unmended}) {
+            int shown = 0;
+            for (const Silent& s : *list) {
+                if (!all && ++shown > 20) {
+                    std::printf("    ... (ZD_SWEEP_LIST=1 lists them all)\n");
+                    break;
+                }
+                std::printf("    %s%05Xh %02X -> %02X: %s\n", list == &r.unmended ? "then sound: " : "",
+                            unsigned(s.address), s.was, s.value, s.what.toUtf8().constData());
             }
-            std::printf("    %05Xh %02X -> %02X: %s\n", unsigned(s.address), s.was, s.value,
-                        s.what.toUtf8().constData());
         }
         std::fflush(stdout);
     }
@@ -1355,6 +1568,7 @@ TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
     print(c, r);
     EXPECT_GT(r.cases, 0);
     EXPECT_EQ(r.silent.size(), 0u);
+    EXPECT_EQ(r.unmended.size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRegion, OneByteDamageSweep, ::testing::ValuesIn(sweepCases()),
