@@ -852,6 +852,34 @@ TEST(IntervalRingDecode, EachPageIsReadAsUnitsOnItsGrid) {
         {"a header whose mark byte changed",
          [](QByteArray& p, const IntervalPlacement& at) { p[at.header % kPage + 1] = char(0xEF); },
          {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        // A page in use is never read as blank on its first bytes: a header or trailer whose mark pair
+        // was changed whole (FF FF among them) is still one, laid out whole behind it.
+        {"a header whose mark pair reads FF FF",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.header % kPage] = p[at.header % kPage + 1] = char(0xFF);
+         },
+         {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"a header whose mark pair reads 00 00, a record's shape",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.header % kPage] = p[at.header % kPage + 1] = char(0x00);
+         },
+         {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"a header whose mark pair reads DD DD",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.header % kPage] = p[at.header % kPage + 1] = char(0xDD);
+         },
+         {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"a trailer whose mark pair reads FF FF",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.trailer % kPage] = p[at.trailer % kPage + 1] = char(0xFF);
+         },
+         {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::DamagedTrailer, U::BlankRest}},
+        {"a header whose mark pair and kind byte changed: no unit of a known length",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.header % kPage] = p[at.header % kPage + 1] = char(0xFF);
+             p[at.header % kPage + 4] = char(0x70);
+         },
+         {U::Damaged}},
         {"a trailer whose kind byte reads as a header's: a trailer still, no header",
          [](QByteArray& p, const IntervalPlacement& at) { p[at.trailer % kPage + 4] = char(0x00); },
          {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::DamagedTrailer, U::BlankRest}},
