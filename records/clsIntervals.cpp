@@ -230,6 +230,9 @@ private:
         if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDateStored);
         if (std::find(m_range.kept.begin(), m_range.kept.end(), m_logAt) != m_range.kept.end())
             keepOnInstrument();
+        else if (std::find(m_range.samplesBeyond.begin(), m_range.samplesBeyond.end(), m_logAt) !=
+                 m_range.samplesBeyond.end())
+            keepForItsSamples();
         else if (gasBlocksMisread)
             keepForItsGasBlocks();
         return true;
@@ -240,6 +243,14 @@ private:
     void keepForItsGasBlocks() {
         m_logs.keepDamagedLog(*m_log, m_logAt);
         m_state = State::Lost;
+    }
+
+    // Samples that run past what the log's own trailer and its other gases allow (core/IntervalRing):
+    // named, not stored, and the instrument keeps it; its units pass as a kept log's.
+    void keepForItsSamples() {
+        name(m_logAt, records::kSamplesPastTheLogsEnd);
+        m_logs.keepDamagedLog(*m_log, m_logAt);
+        m_state = State::Tail;
     }
 
     // A data section: records from mark + 2 on, up to the next mark, across pages.
