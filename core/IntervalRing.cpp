@@ -24,29 +24,13 @@ qint64 secondsOf(platform::OleDate date) {
 // ---- The rings with a blank page: headers from the decode
 
 // The first unit of the ring's decode, from the page `fromPage` up to the address `to`, that is a log
-// header (with damagedToo: a header whose mark or kind byte changed), or -1. Without the decode in
-// hand, only the pages up to it are decoded.
-qint32 firstHeaderUnit(QByteArrayView image, const std::vector<RingUnit>* decoded, qint32 fromPage, qint32 to,
-                       bool damagedToo) {
-    const auto header = [&](const RingUnit& u) {
-        return u.unit == IntervalUnit::Header || (damagedToo && u.unit == IntervalUnit::DamagedHeader);
-    };
-    if (decoded) {
-        const auto from = std::lower_bound(decoded->begin(), decoded->end(), fromPage,
-                                           [](const RingUnit& u, qint32 at) { return u.at < at; });
-        for (auto u = from; u != decoded->end() && u->at <= to; ++u)
-            if (header(*u)) return u->at;
-        return -1;
-    }
-    std::vector<RingUnit> units;
-    for (qint32 page = fromPage; page <= to; page += kPageSize) {
-        units.clear();
-        DecodeIntervalPage(image, page, units);
-        for (const RingUnit& u : units) {
-            if (u.at > to) return -1;
-            if (header(u)) return u.at;
-        }
-    }
+// header (with damagedToo: a header whose mark or kind byte changed), or -1.
+qint32 firstHeaderUnit(const std::vector<RingUnit>& units, qint32 fromPage, qint32 to, bool damagedToo) {
+    const auto from = std::lower_bound(units.begin(), units.end(), fromPage,
+                                       [](const RingUnit& u, qint32 at) { return u.at < at; });
+    for (auto u = from; u != units.end() && u->at <= to; ++u)
+        if (u->unit == IntervalUnit::Header || (damagedToo && u->unit == IntervalUnit::DamagedHeader))
+            return u->at;
     return -1;
 }
 
@@ -252,6 +236,41 @@ bool trailerConfirmed(QByteArrayView image, const std::vector<RingUnit>& units, 
            SamplesAgreeWithTrailer(image, units, s.header, size_t(s.trailer), log.gases);
 }
 
+// ---- Samples past a log's end, in every ring shape
+
+// The trailer that closes the log whose header is unit `header`: the first after it where only records,
+// sections' marks and pages' erased rests lie between (the walk names any other unit there itself, and
+// a blank page ends the log); -1 where none does.
+qint64 ownTrailerOf(const std::vector<RingUnit>& units, size_t header) {
+    const size_t n = units.size();
+    for (size_t step = 1; step < n; ++step) {
+        const RingUnit& u = units[(header + step) % n];
+        switch (u.unit) {
+            case IntervalUnit::Trailer:
+                return qint64((header + step) % n);
+            case IntervalUnit::Record:
+            case IntervalUnit::SectionMark:
+                continue;
+            case IntervalUnit::BlankRest:
+                if (u.at % kPageSize != 0) continue;
+                return -1;
+            default:
+                return -1;
+        }
+    }
+    return -1;
+}
+
+// The log whose header is unit `header` holds samples past its end: its trailer stands, and two of its
+// witnesses deny the same samples (core/IntervalRingSamples.h).
+bool samplesPastItsEnd(QByteArrayView image, const std::vector<RingUnit>& units, size_t header) {
+    const auto stamp = IntervalHeaderStampAt(image, units[header].at);
+    const qint64 trailer = ownTrailerOf(units, header);
+    if (!stamp || trailer < 0) return false;
+    return SamplesPastTheirWitnesses(image, units, header, size_t(trailer),
+                                     {stamp->gases, stamp->date, stamp->interval});
+}
+
 // A log that ran without its trailer into the next header (its power lost) ended before that log
 // began: a next header dated before the log's last sample shows records of another log among its own.
 bool nextBegunBeforeItsEnd(const IntervalHeaderStamp& log, const IntervalHeaderStamp& next, qint64 samples) {
@@ -369,8 +388,8 @@ Numbers readNumbers(const std::vector<RingHeader>& headers) {
 // A ring with no blank page has been written round: its oldest surviving log is the one whose
 // header follows the newest log's, and the walk goes from there round the ring back to it. What lies
 // between the newest log's end and that header is the tail of the log the newest wrote over.
-RingRange fullIntervalRing(QByteArrayView image, const std::vector<RingUnit>* decoded) {
-    const RingSeam seam = SettleRingSeam(image, decoded ? *decoded : DecodeIntervalRing(image));
+RingRange fullIntervalRing(QByteArrayView image, const std::vector<RingUnit>& units) {
+    const RingSeam seam = SettleRingSeam(image, units);
     // No header to go by: the walk reads the ring from its start and names what it finds.
     if (seam.newest < 0) return RingRange{kIntervalStart, kIntervalLastPage - kPageSize, 1};
     // From the oldest header round the ring's end; the page that holds it is read again at the end,
@@ -378,6 +397,7 @@ RingRange fullIntervalRing(QByteArrayView image, const std::vector<RingUnit>* de
     RingRange r{seam.oldest, pageOf(seam.oldest) - kPageSize, 3, seam.newest, seam.end, seam.tail};
     r.kept = seam.kept;
     r.disputed = seam.disputed;
+    r.samplesBeyond = seam.samplesBeyond;
     r.outOfCount = seam.outOfCount;
     return r;
 }
@@ -491,14 +511,19 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     // asked their dates; every other log's end the numbers and the structure still tell.
     const bool seamLocated = stops == 1 && numbers.seam && *numbers.seam == stopped.front();
     const bool seamNumbered = stops == 0 && numbers.seam;
-    const auto endTold = [&](size_t k) {
-        if (k == newest) return newestTold;
+    // A log other than the newest whose trailer precedes the next header where the numbers and the
+    // structure place the seam, neither of its numbers off the count.
+    const auto toldByNumbers = [&](size_t k) {
         const Stretch& s = stretches[k];
         const bool nextToOff =
             numbers.outOfCount && (k == *numbers.outOfCount || (k + 1) % m == *numbers.outOfCount);
-        const bool nextToSeam = (k + 1) % m == newest || k == (newest + 1) % m;
-        return (seamLocated || (seamNumbered && !nextToSeam)) && !nextToOff && s.stops.empty() &&
+        return k != newest && (seamLocated || seamNumbered) && !nextToOff && s.stops.empty() &&
                !s.otherLogBegins && s.trailer >= 0;
+    };
+    const auto endTold = [&](size_t k) {
+        if (k == newest) return newestTold;
+        const bool nextToSeam = (k + 1) % m == newest || k == (newest + 1) % m;
+        return toldByNumbers(k) && !(seamNumbered && nextToSeam);
     };
     // Every log is checked, the newest too where its trailer ends it. A trailer of a gas its log does not
     // list is another log's. Where its end is left open, its dates are asked (the newest's samples too,
@@ -513,7 +538,14 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
         if (s.trailer >= 0 && endTold(k)) {
             alien = trailerOfUnlistedGas(image, units[size_t(s.trailer)], log);
         } else if (s.trailer >= 0) {
-            alien = trailerFit(image, units[size_t(s.trailer)], log, s.sampleCount()) == Fit::Alien;
+            const RingUnit& trailer = units[size_t(s.trailer)];
+            alien = trailerFit(image, trailer, log, s.sampleCount()) == Fit::Alien;
+            // Beside a seam the numbers alone place, the trailer would be another log's only where one
+            // changed number moved the seam by a log: the samples up to it would then be another log's
+            // too. A clock set while the log ran denies its dates alone.
+            if (alien && toldByNumbers(k))
+                alien = trailerOfUnlistedGas(image, trailer, log) ||
+                        !SamplesAgreeWithTrailer(image, units, s.header, size_t(s.trailer), log.gases);
         } else {
             alien = k != newest && s.stops.empty() && !s.otherLogBegins &&
                     nextBegunBeforeItsEnd(log, headers[(k + 1) % m].stamp, s.sampleCount());
@@ -523,6 +555,13 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     const qint32 newestAt = headers[newest].stamp.at;
     if (std::find(seam.kept.begin(), seam.kept.end(), newestAt) != seam.kept.end()) end = {};
     if (end.end == NewestEnd::Unknown) keep(seam.kept, newestAt);
+    // Of every log the walk reads to its trailer, whether samples run past its end.
+    for (size_t k = 0; k < m; ++k) {
+        const qint32 at = headers[k].stamp.at;
+        if (std::find(seam.kept.begin(), seam.kept.end(), at) != seam.kept.end()) continue;
+        if (k == newest && end.end != NewestEnd::Trailer) continue;
+        if (samplesPastItsEnd(image, units, headers[k].unit)) seam.samplesBeyond.push_back(at);
+    }
     seam.newest = newestAt;
     seam.oldest = headers[(newest + 1) % m].stamp.at;
     seam.end = end.end;
@@ -533,20 +572,29 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
 
 namespace {
 
-RingRange intervalTrendRange(QByteArrayView image, const std::vector<RingUnit>* decoded) {
+// The logs of a ring with a blank page whose samples run past their end (a full ring's come with its
+// seam).
+std::vector<qint32> logsWithSamplesPastTheirEnd(QByteArrayView image, const std::vector<RingUnit>& units) {
+    std::vector<qint32> out;
+    for (size_t k = 0; k < units.size(); ++k)
+        if (units[k].unit == IntervalUnit::Header && samplesPastItsEnd(image, units, k))
+            out.push_back(units[k].at);
+    return out;
+}
+
+// Where the walk of a ring with a blank page starts and ends.
+RingRange ringWithBlankPage(QByteArrayView image, const std::vector<RingUnit>& units, qint32 top,
+                            qint32 low) {
     const qint32 first = kIntervalStart;
     const qint32 lastPage = kIntervalLastPage;
     const qint32 step = kPageSize;
-    const auto [top, low] = FindRingEnds(image, first, lastPage, step, IsBlankPage);
-
-    if (low > lastPage) return fullIntervalRing(image, decoded);
     if (top < first) return RingRange{first, first, 0};
 
     // Pages in use after the gap are the ring written round past its end: the walk starts at their
     // first header, found wherever damage before it left the grid, or else at a header whose mark or
     // kind byte changed, which it names.
-    qint32 wrapped = firstHeaderUnit(image, decoded, low + step, top + step - 1, false);
-    if (wrapped == -1) wrapped = firstHeaderUnit(image, decoded, low + step, top + step - 1, true);
+    qint32 wrapped = firstHeaderUnit(units, low + step, top + step - 1, false);
+    if (wrapped == -1) wrapped = firstHeaderUnit(units, low + step, top + step - 1, true);
     if (wrapped != -1)
         return low == first ? RingRange{wrapped, lastPage - step, 2} : RingRange{wrapped, low - step, 3};
     // Pages in use after a blank first page with no header among them: what stands there is damaged,
@@ -564,11 +612,15 @@ RingRange intervalTrendRange(QByteArrayView image, const std::vector<RingUnit>* 
 }  // namespace
 
 RingRange FindIntervalTrendRange(QByteArrayView image) {
-    return intervalTrendRange(image, nullptr);
+    return FindIntervalTrendRange(image, DecodeIntervalRing(image));
 }
 
 RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUnit>& units) {
-    return intervalTrendRange(image, &units);
+    const auto [top, low] = FindRingEnds(image, kIntervalStart, kIntervalLastPage, kPageSize, IsBlankPage);
+    if (low > kIntervalLastPage) return fullIntervalRing(image, units);
+    RingRange r = ringWithBlankPage(image, units, top, low);
+    if (r.mode != 0) r.samplesBeyond = logsWithSamplesPastTheirEnd(image, units);
+    return r;
 }
 
 RingRange FindIntervalTrendRange(const QString& path) {

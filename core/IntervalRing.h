@@ -57,6 +57,8 @@ struct RingSeam {
     std::vector<qint32> kept{};
     std::vector<qint32> disputed{};
     qint32 outOfCount = -1;  // a header whose log number breaks the count into and out of it
+    // Logs read to their own trailer whose samples run past their end (core/IntervalRingSamples.h).
+    std::vector<qint32> samplesBeyond{};
 };
 RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace modBinaryDump {
@@ -11,17 +12,111 @@ namespace modBinaryDump {
 namespace {
 
 constexpr int kSlots = 6;  // gas slots a tag can name
+constexpr qint64 kNoBound = std::numeric_limits<qint64>::max();
 
 bool isMarker(quint16 word) {
     return RawSpecialCode(word) != 0;
 }
 
-// The samples of one gas up to the trailer: how many, and the least and greatest reading among them.
+qint64 secondsOf(platform::OleDate date) {
+    return std::llround(date * 86400.0);
+}
+
+// One sample record: its gas slot, run and value word.
+struct SampleRecord {
+    int slot = -1;
+    qint64 run = 0;
+    quint16 word = 0;
+    bool reading() const { return run > 0 && !isMarker(word); }
+};
+
+// Each sample record among the units after `header` up to `trailer`, in order, to `f`; events and
+// other units are passed over.
+template <class F>
+void forEachSample(QByteArrayView image, const std::vector<RingUnit>& units, size_t header, size_t trailer,
+                   F f) {
+    const size_t n = units.size();
+    for (size_t k = (header + 1) % n; k != trailer; k = (k + 1) % n) {
+        const RingUnit& u = units[k];
+        if (u.unit != IntervalUnit::Record) continue;
+        const quint8 b2 = DumpByte(image, u.at + 2);
+        if (!(b2 & 0x80)) continue;  // an event
+        f(SampleRecord{b2 & 0x0F, DumpByte(image, u.at + 3),
+                       quint16(DumpByte(image, u.at) << 8 | DumpByte(image, u.at + 1))});
+    }
+}
+
+// The samples of each gas up to the trailer: how many, and the least and greatest reading among them.
 struct GasSamples {
     qint64 count = 0;
     int least = std::numeric_limits<int>::max();
     int greatest = -1;
 };
+struct Tally {
+    std::array<GasSamples, kSlots> gas{};
+    bool unlisted = false;  // a sample of a gas the header does not list
+    bool noRun = false;     // a sample record of a run of 0
+};
+
+Tally tallyOf(QByteArrayView image, const std::vector<RingUnit>& units, size_t header, size_t trailer,
+              unsigned listed) {
+    Tally t;
+    forEachSample(image, units, header, trailer, [&](const SampleRecord& r) {
+        if (r.slot >= kSlots || !(listed & (1u << r.slot))) {
+            t.unlisted = true;
+            return;
+        }
+        GasSamples& g = t.gas[size_t(r.slot)];
+        g.count += r.run;
+        t.noRun = t.noRun || r.run == 0;
+        if (!r.reading()) return;
+        g.least = std::min(g.least, int(r.word));
+        g.greatest = std::max(g.greatest, int(r.word));
+    });
+    return t;
+}
+
+// What a trailer bounds: per gas its summary's maximum and minimum (a marker word bounds nothing), and
+// the log's last date.
+struct Summary {
+    std::array<int, kSlots> max, min;
+    TrailerDate last{platform::kBadDate, true};
+    Summary() {
+        max.fill(std::numeric_limits<int>::max());
+        min.fill(-1);
+    }
+    bool covers(int slot, int reading) const {
+        return reading <= max[size_t(slot)] && reading >= min[size_t(slot)];
+    }
+};
+
+Summary summaryOf(QByteArrayView image, const RingUnit& trailer) {
+    Summary s;
+    const qint32 pageStart = trailer.at - trailer.at % kPageSize;
+    const QByteArray page = ReadDumpBytes(image, pageStart, kPageSize);
+    TrailerLayout layout;
+    if (!IntervalTrailerLayout(page, trailer.at - pageStart, layout)) return s;  // nothing to bound by
+    int slot = 0;  // a block whose tag names no gas is the previous block's gas, the first's gas 0
+    for (int k = 0; k < layout.blocks; ++k) {
+        const quint8 tag = quint8(page[layout.block(k)]);
+        if (IsIntervalTrailerTag(tag)) slot = tag & 0x0F;
+        if (slot >= kSlots) continue;
+        const quint16 max = WordAt(page, layout.block(k) + 3), min = WordAt(page, layout.block(k) + 11);
+        if (!isMarker(max)) s.max[size_t(slot)] = std::min(s.max[size_t(slot)], int(max));
+        if (!isMarker(min)) s.min[size_t(slot)] = std::max(s.min[size_t(slot)], int(min));
+    }
+    s.last = TrailerDateAt(page, layout.last);
+    return s;
+}
+
+// How many samples the log's last date leaves room for: its last sample is not after that date, one
+// interval's leeway for the sample its end cut. kNoBound where a date is missing, and where the last date
+// lies before the log began: a clock set back while it ran wrote it, and it bounds nothing.
+qint64 samplesBeforeLast(const SampledLog& log, const TrailerDate& last) {
+    if (!last.isDate() || log.begun == platform::kBadDate || log.interval <= 0) return kNoBound;
+    const qint64 span = secondsOf(last.value) - secondsOf(log.begun);
+    return span < 0 ? kNoBound : span / log.interval + 1;
+}
 
 }  // namespace
 
@@ -29,46 +124,54 @@ bool SamplesAgreeWithTrailer(QByteArrayView image, const std::vector<RingUnit>& 
                              size_t trailer, unsigned listed) {
     const size_t n = units.size();
     if (n == 0 || header >= n || trailer >= n) return false;
-    std::array<GasSamples, kSlots> gas{};
-    for (size_t k = (header + 1) % n; k != trailer; k = (k + 1) % n) {
-        const RingUnit& u = units[k];
-        if (u.unit != IntervalUnit::Record) continue;
-        const quint8 b2 = DumpByte(image, u.at + 2);
-        if (!(b2 & 0x80)) continue;  // an event
-        const int slot = b2 & 0x0F;
-        if (slot >= kSlots || !(listed & (1u << slot))) return false;
-        GasSamples& g = gas[size_t(slot)];
-        const quint8 run = DumpByte(image, u.at + 3);
-        g.count += run;
-        const quint16 word = quint16(DumpByte(image, u.at) << 8 | DumpByte(image, u.at + 1));
-        if (run == 0 || isMarker(word)) continue;
-        g.least = std::min(g.least, int(word));
-        g.greatest = std::max(g.greatest, int(word));
-    }
+    const Tally t = tallyOf(image, units, header, trailer, listed);
+    if (t.unlisted) return false;
     qint64 fewest = std::numeric_limits<qint64>::max(), most = 0;
     for (int slot = 0; slot < kSlots; ++slot) {
         if (!(listed & (1u << slot))) continue;
-        fewest = std::min(fewest, gas[size_t(slot)].count);
-        most = std::max(most, gas[size_t(slot)].count);
+        fewest = std::min(fewest, t.gas[size_t(slot)].count);
+        most = std::max(most, t.gas[size_t(slot)].count);
     }
     if (listed && most - fewest > 1) return false;
-
-    const RingUnit& t = units[trailer];
-    const qint32 pageStart = t.at - t.at % kPageSize;
-    const QByteArray page = ReadDumpBytes(image, pageStart, kPageSize);
-    TrailerLayout layout;
-    if (!IntervalTrailerLayout(page, t.at - pageStart, layout)) return true;  // nothing to bound by
-    int slot = 0;  // a block whose tag names no gas is the previous block's gas, the first's gas 0
-    for (int k = 0; k < layout.blocks; ++k) {
-        const quint8 tag = quint8(page[layout.block(k)]);
-        if (IsIntervalTrailerTag(tag)) slot = tag & 0x0F;
-        if (slot >= kSlots) continue;
-        const GasSamples& g = gas[size_t(slot)];
-        const quint16 max = WordAt(page, layout.block(k) + 3), min = WordAt(page, layout.block(k) + 11);
-        if (!isMarker(max) && g.greatest > int(max)) return false;
-        if (!isMarker(min) && g.least < int(min)) return false;
+    const Summary s = summaryOf(image, units[trailer]);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const GasSamples& g = t.gas[size_t(slot)];
+        if (g.greatest >= 0 && (!s.covers(slot, g.greatest) || !s.covers(slot, g.least))) return false;
     }
     return true;
+}
+
+bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
+                               size_t trailer, const SampledLog& log) {
+    const size_t n = units.size();
+    if (n == 0 || header >= n || trailer >= n) return false;
+    const Tally t = tallyOf(image, units, header, trailer, log.listed);
+    // A sample of a gas the header lacks, or of a run of 0, is damage the walk names at its place.
+    if (t.unlisted || t.noRun) return false;
+    // Where the others' count ends for each gas (one more at most): the samples after it are in question.
+    std::array<qint64, kSlots> othersEnd;
+    othersEnd.fill(kNoBound);
+    for (int g = 0; g < kSlots; ++g) {
+        if (!(log.listed & (1u << g))) continue;
+        for (int h = 0; h < kSlots; ++h)
+            if (h != g && (log.listed & (1u << h)))
+                othersEnd[size_t(g)] = othersEnd[size_t(g)] == kNoBound
+                                           ? t.gas[size_t(h)].count + 1
+                                           : std::max(othersEnd[size_t(g)], t.gas[size_t(h)].count + 1);
+    }
+    const Summary s = summaryOf(image, units[trailer]);
+    const qint64 dateEnd = samplesBeforeLast(log, s.last);
+    bool past = false;
+    std::array<qint64, kSlots> counted{};
+    forEachSample(image, units, header, trailer, [&](const SampleRecord& r) {
+        if (past || r.slot >= kSlots || !(log.listed & (1u << r.slot))) return;
+        const qint64 end = othersEnd[size_t(r.slot)];
+        const qint64 last = counted[size_t(r.slot)] += r.run;  // the last sample's number of this run
+        if (end == kNoBound || last <= end) return;
+        // Samples past the others' count: past the last date too, or of a reading its summary lacks.
+        past = last > dateEnd || (r.reading() && !s.covers(r.slot, r.word));
+    });
+    return past;
 }
 
 }  // namespace modBinaryDump

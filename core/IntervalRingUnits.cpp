@@ -76,12 +76,11 @@ DamagedUnit DamagedIntervalUnitAt(QByteArrayView bytes, int at) {
     if (!InRange(bytes, at, kHeaderKindOffset + 1)) return DamagedUnit::None;
     const bool first = at8(bytes, at) == kMarkByte, second = at8(bytes, at + 1) == kMarkByte;
     const quint8 kind = at8(bytes, at + kHeaderKindOffset);
-    if (first != second) {  // one mark byte changed
+    if (!first || !second) {  // one mark byte changed, or both
         if (IsHeaderKind(kind) && headerShaped(bytes, at)) return DamagedUnit::Header;
         if (IsIntervalTrailerTag(kind) && trailerShaped(bytes, at, false)) return DamagedUnit::Trailer;
         return DamagedUnit::None;
     }
-    if (!first) return DamagedUnit::None;
     // A whole mark, its kind byte changed. A trailer's read as a header's, or a header's as a
     // trailer's, shows itself as what is laid out after it.
     if (IsHeaderKind(kind))

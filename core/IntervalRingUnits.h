@@ -22,9 +22,10 @@ namespace modBinaryDump {
 int IntervalHeaderEnd(QByteArrayView bytes, int at);
 
 // A header or trailer whose mark or kind byte was changed, told by what is laid out whole after it:
-// the bytes at `at` begin with one mark byte changed (the other is EEh) or with a whole mark whose
-// kind byte is none of the kinds it names (a header's kind before a trailer laid out whole, and no
-// header, among them). None when the bytes at `at` are not one.
+// the bytes at `at` begin with a mark of which one byte or both were changed (FF FF among them: a page
+// in use is never read as blank on its first bytes) before a header's or a trailer's kind byte, or
+// with a whole mark whose kind byte is none of the kinds it names (a header's kind before a trailer
+// laid out whole, and no header, among them). None when the bytes at `at` are not one.
 enum class DamagedUnit { None, Header, Trailer };
 DamagedUnit DamagedIntervalUnitAt(QByteArrayView bytes, int at);
 

@@ -242,6 +242,9 @@ struct RingRange {
     std::vector<qint32> kept{};
     std::vector<qint32> disputed{};
     qint32 outOfCount = -1;  // a header whose log number breaks the count into and out of it: named
+    // Logs, in every ring shape, whose samples run past what their own trailer and their other gases
+    // allow (a run raised on the line): named as damaged, not stored, the instrument keeps them.
+    std::vector<qint32> samplesBeyond{};
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };
 // The newest unit in use (top; first - step when all are blank) and the first blank one (low;

@@ -242,6 +242,9 @@ private:
         if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDate);
         if (std::find(m_range.kept.begin(), m_range.kept.end(), m_logAt) != m_range.kept.end())
             keepOnInstrument();
+        else if (std::find(m_range.samplesBeyond.begin(), m_range.samplesBeyond.end(), m_logAt) !=
+                 m_range.samplesBeyond.end())
+            keepForItsSamples();
         else if (gasBlocksMisread)
             keepForItsGasBlocks();
         else if (field.what || records::IsBadDate(m_log->Header().Dates) || m_logAt == m_range.outOfCount)
@@ -262,6 +265,14 @@ private:
     void struck() {
         if (!m_log || m_log->Error()) return;
         m_sink.drop(*m_log, m_logs.keepDamagedLog(*m_log, m_logAt));
+    }
+
+    // Samples that run past what the log's own trailer and its other gases allow (core/IntervalRing):
+    // named, not stored, and the instrument keeps it; its units pass as a kept log's.
+    void keepForItsSamples() {
+        name(m_logAt, records::kSamplesPastTheLogsEnd);
+        struck();
+        m_state = State::Tail;
     }
 
     // A data section: records from mark + 2 on, up to the next mark, across pages.

@@ -1,7 +1,8 @@
 // The interval ring's decode and the seam of a ring written round, each case with its one right
-// outcome. The seam comes from three witnesses: the ring's structure (units of no log after a trailer,
-// an erased rest that had room for the next page's first unit), the log numbers and each log's trailer
-// dates against its own span. Rings are written by the test ring writer (as the instrument writes
+// outcome. The seam comes from four witnesses: the ring's structure (units of no log after a trailer,
+// an erased rest that had room for the next page's first unit), the log numbers, each log's trailer
+// dates against its own span, and the samples up to a trailer against it; with it come the logs whose
+// samples run past their end. Rings are written by the test ring writer (as the instrument writes
 // them) and then changed as a case says; what the seam must be follows from the ring as written.
 
 #include <QDateTime>
@@ -67,6 +68,7 @@ struct Want {
     std::set<qint32> kept;
     std::set<qint32> disputed;
     qint32 outOfCount = -1;
+    std::set<qint32> beyond;  // logs whose samples run past their end
 };
 
 struct SeamCase {
@@ -731,6 +733,192 @@ std::vector<SeamCase> clockCases() {
     return out;
 }
 
+// ---- A clock set while each log ran, and samples past a log's end, in each layout of the newest
+
+// The newest log open (stopped where its page's erased rest had room), closed by its trailer with the
+// tail after it, or stopped at its page's last byte with the oldest header at 4B100h (no stop shows:
+// the numbers alone place the seam).
+enum class Newest { Open, Closed, StoppedAtPageEnd };
+const char* newestName(Newest n) {
+    switch (n) {
+        case Newest::Open:
+            return "the newest open";
+        case Newest::Closed:
+            return "the newest closed by its trailer";
+        default:
+            return "the newest stopped at its page's last byte, the oldest header at 4B100h";
+    }
+}
+FullRingWish wishOf(Newest n) {
+    switch (n) {
+        case Newest::Open:
+            return {.minGapPages = 1, .newestStop = Stop::WithRoom, .tailGasListed = true};
+        case Newest::Closed:
+            return {.minGapPages = 1};
+        default:
+            return {.oldestPage = std::pair{0x4B100, 0x4B100},
+                    .oldestAtPageStart = true,
+                    .newestStop = Stop::NoRoom};
+    }
+}
+// What the seam of the ring as written is in each layout.
+Want asWritten(Newest n, const Ring& r) {
+    switch (n) {
+        case Newest::Open:
+            return {r.logs.back().header, NewestEnd::Stopped, nextPage(pageOf(r.newestEnd - 1))};
+        case Newest::Closed:
+            return sound(r);
+        default:
+            return newestKept(r);
+    }
+}
+// The surviving headers whose logs have a trailer of their own, oldest first.
+std::vector<qint32> trailedHeaders(const Ring& r, Newest n) {
+    std::vector<qint32> logs = headersOf(r);
+    if (n != Newest::Closed) logs.pop_back();
+    return logs;
+}
+
+enum class Which { Oldest, Middle, BeforeNewest, Newest };
+const char* whichName(Which w) {
+    switch (w) {
+        case Which::Oldest:
+            return "the oldest log";
+        case Which::Middle:
+            return "a middle log";
+        case Which::BeforeNewest:
+            return "the log before the newest";
+        default:
+            return "the newest log";
+    }
+}
+size_t indexOf(Which w, const Ring& r) {
+    const size_t m = r.logs.size();
+    switch (w) {
+        case Which::Oldest:
+            return 0;
+        case Which::Middle:
+            return m / 2;
+        case Which::BeforeNewest:
+            return m - 2;
+        default:
+            return m - 1;
+    }
+}
+
+// The first seed from `from` on whose ring in that layout holds the log in question with a trailer and
+// an interval under five minutes (so that a clock set back five minutes while it ran dates its last date
+// before its last sample), a middle log away from the oldest and the one before the newest.
+quint32 seedFor(Newest n, Which w, quint32 from) {
+    for (quint32 seed = from;; ++seed) {
+        const Ring r = IntervalRingWriter(seed).full(wishOf(n));
+        const size_t k = indexOf(w, r);
+        if (r.logs.size() < 5 || r.logs[k].interval >= 300 || TrailerAfter(r.bytes, r.logs[k].header) < 0)
+            continue;
+        return seed;
+    }
+}
+
+// The last sample record of the log at `header` before its trailer, of a run short enough to raise by
+// two or more, in a log of two gases or more whose trailer holds its last date: -1 where none is.
+qint32 lastShortRun(const QByteArray& b, qint32 header) {
+    const qint32 trailer = TrailerAfter(b, header);
+    const auto stamp = bd::IntervalHeaderStampAt(imageOf(b), header);
+    if (trailer < 0 || !stamp || (stamp->gases & (stamp->gases - 1)) == 0 ||
+        DateAt(b, TrailerDatesOf(b, trailer).last).date().year() < 2000)
+        return -1;
+    qint32 found = -1;
+    bool inLog = false;
+    for (const bd::RingUnit& u : bd::DecodeIntervalRing(imageOf(b))) {
+        inLog = inLog || u.at == header;
+        if (!inLog) continue;
+        if (u.at == trailer) break;
+        if (u.unit == IntervalUnit::Record && (byteAt(b, u.at + 2) & 0x80) && byteAt(b, u.at + 3) <= 253)
+            found = u.at;
+    }
+    return found;
+}
+
+quint32 seedWithShortRun(Newest n, Which w, quint32 from) {
+    for (quint32 seed = from;; ++seed) {
+        const Ring r = IntervalRingWriter(seed).full(wishOf(n));
+        if (r.logs.size() >= 5 && lastShortRun(r.bytes, r.logs[indexOf(w, r)].header) >= 0) return seed;
+    }
+}
+
+// A clock a person set back, on or reset while each log ran, the oldest and the one before the newest
+// included: the instrument dates that log's trailer and every log after it by the new clock. In each
+// layout every log is as written: the numbers and the structure tell its end, and where they leave it
+// open beside a seam the numbers alone place, its samples up to its trailer are its own.
+std::vector<SeamCase> everyLogsClockCases() {
+    std::vector<SeamCase> out;
+    static std::deque<std::string> names;
+    quint32 from = 200;
+    for (Newest n : {Newest::Open, Newest::Closed, Newest::StoppedAtPageEnd})
+        for (Which w : {Which::Oldest, Which::Middle, Which::BeforeNewest, Which::Newest}) {
+            if (w == Which::Newest && n != Newest::Closed) continue;  // no trailer of its own
+            const quint32 seed = seedFor(n, w, from);
+            from = seed + 1;
+            for (Clock c : {Clock::Back5Minutes, Clock::On2Hours, Clock::Reset})
+                out.push_back({names
+                                   .emplace_back(std::string("a clock ") + clockName(c) + " while " +
+                                                 whichName(w) + " ran, " + newestName(n) + ": as written")
+                                   .c_str(),
+                               seed, wishOf(n), [n, w, c](QByteArray& b, const Ring& r) {
+                                   setClock(b, trailedHeaders(r, n), indexOf(w, r), c);
+                                   return asWritten(n, r);
+                               }});
+        }
+    return out;
+}
+
+// A sample record's run raised on the line near a log's end: samples of one gas past the others' count
+// and past the trailer's last date. That log is named and kept in every layout, whichever log it is:
+// as a log whose samples run past its end where the numbers and the structure tell its end; beside a
+// seam the numbers alone place, where its dates and its samples both deny its trailer, as a log whose
+// end cannot be told (one changed number there would leave the same ring).
+std::vector<SeamCase> samplesPastTheEndCases() {
+    std::vector<SeamCase> out;
+    static std::deque<std::string> names;
+    quint32 from = 400;
+    for (Newest n : {Newest::Open, Newest::Closed, Newest::StoppedAtPageEnd})
+        for (Which w : {Which::Oldest, Which::Middle, Which::BeforeNewest, Which::Newest}) {
+            if (w == Which::Newest && n != Newest::Closed) continue;
+            const quint32 seed = seedWithShortRun(n, w, from);
+            from = seed + 1;
+            out.push_back({names
+                               .emplace_back(std::string("the last short run of ") + whichName(w) +
+                                             " raised to FFh, " + newestName(n) + ": named and kept")
+                               .c_str(),
+                           seed, wishOf(n), [n, w](QByteArray& b, const Ring& r) {
+                               const qint32 header = r.logs[indexOf(w, r)].header;
+                               at(b, lastShortRun(b, header) + 3) = char(0xFF);
+                               Want want = asWritten(n, r);
+                               const bool besideNumberedSeam =
+                                   n == Newest::StoppedAtPageEnd && w != Which::Middle;
+                               (besideNumberedSeam ? want.kept : want.beyond).insert(header);
+                               return want;
+                           }});
+        }
+    // The same run raised by two, the log's last date moved on to the last of those samples: a trend file
+    // keeps each gas's own count, so unlike counts the last date allows are the log as written.
+    out.push_back(
+        {"a middle log's last short run two samples longer, its last date at its last sample: as "
+         "written",
+         seedWithShortRun(Newest::Closed, Which::Middle, 450), wishOf(Newest::Closed),
+         [](QByteArray& b, const Ring& r) {
+             const qint32 header = r.logs[indexOf(Which::Middle, r)].header;
+             const qint32 run = lastShortRun(b, header);
+             at(b, run + 3) = char(byteAt(b, run + 3) + 2);
+             const qint32 trailer = TrailerAfter(b, header);
+             SetDate(b, TrailerDatesOf(b, trailer).last,
+                     DateAt(b, HeaderDateAt(b, header))
+                         .addSecs(SamplesBetween(b, header, trailer) * IntervalOf(b, header)));
+             return sound(r);
+         }});
+    return out;
+}
+
 std::set<qint32> asSet(const std::vector<qint32>& v) {
     return {v.begin(), v.end()};
 }
@@ -738,6 +926,8 @@ std::set<qint32> asSet(const std::vector<qint32>& v) {
 TEST(IntervalRingSeam, EachCombinationOfWitnessesHasItsOneSeam) {
     std::vector<SeamCase> all = seamCases();
     for (SeamCase& c : clockCases()) all.push_back(std::move(c));
+    for (SeamCase& c : everyLogsClockCases()) all.push_back(std::move(c));
+    for (SeamCase& c : samplesPastTheEndCases()) all.push_back(std::move(c));
     for (const SeamCase& c : all) {
         IntervalRingWriter writer(c.seed);
         const Ring ring = writer.full(c.wish);
@@ -752,6 +942,11 @@ TEST(IntervalRingSeam, EachCombinationOfWitnessesHasItsOneSeam) {
         EXPECT_EQ(asSet(seam.kept), want.kept);
         EXPECT_EQ(asSet(seam.disputed), want.disputed);
         EXPECT_EQ(seam.outOfCount, want.outOfCount);
+        EXPECT_EQ(asSet(seam.samplesBeyond), want.beyond);
+        // The range the walk takes carries the same.
+        const bd::RingRange range = bd::FindIntervalTrendRange(image);
+        EXPECT_EQ(asSet(range.kept), want.kept);
+        EXPECT_EQ(asSet(range.samplesBeyond), want.beyond);
     }
 }
 
@@ -852,6 +1047,34 @@ TEST(IntervalRingDecode, EachPageIsReadAsUnitsOnItsGrid) {
         {"a header whose mark byte changed",
          [](QByteArray& p, const IntervalPlacement& at) { p[at.header % kPage + 1] = char(0xEF); },
          {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        // A page in use is never read as blank on its first bytes: a header or trailer whose mark pair
+        // was changed whole (FF FF among them) is still one, laid out whole behind it.
+        {"a header whose mark pair reads FF FF",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.header % kPage] = p[at.header % kPage + 1] = char(0xFF);
+         },
+         {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"a header whose mark pair reads 00 00, a record's shape",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.header % kPage] = p[at.header % kPage + 1] = char(0x00);
+         },
+         {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"a header whose mark pair reads DD DD",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.header % kPage] = p[at.header % kPage + 1] = char(0xDD);
+         },
+         {U::DamagedHeader, U::SectionMark, U::Record, U::Record, U::Record, U::Trailer, U::BlankRest}},
+        {"a trailer whose mark pair reads FF FF",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.trailer % kPage] = p[at.trailer % kPage + 1] = char(0xFF);
+         },
+         {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::DamagedTrailer, U::BlankRest}},
+        {"a header whose mark pair and kind byte changed: no unit of a known length",
+         [](QByteArray& p, const IntervalPlacement& at) {
+             p[at.header % kPage] = p[at.header % kPage + 1] = char(0xFF);
+             p[at.header % kPage + 4] = char(0x70);
+         },
+         {U::Damaged}},
         {"a trailer whose kind byte reads as a header's: a trailer still, no header",
          [](QByteArray& p, const IntervalPlacement& at) { p[at.trailer % kPage + 4] = char(0x00); },
          {U::Header, U::SectionMark, U::Record, U::Record, U::Record, U::DamagedTrailer, U::BlankRest}},

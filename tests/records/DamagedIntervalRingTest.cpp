@@ -405,7 +405,8 @@ TEST_F(DamagedIntervalRingTest, TheBodyStateOnAnUnlistedGasZeroIsSound) {
         if (slot == 4) log.header.gases.push_back(GasBlock::carbonMonoxide());
         log.header.gases.back().tag = quint8(0x02 + slot);
     }
-    log.trailer->gases[0].tag = 0x21;  // the summary of a gas the header lists
+    log.trailer->gases[0].tag = 0x21;  // the summary of a gas the header lists, of its readings
+    log.trailer->gases[0].avr = log.trailer->gases[0].max = log.trailer->gases[0].min = 209;
     for (quint8 status : {quint8(53), quint8(52)}) {
         SCOPED_TRACE(int(status));
         log.sections = {{IntervalRecord::sample(1, 209), IntervalRecord::event(0, 5, status),

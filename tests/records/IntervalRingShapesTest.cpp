@@ -108,9 +108,12 @@ TEST_F(IntervalRingShapesTest, ASummaryBlockOfNoGasOfItsOwnIsNamedAndItsLogNotSt
 }
 
 // Every value of a sample record's run byte, in an interval trend and in a bar-hole measurement: a run
-// of one or more is a sound record of as many samples; a run of 0 is no sample record the instrument
-// writes: named.
-TEST_F(IntervalRingShapesTest, ASampleRecordOfARunOfZeroIsNamed) {
+// of 0 is no sample record the instrument writes: named. A run of one or more is a sound record of as
+// many samples, as far as the log's witnesses allow: its gas's samples (15 with a run of 1, as many as
+// the first and the third gas) up to one past the others' count and its trailer's last date (an
+// interval the log's end cut); a run that brings them further is named at the log's header, and the
+// log is not stored.
+TEST_F(IntervalRingShapesTest, ASampleRecordOfARunOfZeroOrPastTheLogsEndIsNamed) {
     std::vector<IntervalPlacement> placed;
     const QByteArray sound = ringshapes::summarisedRing(&placed);
     const Read whole = read(sound);
@@ -118,15 +121,23 @@ TEST_F(IntervalRingShapesTest, ASampleRecordOfARunOfZeroIsNamed) {
     for (int log : {0, 1}) {
         const qint32 record = placed[size_t(log)].sections[0] + 2 + 4;  // its second record: gas 1
         ASSERT_NE(quint8(sound[record + 2]) & 0x80, 0);
+        ASSERT_EQ(quint8(sound[record + 3]), 1);
         for (int v = 0; v < 256; ++v) {
             SCOPED_TRACE(QStringLiteral("log %1, run %2").arg(log).arg(v).toStdString());
             QByteArray changed = sound;
             changed[record + 3] = char(v);
             const Read r = read(changed);
-            if (v == 0)
+            if (v == 0) {
                 EXPECT_EQ(r.failLine, line(record, records::kSampleRunOfZero));
-            else
+            } else if (v <= 2) {
                 EXPECT_EQ(r.failLine, QString());
+                EXPECT_EQ(r.stored, whole.stored);
+            } else {
+                EXPECT_EQ(r.failLine, line(placed[size_t(log)].header, records::kSamplesPastTheLogsEnd));
+                int storedLogs = 0;
+                for (const auto& [name, stored] : r.stored) storedLogs += stored;
+                EXPECT_EQ(storedLogs, 2);
+            }
         }
     }
 }

@@ -591,6 +591,7 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
         first.header.serialNo = "MID" + QByteArray::number(c.gases);
         first.header.gases.resize(size_t(c.gases));
         first.sections = {numbered(c.samples)};
+        first.trailer->gases = {trailerGas(0, 1, quint16(c.samples), 1)};  // its readings 1 to n
         const IntervalPlacement placed = b.placeIntervalLog(first, wrappedRing(b));
         if (c.nextLog) {
             ASSERT_EQ(placed.next, 0x40300);

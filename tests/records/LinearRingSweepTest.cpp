@@ -5,6 +5,12 @@
 // must be named: no silent case. The sample (scripts/test) tries every value of the mark and kind
 // bytes and FFh, 00h and the lowest bit flipped elsewhere; ZD_SWEEP_FULL=1 (scripts/sweep) tries every
 // value of every header byte.
+//
+// Then the ring writer's rings, as the instrument writes them: linear of each fill, and written round
+// with a blank gap before the oldest header (at 4B100h right after the gap's FFh, and a gap of one page).
+// Every mark pair at a unit start and every run byte of each log's last sample records: what is stored
+// otherwise is named, nothing is stored past a log's end, and what no two of a log's witnesses deny is
+// counted apart.
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +18,19 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
+#include "core/IntervalRing.h"
+#include "core/IntervalRingUnits.h"
 #include "core/modTrendFile.h"
 #include "records/clsIntervals.h"
 #include "tests/download/IntervalRingShapes.h"
 #include "tests/records/RecordsTestBase.h"
+#include "tests/support/image/IntervalRingWriter.h"
+#include "tests/support/image/RingEdits.h"
 
 using namespace testimage;
 namespace bd = modBinaryDump;
@@ -147,6 +159,265 @@ TEST_P(LinearRingSweepTest, EveryByteOfTheFirstHeaderIsNamedOrChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Fills, LinearRingSweepTest, ::testing::Values(3, 16, 64, 128, 200, 255, 256),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Pages" + std::to_string(info.param);
+                         });
+
+// ---- The ring writer's rings: linear of each fill, and with a blank gap
+
+// Rings the instrument writes, each log's runs and summary as it writes them: linear from 40000h up to
+// a fill, and written round past 4FFFFh with a blank gap before the oldest header (at 4B100h right
+// after the gap's FFh, as the usual image wrapped; or a gap of one page).
+struct Layout {
+    const char* name;
+    int pages = 0;           // linear: pages used (256: every page, nothing written over)
+    qint32 firstHeader = 0;  // with a gap: the oldest header, a page start
+    int gapPages = 0;
+    quint32 seed = 1;
+};
+const Layout kLayouts[] = {
+    {"Linear3", 3, 0, 0, 101},     {"Linear16", 16, 0, 0, 102},      {"Linear64", 64, 0, 0, 103},
+    {"Linear128", 128, 0, 0, 104}, {"Linear200", 200, 0, 0, 105},    {"Linear255", 255, 0, 0, 106},
+    {"Linear256", 256, 0, 0, 107}, {"Gap4B100", 0, 0x4B100, 6, 108}, {"GapOnePage", 0, 0x47000, 1, 109},
+};
+
+Ring ringOfLayout(const Layout& l) {
+    IntervalRingWriter writer(l.seed);
+    return l.pages ? writer.linearFilled(l.pages) : writer.gapped(l.firstHeader, l.gapPages);
+}
+
+// What a read stored of each log (by its key): whether it is stored, its trend file and events.
+struct LogStore {
+    bool stored = false;
+    qint64 trendBytes = -1;
+    size_t trendHash = 0;
+    int events = 0;
+    friend bool operator==(const LogStore&, const LogStore&) = default;
+};
+struct Store {
+    std::map<QString, LogStore> logs;
+    QString failLine;
+};
+
+// How a changed ring read against the sound one.
+enum class Outcome {
+    Same,          // stored alike, nothing named
+    Named,         // damage named: the instrument keeps its memory
+    WithinCounts,  // nothing named, a log stored otherwise but not past its end: as its witnesses allow
+    Silent,        // nothing named, a log lost, added or stored with other events or length
+};
+
+class RingWitnessSweepTest : public RecordsDbTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        RecordsDbTest::SetUp();
+        QFile::remove(modMain::DatabasePath);
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable() && m_memory.isValid()) {
+            modMain::DataFolder = m_memory.filePath(QStringLiteral("Data"));
+            QDir().mkpath(modMain::DataFolder);
+            imagePath = m_memory.filePath(QStringLiteral("ZD4410.DAT"));
+        }
+        m_ring = ringOfLayout(kLayouts[GetParam()]);
+        image.image() = ImageOfRing(m_ring.bytes);
+        saveImage();
+        m_sound = read();
+        m_file.setFileName(imagePath);
+        ASSERT_TRUE(m_file.open(QIODevice::ReadWrite));
+    }
+
+    Store read() {
+        clsIntervals logs;
+        logs.ReadBinaryLog(imagePath);
+        Store s;
+        for (const auto& [key, log] : logs) {
+            LogStore& l = s.logs[key];
+            l.stored = !log->Error();
+            l.events = int(log->EventCount());
+            QFile f(log->TrendFilePath());
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = f.readAll();
+                l.trendBytes = bytes.size();
+                l.trendHash = qHash(bytes);
+                f.close();
+                f.remove();
+            }
+        }
+        s.failLine = logs.FailLine();
+        return s;
+    }
+
+    // The image with `bytes` at ring address `at`, read, and put back as it was.
+    Outcome readChanged(qint32 at, const QByteArray& bytes, QString* beyond) {
+        const QByteArray was = m_ring.bytes.mid(at - kRing, bytes.size());
+        EXPECT_TRUE(m_file.seek(at) && m_file.write(bytes) == bytes.size() && m_file.flush());
+        const Store changed = read();
+        EXPECT_TRUE(m_file.seek(at) && m_file.write(was) == was.size() && m_file.flush());
+        // Nothing stored past a log's end: no stored log's trend file longer than the sound read's.
+        for (const auto& [key, log] : changed.logs) {
+            const auto sound = m_sound.logs.find(key);
+            if (log.stored && (sound == m_sound.logs.end() || log.trendBytes > sound->second.trendBytes))
+                *beyond = key;
+        }
+        if (!changed.failLine.isEmpty()) return Outcome::Named;
+        if (changed.logs == m_sound.logs) return Outcome::Same;
+        if (changed.logs.size() != m_sound.logs.size()) return Outcome::Silent;
+        for (const auto& [key, log] : changed.logs) {
+            const auto sound = m_sound.logs.find(key);
+            if (sound == m_sound.logs.end()) return Outcome::Silent;
+            const LogStore& s = sound->second;
+            if (log.stored != s.stored || log.events != s.events || log.trendBytes != s.trendBytes)
+                return Outcome::Silent;
+        }
+        return Outcome::WithinCounts;
+    }
+
+    struct Tally {
+        int cases = 0, named = 0, within = 0;
+        std::vector<QString> silent, beyond;
+        void add(Outcome o, const QString& what, const QString& beyondKey) {
+            ++cases;
+            named += o == Outcome::Named;
+            within += o == Outcome::WithinCounts;
+            if (o == Outcome::Silent) silent.push_back(what);
+            if (!beyondKey.isEmpty()) beyond.push_back(what + QStringLiteral(" (log ") + beyondKey + ')');
+        }
+        void report(const char* what) const {
+            std::printf(
+                "%s: %d cases, %d named, %d stored as their witnesses allow, %d silent, %d stored past "
+                "a log's end\n",
+                what, cases, named, within, int(silent.size()), int(beyond.size()));
+            for (const QString& s : silent) std::printf("    silent: %s\n", s.toUtf8().constData());
+            for (const QString& s : beyond) std::printf("    past the end: %s\n", s.toUtf8().constData());
+        }
+    };
+
+    std::vector<bd::RingUnit> units() const { return bd::DecodeIntervalRing(ImageOfRing(m_ring.bytes)); }
+
+    static bool full() { return qEnvironmentVariableIntValue("ZD_SWEEP_FULL") != 0; }
+
+    Ring m_ring;
+    Store m_sound;
+    QFile m_file;
+    QTemporaryDir m_memory{QStringLiteral("/dev/shm/zd-witness-sweep-XXXXXX")};
+};
+
+// The values a mark pair takes: both bytes alike (FF FF among them, as a page's erased rest begins) and
+// one byte changed, of a few values; with every, each value of each byte alone and of both alike.
+std::vector<std::pair<quint8, quint8>> pairValues(bool every) {
+    std::vector<std::pair<quint8, quint8>> out;
+    const std::vector<int> some{0x00, 0xDD, 0xEF, 0xFF};
+    for (int v = 0; v < 256; ++v) {
+        if (v == 0xEE) continue;
+        const bool take = every || std::find(some.begin(), some.end(), v) != some.end();
+        if (!take) continue;
+        out.push_back({quint8(v), quint8(v)});
+        out.push_back({0xEE, quint8(v)});
+        out.push_back({quint8(v), 0xEE});
+    }
+    return out;
+}
+
+// Every mark at a unit start (each log's header, its sections' marks and its trailer), changed: what is
+// stored otherwise is named, and nothing is stored past a log's end. Pages in use are never read as
+// blank on their first bytes. The sample takes every header and trailer and every eighth section's mark
+// with a few values of the pair; the long form every value of each byte alone and of both alike at every
+// header and trailer, and the few at every section's mark.
+TEST_P(RingWitnessSweepTest, EveryMarkPairAtAUnitStartIsNamedOrChangesNothing) {
+    ASSERT_EQ(m_sound.failLine, QString()) << m_ring.describe().toStdString();
+    ASSERT_EQ(m_sound.logs.size(), m_ring.logs.size()) << m_ring.describe().toStdString();
+    for (const auto& [key, log] : m_sound.logs) ASSERT_TRUE(log.stored) << key.toStdString();
+    Tally t;
+    int sections = 0;
+    for (const bd::RingUnit& u : units()) {
+        const bool section = u.unit == bd::IntervalUnit::SectionMark;
+        if (!section && u.unit != bd::IntervalUnit::Header && u.unit != bd::IntervalUnit::Trailer) continue;
+        if (section && !full() && sections++ % 8 != 0) continue;
+        for (const auto& [a, b] : pairValues(full() && !section)) {
+            const char pair[2] = {char(a), char(b)};
+            QString beyond;
+            const Outcome o = readChanged(u.at, QByteArray(pair, 2), &beyond);
+            t.add(o,
+                  QStringLiteral("%1h %2 %3")
+                      .arg(u.at, 0, 16)
+                      .arg(a, 2, 16, QLatin1Char('0'))
+                      .arg(b, 2, 16, QLatin1Char('0')),
+                  beyond);
+        }
+    }
+    t.report((std::string(kLayouts[GetParam()].name) + ", mark pairs").c_str());
+    EXPECT_GT(t.cases, 0);
+    EXPECT_TRUE(t.silent.empty());
+    EXPECT_TRUE(t.beyond.empty());
+}
+
+// Why a changed run no two witnesses deny: it is stored as read with nothing named, each counted apart.
+enum class Leeway {
+    None,
+    OneMore,     // one sample more than the others: an interval the log's end cut
+    Lowered,     // fewer samples of one gas: no witness places any past the log's end
+    NoLastDate,  // a trailer without its last date (DD DD): the unlike counts alone deny it
+    OneGas,      // no other gas to count against: the last date alone denies it
+};
+const char* const kLeewayNames[] = {"", "one sample more (an interval the end cut)", "lowered",
+                                    "a trailer without its last date", "a log of one gas"};
+
+// Every value of the run byte of each log's last sample records before its trailer. A run raised past the
+// others' count and the trailer's last date is named and the log not stored; a run of 0 is named. What
+// no two witnesses deny (the leeways above: unlike counts alone, as a trend file keeps each gas's own
+// count, or a date alone, as a clock set while the log ran leaves it) is stored as read and counted
+// apart; anything else unnamed is silent, and nothing is stored past a log's end.
+TEST_P(RingWitnessSweepTest, EveryRunOfEachLogsLastSampleRecords) {
+    ASSERT_EQ(m_sound.failLine, QString()) << m_ring.describe().toStdString();
+    const std::vector<bd::RingUnit> all = units();
+    const QByteArray image = ImageOfRing(m_ring.bytes);
+    const int last = full() ? 6 : 3;
+    Tally t;
+    std::array<Tally, std::size(kLeewayNames)> apart;
+    for (const StoredInterval& log : m_ring.logs) {
+        const qint32 trailer = TrailerAfter(m_ring.bytes, log.header);
+        if (trailer < 0) continue;
+        const auto stamp = bd::IntervalHeaderStampAt(image, log.header);
+        const bool single = (stamp->gases & (stamp->gases - 1)) == 0;
+        // The sample records before the trailer, the last first.
+        std::vector<qint32> records;
+        const auto t0 =
+            std::find_if(all.begin(), all.end(), [&](const bd::RingUnit& u) { return u.at == trailer; });
+        for (auto it = std::make_reverse_iterator(t0); it != all.rend() && int(records.size()) < last; ++it) {
+            if (it->at == log.header) break;
+            if (it->unit == bd::IntervalUnit::Record && (quint8(image[it->at + 2]) & 0x80))
+                records.push_back(it->at);
+        }
+        for (qint32 record : records) {
+            const int was = quint8(image[record + 3]);
+            for (int v = 0; v < 256; ++v) {
+                if (v == was || (!full() && v > 3 && v != was + 2 && v != 0x80 && v != 0xFE && v != 0xFF))
+                    continue;
+                const Leeway why = v == 0                        ? Leeway::None
+                                   : v < was                     ? Leeway::Lowered
+                                   : v == was + 1                ? Leeway::OneMore
+                                   : single                      ? Leeway::OneGas
+                                   : log.last == kBadDateSeconds ? Leeway::NoLastDate
+                                                                 : Leeway::None;
+                const char run = char(v);
+                QString beyond;
+                const Outcome o = readChanged(record + 3, QByteArray(&run, 1), &beyond);
+                (why == Leeway::None ? t : apart[size_t(why)])
+                    .add(o, QStringLiteral("%1h %2 -> %3").arg(record + 3, 0, 16).arg(was).arg(v), beyond);
+            }
+        }
+    }
+    const std::string layout = kLayouts[GetParam()].name;
+    t.report((layout + ", runs").c_str());
+    for (size_t k = 1; k < apart.size(); ++k)
+        if (apart[k].cases)
+            std::printf("  counted apart, %s: %d cases, %d named, %d stored as read\n", kLeewayNames[k],
+                        apart[k].cases, apart[k].named, apart[k].cases - apart[k].named);
+    EXPECT_GT(t.cases, 0);
+    EXPECT_TRUE(t.silent.empty());
+    EXPECT_TRUE(t.beyond.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RingWitnessSweepTest, ::testing::Range(0, int(std::size(kLayouts))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kLayouts[info.param].name);
                          });
 
 }  // namespace

@@ -697,6 +697,51 @@ Ring IntervalRingWriter::wrapped() {
     }
 }
 
+Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
+    const qint64 lastPage = limit - kPage;
+    for (;;) {
+        Tape tape(start);
+        std::vector<std::pair<RingLog, Tape::Placed>> placed;
+        // Logs of random length while a long one still fits before the last page.
+        for (;;) {
+            const RingLog log = nextLog(chance(15), 1 + int(draw(chance(20) ? 3000 : 400)));
+            Tape trial = tape;
+            if (trial.lay(log).end > lastPage - 4 * kPage) break;
+            placed.emplace_back(log, tape.lay(log));
+        }
+        // The newest: its records (the runs written out before its trailer drawn again) cut to end in
+        // the last page.
+        const RingLog drawn = nextLog(false, int((limit - tape.at()) / 4) + 50);
+        std::optional<RingLog> newest;
+        for (qint64 k = qint64(drawn.records.size()); k > 0;) {
+            RingLog trial = drawn;
+            trial.records.resize(size_t(k));
+            balance(trial);
+            Tape t = tape;
+            const qint64 end = t.lay(trial).end;
+            if (end <= lastPage) break;
+            if (end <= limit) {
+                finish(trial);
+                newest = trial;
+                break;
+            }
+            k -= std::max<qint64>(1, (end - limit) / 8);
+        }
+        if (!newest) continue;
+        placed.emplace_back(*newest, tape.lay(*newest));
+        return makeRing(shape, tape, placed, 0, tape.at(), m_seed);
+    }
+}
+
+Ring IntervalRingWriter::linearFilled(int pages) {
+    return filled(pages == 256 ? RingShape::Full : RingShape::Linear, kBase, kBase + qint64(pages) * kPage);
+}
+
+Ring IntervalRingWriter::gapped(qint32 firstHeader, int gapPages) {
+    const qint64 start = kBase + (firstHeader - kRingStart);
+    return filled(RingShape::Wrapped, start, start + kRingSize - qint64(gapPages) * kPage);
+}
+
 Ring IntervalRingWriter::any() {
     switch (draw(3)) {
         case 0:

@@ -185,6 +185,13 @@ public:
     Ring wrapped();  // begun on a page after an erase, on past 4FFFFh at 40000h
     Ring full(const FullRingWish& wish = {});
     Ring any();  // one of the three shapes
+    // Written from 40000h after an erase up to the ring's `pages`-th page (1 to 256), its newest log
+    // ending there: with 256, every page is used and nothing was written over (a ring written round).
+    Ring linearFilled(int pages);
+    // Written after an erase from the page start `firstHeader` on, round 4FFFFh to 40000h, its newest log
+    // ending in the page before the last `gapPages` pages of the ring before `firstHeader`: those stay
+    // blank, the gap.
+    Ring gapped(qint32 firstHeader, int gapPages);
 
     // A log's random content; `start` its first date.
     RingLog randomLog(const QDateTime& start, bool barHole, int records);
@@ -201,6 +208,9 @@ private:
     void finish(RingLog& log);   // summary and last date from the records
     RingLog nextLog(bool barHole, int records);
     std::optional<Ring> tryFull(const FullRingWish& wish);
+    // Logs laid from ring offset `start` (from the writer's base) until the newest ends in the page
+    // before `limit`.
+    Ring filled(RingShape shape, qint64 start, qint64 limit);
     void setClockBack();
 
     quint32 m_seed;
