@@ -165,6 +165,8 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
         wild.header.interval = 65535;
         wild.header.date = RawDate::of(2099, 12, 31, 23, 3, 50);
         wild.sections = {std::vector<IntervalRecord>(14920, IntervalRecord::sample(0, 100, 255))};
+        // One gas listed: only the calendar, not the other gases' counts, tells its samples wild.
+        wild.header.gases.resize(1);
         return std::vector<IntervalLog>{everykind::intervalLog(0, 60), wild};
     };
     struct Case {

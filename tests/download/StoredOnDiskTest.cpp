@@ -105,8 +105,13 @@ protected:
         std::vector<testimage::IntervalLog> logs;
         for (int n = 0; n < 6; ++n) logs.push_back(everykind::intervalLog(n, 400));
         logs.push_back(everykind::intervalLog(6, 0));
+        // As an instrument writes it: one gas listed, its trailer dated at the last sample.
+        logs.back().header.gases.resize(1);
         logs.back().sections = {
             std::vector<testimage::IntervalRecord>(400, testimage::IntervalRecord::sample(0, 150, 255))};
+        testimage::TrailerGas& summary = logs.back().trailer->gases[0];
+        summary.avr = summary.max = summary.min = 150;
+        logs.back().dateTrailerAsWritten();
         b.placeIntervalLogs(logs);
         image = b.image();
         QFile f(source);

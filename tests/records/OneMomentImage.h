@@ -21,9 +21,13 @@ inline testimage::MemoryImageBuilder image(const QByteArray& serial, quint16 rea
     IntervalLog interval;
     interval.header = header;
     interval.sections = {{IntervalRecord::sample(0, reading, 5)}};
+    // As an instrument writes it: the one gas it samples listed, its summary that reading, its trailer
+    // dated at its last sample.
+    interval.header.gases.resize(1);
     IntervalTrailer trailer;
-    trailer.gases = {TrailerGas{}};
+    trailer.gases = {TrailerGas{.avr = reading, .max = reading, .min = reading}};
     interval.trailer = trailer;
+    interval.dateTrailerAsWritten();
 
     AlarmTrendLog alarm;
     alarm.header = header;

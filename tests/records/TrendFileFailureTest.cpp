@@ -28,6 +28,9 @@ QByteArray intervalImage() {
     std::vector<IntervalLog> logs{everykind::intervalLog(0, 60), everykind::intervalLog(1, 60),
                                   everykind::intervalLog(2, 60)};
     logs[1].sections = {std::vector<IntervalRecord>(100, IntervalRecord::sample(0, 150, 200))};
+    // As an instrument writes it: one gas listed, its trailer dated at the last sample.
+    logs[1].header.gases.resize(1);
+    logs[1].dateTrailerAsWritten();
     b.placeIntervalLogs(logs);
     return b.image();
 }
