@@ -10,14 +10,6 @@
 
 namespace {
 
-// Where the six interval logs of everykind::image(2) lie.
-std::vector<testimage::IntervalPlacement> intervalPlacements() {
-    testimage::MemoryImageBuilder b;
-    std::vector<testimage::IntervalLog> logs;
-    for (int n = 0; n < 6; ++n) logs.push_back(everykind::intervalLog(n, 400));
-    return b.placeIntervalLogs(logs);
-}
-
 struct Case {
     const char* name;
     qint32 address;
@@ -54,22 +46,10 @@ bool namesIntervalPlace(const QString& serialLog, qint32 from, qint32 to) {
     return false;
 }
 
-class DamagedFieldDownloadTest : public ProgramRunFixture {
-protected:
-    // The real program's automatic download into `folder`, the simulator's memory `bytes`.
-    RunResult runOn(const QByteArray& bytes, const QString& folder) {
-        QFile f(source);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-            ADD_FAILURE() << "cannot write " << source.toStdString();
-            return {};
-        }
-        f.close();
-        return run(folder, {}, 90000);
-    }
-};
+class DamagedFieldDownloadTest : public ProgramRunFixture {};
 
 TEST_F(DamagedFieldDownloadTest, EachFieldNamingWhatTheInstrumentNeverWritesIsNamedAndNothingErased) {
-    const std::vector<testimage::IntervalPlacement> interval = intervalPlacements();
+    const std::vector<testimage::IntervalPlacement> interval = everykind::intervalPlacements();
     const testimage::IntervalPlacement& second = interval[1];  // the log of 2024-01-02 01:00
     const qint32 records = second.sections[0] + 2;             // its first data record
     const QString secondLogRows = QStringLiteral("2024-01-02");
@@ -170,7 +150,7 @@ TEST_F(DamagedFieldDownloadTest, AChangeNoByteTellsIsStoredAsReadAndTheMemoryEra
         qint32 address;
         quint8 was, value;
     };
-    const qint32 firstRecord = intervalPlacements()[1].sections[0] + 2;
+    const qint32 firstRecord = everykind::intervalPlacements()[1].sections[0] + 2;
     qint32 tag = -1;
     const QByteArray barHole = oneGasBarHoleImage(tag);
     const Untold cases[] = {

@@ -1,5 +1,5 @@
-// The interval ring. Memory blocks carry no checksum: a line error changes a byte for one download, a worn cell for
-// every one. The real program's automatic download with data removal, against the simulator program
+// The interval ring. Memory blocks carry no checksum: a line error changes a byte for one download, a worn
+// cell for every one. The real program's automatic download with data removal, against the simulator program
 // on a pseudo-terminal, first of the damaged memory and then of the sound one into the same data
 // location: the damaged read names the damage, stores nothing of the log it struck and erases
 // nothing; the sound read then leaves exactly what a single sound read stores (every table, every
@@ -16,14 +16,6 @@ namespace bd = modBinaryDump;
 using Content = std::map<QString, QStringList>;
 using Files = std::map<QString, QByteArray>;
 
-// Where the six interval logs of everykind::image(2) lie.
-std::vector<testimage::IntervalPlacement> intervalPlacements() {
-    testimage::MemoryImageBuilder b;
-    std::vector<testimage::IntervalLog> logs;
-    for (int n = 0; n < 6; ++n) logs.push_back(everykind::intervalLog(n, 400));
-    return b.placeIntervalLogs(logs);
-}
-
 struct Change {
     qint32 address;
     quint8 value;
@@ -37,7 +29,7 @@ struct Case {
 
 // The cases, on the second interval log of everykind::image(2) (of 2024-01-02 01:00) unless said.
 std::vector<Case> cases() {
-    const std::vector<testimage::IntervalPlacement> logs = intervalPlacements();
+    const std::vector<testimage::IntervalPlacement> logs = everykind::intervalPlacements();
     const testimage::IntervalPlacement& first = logs[0];
     const testimage::IntervalPlacement& second = logs[1];
     const qint32 records = second.sections[0] + 2;
@@ -66,18 +58,6 @@ std::vector<Case> cases() {
 
 class DamagedRingThenSoundDownloadTest : public ProgramRunFixture, public ::testing::WithParamInterface<int> {
 protected:
-    RunResult runOn(const QByteArray& bytes, const QString& folder) {
-        QFile f(source);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-            ADD_FAILURE() << "cannot write " << source.toStdString();
-            return {};
-        }
-        f.close();
-        // Each run's serial log apart: the run's end is read from it.
-        QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
-        return run(folder, {}, 90000);
-    }
-
     static Content stored(const QString& folder) {
         return databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
     }
@@ -157,7 +137,7 @@ TEST_F(DamagedRingThenSoundDownloadTest, ADamagedReadAfterASoundOneChangesNothin
     const QString folder = newFolder(QStringLiteral("program"));
     QFile(source).remove();
     QByteArray damaged = image;
-    const qint32 records = intervalPlacements()[1].sections[0] + 2;
+    const qint32 records = everykind::intervalPlacements()[1].sections[0] + 2;
     damaged[records + 4 + 2] = char(0x84);
     damaged[records + 4 * 9 + 2] = char(0x84);
 

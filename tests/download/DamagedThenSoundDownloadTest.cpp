@@ -80,19 +80,6 @@ const std::vector<Case>& cases() {
 
 class DamagedThenSoundDownloadTest : public ProgramRunFixture, public ::testing::WithParamInterface<Case> {
 protected:
-    // The real program's automatic download into `folder`, the simulator's memory `bytes`; the serial
-    // log of the run alone (the program appends to the one a run before left).
-    RunResult runOn(const QByteArray& bytes, const QString& folder) {
-        QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
-        QFile f(source);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-            ADD_FAILURE() << "cannot write " << source.toStdString();
-            return {};
-        }
-        f.close();
-        return run(folder, {}, 90000);
-    }
-
     struct Stored {
         std::map<QString, QStringList> tables;
         std::map<QString, QByteArray> files;

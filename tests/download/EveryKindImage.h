@@ -98,6 +98,14 @@ inline QByteArray image(int scale = 1) {
     return b.image();
 }
 
+// Where the six interval logs of image(2) lie.
+inline std::vector<IntervalPlacement> intervalPlacements() {
+    MemoryImageBuilder b;
+    std::vector<IntervalLog> logs;
+    for (int n = 0; n < 6; ++n) logs.push_back(intervalLog(n, 400));
+    return b.placeIntervalLogs(logs);
+}
+
 // Writes an interval log as the instrument does: each ring page it reaches is erased first, the
 // bytes before the log on its first page stay.
 inline IntervalPlacement placeAsInstrument(MemoryImageBuilder& b, const IntervalLog& log, qint32 address) {

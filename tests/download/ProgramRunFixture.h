@@ -113,6 +113,19 @@ protected:
         return r;
     }
 
+    // One automatic run in folder against the simulator holding `bytes`, its serial log its own (a
+    // run's end is read from it, and a folder may see several runs).
+    RunResult runOn(const QByteArray& bytes, const QString& folder) {
+        QFile f(source);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+            ADD_FAILURE() << "cannot write " << source.toStdString();
+            return {};
+        }
+        f.close();
+        QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
+        return run(folder, {}, 90000);
+    }
+
     // What the same image gives in process, through the same download (the reference).
     void referenceDownload() {
         sim.setImage(image);
