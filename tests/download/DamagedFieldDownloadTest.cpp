@@ -24,18 +24,6 @@ struct Case {
 
 using Content = std::map<QString, QStringList>;
 
-// The content without the rows that match the pattern.
-Content without(const Content& content, const QRegularExpression& rows) {
-    Content out;
-    for (const auto& [table, texts] : content) {
-        QStringList kept;
-        for (const QString& t : texts)
-            if (!rows.match(t).hasMatch()) kept << t;
-        out[table] = kept;
-    }
-    return out;
-}
-
 // True when the serial log names a place of the interval ring from `from` to `to`.
 bool namesIntervalPlace(const QString& serialLog, qint32 from, qint32 to) {
     static const QRegularExpression place(QStringLiteral("Interval Trend ring at ([0-9A-F]{5})h: "));

@@ -73,17 +73,6 @@ protected:
         ASSERT_FALSE(referenceTrends.empty());
     }
 
-    static Content without(const Content& content, const QRegularExpression& rows) {
-        Content out;
-        for (const auto& [table, texts] : content) {
-            QStringList kept;
-            for (const QString& t : texts)
-                if (!rows.match(t).hasMatch()) kept << t;
-            out[table] = kept;
-        }
-        return out;
-    }
-
     Content reference;
     Files referenceTrends;
 };

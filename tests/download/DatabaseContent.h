@@ -2,6 +2,7 @@
 // What a database holds, table by table, to compare two downloads of the same instrument.
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,19 @@ inline std::map<QString, QStringList> databaseContent(const QString& path) {
         }
         texts.sort();
         out[table.toLower()] = texts;  // table names compare without regard to case
+    }
+    return out;
+}
+
+// The content without the rows that match the pattern.
+inline std::map<QString, QStringList> without(const std::map<QString, QStringList>& content,
+                                              const QRegularExpression& rows) {
+    std::map<QString, QStringList> out;
+    for (const auto& [table, texts] : content) {
+        QStringList kept;
+        for (const QString& t : texts)
+            if (!rows.match(t).hasMatch()) kept << t;
+        out[table] = kept;
     }
     return out;
 }
