@@ -30,6 +30,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/app/SerialLockFile.h"
+#include "tests/support/ProcessWait.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ using testsupport::fileText;
 
 // Polls for a condition on the files; bounded, the program needs its splash time first.
 template <typename F>
-bool waitFor(F&& condition, int timeoutMs = 30000) {
+bool waitFor(F&& condition, int timeoutMs = testsupport::kProcessWaitMs) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -195,7 +196,7 @@ TEST(Program, TerminationSignalClosesThePortAndEndsInOrder) {
     ASSERT_TRUE(QFileInfo::exists(portLock)) << portLock.toStdString();
     EXPECT_TRUE(fileText(portLock).contains(QString::number(program.processId())));
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(testsupport::kProcessWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
     EXPECT_FALSE(QFileInfo::exists(portLock));
@@ -292,7 +293,7 @@ TEST(Program, StartedInAFolderWhoseNameDoesNotReadBackItWritesNothing) {
     // The message box waits for its OK; the end of the session ends the program there.
     if (program.state() == QProcess::Running) {
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-        ASSERT_TRUE(program.waitForFinished(10000));
+        ASSERT_TRUE(program.waitForFinished(testsupport::kProcessWaitMs));
     }
     EXPECT_TRUE(entriesOf(folder).isEmpty()) << entriesOf(folder).join(' ').toStdString();
     EXPECT_EQ(entriesOf(QFile::encodeName(parent.path())), QList<QByteArray>{"logs\xff"})

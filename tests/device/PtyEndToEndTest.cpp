@@ -14,6 +14,7 @@
 #include "device/uclLmif.h"
 #include "platform/PortDiscovery.h"
 #include "platform/SerialCommPort.h"
+#include "tests/support/ProcessWait.h"
 #include "tests/support/simulator/InstrumentSimulator.h"
 
 namespace {
@@ -34,11 +35,9 @@ TEST(PtyEndToEnd, ConnectReadAndDownloadTheWholeImage) {
     }
 
     QProcess sim;
-    sim.start(QStringLiteral(ZD_INSTRUMENT_SIM),
-              {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
-    const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const QString slave = testsupport::startForFirstLine(
+        sim, QStringLiteral(ZD_INSTRUMENT_SIM),
+        {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source});
     ASSERT_TRUE(slave.startsWith(QStringLiteral("/dev/"))) << slave.toStdString();
 
     // Found through discovery, as the program finds it.
@@ -72,7 +71,7 @@ TEST(PtyEndToEnd, ConnectReadAndDownloadTheWholeImage) {
         });
         QElapsedTimer clock;
         clock.start();
-        while (!connected && clock.elapsed() < 10000)
+        while (!connected && clock.elapsed() < testsupport::kProcessWaitMs)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         ASSERT_TRUE(connected);
         EXPECT_TRUE(readOk);

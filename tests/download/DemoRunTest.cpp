@@ -20,7 +20,7 @@
 namespace {
 
 // A process that has ended (or waits only to be reaped) within the time given.
-bool ended(qint64 pid, int withinMs = 10000) {
+bool ended(qint64 pid, int withinMs = testsupport::kProcessWaitMs) {
     QElapsedTimer clock;
     clock.start();
     do {
@@ -31,6 +31,9 @@ bool ended(qint64 pid, int withinMs = 10000) {
     } while (clock.elapsed() < withinMs);
     return false;
 }
+
+// How long one demo run may take before the test ends it.
+constexpr int kRunBoundMs = 2 * testsupport::kProcessWaitMs;
 
 struct DemoRun {
     bool ended = false;  // the launcher ended
@@ -63,8 +66,9 @@ protected:
 
     // One demo run from the current folder; once the launcher has named its two processes, `act`
     // may end one of them. Once `enough` holds, the launcher is interrupted as the user does; a
-    // launcher still running after limitMs is killed. `more` goes to the launcher too.
-    DemoRun run(const std::function<void(QProcess&, const DemoRun&)>& act = {}, int limitMs = 90000,
+    // launcher still running after limitMs is killed (a bound for a busy machine: a quiet one takes
+    // seconds). `more` goes to the launcher too.
+    DemoRun run(const std::function<void(QProcess&, const DemoRun&)>& act = {}, int limitMs = kRunBoundMs,
                 std::function<bool()> enough = {}, const QStringList& more = {}) {
         DemoRun r;
         QProcess launcher;
@@ -73,7 +77,7 @@ protected:
         launcher.setProcessChannelMode(QProcess::MergedChannels);
         launcher.start(QStringLiteral(ZD4410_DEMO),
                        QStringList{QStringLiteral("--fast"), QStringLiteral("-4410")} + more);
-        if (!launcher.waitForStarted(5000)) return r;
+        if (!launcher.waitForStarted(testsupport::kProcessWaitMs)) return r;
         static const QRegularExpression named(
             QStringLiteral("instrument simulator \\(process (\\d+)\\).*program \\(process (\\d+)\\)"));
         QElapsedTimer clock;
@@ -166,7 +170,7 @@ TEST_F(DemoRunTest, TheSimulatorEndsHoweverTheProgramEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        const DemoRun r = run(c.act, 30000);
+        const DemoRun r = run(c.act);
         EXPECT_TRUE(r.ended) << r.output.toStdString();
         ASSERT_NE(r.simulator, 0) << r.output.toStdString();
         EXPECT_TRUE(ended(r.program));
@@ -202,7 +206,7 @@ TEST_F(DemoRunTest, TheLogsLeadUpToTheDayOfTheFirstRunOnEveryRun) {
 TEST_F(DemoRunTest, TheAutomaticModeRunsAgainWhenTheInstrumentIsSwitchedOnAgain) {
     tickAutomaticMode(/*removal=*/true, /*termination=*/false);
     const QString done = QStringLiteral("---Automatic Mode Camplate Finished---");
-    const DemoRun r = run({}, 120000, [&] { return serialLog().count(done) >= 2; },
+    const DemoRun r = run({}, kRunBoundMs, [&] { return serialLog().count(done) >= 2; },
                           {QStringLiteral("--power-on-after"), QStringLiteral("3000")});
     EXPECT_TRUE(r.ended) << r.output.toStdString();
     const QString log = serialLog();

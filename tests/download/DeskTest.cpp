@@ -123,7 +123,8 @@ protected:
         QProcess p;
         p.start(QStringLiteral("xdotool"),
                 QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
-        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(testsupport::kProcessWaitMs) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
     }
     // A click of the person's at the middle of the widget, the event loop not running meanwhile.
     static bool clickNow(QWidget& w) {
@@ -132,7 +133,8 @@ protected:
         p.start(QStringLiteral("xdotool"),
                 {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                  QStringLiteral("click"), QStringLiteral("1")});
-        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(testsupport::kProcessWaitMs) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
     }
 
     // What the instrument received since the log was last cleared.
@@ -405,7 +407,7 @@ TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsI
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
         ASSERT_TRUE(betweenRuns());
-        ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, testsupport::kProcessWaitMs));
         clearInstrumentLog();
         refillMemory();  // a read long enough for the keys
         if (kind.onALog) viewAnIntervalTrend();
@@ -480,7 +482,7 @@ TEST_F(OnTheDesk, DISABLED_DetailSettingsOpenWhenTheInstrumentConnectsHoldsTheRu
     ASSERT_FALSE(firstRunWrites.isEmpty());
     run = 1;
     ASSERT_TRUE(betweenRuns());
-    ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, testsupport::kProcessWaitMs));
     clearInstrumentLog();
     ASSERT_TRUE(click(*window->cmdInst[4]));
     ASSERT_TRUE(waitFor([&] { return !window->setPage()->isHidden(); }, kDeskMs));
@@ -543,7 +545,7 @@ TEST_F(OnTheDesk, DISABLED_ThePasswordAndTheQuestionAfterItTellTheWaitOnce) {
     ASSERT_TRUE(startWindow());
     ASSERT_TRUE(runOver(1)) << infoText().toStdString();
     ASSERT_TRUE(betweenRuns());
-    ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !instrumentOn(); }, testsupport::kProcessWaitMs));
     clearInstrumentLog();
     ASSERT_TRUE(click(*window->cmdInst[2]));
     const std::vector<qint64> logs = logsOf({records::kTypeInterval});
@@ -669,7 +671,7 @@ TEST_F(OnTheDesk, DISABLED_AQuestionOfTheRunClosingAboveTheProgressWindowLeavesI
                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                     return box && QApplication::activeWindow() == box;
                 },
-                10000);
+                testsupport::kProcessWaitMs);
             // The progress window shown again under the question, as when a step of the run
             // shows it while a window is above it: the window manager remembers it as the window
             // next in line for the keyboard.
@@ -794,10 +796,11 @@ protected:
         ASSERT_FALSE(modMain::AutoLoad);
         const QString intervalTrends = modMain::LoadResText(5624);
         // The window framed, placed and given the keyboard by the window manager before the click.
-        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); },
+                            testsupport::kProcessWaitMs));
         waitFor([] { return false; }, 1000);
         ASSERT_TRUE(click(complete));
-        ASSERT_TRUE(waitFor([&] { return running() || linesOf(5485) == 1; }, 30000))
+        ASSERT_TRUE(waitFor([&] { return running() || linesOf(5485) == 1; }, testsupport::kProcessWaitMs))
             << "the click started it";
         ASSERT_TRUE(waitFor([&] { return linesOf(5485) == 1 && !running(); }, runBoundMs))
             << infoText().toStdString();
@@ -873,7 +876,8 @@ TEST_F(OnTheDesk, DISABLED_TheScreenReadersToggleOfAutomaticDownloadAsksAndIsAct
             [&] {
                 toggle();
                 returnedFirst = QApplication::activeModalWidget() == nullptr && asked.isEmpty();
-                waitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }, 20000);
+                waitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); },
+                        testsupport::kProcessWaitMs);
             },
             isQuestion,
             [&](QWidget* w) {
@@ -991,7 +995,8 @@ TEST_F(OnTheDesk, DISABLED_UpdateWritesOnlyWhatTheSetPageShows) {
                    press({QStringLiteral("y")});
                });
     EXPECT_EQ(asked, (QStringList{modMain::LoadResText(5309), modMain::LoadResText(5311)}));
-    ASSERT_TRUE(waitFor([&] { return !window->CurrentInstrument().Change_UserID(); }, 30000))
+    ASSERT_TRUE(
+        waitFor([&] { return !window->CurrentInstrument().Change_UserID(); }, testsupport::kProcessWaitMs))
         << asked.join('|').toStdString();
     EXPECT_TRUE(writesIn(instrumentAsked()).contains("XZ,W,DESK2           "))
         << QByteArray(instrumentAsked().join(' ')).toStdString();
@@ -1008,7 +1013,8 @@ TEST_F(OnTheDesk, DISABLED_APortWhoseOtherEndIsGoneIsToldOnceAndExitEndsTheProgr
     const int keep = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(keep, 0);
     pty.stop();
-    EXPECT_TRUE(waitFor([&] { return linesOf(5870) > 0; }, 20000)) << infoText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return linesOf(5870) > 0; }, testsupport::kProcessWaitMs))
+        << infoText().toStdString();
     waitFor([] { return false; }, 15000);
     EXPECT_EQ(linesOf(5870), 1) << infoText().toStdString();
     EXPECT_EQ(serialLog().filter(modMain::LoadResText(5870)).size(), 1);
@@ -1471,7 +1477,7 @@ void runChildOnADesk(const QString& test, int boundMs) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
                                                           QStringLiteral("--gtest_filter=") + test});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(testsupport::kProcessWaitMs));
     const bool ended = desk.waitFor([&] { return child.state() == QProcess::NotRunning; }, boundMs);
     if (!ended) {
         child.kill();
@@ -1484,8 +1490,8 @@ void runChildOnADesk(const QString& test, int boundMs) {
 }
 
 // The tests of this program named, one after the other, each on a desk of its own: together within
-// one bound that leaves room under the test run's own (ctest --timeout 300).
-void runOnADesk(const QStringList& tests, int boundMs = 270000) {
+// one bound that leaves room under the test run's own (ctest --timeout 600).
+void runOnADesk(const QStringList& tests, int boundMs = 540000) {
     QElapsedTimer clock;
     clock.start();
     for (const QString& test : tests) {
@@ -1632,7 +1638,7 @@ TEST(Desk, TheMainWindowKeepsItsSizeOverThreeStarts) {
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder.path());
         program.start(QStringLiteral(ZD4410_EXE), QStringList{});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(testsupport::kProcessWaitMs));
         // Up and framed: the window's inside is narrower than the outer size it was given.
         int width = 0;
         const bool framed = desk.waitFor(
@@ -1648,9 +1654,9 @@ TEST(Desk, TheMainWindowKeepsItsSizeOverThreeStarts) {
                 width = widthLine.match(geometry).captured(1).toInt();
                 return width > 0 && width < 842;
             },
-            30000);
+            testsupport::kProcessWaitMs);
         program.terminate();  // the ordinary end: the settings file is written
-        ASSERT_TRUE(program.waitForFinished(20000));
+        ASSERT_TRUE(program.waitForFinished(testsupport::kProcessWaitMs));
         ASSERT_TRUE(framed) << "the window's inside is not narrower than the outer size stored: " << width;
         EXPECT_EQ(sizeLine.match(testsupport::fileText(ini)).captured(0).toStdString(), stored.toStdString());
     }

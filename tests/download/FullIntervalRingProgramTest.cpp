@@ -52,16 +52,16 @@ protected:
     // The simulator on the image and the program in the folder, both started.
     static bool startRun(SideRun& run) {
         writeSettings(run.folder);
-        run.sim.start(QStringLiteral(ZD_INSTRUMENT_SIM), {QStringLiteral("--baud"), QStringLiteral("0"),
-                                                          QStringLiteral("--image"), run.imagePath});
-        if (!run.sim.waitForStarted(5000) || !run.sim.waitForReadyRead(5000)) return false;
-        const QString slave = QString::fromLocal8Bit(run.sim.readLine()).trimmed();
+        const QString slave = testsupport::startForFirstLine(
+            run.sim, QStringLiteral(ZD_INSTRUMENT_SIM),
+            {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), run.imagePath});
+        if (slave.isEmpty()) return false;
         QProcessEnvironment env = testsupport::programEnvironment(run.runtime.path());
         env.insert(QStringLiteral("ZD4410_PORTS"), slave);
         run.program.setProcessEnvironment(env);
         run.program.setWorkingDirectory(run.folder);
         run.program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
-        run.started = run.program.waitForStarted(5000);
+        run.started = run.program.waitForStarted(testsupport::kProcessWaitMs);
         return run.started;
     }
 

@@ -31,12 +31,10 @@ public:
     }
     // The simulator program started on a terminal of its own; its terminal's path.
     QString startSimulator(QProcess& sim, const QStringList& faults) {
-        sim.start(
-            QStringLiteral(ZD_INSTRUMENT_SIM),
+        return testsupport::startForFirstLine(
+            sim, QStringLiteral(ZD_INSTRUMENT_SIM),
             QStringList{QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source} +
                 faults);
-        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return {};
-        return QString::fromLocal8Bit(sim.readLine()).trimmed();
     }
     // The program started in `folder` in the automatic mode without removal or termination (the
     // program stays up after a run), its port named `port`; true once it runs.
@@ -51,7 +49,7 @@ public:
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder);
         program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
-        return program.waitForStarted(5000);
+        return program.waitForStarted(testsupport::kProcessWaitMs);
     }
     // The serial log's lines after the first that holds `from`.
     static QStringList linesAfter(const QString& log, const QString& from) {

@@ -19,6 +19,7 @@
 #include "tests/app/SerialLockFile.h"
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/DownloadFixture.h"
+#include "tests/support/ProcessWait.h"
 
 struct RunResult {
     bool ended = false;  // the program ended by itself
@@ -62,12 +63,11 @@ protected:
         RunResult r;
         writeSettings(folder);
         QProcess sim;
-        sim.start(
-            QStringLiteral(ZD_INSTRUMENT_SIM),
+        const QString slave = testsupport::startForFirstLine(
+            sim, QStringLiteral(ZD_INSTRUMENT_SIM),
             QStringList{QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source} +
                 simArgs);
-        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return r;
-        const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        if (slave.isEmpty()) return r;
 
         QTemporaryDir runtime;
         QProcess program;
@@ -78,7 +78,7 @@ protected:
         program.setWorkingDirectory(folder);
         if (programSetup) program.setChildProcessModifier(programSetup);
         program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
-        if (!program.waitForStarted(5000)) return r;
+        if (!program.waitForStarted(testsupport::kProcessWaitMs)) return r;
 
         const QString logPath = QDir(folder).filePath(QStringLiteral("SerialLog.log"));
         // Until the program ends by itself, or reports a failed run (after which it stays up).

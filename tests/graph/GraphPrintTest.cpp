@@ -14,6 +14,7 @@
 #include "graph/uclVokGraph.h"
 #include "platform/widgets/PrinterTarget.h"
 #include "platform/widgets/VbColor.h"
+#include "tests/support/ProcessWait.h"
 
 using graph::uclVokGraph;
 using platform::vbRgb;
@@ -25,7 +26,7 @@ const platform::OleDate kStart = platform::makeDate(2026, 12, 14, 8, 0, 0);
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(testsupport::kProcessWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -35,6 +35,7 @@
 #include "records/clsTroubleEvents.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/support/ProcessWait.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ struct PrintedPdf {
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(testsupport::kProcessWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

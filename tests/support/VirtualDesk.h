@@ -20,6 +20,8 @@
 
 #include <functional>
 
+#include "tests/support/ProcessWait.h"
+
 namespace testsupport {
 
 class VirtualDesk {
@@ -56,7 +58,7 @@ public:
         m_server.start();
         // The number comes on the standard output once the server takes clients.
         if (!waitFor([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
-                     20000) ||
+                     kProcessWaitMs) ||
             !m_server.canReadLine())
             return fail(QStringLiteral("Xvfb did not start: ") +
                         QString::fromLocal8Bit(m_server.readAllStandardError()));
@@ -68,7 +70,7 @@ public:
         m_manager.start(QStringLiteral("openbox"),
                         {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
         if (!waitFor([&] { return QFileInfo::exists(ready) || m_manager.state() == QProcess::NotRunning; },
-                     20000) ||
+                     kProcessWaitMs) ||
             !QFileInfo::exists(ready))
             return fail(QStringLiteral("openbox did not start: ") +
                         QString::fromLocal8Bit(m_manager.readAllStandardError()));
@@ -95,8 +97,8 @@ public:
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("xdotool"), args);
-        if (!p.waitForStarted(5000)) return false;
-        waitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+        if (!p.waitForStarted(kProcessWaitMs)) return false;
+        waitFor([&] { return p.state() == QProcess::NotRunning; }, kProcessWaitMs);
         if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
         return p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit &&
                p.exitCode() == 0;

@@ -5,9 +5,11 @@
 #include <QProcess>
 #include <QString>
 
+#include "tests/support/ProcessWait.h"
+
 inline QString pdfText(const QString& file) {
     QProcess p;
     p.start("pdftotext", {"-layout", file, "-"});
-    p.waitForFinished(30000);
+    p.waitForFinished(testsupport::kProcessWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }

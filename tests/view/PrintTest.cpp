@@ -5,6 +5,7 @@
 #include "print/Printers.h"
 #include "records/LogType.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/support/ProcessWait.h"
 #include "tests/view/PdfText.h"
 #include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
@@ -115,7 +116,7 @@ TEST_F(CutTrendPrintTest, ATableCutAtAFailureHoldsAndPrintsOnlyItsRows) {
     page->cmdBrowse[0]->click();
     QProcess p;
     p.start("pdftotext", {"-layout", file, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(testsupport::kProcessWaitMs));
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
     pages.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
     ASSERT_EQ(pages.size(), 1);

@@ -12,6 +12,7 @@
 #include "platform/widgets/PictureTarget.h"
 #include "platform/widgets/PrinterTarget.h"
 #include "platform/widgets/VbColor.h"
+#include "tests/support/ProcessWait.h"
 
 using platform::PictureTarget;
 using platform::PrinterTarget;
@@ -22,14 +23,14 @@ namespace {
 QString pdfText(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(20000);
+    p.waitForFinished(testsupport::kProcessWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 int pdfPages(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(20000);
+    p.waitForFinished(testsupport::kProcessWaitMs);
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
     return -1;

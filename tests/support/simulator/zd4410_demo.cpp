@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -69,6 +70,31 @@ void endSimulator(QProcess& sim) {
     if (sim.waitForFinished(5000)) return;
     sim.kill();
     sim.waitForFinished(5000);
+}
+
+// How long the launcher waits for the simulator or the program to start. A machine busy with other
+// work can take many seconds to start a process and let it fill the demo memory, so the wait is long
+// and says what it is waiting for.
+constexpr int kStartWaitMs = 180000;
+constexpr int kQuietMs = 3000;
+
+// The first line the simulator writes, its terminal's path; empty when none came within the wait or
+// the simulator ended first.
+QString simulatorTerminal(QProcess& sim) {
+    QElapsedTimer clock;
+    clock.start();
+    bool told = false;
+    if (!sim.waitForStarted(kStartWaitMs)) return {};
+    while (!sim.canReadLine() && sim.state() == QProcess::Running && clock.elapsed() < kStartWaitMs) {
+        sim.waitForReadyRead(500);
+        if (!told && clock.elapsed() >= kQuietMs && !sim.canReadLine()) {
+            say(
+                QStringLiteral("waiting for the instrument simulator to fill the demo memory and open its "
+                               "terminal ..."));
+            told = true;
+        }
+    }
+    return sim.canReadLine() ? QString::fromLocal8Bit(sim.readLine()).trimmed() : QString();
 }
 
 // The day of the first demo run in this folder, kept in a file of its own.
@@ -149,14 +175,12 @@ int main(int argc, char** argv) {
     if (fast) simArgs << QStringLiteral("--baud") << QStringLiteral("0");
     if (!powerOnAfter.isEmpty()) simArgs << QStringLiteral("--power-on-after") << powerOnAfter;
     sim.start(QStringLiteral(ZD_INSTRUMENT_SIM), simArgs);
-    // The first line the simulator writes is its terminal's path.
-    if (sim.waitForStarted(10000)) {
-        while (!sim.canReadLine() && sim.waitForReadyRead(10000)) {
-        }
-    }
-    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const QString port = simulatorTerminal(sim);
     if (port.isEmpty()) {
-        say(QStringLiteral("the instrument simulator did not start: ") + sim.errorString());
+        say(QStringLiteral("the instrument simulator did not start: ") +
+            (sim.state() == QProcess::NotRunning
+                 ? sim.errorString()
+                 : QStringLiteral("it named no terminal within %1 s").arg(kStartWaitMs / 1000)));
         endSimulator(sim);
         return 1;
     }
@@ -183,7 +207,7 @@ int main(int argc, char** argv) {
     QObject::connect(&program, &QProcess::finished, &app, &QCoreApplication::quit);
 
     program.start(QStringLiteral(ZD4410_EXE), switches);
-    if (!program.waitForStarted(10000)) {
+    if (!program.waitForStarted(kStartWaitMs)) {
         say(QStringLiteral("the program did not start: ") + program.errorString());
         endSimulator(sim);
         return 1;

@@ -1,0 +1,46 @@
+#pragma once
+// How the tests wait for another process: the instrument simulator, the program, the demo
+// launcher, a display server. A machine running other work can take many seconds to start a
+// process or let it write, so every such wait is bounded generously and the test asserts what it
+// waited for, never how soon it came.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// The bound of every wait for a process to start, to answer or to end.
+inline constexpr int kProcessWaitMs = 120000;
+
+// The first line `p` writes on its standard output, without its line end; empty when none came
+// within `ms` or the process ended first.
+inline QString firstLineOf(QProcess& p, int ms = kProcessWaitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!p.waitForStarted(ms)) return {};
+    while (!p.canReadLine() && p.state() == QProcess::Running && clock.elapsed() < ms)
+        p.waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(1000, ms - clock.elapsed()))));
+    return p.canReadLine() ? QString::fromLocal8Bit(p.readLine()).trimmed() : QString();
+}
+
+// Starts `program` with `args` and returns its first line: the instrument simulator's is the path
+// of its terminal.
+inline QString startForFirstLine(QProcess& p, const QString& program, const QStringList& args,
+                                 int ms = kProcessWaitMs) {
+    p.start(program, args);
+    return firstLineOf(p, ms);
+}
+
+// Asks `p` to end and waits for it; ends it by force when it does not. True when it ended as asked.
+inline bool endProcess(QProcess& p, int ms = kProcessWaitMs) {
+    if (p.state() == QProcess::NotRunning) return true;
+    p.terminate();
+    if (p.waitForFinished(ms)) return true;
+    p.kill();
+    p.waitForFinished(ms);
+    return false;
+}
+
+}  // namespace testsupport
