@@ -61,7 +61,7 @@ void clsInterval::ensureSamples() {
 }
 
 void clsInterval::ensureEvents() {
-    if (m_events.empty()) m_events.resize(size_t(kEventRows));
+    if (m_events.size() < size_t(kEventRows)) m_events.resize(size_t(kEventRows));
 }
 
 void clsInterval::setEventCount(qint32 count) {
@@ -71,7 +71,6 @@ void clsInterval::setEventCount(qint32 count) {
 
 qint16 clsInterval::AddEvents(int gas, OleDate when, qint32 code, OleDate baseDate) {
     if (gas < 0 || gas > 5) throw std::out_of_range("event gas out of range");
-    ensureEvents();
     qint32 target = -1;
     for (qint32 row = 0; row < m_eventCount; ++row) {
         const EventRow& e = m_events[size_t(row)];
@@ -80,6 +79,8 @@ qint16 clsInterval::AddEvents(int gas, OleDate when, qint32 code, OleDate baseDa
     if (target < 0) {
         if (m_eventCount >= kEventRows) throw std::out_of_range("event table full");
         target = m_eventCount;
+        // Rows are made as events come: most logs hold a few, and a download reads many logs.
+        if (size_t(target) >= m_events.size()) m_events.emplace_back();
         EventRow& fresh = m_events[size_t(target)];
         for (int g = 0; g < 5; ++g) fresh.codes[size_t(g)] = kFreeSlotCode;
         ++m_eventCount;

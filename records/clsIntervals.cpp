@@ -57,7 +57,9 @@ public:
             if (m_range.newest < 0) lookBeforeStart();
             for (qint32 at : m_range.disputed) name(at, records::kSeamDisputed);
             if (m_range.outOfCount >= 0) name(m_range.outOfCount + 2, records::kLogNumberOutOfCount);
-            while (step()) m_logs.yieldNow(m_sinceYield);
+            // Reading the clock can cost more than a step does: it is read every so many steps.
+            for (unsigned steps = 1; step(); ++steps)
+                if (steps % kStepsPerClockLook == 0) m_logs.yieldNow(m_sinceYield);
             closeTrendFile();
             return !m_logs.m_refused && !m_cut;
         } catch (const modTrendFile::TrendFileError&) {

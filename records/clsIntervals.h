@@ -39,6 +39,7 @@ public:
 
     // How much work runs between two turns of the message loop.
     static constexpr int kYieldEveryMs = 8;
+    static constexpr unsigned kStepsPerClockLook = 64;
 
 private:
     class Walk;
