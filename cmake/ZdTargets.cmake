@@ -36,9 +36,17 @@ function(zd_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock ${main})
     # The test's own folder, for the expected files beside it (__FILE__ may be relative).
     target_compile_definitions(${name} PRIVATE ZD_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    # How ctest schedules the long ones (ZD_CPU_BOUND_TESTS, ZD_LONG_TESTS in tests/CMakeLists.txt).
+    set(weight)
+    if(name IN_LIST ZD_CPU_BOUND_TESTS)
+        set(weight PROCESSORS 2 COST 1000)
+    elseif(name IN_LIST ZD_LONG_TESTS)
+        set(weight COST 500)
+    endif()
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
+    # Listing the cases starts the program during the build: a busy machine may take a while.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8" ${weight})
 endfunction()
 
 # zd_test_folder(prefix [GUI] LINK ...): every *Test.cpp of the calling folder becomes its own test
