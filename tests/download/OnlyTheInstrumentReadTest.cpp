@@ -9,9 +9,8 @@
 
 #include <utility>
 
-#include "settings/SetControl.h"
 #include "tests/download/AutomaticModeFixture.h"
-#include "tests/download/DownloadFixture.h"
+#include "tests/settings/SetFixture.h"
 
 namespace {
 
@@ -52,14 +51,9 @@ public:
     QStringList prompts;
 };
 
-class OnlyTheInstrumentRead : public DownloadFixture {
+// On the Set page's fixture: set points "Update" takes.
+class OnlyTheInstrumentRead : public SetFixture {
 protected:
-    void SetUp() override {
-        DownloadFixture::SetUp();
-        // Set points "Update" takes: oxygen with the H-L alarm type, its calibration gas below its warning.
-        sim.setValue("AT", "0");
-        sim.setValue("SA", " 50.0, 17.0, 25.0,  100,*****");
-    }
     // Another instrument takes the first one's place: its own serial number and memory.
     void becomeAnother() {
         sim.setValue("IN", padded("SIM0002", sim.value("IN")));
@@ -81,15 +75,12 @@ protected:
             case Command::PowerOff:
                 return click(DownloadControl::kPowerOff);
             case Command::Update:
-                ticker.start();
-                window->setControl()->UpdateInstrument();
-                break;
+                withTicks([this] { return setControl().UpdateInstrument(); });
+                return;
             case Command::DateTimeSet:
-                ticker.start();
-                window->setControl()->SetInstrumentClock();
-                break;
+                withTicks([this] { return setControl().SetInstrumentClock(); });
+                return;
         }
-        ticker.stop();
     }
     qint64 logsOf(const QString& serialNo) const {
         return platform::Database::open(modMain::DatabasePath)
@@ -97,7 +88,7 @@ protected:
             .toInt(0, "n");
     }
     // An edit on the Set page for "Update" to write.
-    void editUserId() { window->CurrentInstrument().setUserID(QStringLiteral("OPERATOR")); }
+    void editUserId() { ins().setUserID(QStringLiteral("OPERATOR")); }
 
     const QByteArray imageB = everykind::image(2);
     ActingDialogs acting;
@@ -281,7 +272,7 @@ TEST_F(OnlyTheInstrumentRead, EveryCommandActsOnlyOnTheInstrumentRead) {
             if (c.command != Command::CompleteDownload)
                 click(downloaded ? DownloadControl::kCompleteDownload
                                  : DownloadControl::kInstrumentInformation);
-            ASSERT_EQ(window->CurrentInstrument().CommFlags(), c.command != Command::CompleteDownload);
+            ASSERT_EQ(ins().CommFlags(), c.command != Command::CompleteDownload);
             if (c.command == Command::Update) editUserId();
             logsBefore = rows("Log_Head");
             powerEventsBefore = rows("Power_Event");
@@ -324,7 +315,7 @@ TEST_F(OnlyTheInstrumentRead, EveryCommandActsOnlyOnTheInstrumentRead) {
         const std::vector<InfoLine> lines = stepLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), InfoLine{told.trimmed(), R}), lines.end())
             << told.toStdString();
-        if (c.another) EXPECT_FALSE(window->CurrentInstrument().CommFlags()) << "the pages show the one read";
+        if (c.another) EXPECT_FALSE(ins().CommFlags()) << "the pages show the one read";
     }
 }
 
