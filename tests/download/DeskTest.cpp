@@ -1448,14 +1448,12 @@ protected:
             s.clearLog();
         });
         ASSERT_TRUE(clickCommand(DownloadControl::kDownloadLoggerData));
-        ASSERT_TRUE(waitFor([&] { return !running() && linesOf(5889) == 1; }, kDeskMs))
+        const QString another =
+            modMain::LoadResText(5889, QStringLiteral("SIM0003"), QStringLiteral("SIM0002")).trimmed();
+        ASSERT_TRUE(waitFor([&] { return !running() && infoText().contains(another); }, kDeskMs))
             << infoText().toStdString();
         EXPECT_EQ(askedOfB(), QList<QByteArray>{"IN,R,"}) << QByteArray(askedOfB().join(' ')).toStdString();
-        EXPECT_EQ(
-            infoText().count(
-                modMain::LoadResText(5889, QStringLiteral("SIM0003"), QStringLiteral("SIM0002")).trimmed()),
-            1)
-            << infoText().toStdString();
+        EXPECT_EQ(infoText().count(another), 1) << infoText().toStdString();
         EXPECT_EQ(rowsOf("Log_Head"), logs);
         EXPECT_EQ(rowsOf("Power_Event"), powerEvents) << "power events filed under the instrument read";
         waitingForARead();
