@@ -96,8 +96,9 @@ public:
     // the write, and names them in the information log; when the read found another instrument, names
     // them as replaced by its values instead. Nothing when there were none.
     void SettleEditsAfterRead();
-    // The memory read and, after a good read, every import. True when the read and every import
-    // succeeded.
+    // The memory read and, after a good read, every import. The memory is read only from the
+    // instrument read, and imported only when the serial number right after the read is still its
+    // own (CheckInstrumentOnLink). True when the read and every import succeeded.
     bool DownloadLogData();
     // Text 5591 in red when the instrument clock is more than one day off the PC clock.
     void ClockCheck();
