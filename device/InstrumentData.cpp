@@ -28,4 +28,10 @@ OnLink InstrumentOnLink(uclLmif& device, const QString& serialNoShown) {
     return on;
 }
 
+LinkAsked::LinkAsked(const uclLmif& device) : m_device(device), m_generation(device.LinkGeneration()) {}
+
+bool LinkAsked::Changed() const {
+    return m_device.LinkGeneration() != m_generation;
+}
+
 }  // namespace InstrumentData

@@ -24,13 +24,28 @@ bool ReadOnLink(const uclLmif& device, const clsInstrument& instrument);
 // the instrument's: the one read is (serialNoAsRead, where the caller keeps it).
 QString SerialNoShown(const clsInstrument& instrument, const std::optional<QString>& serialNoAsRead);
 
-// The instrument on the link now, by its serial number read anew (uclLmif::GetSerialNo): what a
-// write or an erase asks just before it goes, so that it reaches only the instrument shown.
+// The instrument on the link now, by its serial number read anew (uclLmif::GetSerialNo): what every
+// command that reads the memory or writes into the instrument asks just before it acts (and a memory
+// read again right after it), so that it reaches only the instrument shown. A port that stays (a
+// cradle, a hub) can change instrument without any change on the line.
 struct OnLink {
     enum Answer { NotRead, Shown, Another };
     Answer answer = NotRead;
     QString serialNo;  // as the instrument answered, blanks trimmed; empty when not read
 };
 OnLink InstrumentOnLink(uclLmif& device, const QString& serialNoShown);
+
+// A question about the instrument on the link, taken when it is asked: answered after the link was
+// made or lost (uclLmif::LinkGeneration), it acts on nothing, as the instrument it was about may be
+// gone.
+class LinkAsked {
+public:
+    explicit LinkAsked(const uclLmif& device);
+    bool Changed() const;
+
+private:
+    const uclLmif& m_device;
+    quint32 m_generation;
+};
 
 }  // namespace InstrumentData

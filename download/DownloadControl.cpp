@@ -57,8 +57,13 @@ constexpr int kEditsReplacedText = 5824;     // another instrument was read: its
 constexpr int kEndedUnstoredText = 5485;     // a download ended with logs not stored: the memory is kept
 constexpr int kAutoUnstoredText = 5486;      // the same, of the automatic download
 constexpr int kNoInstrumentReadText = 5821;  // no instrument connected and read
-constexpr int kAnotherAtEraseText = 5887;    // another instrument answered the erase's check: nothing erased
 constexpr int kLinkChangedText = 5888;       // the link changed while the question was open: not acted on
+
+// The checks of the instrument on the link: before an erase, and before and after a memory read (the
+// image of two instruments stores nothing).
+constexpr DownloadControl::NotTheInstrumentRead kBeforeErase{5887, 5435, 5558};
+constexpr DownloadControl::NotTheInstrumentRead kBeforeMemoryRead{5889, 5466, 0};
+constexpr DownloadControl::NotTheInstrumentRead kAfterMemoryRead{5890, 5891, 0};
 
 // The memory read was cancelled: no log was stored.
 constexpr int kReadCancelledText = 5800;
@@ -203,7 +208,10 @@ void DownloadControl::whenIdle() {
 }
 
 DownloadControl::Busy::Busy(DownloadControl& c) : m_c(c) {
-    if (m_c.m_busy++ == 0) m_c.m_upload->setCanceled(false);
+    if (m_c.m_busy++ == 0) {
+        m_c.m_upload->setCanceled(false);
+        m_c.m_notTheInstrumentRead.clear();
+    }
 }
 
 // ---- helpers ------------------------------------------------------------------------------
@@ -296,27 +304,30 @@ void DownloadControl::ForgetInstrumentShown() {
         RefreshInstrumentPages();
     }
     if (m_host.updateButton) m_host.updateButton->setEnabled(false);
+    if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(false);
     // The commands on the logs of the instrument read wait for the next read, as "Update" does.
     for (int i : {kDownloadLoggerData, kClearLoggerData})
         m_host.download->cmdDown[size_t(i)]->setEnabled(false);
 }
 
-InstrumentData::OnLink DownloadControl::CheckInstrumentBeforeErase() {
-    clsInstrument& ins = m_host.currentInstrument();
-    const QString shown =
-        InstrumentData::SerialNoShown(ins, m_asRead ? std::optional(m_asRead->SerialNo()) : std::nullopt);
+QString DownloadControl::serialNoShown() const {
+    return InstrumentData::SerialNoShown(m_host.currentInstrument(),
+                                         m_asRead ? std::optional(m_asRead->SerialNo()) : std::nullopt);
+}
+
+InstrumentData::OnLink DownloadControl::CheckInstrumentOnLink(const NotTheInstrumentRead& texts) {
+    const QString shown = serialNoShown();
     const InstrumentData::OnLink onLink = InstrumentData::InstrumentOnLink(*m_host.device, shown);
-    if (onLink.answer == InstrumentData::OnLink::Another) {
-        m_anotherAtErase = modMain::LoadResText(kAnotherAtEraseText, onLink.serialNo, shown);
-        m_host.addInfo(m_anotherAtErase, kRed);
-        serialLog(modMain::LoadResText(5558));
-        serialLog(m_anotherAtErase);
-        // The pages show no instrument until the one connected is read.
-        ForgetInstrumentShown();
-    } else if (onLink.answer == InstrumentData::OnLink::NotRead) {
-        info(5435, kRed);
-        serialLog(modMain::LoadResText(5558));
-    }
+    if (onLink.answer == InstrumentData::OnLink::Shown) return onLink;
+    const bool another = onLink.answer == InstrumentData::OnLink::Another;
+    const QString told = another ? modMain::LoadResText(texts.another, onLink.serialNo, shown)
+                                 : modMain::LoadResText(texts.noAnswer);
+    m_host.addInfo(told, kRed);
+    if (texts.serialLine != 0) serialLog(modMain::LoadResText(texts.serialLine));
+    serialLog(told);
+    m_notTheInstrumentRead << told;
+    // The pages show no instrument until the one connected is read.
+    if (another) ForgetInstrumentShown();
     return onLink;
 }
 
@@ -413,12 +424,12 @@ void DownloadControl::cmdDown_Click(int index) {
             const QString question =
                 (lastDownloadNotWhole() ? modMain::LoadResText(kClearNotWholeText) : QString()) +
                 modMain::LoadResText(5343);
-            const quint32 link = m_host.device->LinkGeneration();
+            const InstrumentData::LinkAsked asked(*m_host.device);
             if (ask(question, 5344) != platform::vbYes) {
                 RestoreDownloadButtons();
                 return;
             }
-            if (m_host.device->LinkGeneration() != link) {
+            if (asked.Changed()) {
                 // The instrument the question was about may be gone: the Yes erases nothing.
                 linkChangedWhileAsked();
                 return;
@@ -432,7 +443,7 @@ void DownloadControl::cmdDown_Click(int index) {
                 serialLog(modMain::LoadResText(5558));
             } else {
                 platform::Hourglass hourglass;
-                if (CheckInstrumentBeforeErase().answer == InstrumentData::OnLink::Shown) {
+                if (CheckInstrumentOnLink(kBeforeErase).answer == InstrumentData::OnLink::Shown) {
                     info(5433, kGreen);
                     if (m_host.device->BodyDataClear()) {
                         info(5434, kGreen);
@@ -448,12 +459,12 @@ void DownloadControl::cmdDown_Click(int index) {
         }
         case 4: {  // Power Off
             LockDownloadButtons();
-            const quint32 link = m_host.device->LinkGeneration();
+            const InstrumentData::LinkAsked asked(*m_host.device);
             if (ask(5347, 5348) != platform::vbYes) {
                 RestoreDownloadButtons();
                 return;
             }
-            if (m_host.device->LinkGeneration() != link) {
+            if (asked.Changed()) {
                 linkChangedWhileAsked();
                 return;
             }
@@ -554,8 +565,11 @@ bool DownloadControl::DownloadLogData() {
     m_upload->setCaption(modMain::LoadResText(6056));
     m_upload->Show();
     const QString path = *m_host.dumpFilePath;
+    // The logs are filed under the instrument read, and power events name none: the memory read is
+    // the instrument read's only when its serial number answers just before the read and right after.
+    const bool readBefore = CheckInstrumentOnLink(kBeforeMemoryRead).answer == InstrumentData::OnLink::Shown;
     bool ok = false;
-    for (bool repeat = false;; repeat = true) {
+    for (bool repeat = false; readBefore; repeat = true) {
         ok = modMain::CompletelyRead ? d.GetBinDump(path, 0, 1023) : d.GetFastBinDump(path);
         if (ok) break;
         if (!d.BinaryRetry() && d.Cancel()) {
@@ -569,6 +583,8 @@ bool DownloadControl::DownloadLogData() {
         }
         m_upload->setLabel(modMain::LoadResText(6032));  // "One more time !"
     }
+    // An image read from two instruments stores nothing and erases nothing.
+    if (ok) ok = CheckInstrumentOnLink(kAfterMemoryRead).answer == InstrumentData::OnLink::Shown;
     m_upload->Unload();
     modMain::RunState = kRunIdle;
     bool imported = true;
@@ -676,7 +692,6 @@ void DownloadControl::RunAutomaticDownload() {
     m_leftUnstored = false;
     m_notStored = NotStored();
     m_cancelledText = 0;
-    m_anotherAtErase.clear();
     bool failed = !DownloadInstrumentInfo() || m_upload->Canceled();
     if (!failed && (!DownloadLogData() || m_upload->Canceled())) failed = true;
     // The logs are erased only once every one of them is in the database: a read that left any
@@ -689,7 +704,7 @@ void DownloadControl::RunAutomaticDownload() {
     if (!failed && modMain::AutoRemoveData) {
         waitMainTicks(kWaitBeforeEraseTicks);
         // Only the instrument whose logs were just stored is erased.
-        if (CheckInstrumentBeforeErase().answer != InstrumentData::OnLink::Shown) {
+        if (CheckInstrumentOnLink(kBeforeErase).answer != InstrumentData::OnLink::Shown) {
             failed = true;
         } else if (d.BodyDataClear()) {
             // The device control writes the erase's closing line to the serial log, once.
@@ -708,7 +723,7 @@ void DownloadControl::RunAutomaticDownload() {
     // After the reset, which empties the information log: the user learns it with the result.
     for (const auto& [line, colour] : m_notStored.lines) m_host.addInfo(line, colour);
     if (m_cancelledText != 0) info(m_cancelledText, kRed);
-    if (!m_anotherAtErase.isEmpty()) m_host.addInfo(m_anotherAtErase, kRed);
+    for (const QString& told : m_notTheInstrumentRead) m_host.addInfo(told, kRed);
     // Where the logs not stored were told, so was that the memory is kept.
     if (keptUnerased && !(leftUnstored && m_notStored.toldKept)) info(kNotErasedText, kRed);
     SettleEditsAfterRead();
@@ -758,12 +773,11 @@ void DownloadControl::OnConnect() {
     } else {
         for (int i : {0, 1, 4}) m_host.download->cmdDown[size_t(i)]->setEnabled(true);
     }
-    // The instrument may have been switched off by the automatic download meanwhile. "Update"
-    // waits for a read: it writes only what the Set page shows.
-    const bool connected = d.Connected();
-    if (m_host.updateButton)
-        m_host.updateButton->setEnabled(InstrumentData::ReadOnLink(d, m_host.currentInstrument()));
-    if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(connected);
+    // The instrument may have been switched off by the automatic download meanwhile. "Update" and
+    // "Date/Time Set" wait for a read: they write only into the instrument the Set page shows.
+    const bool read = InstrumentData::ReadOnLink(d, m_host.currentInstrument());
+    if (m_host.updateButton) m_host.updateButton->setEnabled(read);
+    if (m_host.dateTimeButton) m_host.dateTimeButton->setEnabled(read);
 }
 
 void DownloadControl::ConnectRetry(qint16 RetryCount) {

@@ -96,8 +96,9 @@ public:
     // the write, and names them in the information log; when the read found another instrument, names
     // them as replaced by its values instead. Nothing when there were none.
     void SettleEditsAfterRead();
-    // The memory read and, after a good read, every import. True when the read and every import
-    // succeeded.
+    // The memory read and, after a good read, every import. The memory is read only from the
+    // instrument read, and imported only when the serial number right after the read is still its
+    // own (CheckInstrumentOnLink). True when the read and every import succeeded.
     bool DownloadLogData();
     // Text 5591 in red when the instrument clock is more than one day off the PC clock.
     void ClockCheck();
@@ -106,11 +107,20 @@ public:
     // until a read. Edits the person confirmed and has not written stay in the model, flagged: the
     // next read shows them again, or names them replaced when another instrument answered.
     void ForgetInstrumentShown();
-    // Just before an erase: the serial number of the instrument on the link, read anew, is that of
-    // the instrument the pages show as read (the automatic download: the one whose logs it just
-    // stored). When another answered, the information and serial logs say so and the pages show none
-    // until a read; when none answered, the erase is told failed. Nothing is erased here.
-    InstrumentData::OnLink CheckInstrumentBeforeErase();
+    // What a command on the instrument read tells when the instrument on the link is not it: the
+    // text when another answered (~1 the serial number that answered, ~2 the one read), the text when
+    // none answered, and the command's own failure line of the serial log (0: none).
+    struct NotTheInstrumentRead {
+        int another;
+        int noAnswer;
+        int serialLine;
+    };
+    // Just before a memory read or an erase, and right after a memory read: the serial number of the
+    // instrument on the link, read anew, is that of the instrument the pages show as read (the
+    // automatic download: the one whose logs it just stored). When another answered, the information
+    // and serial logs say so and the pages show none until a read; when none answered, that is told.
+    // Nothing else is sent here.
+    InstrumentData::OnLink CheckInstrumentOnLink(const NotTheInstrumentRead& texts);
     // The serial number of the instrument last read; empty before any read.
     QString SerialNoAsRead() const { return m_asRead ? m_asRead->SerialNo() : QString(); }
 
@@ -266,7 +276,9 @@ private:
     // another instrument than the one they were made on.
     PendingEdits m_editsOverRead;
     bool m_editsForAnother = false;
-    // Another instrument answered the automatic download's check before its erase: told again after
-    // the reset, which empties the information log.
-    QString m_anotherAtErase;
+    // What the automatic download's checks of the instrument on the link told: told again after the
+    // reset, which empties the information log.
+    QStringList m_notTheInstrumentRead;
+    // The serial number of the instrument the pages show as read.
+    QString serialNoShown() const;
 };

@@ -40,6 +40,7 @@ constexpr int kIdAsRead = -1;            // the station list's entry of a statio
 constexpr int kNoInstrumentText = 5821;  // no instrument connected and read
 constexpr int kNothingToWriteText = 5883;     // "Update" with no setting changed
 constexpr int kAnotherInstrumentText = 5882;  // the instrument connected is not the one the page shows
+constexpr int kLinkChangedText = 5888;        // the link changed while the question was open: not acted on
 const QString kDashes = QStringLiteral("-----");
 
 QString generalDate(platform::OleDate d) {
@@ -97,16 +98,19 @@ bool userConfirmsWrite() {
 // Disables the two write commands while one runs and gives the buttons back afterwards.
 class CommandGuard {
 public:
-    CommandGuard(QPushButton* a, QPushButton* b, const uclLmif& device) : m_a(a), m_b(b), m_device(device) {
+    CommandGuard(QPushButton* a, QPushButton* b, const uclLmif& device, const clsInstrument& instrument)
+        : m_a(a), m_b(b), m_device(device), m_instrument(instrument) {
         m_aEnabled = a->isEnabled();
         m_bEnabled = b->isEnabled();
         a->setEnabled(false);
         b->setEnabled(false);
     }
-    // A link lost meanwhile has disabled the buttons for good: they come back only with a link.
+    // A link lost or made meanwhile has disabled the buttons: they come back only with the
+    // instrument read on the link.
     ~CommandGuard() {
-        m_a->setEnabled(m_aEnabled && m_device.Connected());
-        m_b->setEnabled(m_bEnabled && m_device.Connected());
+        const bool read = InstrumentData::ReadOnLink(m_device, m_instrument);
+        m_a->setEnabled(m_aEnabled && read);
+        m_b->setEnabled(m_bEnabled && read);
     }
     CommandGuard(const CommandGuard&) = delete;
     CommandGuard& operator=(const CommandGuard&) = delete;
@@ -115,6 +119,7 @@ private:
     QPushButton* m_a;
     QPushButton* m_b;
     const uclLmif& m_device;
+    const clsInstrument& m_instrument;
     bool m_aEnabled = false, m_bEnabled = false;
 };
 
@@ -235,9 +240,9 @@ void SetControl::ShowSetPage() {
     p.vfgOption->show();
     p.cmdOptionDisp[6]->hide();
     p.cmdOption[2]->hide();
-    const bool connected = m_host.device->Connected();
-    for (QPushButton* b : p.cmdOption) b->setEnabled(connected);
-    p.cmdOption[0]->setEnabled(InstrumentData::ReadOnLink(*m_host.device, ins));
+    // The two writes go only into the instrument the page shows.
+    const bool read = InstrumentData::ReadOnLink(*m_host.device, ins);
+    for (QPushButton* b : p.cmdOption) b->setEnabled(read);
 
     if (!data) {
         for (QLineEdit* box : p.txtOption) showBoxText(box, QString());
@@ -577,10 +582,12 @@ bool SetControl::UpdateInstrument() {
     for (int g = 0; g < kGases; ++g) anyGas = anyGas || ins.GasEnabled(g);
     if (!anyGas) return refuse(5365, 5366);
     if (!checkTextsForInstrument()) return false;
+    const InstrumentData::LinkAsked asked(*m_host.device);
     if (!userConfirmsWrite()) return false;
+    if (asked.Changed()) return linkChangedWhileAsked();
 
     std::optional<CommandGuard> guard;
-    guard.emplace(m_host.page->cmdOption[0], m_host.page->cmdOption[1], *m_host.device);
+    guard.emplace(m_host.page->cmdOption[0], m_host.page->cmdOption[1], *m_host.device, ins);
     bool ok = false, failed = false;
     std::optional<QString> another;  // the serial number of another instrument than the page's
     {
@@ -638,19 +645,48 @@ void SetControl::anotherInstrument(const QString& connected) {
     platform::dialogs().msgBox(text.trimmed(), platform::vbCritical, modMain::LoadResText(5312));
 }
 
+bool SetControl::linkChangedWhileAsked() {
+    const QString told = modMain::LoadResText(kLinkChangedText);
+    m_host.addInfo(told, kRed);
+    m_host.device->AddLog(told);
+    // The person answered on the Set page, away from the information log.
+    platform::dialogs().msgBox(told.trimmed(), platform::vbCritical, modMain::LoadResText(5312));
+    return false;
+}
+
 bool SetControl::SetInstrumentClock() {
+    clsInstrument& ins = m_host.currentInstrument();
+    // The clock is written only into the instrument the page shows as read.
+    if (!InstrumentData::ReadOnLink(*m_host.device, ins)) return false;
     if (!platform::maySequenceStart()) return false;
+    const InstrumentData::LinkAsked asked(*m_host.device);
     if (!userConfirmsWrite()) return false;
-    CommandGuard guard(m_host.page->cmdOption[0], m_host.page->cmdOption[1], *m_host.device);
+    if (asked.Changed()) return linkChangedWhileAsked();
+    std::optional<CommandGuard> guard;
+    guard.emplace(m_host.page->cmdOption[0], m_host.page->cmdOption[1], *m_host.device, ins);
     bool ok = false;
+    std::optional<QString> another;  // the serial number of another instrument than the page's
     {
         platform::RunningSequence running;
         frmUpload& upload = openWriteProgress();
-        ok = m_host.device->SetDateTime(platform::now());
+        const InstrumentData::OnLink onLink =
+            InstrumentData::InstrumentOnLink(*m_host.device, serialNoShown(ins));
+        if (onLink.answer == InstrumentData::OnLink::Another)
+            another = onLink.serialNo;
+        else if (onLink.answer == InstrumentData::OnLink::Shown)
+            ok = m_host.device->SetDateTime(platform::now());
         // The instrument clock shown follows the PC clock only once the instrument took it.
-        if (ok) m_host.currentInstrument().setSysDateOffset(0);
-        m_host.addInfo(modMain::LoadResText(ok ? 5429 : 5439), ok ? kGreen : kRed);
+        if (ok) ins.setSysDateOffset(0);
+        if (another)
+            m_host.device->AddLog(modMain::LoadResText(5538, generalDate(platform::now())));
+        else
+            m_host.addInfo(modMain::LoadResText(ok ? 5429 : 5439), ok ? kGreen : kRed);
         upload.Unload();
+    }
+    if (another) {
+        guard.reset();  // the buttons back first: the pages then show no instrument, and no write
+        anotherInstrument(*another);
+        return false;
     }
     if (ok)
         platform::dialogs().msgBox(modMain::LoadResText(5311), platform::vbInformation,

@@ -69,6 +69,8 @@ private:
     // Another instrument than the page's is connected: told, nothing written, and the pages show
     // none until it is read.
     void anotherInstrument(const QString& connectedSerialNo);
+    // The link changed while the write's question was open: told, and false (nothing written).
+    bool linkChangedWhileAsked();
     void chooseFont();
     void chooseGraphColor(int index);
     void openDetailSettings();

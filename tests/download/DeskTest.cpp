@@ -10,8 +10,10 @@
 // instrument told on the screen, the download ending red; "Automatic Download" changed by a screen
 // reader's action, asking and acted on as a click; "Update" offered only with an instrument read and
 // shown on the Set page; "Clear Logger Data" erasing only the instrument read (not another behind the
-// port, nor one plugged in while its question or the power-off's is open); and the main window's size
-// over several starts.
+// port, nor one plugged in while its question or the power-off's is open); "Date/Time Set" writing no
+// clock into an instrument plugged in while its question is open, "Download Logger Data" reading
+// nothing of another instrument behind the port, and a memory read that two instruments answered
+// storing and erasing nothing; and the main window's size over several starts.
 // Without Xvfb the tests are skipped; scripts/setup installs it.
 //
 // With ZD_LOOK_DIR set, the tests on the desk also save pictures of the screen there, in the
@@ -958,7 +960,7 @@ TEST_F(OnTheDesk, DISABLED_UpdateWritesOnlyWhatTheSetPageShows) {
     EXPECT_FALSE(set.lblNoInstrument->isHidden());
     EXPECT_TRUE(user.text().isEmpty());
     EXPECT_FALSE(update.isEnabled()) << "Update would write what the page does not show";
-    EXPECT_TRUE(set.cmdOption[1]->isEnabled()) << "the clock is set from the PC's, shown on the page";
+    EXPECT_FALSE(set.cmdOption[1]->isEnabled()) << "the clock would go into an instrument not read";
     shoot(QStringLiteral("set-page-connected-not-read"));
 
     // Read: the kept edit on the page, and Update writes it.
@@ -1400,6 +1402,73 @@ protected:
         shoot(QStringLiteral("power-off-no-after-a-swap"));
     }
 
+    // "Date/Time Set" on A, its question open while A's cable is pulled and B's plugged in: the Yes
+    // writes nothing into B, and a box and the information log say why. B is read by "Complete
+    // Download"; then a third instrument takes B's place behind the port that stays: "Download Logger
+    // Data" reads nothing of its memory and stores none of its power events (which name no
+    // instrument) under B, says which instrument answered, and the commands wait for a read.
+    void clockAndLogsOfTheInstrumentRead(platform::UiLanguage language) {
+        downloadA(language);
+        if (HasFatalFailure()) return;
+        SetPage& set = *window->setPage();
+        QPushButton& dateTime = *set.cmdOption[1];
+        ASSERT_TRUE(click(*window->cmdInst[4]));
+        ASSERT_TRUE(waitFor([&] { return !set.isHidden() && dateTime.isEnabled(); }, kDeskMs));
+        QStringList told;
+        QPointer<QWidget> question;
+        withWindow([&] { click(dateTime); },
+                   [](QWidget* w) {
+                       auto* box = qobject_cast<QMessageBox*>(w);
+                       return box && box->text() != modMain::LoadResText(5309);
+                   },
+                   [&](QWidget* w) {
+                       told << static_cast<QMessageBox*>(w)->text();
+                       shoot(QStringLiteral("clock-answered-after-a-swap"));
+                       EXPECT_TRUE(press({QStringLiteral("Return")}));
+                   },
+                   [&](QWidget* w) {
+                       if (question == w || QApplication::activeWindow() != w) return;
+                       question = w;
+                       told << static_cast<QMessageBox*>(w)->text();
+                       swapWhileAsked();
+                       shoot(QStringLiteral("clock-asked-over-a-swap"));
+                       EXPECT_TRUE(press({QStringLiteral("y")}));
+                   });
+        EXPECT_EQ(told, (QStringList{modMain::LoadResText(5309), modMain::LoadResText(5888).trimmed()}));
+        EXPECT_TRUE(waitFor([&] { return connectionsTold() == 2; }, kDeskMs)) << infoText().toStdString();
+        EXPECT_TRUE(onlyConnectAttempts(askedOfB())) << QByteArray(askedOfB().join(' ')).toStdString();
+        EXPECT_EQ(linesOf(5888), 1) << infoText().toStdString();
+        EXPECT_FALSE(dateTime.isEnabled()) << "B is not read";
+        waitingForARead();
+
+        // B read; a third instrument behind B's port.
+        ASSERT_TRUE(clickCommand(DownloadControl::kCompleteDownload));
+        ASSERT_TRUE(waitFor(
+            [&] { return !running() && commandOffered(DownloadControl::kDownloadLoggerData); }, kDeskMs))
+            << infoText().toStdString();
+        const qint64 logs = rowsOf("Log_Head"), powerEvents = rowsOf("Power_Event");
+        other.withSimulator([&](zdsim::InstrumentSimulator& s) {
+            s.setValue("IN", QByteArray("SIM0003").leftJustified(s.value("IN").size(), ' '));
+            s.setValue("XZ", QByteArray("USERC").leftJustified(s.value("XZ").size(), ' '));
+            s.setImage(demoinstrument::image("SIM0003", "STATION-C", "USERC", QDate::currentDate()));
+            s.clearLog();
+        });
+        ASSERT_TRUE(clickCommand(DownloadControl::kDownloadLoggerData));
+        const QString another =
+            modMain::LoadResText(5889, QStringLiteral("SIM0003"), QStringLiteral("SIM0002")).trimmed();
+        ASSERT_TRUE(waitFor([&] { return !running() && infoText().contains(another); }, kDeskMs))
+            << infoText().toStdString();
+        EXPECT_EQ(askedOfB(), QList<QByteArray>{"IN,R,"}) << QByteArray(askedOfB().join(' ')).toStdString();
+        EXPECT_EQ(infoText().count(another), 1) << infoText().toStdString();
+        EXPECT_EQ(rowsOf("Log_Head"), logs);
+        EXPECT_EQ(rowsOf("Power_Event"), powerEvents) << "power events filed under the instrument read";
+        waitingForARead();
+        shoot(QStringLiteral("download-another-instrument-behind-the-port"));
+    }
+    qint64 rowsOf(const char* table) const {
+        return query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))).toInt(0, "n");
+    }
+
     const QByteArray imageB = demoinstrument::image("SIM0002", "STATION-B", "USERB", QDate::currentDate());
     QString serialA;
 };
@@ -1421,6 +1490,57 @@ TEST_F(ClearOnTheDesk, DISABLED_APowerOffQuestionOverACableSwapLeavesTheCommands
 }
 TEST_F(ClearOnTheDesk, DISABLED_APowerOffQuestionOverACableSwapLeavesTheCommandsWaitingInJapanese) {
     powerOffQuestionOverASwap(platform::UiLanguage::Japanese);
+}
+TEST_F(ClearOnTheDesk, DISABLED_NoClockWrittenAndNoLogsReadOfAnotherInstrumentInEnglish) {
+    clockAndLogsOfTheInstrumentRead(platform::UiLanguage::English);
+}
+TEST_F(ClearOnTheDesk, DISABLED_NoClockWrittenAndNoLogsReadOfAnotherInstrumentInJapanese) {
+    clockAndLogsOfTheInstrumentRead(platform::UiLanguage::Japanese);
+}
+
+// The automatic download with data removal; in the middle of A's memory read another instrument (B,
+// its own serial number and memory) takes A's place behind the port that stays. Nothing of that read
+// is stored and nothing is erased; the instrument is switched off, and after the reset the screen
+// says that the memory read came from two instruments, and the run ends red.
+class TwoInstrumentsOnTheDesk : public OnTheDesk {
+protected:
+    void readFromTwo(platform::UiLanguage language) {
+        platform::setUiLanguage(language);
+        const QString serialA = instrumentIdentity().section(QLatin1Char('/'), 0, 0);
+        const QByteArray imageB =
+            demoinstrument::image("SIM0002", "STATION-B", "USERB", QDate::currentDate());
+        pty.withSimulator([&](zdsim::InstrumentSimulator& s) {
+            s.setPowerOnAfter(600000);  // one run: the screen stays as it ended
+            // From the second memory block on, B answers.
+            s.setBeforeAnswer([&s, imageB, blocks = 0](const QByteArray& body) mutable {
+                if (!body.startsWith("EP,R,") || ++blocks != 2) return;
+                s.setValue("IN", QByteArray("SIM0002").leftJustified(s.value("IN").size(), ' '));
+                s.setImage(imageB);
+            });
+        });
+        ASSERT_TRUE(startWindow());
+        const QString told = modMain::LoadResText(5890, QStringLiteral("SIM0002"), serialA).trimmed();
+        ASSERT_TRUE(
+            waitFor([&] { return infoText().contains(told) && poweredOff() && !running(); }, runBoundMs))
+            << infoText().toStdString();
+        ASSERT_TRUE(betweenRuns());
+        EXPECT_EQ(runs(), 0) << "an erase";
+        EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head")).toInt(0, "n"), 0);
+        EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS n FROM Power_Event")).toInt(0, "n"), 0);
+        const std::vector<InfoLine> lines = stepLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), InfoLine{told, DownloadControl::kRed}), lines.end());
+        EXPECT_EQ(lines.back(), (InfoLine{modMain::LoadResText(5411).trimmed(), DownloadControl::kRed}))
+            << infoText().toStdString();
+        shoot(QStringLiteral("automatic-download-from-two-instruments"));
+    }
+};
+
+TEST_F(TwoInstrumentsOnTheDesk, DISABLED_AMemoryReadFromTwoInstrumentsStoresAndErasesNothingInEnglish) {
+    readFromTwo(platform::UiLanguage::English);
+}
+TEST_F(TwoInstrumentsOnTheDesk, DISABLED_AMemoryReadFromTwoInstrumentsStoresAndErasesNothingInJapanese) {
+    readFromTwo(platform::UiLanguage::Japanese);
 }
 
 // The program started before the instrument's cable is plugged in: the port its name leads to is
@@ -1599,6 +1719,18 @@ TEST(Desk, APowerOffQuestionOpenOverACableSwapLeavesTheCommandsWaitingForARead) 
     SKIP_WITHOUT_A_DESK();
     runOnADeskInBothLanguages(
         QStringLiteral("ClearOnTheDesk.DISABLED_APowerOffQuestionOverACableSwapLeavesTheCommandsWaiting"));
+}
+
+TEST(Desk, NoClockIsWrittenAndNoLogsAreReadOfAnInstrumentNotRead) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADeskInBothLanguages(
+        QStringLiteral("ClearOnTheDesk.DISABLED_NoClockWrittenAndNoLogsReadOfAnotherInstrument"));
+}
+
+TEST(Desk, AMemoryReadFromTwoInstrumentsStoresAndErasesNothing) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADeskInBothLanguages(QStringLiteral(
+        "TwoInstrumentsOnTheDesk.DISABLED_AMemoryReadFromTwoInstrumentsStoresAndErasesNothing"));
 }
 
 TEST(Desk, APortPluggedInAfterTheStartIsFoundAndARunWorks) {

@@ -36,13 +36,14 @@ TEST_F(NotificationsTest, ConnectAndLinkLoss) {
     EXPECT_EQ(buttons(), QStringLiteral("1 1 0 0 1 0 | set 1"));
     EXPECT_EQ(lamp(0), QColor(0, 255, 0));
     EXPECT_EQ(lamp(1), QColor(0, 255, 0));
-    // Update writes only what the Set page shows: not before the instrument is read.
+    // Update and Date/Time Set write only into the instrument the Set page shows: not before it is read.
     EXPECT_FALSE(update()->isEnabled());
-    EXPECT_TRUE(dateTime()->isEnabled());
+    EXPECT_FALSE(dateTime()->isEnabled());
     EXPECT_EQ(stepLines().front(), (InfoLine{modMain::LoadResText(5432, modMain::InstrumentIdText).trimmed(),
                                              DownloadControl::kBlue}));
     click(1);  // Instrument Information
     EXPECT_TRUE(update()->isEnabled());
+    EXPECT_TRUE(dateTime()->isEnabled());
 
     port->setCableConnected(false);
     ASSERT_TRUE(runUntil([&] { return !device().Connected(); }));

@@ -230,7 +230,7 @@ TEST_F(SetCommandsTest, DateTimeSetSendsThePcClockAndMovesTheOffsetOnlyOnSuccess
     sim.clearLog();
     dialogs.prompts.clear();
     EXPECT_TRUE(setClock());
-    EXPECT_EQ(sim.requestBodies(), QList<QByteArray>{"HC,W,250607080910"});
+    EXPECT_EQ(sim.requestBodies(), (QList<QByteArray>{"IN,R,", "HC,W,250607080910"}));
     EXPECT_EQ(sim.clock(), QDateTime(QDate(2025, 6, 7), QTime(8, 9, 10)));
     EXPECT_EQ(ins().SysDateOffset(), 0);
     EXPECT_EQ(newInfo().back(), kUploadDone);
@@ -259,8 +259,8 @@ TEST_F(SetCommandsTest, ALinkLostDuringUpdateLeavesTheButtonsOff) {
 namespace {
 
 // Edits kept while the instrument is connected and not read (as after a power-off that ended a
-// run): the page shows no instrument, Update is not offered and, called all the same, writes
-// nothing and asks nothing. Read again, the page shows the edit and Update writes it.
+// run): the page shows no instrument, Update and Date/Time Set are not offered and, called all the
+// same, write nothing and ask nothing. Read again, the page shows the edit and Update writes it.
 TEST_F(SetCommandsTest, UpdateWritesNothingThePageDoesNotShow) {
     testsupport::editBox(*set().txtOption[2], "OPERATOR");
     ins().setCommFlags(false);  // not read on this connection
@@ -268,8 +268,9 @@ TEST_F(SetCommandsTest, UpdateWritesNothingThePageDoesNotShow) {
     EXPECT_FALSE(set().lblNoInstrument->isHidden());
     EXPECT_TRUE(set().txtOption[2]->text().isEmpty());
     EXPECT_FALSE(set().cmdOption[0]->isEnabled());
-    EXPECT_TRUE(set().cmdOption[1]->isEnabled());
+    EXPECT_FALSE(set().cmdOption[1]->isEnabled());
     EXPECT_FALSE(update());
+    EXPECT_FALSE(setClock());
     EXPECT_TRUE(sim.requestBodies().isEmpty());
     EXPECT_TRUE(dialogs.prompts.isEmpty());
     EXPECT_TRUE(ins().Change_UserID());

@@ -314,6 +314,7 @@ QByteArray InstrumentSimulator::replyData(const QByteArray& body, bool* raw, boo
 std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body) {
     m_bodies << body;
     if (m_poweredOff) return {};
+    if (m_beforeAnswer) m_beforeAnswer(body);
     SimFault* fault = takeFault(body);
     if (fault) {
         switch (fault->kind) {

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace zdsim {
@@ -106,6 +108,12 @@ public:
     // The noise line of NoiseLine and NoiseBefore, its CR included.
     static QByteArray noiseLine();
     void clearFaults() { m_faults.clear(); }
+    // Runs on every request before the instrument answers it (faults added there apply to it): what
+    // happens at the desk while the request travels, as another instrument taking this one's place
+    // behind a port that stays.
+    void setBeforeAnswer(std::function<void(const QByteArray& body)> hook) {
+        m_beforeAnswer = std::move(hook);
+    }
     bool poweredOff() const { return m_poweredOff; }
     // Switched on again: it answers from the next request on, its memory and settings as they were.
     void powerOn();
@@ -147,6 +155,7 @@ private:
     QByteArray m_image;
     QMap<QByteArray, int> m_frames;
     std::vector<SimFault> m_faults;
+    std::function<void(const QByteArray&)> m_beforeAnswer;
     QMap<int, int> m_faultSeen;  // matching requests seen per fault index
 
     QByteArray m_in;
