@@ -238,37 +238,59 @@ bool trailerConfirmed(QByteArrayView image, const std::vector<RingUnit>& units, 
 
 // ---- Samples past a log's end, in every ring shape
 
-// The trailer that closes the log whose header is unit `header`: the first after it where only records,
-// sections' marks and pages' erased rests lie between (the walk names any other unit there itself, and
-// a blank page ends the log); -1 where none does.
-qint64 ownTrailerOf(const std::vector<RingUnit>& units, size_t header) {
+// Where the log whose header is unit `header` ends: its own trailer, the first after it where only
+// records, sections' marks and pages' erased rests lie between; or, without one, the next header
+// (whole or with its mark or kind byte changed), a blank page, or the page `stopPage` where the ring's
+// structure ends it. Nothing where any other unit lies between: the walk names it itself.
+struct LogEnd {
+    qint64 unit = -1;  // the unit index of that end, -1: none
+    bool trailer = false;
+};
+LogEnd ownEndOf(const std::vector<RingUnit>& units, size_t header, qint32 stopPage) {
     const size_t n = units.size();
-    for (size_t step = 1; step < n; ++step) {
-        const RingUnit& u = units[(header + step) % n];
+    for (size_t step = 1; step <= n; ++step) {
+        const size_t k = (header + step) % n;
+        const RingUnit& u = units[k];
+        if (u.at == stopPage || k == header) return {qint64(k)};
         switch (u.unit) {
             case IntervalUnit::Trailer:
-                return qint64((header + step) % n);
+                return {qint64(k), true};
             case IntervalUnit::Record:
             case IntervalUnit::SectionMark:
                 continue;
             case IntervalUnit::BlankRest:
                 if (u.at % kPageSize != 0) continue;
-                return -1;
+                return {qint64(k)};
+            case IntervalUnit::Header:
+            case IntervalUnit::DamagedHeader:
+                return {qint64(k)};
             default:
-                return -1;
+                return {};
         }
     }
-    return -1;
+    return {};
 }
 
-// The log whose header is unit `header` holds samples past its end: its trailer stands, and two of its
-// witnesses deny the same samples (core/IntervalRingSamples.h).
-bool samplesPastItsEnd(QByteArrayView image, const std::vector<RingUnit>& units, size_t header) {
+// Why a log's samples are denied past its end, if they are.
+enum class PastItsEnd { No, PastTheirWitnesses, AheadOfTheOthers };
+
+// Whether the log whose header is unit `header` holds samples past its end: with its trailer, where two
+// of its witnesses deny the same samples; without one, where one gas runs more than one sample ahead of
+// the others (core/IntervalRingSamples.h). `stopPage`: where the ring's structure ends a log without its
+// trailer, -1: at the next header or blank page.
+PastItsEnd samplesPastItsEnd(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
+                             qint32 stopPage = -1) {
     const auto stamp = IntervalHeaderStampAt(image, units[header].at);
-    const qint64 trailer = ownTrailerOf(units, header);
-    if (!stamp || trailer < 0) return false;
-    return SamplesPastTheirWitnesses(image, units, header, size_t(trailer),
-                                     {stamp->gases, stamp->date, stamp->interval});
+    const LogEnd end = ownEndOf(units, header, stopPage);
+    if (!stamp || end.unit < 0) return PastItsEnd::No;
+    if (end.trailer)
+        return SamplesPastTheirWitnesses(image, units, header, size_t(end.unit),
+                                         {stamp->gases, stamp->date, stamp->interval})
+                   ? PastItsEnd::PastTheirWitnesses
+                   : PastItsEnd::No;
+    return SamplesAheadOfTheOthers(image, units, header, size_t(end.unit), stamp->gases)
+               ? PastItsEnd::AheadOfTheOthers
+               : PastItsEnd::No;
 }
 
 // A log that ran without its trailer into the next header (its power lost) ended before that log
@@ -398,6 +420,7 @@ RingRange fullIntervalRing(QByteArrayView image, const std::vector<RingUnit>& un
     r.kept = seam.kept;
     r.disputed = seam.disputed;
     r.samplesBeyond = seam.samplesBeyond;
+    r.samplesAhead = seam.samplesAhead;
     r.outOfCount = seam.outOfCount;
     return r;
 }
@@ -555,12 +578,23 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     const qint32 newestAt = headers[newest].stamp.at;
     if (std::find(seam.kept.begin(), seam.kept.end(), newestAt) != seam.kept.end()) end = {};
     if (end.end == NewestEnd::Unknown) keep(seam.kept, newestAt);
-    // Of every log the walk reads to its trailer, whether samples run past its end.
+    // Of every log the walk reads, whether samples run past its end: the newest stopped without its
+    // trailer up to where the overwritten tail begins.
     for (size_t k = 0; k < m; ++k) {
         const qint32 at = headers[k].stamp.at;
         if (std::find(seam.kept.begin(), seam.kept.end(), at) != seam.kept.end()) continue;
-        if (k == newest && end.end != NewestEnd::Trailer) continue;
-        if (samplesPastItsEnd(image, units, headers[k].unit)) seam.samplesBeyond.push_back(at);
+        if (k == newest && end.end == NewestEnd::Unknown) continue;
+        const qint32 stop = k == newest && end.end == NewestEnd::Stopped ? end.tail : -1;
+        switch (samplesPastItsEnd(image, units, headers[k].unit, stop)) {
+            case PastItsEnd::PastTheirWitnesses:
+                seam.samplesBeyond.push_back(at);
+                break;
+            case PastItsEnd::AheadOfTheOthers:
+                seam.samplesAhead.push_back(at);
+                break;
+            case PastItsEnd::No:
+                break;
+        }
     }
     seam.newest = newestAt;
     seam.oldest = headers[(newest + 1) % m].stamp.at;
@@ -574,12 +608,20 @@ namespace {
 
 // The logs of a ring with a blank page whose samples run past their end (a full ring's come with its
 // seam).
-std::vector<qint32> logsWithSamplesPastTheirEnd(QByteArrayView image, const std::vector<RingUnit>& units) {
-    std::vector<qint32> out;
-    for (size_t k = 0; k < units.size(); ++k)
-        if (units[k].unit == IntervalUnit::Header && samplesPastItsEnd(image, units, k))
-            out.push_back(units[k].at);
-    return out;
+void logsWithSamplesPastTheirEnd(QByteArrayView image, const std::vector<RingUnit>& units, RingRange& r) {
+    for (size_t k = 0; k < units.size(); ++k) {
+        if (units[k].unit != IntervalUnit::Header) continue;
+        switch (samplesPastItsEnd(image, units, k)) {
+            case PastItsEnd::PastTheirWitnesses:
+                r.samplesBeyond.push_back(units[k].at);
+                break;
+            case PastItsEnd::AheadOfTheOthers:
+                r.samplesAhead.push_back(units[k].at);
+                break;
+            case PastItsEnd::No:
+                break;
+        }
+    }
 }
 
 // Where the walk of a ring with a blank page starts and ends.
@@ -619,7 +661,7 @@ RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUni
     const auto [top, low] = FindRingEnds(image, kIntervalStart, kIntervalLastPage, kPageSize, IsBlankPage);
     if (low > kIntervalLastPage) return fullIntervalRing(image, units);
     RingRange r = ringWithBlankPage(image, units, top, low);
-    if (r.mode != 0) r.samplesBeyond = logsWithSamplesPastTheirEnd(image, units);
+    if (r.mode != 0) logsWithSamplesPastTheirEnd(image, units, r);
     return r;
 }
 

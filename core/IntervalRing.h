@@ -59,6 +59,8 @@ struct RingSeam {
     qint32 outOfCount = -1;  // a header whose log number breaks the count into and out of it
     // Logs read to their own trailer whose samples run past their end (core/IntervalRingSamples.h).
     std::vector<qint32> samplesBeyond{};
+    // Logs without their trailer, one gas of which runs more than one sample ahead of the others.
+    std::vector<qint32> samplesAhead{};
 };
 RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units);
 

@@ -245,6 +245,9 @@ struct RingRange {
     // Logs, in every ring shape, whose samples run past what their own trailer and their other gases
     // allow (a run raised on the line): named as damaged, not stored, the instrument keeps them.
     std::vector<qint32> samplesBeyond{};
+    // Logs without their trailer in which one gas runs more than one sample ahead of the others: named
+    // as damaged, not stored, the instrument keeps them.
+    std::vector<qint32> samplesAhead{};
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };
 // The newest unit in use (top; first - step when all are blank) and the first blank one (low;

@@ -244,7 +244,10 @@ private:
             keepOnInstrument();
         else if (std::find(m_range.samplesBeyond.begin(), m_range.samplesBeyond.end(), m_logAt) !=
                  m_range.samplesBeyond.end())
-            keepForItsSamples();
+            keepForItsSamples(records::kSamplesPastTheLogsEnd);
+        else if (std::find(m_range.samplesAhead.begin(), m_range.samplesAhead.end(), m_logAt) !=
+                 m_range.samplesAhead.end())
+            keepForItsSamples(records::kSamplesAheadOfTheOthers);
         else if (gasBlocksMisread)
             keepForItsGasBlocks();
         else if (field.what || records::IsBadDate(m_log->Header().Dates) || m_logAt == m_range.outOfCount)
@@ -267,10 +270,10 @@ private:
         m_sink.drop(*m_log, m_logs.keepDamagedLog(*m_log, m_logAt));
     }
 
-    // Samples that run past what the log's own trailer and its other gases allow (core/IntervalRing):
-    // named, not stored, and the instrument keeps it; its units pass as a kept log's.
-    void keepForItsSamples() {
-        name(m_logAt, records::kSamplesPastTheLogsEnd);
+    // Samples that run past what the log's own witnesses allow (core/IntervalRing): named, not
+    // stored, and the instrument keeps it; its units pass as a kept log's.
+    void keepForItsSamples(const char* why) {
+        name(m_logAt, why);
         struck();
         m_state = State::Tail;
     }

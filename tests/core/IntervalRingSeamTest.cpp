@@ -581,7 +581,7 @@ const std::vector<SeamCase>& seamCases() {
          }},
         {"the tail's trailer retagged and dated as the newest's own, its samples not the newest's: its end "
          "cannot be told",
-         19,
+         20,
          {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::NoRoom},
          [](QByteArray& b, const Ring& r) {
              const qint32 header = r.logs.back().header, tail = TrailerAfter(b, header);
