@@ -56,7 +56,7 @@ public:
         try {
             if (m_range.newest < 0) lookBeforeStart();
             for (qint32 at : m_range.disputed) name(at, records::kSeamDisputed);
-            if (m_range.outOfCount >= 0) name(m_range.outOfCount + 2, records::kLogNumberOutOfCount);
+            for (qint32 at : m_range.outOfCount) name(at + 2, records::kLogNumberOutOfCount);
             while (step()) m_logs.yieldNow(m_sinceYield);
             closeTrendFile();
             return !m_logs.m_refused && !m_cut;
@@ -250,9 +250,14 @@ private:
             keepForItsSamples(records::kSamplesAheadOfTheOthers);
         else if (gasBlocksMisread)
             keepForItsGasBlocks();
-        else if (field.what || records::IsBadDate(m_log->Header().Dates) || m_logAt == m_range.outOfCount)
+        else if (field.what || records::IsBadDate(m_log->Header().Dates) || offTheCount())
             struck();
         return true;
+    }
+
+    bool offTheCount() const {
+        return std::find(m_range.outOfCount.begin(), m_range.outOfCount.end(), m_logAt) !=
+               m_range.outOfCount.end();
     }
 
     // A gas block listed twice or of a scale or unit no gas has reads one gas's samples under another

@@ -9,6 +9,8 @@
 //   kept, every other log stored;
 // - a log without its trailer (the newest still logging, or one whose power was lost) whose run was
 //   raised on the line runs one gas past the others: named, listed as not stored, the memory kept;
+// - a log number changed on the line in a full ring names its own header and no sound neighbour: that
+//   log is not stored, nor any log whose end the numbers then leave untold, and the memory is kept;
 // - a clock set while the oldest log, or the log before the newest, ran keeps no sound log: where the
 //   newest stopped at its page's last byte only the newest is kept; the others are stored as the ring
 //   read with its gap erased (the truth) stores them.
@@ -320,6 +322,74 @@ TEST_F(RingWitnessesProgramTest, ARunRaisedInALogWithoutItsTrailerIsNamedAndTheL
         others.erase(struck.names);
         EXPECT_EQ(namesIn(logs), others);
         EXPECT_TRUE(holdsLineStarting(listed));
+        if (n == 0) programKeeps(QStringLiteral("program%1").arg(n), line);
+        ++n;
+    }
+}
+
+// One header's log number with its high byte changed in a full ring: the oldest, a middle one, the one
+// before the newest, the newest (closed with its trailer, or stopped where its page's erased rest shows
+// it). The numbers count on by one, so the header whose number breaks the count into and out of it is
+// named, its log listed as not stored and the memory kept; every other log is stored, none with a
+// number not its own. Where the newest stopped at its page's last byte, the oldest's changed number
+// leaves the seam on either side of it: the newest is kept as ever, and the oldest, whose end that
+// leaves untold, too.
+TEST_F(RingWitnessesProgramTest, AChangedLogNumberNamesItsOwnHeaderAndNoSoundNeighbour) {
+    const FullRingWish closed{.minGapPages = 1};
+    const FullRingWish open{
+        .minGapPages = 1, .newestStop = FullRingWish::Stop::WithRoom, .tailGasListed = true};
+    const FullRingWish stopped{.oldestPage = std::pair{0x4B000, 0x4B000},
+                               .newestStop = FullRingWish::Stop::NoRoom};
+    struct Case {
+        const char* name;
+        FullRingWish wish;
+        std::function<size_t(const Ring&)> log;
+        bool newestKept = false;  // the newest's end untold: kept whatever
+    };
+    const auto oldest = [](const Ring&) { return size_t(0); };
+    const auto newest = [](const Ring& r) { return r.logs.size() - 1; };
+    const Case cases[] = {
+        {"the oldest, the newest closed", closed, oldest},
+        {"a middle one", closed, [](const Ring& r) { return r.logs.size() / 2; }},
+        {"the one before the newest", closed, [](const Ring& r) { return r.logs.size() - 2; }},
+        {"the newest, closed", closed, newest},
+        {"the newest, stopped where its erased rest shows it", open, newest},
+        {"the oldest, the newest stopped where its erased rest shows it", open, oldest},
+        {"the oldest, the newest stopped at its page's last byte", stopped, oldest, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Ring ring;
+        size_t k = 0;
+        for (quint32 seed = 6401 + 20 * quint32(n);; ++seed) {
+            ASSERT_LT(seed, 6421 + 20 * quint32(n)) << c.name << ": no ring of such a log";
+            ring = IntervalRingWriter(seed).full(c.wish);
+            k = c.log(ring);
+            // A log stored whole by a sound read, and, where the newest is kept, an oldest whose end no
+            // trailer in its header's page tells.
+            if (ring.logs.size() >= 5 && ring.logs[k].stored &&
+                (!c.newestKept || (testimage::TrailerAfter(ring.bytes, ring.logs[k].header) & ~0xFF) !=
+                                      (ring.logs[k].header & ~0xFF)))
+                break;
+        }
+        const testimage::StoredInterval& changed = ring.logs[k];
+        SCOPED_TRACE(std::string(c.name) + ": " + ring.describe().toStdString() +
+                     QStringLiteral(", log at %1h").arg(changed.header, 0, 16).toStdString());
+        QByteArray bytes = ring.bytes;
+        testimage::SetWord(bytes, changed.header + 2,
+                           quint16(testimage::LogNoOf(bytes, changed.header) + 0x100));
+        useImage(usualWith(bytes));
+        const QString line = ringLine(changed.header + 2, records::kLogNumberOutOfCount);
+        const auto logs = keptRun(QStringLiteral("inprocess%1").arg(n), line);
+        std::set<QString> others = namesOf(ring);
+        others.erase(changed.names);
+        if (c.newestKept) others.erase(ring.logs.back().names);
+        EXPECT_EQ(namesIn(logs), others);
+        // No log stored under a number that is not its own.
+        for (const testimage::StoredInterval& log : ring.logs)
+            if (logs.count(log.names))
+                EXPECT_TRUE(logs.at(log.names).front().contains(QStringLiteral("LogNo=%1|").arg(log.logNo)))
+                    << logs.at(log.names).front().toStdString();
         if (n == 0) programKeeps(QStringLiteral("program%1").arg(n), line);
         ++n;
     }
