@@ -71,9 +71,12 @@ public:
             throw;
         } catch (const std::exception& e) {
             qCWarning(lcCaught) << "interval trend walk ended:" << e.what();
-            // A header that cannot be read whole cannot name its log truly: that log is never stored;
-            // nor is a log the walk left half read.
-            if (m_inHeader && m_log) m_log->setError(true);
+            // A header that cannot be read whole cannot name its log truly: that log is never stored,
+            // and is listed with what of its header was read; nor is a log the walk left half read.
+            if (m_inHeader && m_log && !m_log->Error()) {
+                m_log->setError(true);
+                m_logs.leaveUnstored(*m_log, records::UnstoredWhy::Damaged, m_logAt);
+            }
             if (!m_inHeader && logOpen()) struck();
             return false;
         }
