@@ -11,6 +11,7 @@
 
 #include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
+#include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "platform/Trace.h"
 #include "records/IntervalTrendSink.h"
@@ -509,7 +510,8 @@ private:
 
     bool m_tailBegins = false;  // past the newest log's end, before the tail's first unit
 
-    records::IntervalTrendSink m_sink{[this](clsInterval& log) { m_logs.refuseLog(log); }};
+    records::IntervalTrendSink m_sink{[this](clsInterval& log) { m_logs.refuseLog(log); },
+                                      *m_logs.m_database};
     QElapsedTimer m_sinceYield;
 };
 
@@ -530,12 +532,17 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     if (range.start == -1 || range.mode == 0) return false;
     m_reading = true;
     m_refused = false;
+    m_database.emplace(modMain::DatabasePath);
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_reading};
     return Walk(*this, image, units, range).run();
 }
+platform::Database* clsIntervals::sharedDatabase(const QString& path) {
+    return m_database && m_database->path() == path ? m_database->get() : nullptr;
+}
+
 void clsIntervals::refuseLog(clsInterval& log) {
     if (log.Error()) return;  // one line per log, not one per data section
     log.setError(true);
@@ -548,7 +555,7 @@ void clsIntervals::refuseLog(clsInterval& log) {
 bool clsIntervals::keepDamagedLog(clsInterval& log, qint64 place) {
     log.setError(true);
     // A log a sound read stored before stays stored: it is no log left unstored.
-    if (!log.CheckDuplicate()) leaveUnstored(log, records::UnstoredWhy::Damaged, place);
+    if (!log.CheckDuplicate(*m_database)) leaveUnstored(log, records::UnstoredWhy::Damaged, place);
     return !trendFileShared(log);
 }
 

@@ -133,3 +133,30 @@ TEST_F(StruckIntervalLogTest, ALogInWhichDamageWasNamedStoresNothingAndIsListed)
 }
 
 }  // namespace
+
+namespace {
+
+// A second import of the same memory, every log stored already: the walk looks up each log whose
+// trend file stands, and the logs are stored through the connection those lookups opened, one for the
+// import. Its file moved away after the walk, the store still goes to it.
+TEST_F(StruckIntervalLogTest, AReimportLooksUpAndStoresThroughOneConnection) {
+    MemoryImageBuilder b;
+    std::vector<IntervalLog> logs;
+    for (int n = 0; n < 3; ++n) logs.push_back(everykind::intervalLog(n, 120));
+    b.placeIntervalLogs(logs);
+    ASSERT_EQ(readAndStore(b.image()).stored.size(), 3);
+    clsIntervals again;
+    ASSERT_TRUE(again.ReadBinaryLog(imagePath));
+    const QString moved = modMain::DatabasePath + QStringLiteral(".moved");
+    ASSERT_TRUE(QFile::rename(modMain::DatabasePath, moved));
+    bool stored = false;
+    EXPECT_NO_THROW(
+        stored = records::StoreEachLog(again, instrument,
+                                       [](clsInterval& log, platform::Database& db) { log.StoreInto(db); }));
+    EXPECT_TRUE(stored);
+    EXPECT_FALSE(QFile::exists(modMain::DatabasePath));
+    ASSERT_TRUE(QFile::rename(moved, modMain::DatabasePath));
+    EXPECT_EQ(rowCount("Log_Head"), 3);
+}
+
+}  // namespace
