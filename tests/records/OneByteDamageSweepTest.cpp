@@ -957,6 +957,8 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
         logs.push_back(log);
     }
     change(logs);
+    // Numbered one by one, as the instrument numbers its logs.
+    for (size_t n = 0; n < logs.size(); ++n) logs[n].header.logNo = quint16(101 + n);
     for (IntervalLog& log : logs)
         for (size_t i = 0; i < log.sections[0].size(); ++i)
             if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
