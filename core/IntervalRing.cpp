@@ -274,21 +274,20 @@ LogEnd ownEndOf(const std::vector<RingUnit>& units, size_t header, qint32 stopPa
 // Why a log's samples are denied past its end, if they are.
 enum class PastItsEnd { No, PastTheirWitnesses, AheadOfTheOthers };
 
-// Whether the log whose header is unit `header` holds samples past its end: with its trailer, where two
-// of its witnesses deny the same samples; without one, where one gas runs more than one sample ahead of
-// the others (core/IntervalRingSamples.h). `stopPage`: where the ring's structure ends a log without its
-// trailer, -1: at the next header or blank page.
+// Whether the log whose header, stamped `stamp`, is unit `header` holds samples past its end: with its
+// trailer, where two of its witnesses deny the same samples; without one, where one gas runs more than
+// one sample ahead of the others (core/IntervalRingSamples.h). `stopPage`: where the ring's structure
+// ends a log without its trailer, -1: at the next header or blank page.
 PastItsEnd samplesPastItsEnd(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
-                             qint32 stopPage = -1) {
-    const auto stamp = IntervalHeaderStampAt(image, units[header].at);
+                             const IntervalHeaderStamp& stamp, qint32 stopPage = -1) {
     const LogEnd end = ownEndOf(units, header, stopPage);
-    if (!stamp || end.unit < 0) return PastItsEnd::No;
+    if (end.unit < 0) return PastItsEnd::No;
     if (end.trailer)
         return SamplesPastTheirWitnesses(image, units, header, size_t(end.unit),
-                                         {stamp->gases, stamp->date, stamp->interval})
+                                         {stamp.gases, stamp.date, stamp.interval})
                    ? PastItsEnd::PastTheirWitnesses
                    : PastItsEnd::No;
-    return SamplesAheadOfTheOthers(image, units, header, size_t(end.unit), stamp->gases)
+    return SamplesAheadOfTheOthers(image, units, header, size_t(end.unit), stamp.gases)
                ? PastItsEnd::AheadOfTheOthers
                : PastItsEnd::No;
 }
@@ -609,7 +608,7 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
         if (std::find(seam.kept.begin(), seam.kept.end(), at) != seam.kept.end()) continue;
         if (k == newest && end.end == NewestEnd::Unknown) continue;
         const qint32 stop = k == newest && end.end == NewestEnd::Stopped ? end.tail : -1;
-        switch (samplesPastItsEnd(image, units, headers[k].unit, stop)) {
+        switch (samplesPastItsEnd(image, units, headers[k].unit, headers[k].stamp, stop)) {
             case PastItsEnd::PastTheirWitnesses:
                 seam.samplesBeyond.push_back(at);
                 break;
@@ -635,7 +634,9 @@ namespace {
 void logsWithSamplesPastTheirEnd(QByteArrayView image, const std::vector<RingUnit>& units, RingRange& r) {
     for (size_t k = 0; k < units.size(); ++k) {
         if (units[k].unit != IntervalUnit::Header) continue;
-        switch (samplesPastItsEnd(image, units, k)) {
+        const auto stamp = IntervalHeaderStampAt(image, units[k].at);
+        if (!stamp) continue;
+        switch (samplesPastItsEnd(image, units, k, *stamp)) {
             case PastItsEnd::PastTheirWitnesses:
                 r.samplesBeyond.push_back(units[k].at);
                 break;
