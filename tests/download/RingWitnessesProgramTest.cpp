@@ -79,6 +79,20 @@ bool raisable(const Ring& r, const testimage::StoredInterval& log) {
            lastShortRun(r.bytes, log.header) >= 0;
 }
 
+// The first ring made from a seed of `first` on (twenty at most) whose log `which` picks `fits`, with
+// that log's index.
+std::pair<Ring, size_t> firstRingWhere(quint32 first, const std::function<Ring(quint32)>& make,
+                                       const std::function<size_t(const Ring&)>& which,
+                                       const std::function<bool(const Ring&, size_t)>& fits) {
+    for (quint32 seed = first; seed < first + 20; ++seed) {
+        Ring ring = make(seed);
+        const size_t k = which(ring);
+        if (fits(ring, k)) return {ring, k};
+    }
+    ADD_FAILURE() << "no ring of such a log from seed " << first;
+    return {};
+}
+
 class RingWitnessesProgramTest : public ProgramRunFixture {
 protected:
     // The image handed to both simulators.
@@ -290,17 +304,13 @@ TEST_F(RingWitnessesProgramTest, ARunRaisedInALogWithoutItsTrailerIsNamedAndTheL
     };
     int n = 0;
     for (const Case& c : cases) {
-        Ring ring;
-        size_t k = 0;
-        for (quint32 seed = 6301 + 20 * quint32(n);; ++seed) {
-            ASSERT_LT(seed, 6321 + 20 * quint32(n)) << c.name << ": no ring of such a log";
-            ring = c.ring(seed);
-            k = c.log(ring);
-            const testimage::StoredInterval& log = ring.logs[k];
-            if (log.stored && !log.barHole && gasesOf(log) >= 2 &&
-                lastShortRun(ring.bytes, log.header, ring.newestEnd) >= 0)
-                break;
-        }
+        const auto [ring, k] =
+            firstRingWhere(6301 + 20 * quint32(n), c.ring, c.log, [](const Ring& r, size_t k) {
+                const testimage::StoredInterval& log = r.logs[k];
+                return log.stored && !log.barHole && gasesOf(log) >= 2 &&
+                       lastShortRun(r.bytes, log.header, r.newestEnd) >= 0;
+            });
+        ASSERT_FALSE(ring.logs.empty()) << c.name;
         const testimage::StoredInterval& struck = ring.logs[k];
         SCOPED_TRACE(std::string(c.name) + ": " + ring.describe().toStdString() +
                      QStringLiteral(", log at %1h").arg(struck.header, 0, 16).toStdString());
@@ -359,19 +369,17 @@ TEST_F(RingWitnessesProgramTest, AChangedLogNumberNamesItsOwnHeaderAndNoSoundNei
     };
     int n = 0;
     for (const Case& c : cases) {
-        Ring ring;
-        size_t k = 0;
-        for (quint32 seed = 6401 + 20 * quint32(n);; ++seed) {
-            ASSERT_LT(seed, 6421 + 20 * quint32(n)) << c.name << ": no ring of such a log";
-            ring = IntervalRingWriter(seed).full(c.wish);
-            k = c.log(ring);
-            // A log stored whole by a sound read, and, where the newest is kept, an oldest whose end no
-            // trailer in its header's page tells.
-            if (ring.logs.size() >= 5 && ring.logs[k].stored &&
-                (!c.newestKept || (testimage::TrailerAfter(ring.bytes, ring.logs[k].header) & ~0xFF) !=
-                                      (ring.logs[k].header & ~0xFF)))
-                break;
-        }
+        // A log stored whole by a sound read, and, where the newest is kept, an oldest whose end no
+        // trailer in its header's page tells.
+        const auto [ring, k] = firstRingWhere(
+            6401 + 20 * quint32(n), [&](quint32 seed) { return IntervalRingWriter(seed).full(c.wish); },
+            c.log,
+            [&](const Ring& r, size_t k) {
+                return r.logs.size() >= 5 && r.logs[k].stored &&
+                       (!c.newestKept || (testimage::TrailerAfter(r.bytes, r.logs[k].header) & ~0xFF) !=
+                                             (r.logs[k].header & ~0xFF));
+            });
+        ASSERT_FALSE(ring.logs.empty()) << c.name;
         const testimage::StoredInterval& changed = ring.logs[k];
         SCOPED_TRACE(std::string(c.name) + ": " + ring.describe().toStdString() +
                      QStringLiteral(", log at %1h").arg(changed.header, 0, 16).toStdString());
