@@ -706,7 +706,10 @@ Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
         for (;;) {
             RingLog log = nextLog(chance(15), 1 + int(draw(chance(20) ? 3000 : 400)));
             Tape trial = tape;
-            if (trial.lay(log).end > lastPage - 4 * kPage) break;
+            if (trial.lay(log).end > lastPage - 4 * kPage) {
+                --m_logNo;  // not written: its number is the newest's
+                break;
+            }
             placed.emplace_back(log, tape.lay(log));
         }
         // The log before the newest lost its power while logging: no trailer.
