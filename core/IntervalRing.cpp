@@ -238,37 +238,58 @@ bool trailerConfirmed(QByteArrayView image, const std::vector<RingUnit>& units, 
 
 // ---- Samples past a log's end, in every ring shape
 
-// The trailer that closes the log whose header is unit `header`: the first after it where only records,
-// sections' marks and pages' erased rests lie between (the walk names any other unit there itself, and
-// a blank page ends the log); -1 where none does.
-qint64 ownTrailerOf(const std::vector<RingUnit>& units, size_t header) {
+// Where the log whose header is unit `header` ends: its own trailer, the first after it where only
+// records, sections' marks and pages' erased rests lie between; or, without one, the next header
+// (whole or with its mark or kind byte changed), a blank page, or the page `stopPage` where the ring's
+// structure ends it. Nothing where any other unit lies between: the walk names it itself.
+struct LogEnd {
+    qint64 unit = -1;  // the unit index of that end, -1: none
+    bool trailer = false;
+};
+LogEnd ownEndOf(const std::vector<RingUnit>& units, size_t header, qint32 stopPage) {
     const size_t n = units.size();
-    for (size_t step = 1; step < n; ++step) {
-        const RingUnit& u = units[(header + step) % n];
+    for (size_t step = 1; step <= n; ++step) {
+        const size_t k = (header + step) % n;
+        const RingUnit& u = units[k];
+        if (u.at == stopPage || k == header) return {qint64(k)};
         switch (u.unit) {
             case IntervalUnit::Trailer:
-                return qint64((header + step) % n);
+                return {qint64(k), true};
             case IntervalUnit::Record:
             case IntervalUnit::SectionMark:
                 continue;
             case IntervalUnit::BlankRest:
                 if (u.at % kPageSize != 0) continue;
-                return -1;
+                return {qint64(k)};
+            case IntervalUnit::Header:
+            case IntervalUnit::DamagedHeader:
+                return {qint64(k)};
             default:
-                return -1;
+                return {};
         }
     }
-    return -1;
+    return {};
 }
 
-// The log whose header is unit `header` holds samples past its end: its trailer stands, and two of its
-// witnesses deny the same samples (core/IntervalRingSamples.h).
-bool samplesPastItsEnd(QByteArrayView image, const std::vector<RingUnit>& units, size_t header) {
-    const auto stamp = IntervalHeaderStampAt(image, units[header].at);
-    const qint64 trailer = ownTrailerOf(units, header);
-    if (!stamp || trailer < 0) return false;
-    return SamplesPastTheirWitnesses(image, units, header, size_t(trailer),
-                                     {stamp->gases, stamp->date, stamp->interval});
+// Why a log's samples are denied past its end, if they are.
+enum class PastItsEnd { No, PastTheirWitnesses, AheadOfTheOthers };
+
+// Whether the log whose header, stamped `stamp`, is unit `header` holds samples past its end: with its
+// trailer, where two of its witnesses deny the same samples; without one, where one gas runs more than
+// one sample ahead of the others (core/IntervalRingSamples.h). `stopPage`: where the ring's structure
+// ends a log without its trailer, -1: at the next header or blank page.
+PastItsEnd samplesPastItsEnd(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
+                             const IntervalHeaderStamp& stamp, qint32 stopPage = -1) {
+    const LogEnd end = ownEndOf(units, header, stopPage);
+    if (end.unit < 0) return PastItsEnd::No;
+    if (end.trailer)
+        return SamplesPastTheirWitnesses(image, units, header, size_t(end.unit),
+                                         {stamp.gases, stamp.date, stamp.interval})
+                   ? PastItsEnd::PastTheirWitnesses
+                   : PastItsEnd::No;
+    return SamplesAheadOfTheOthers(image, units, header, size_t(end.unit), stamp.gases)
+               ? PastItsEnd::AheadOfTheOthers
+               : PastItsEnd::No;
 }
 
 // A log that ran without its trailer into the next header (its power lost) ended before that log
@@ -315,20 +336,42 @@ void keep(std::vector<qint32>& kept, qint32 header) {
     if (std::find(kept.begin(), kept.end(), header) == kept.end()) kept.push_back(header);
 }
 
-// What the log numbers say of the seam. They count on round the ring save after the newest log. A
-// number that breaks the count both into and out of its header is that header's damage, not the seam.
+// What the log numbers say of the seam. The instrument numbers its logs one by one, so they count on
+// by one round the ring save after the newest log. A number that breaks the count both into and out of
+// its header is that header's damage, not the seam.
 struct Numbers {
-    std::optional<size_t> seam;        // the newest log, where the numbers tell it
-    std::vector<size_t> candidates;    // otherwise the logs that could be the newest
-    std::optional<size_t> outOfCount;  // a header whose own number breaks the count
+    std::optional<size_t> seam;      // the newest log, where the numbers tell it
+    std::vector<size_t> candidates;  // otherwise the logs that could be the newest
+    // Headers whose own number breaks the count: one, or two where the numbers cannot tell which of
+    // them changed.
+    std::vector<size_t> outOfCount;
+    bool offCount(size_t k) const {
+        return std::find(outOfCount.begin(), outOfCount.end(), k) != outOfCount.end();
+    }
 };
+
+// The count goes on by one from the header `k` to the one after it.
+bool countsOn(const std::vector<RingHeader>& headers, size_t k) {
+    const size_t m = headers.size();
+    return headers[(k + 1) % m].stamp.logNo == quint16(headers[k].stamp.logNo + 1);
+}
+
+// The headers whose number breaks the count into and out of them whose neighbours' numbers bridge them
+// by two: the number of each could alone have changed.
+std::vector<size_t> bridgedByTwo(const std::vector<RingHeader>& headers, const std::vector<size_t>& both) {
+    const size_t m = headers.size();
+    std::vector<size_t> off;
+    for (size_t h : both)
+        if (headers[(h + 1) % m].stamp.logNo == quint16(headers[(h + m - 1) % m].stamp.logNo + 2))
+            off.push_back(h);
+    return off;
+}
 
 Numbers readNumbers(const std::vector<RingHeader>& headers) {
     const size_t m = headers.size();
     std::vector<size_t> breaks;
     for (size_t k = 0; k < m; ++k)
-        if (qint16(quint16(headers[(k + 1) % m].stamp.logNo - headers[k].stamp.logNo)) <= 0)
-            breaks.push_back(k);
+        if (!countsOn(headers, k)) breaks.push_back(k);
     const auto breaksAt = [&](size_t k) {
         return std::find(breaks.begin(), breaks.end(), k) != breaks.end();
     };
@@ -341,40 +384,42 @@ Numbers readNumbers(const std::vector<RingHeader>& headers) {
     if (m >= 3)
         for (size_t k = 0; k < m; ++k)
             if (breaksAt((k + m - 1) % m) && breaksAt(k)) both.push_back(k);
-    // Next to the seam the newest's number breaks the count too: of the headers the count breaks into
-    // and out of, the one whose number alone is off is that without which the rest counts on round the
-    // ring but at one place, away from it, the count bridging it by the fewest logs (the instrument
-    // numbers its logs one by one).
+    // The seam where the header `h` alone is off the count: the break neither into nor out of it.
+    const auto seamBeside = [&](size_t h) {
+        std::vector<size_t> rest;
+        for (size_t k : breaks)
+            if (k != h && k != (h + m - 1) % m) rest.push_back(k);
+        return rest;
+    };
+    // Next to the seam the newest's number breaks the count too: the header whose number alone is off
+    // is the one whose neighbours count on by two across it, the seam the break away from it.
     if (both.size() > 1 && breaks.size() == 3) {
-        std::vector<size_t> off;
-        int fewest = 0x8000;
-        for (size_t h : both) {
-            const size_t before = (h + m - 1) % m, after = (h + 1) % m;
-            const int bridge = qint16(quint16(headers[after].stamp.logNo - headers[before].stamp.logNo));
-            if (bridge <= 0 || bridge > fewest) continue;
-            if (bridge < fewest) off.clear();
-            fewest = bridge;
-            off.push_back(h);
+        const std::vector<size_t> off = bridgedByTwo(headers, both);
+        if (off.size() == 1 && seamBeside(off.front()).size() == 1) {
+            n.outOfCount = off;
+            n.seam = seamBeside(off.front()).front();
+            return n;
         }
-        if (off.size() == 1) {
-            const size_t h = off.front(), before = (h + m - 1) % m;
-            n.outOfCount = h;
-            for (size_t k : breaks)
-                if (k != h && k != before) n.seam = k;
+        // Either of two numbers could have changed: both are named, and the seam is beside either.
+        if (off.size() == 2) {
+            n.outOfCount = off;
+            for (size_t h : off)
+                for (size_t k : seamBeside(h))
+                    if (std::find(n.candidates.begin(), n.candidates.end(), k) == n.candidates.end())
+                        n.candidates.push_back(k);
             return n;
         }
     }
     if (both.size() == 1) {
         const size_t h = both.front(), before = (h + m - 1) % m;
-        n.outOfCount = h;
-        std::vector<size_t> rest;
-        for (size_t k : breaks)
-            if (k != h && k != before) rest.push_back(k);
+        n.outOfCount = {h};
+        const std::vector<size_t> rest = seamBeside(h);
         if (rest.size() == 1) {
             n.seam = rest.front();
             return n;
         }
-        // The seam is on one side of that header or the other.
+        // Next to the seam: the oldest's number changed, or the newest's. The seam is on one side of that
+        // header or the other.
         if (rest.empty()) {
             n.candidates = {before, h};
             return n;
@@ -385,6 +430,7 @@ Numbers readNumbers(const std::vector<RingHeader>& headers) {
         for (size_t k = 0; k < m; ++k) n.candidates.push_back(k);
     return n;
 }
+
 // A ring with no blank page has been written round: its oldest surviving log is the one whose
 // header follows the newest log's, and the walk goes from there round the ring back to it. What lies
 // between the newest log's end and that header is the tail of the log the newest wrote over.
@@ -398,6 +444,7 @@ RingRange fullIntervalRing(QByteArrayView image, const std::vector<RingUnit>& un
     r.kept = seam.kept;
     r.disputed = seam.disputed;
     r.samplesBeyond = seam.samplesBeyond;
+    r.samplesAhead = seam.samplesAhead;
     r.outOfCount = seam.outOfCount;
     return r;
 }
@@ -515,8 +562,7 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     // structure place the seam, neither of its numbers off the count.
     const auto toldByNumbers = [&](size_t k) {
         const Stretch& s = stretches[k];
-        const bool nextToOff =
-            numbers.outOfCount && (k == *numbers.outOfCount || (k + 1) % m == *numbers.outOfCount);
+        const bool nextToOff = numbers.offCount(k) || numbers.offCount((k + 1) % m);
         return k != newest && (seamLocated || seamNumbered) && !nextToOff && s.stops.empty() &&
                !s.otherLogBegins && s.trailer >= 0;
     };
@@ -555,18 +601,29 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
     const qint32 newestAt = headers[newest].stamp.at;
     if (std::find(seam.kept.begin(), seam.kept.end(), newestAt) != seam.kept.end()) end = {};
     if (end.end == NewestEnd::Unknown) keep(seam.kept, newestAt);
-    // Of every log the walk reads to its trailer, whether samples run past its end.
+    // Of every log the walk reads, whether samples run past its end: the newest stopped without its
+    // trailer up to where the overwritten tail begins.
     for (size_t k = 0; k < m; ++k) {
         const qint32 at = headers[k].stamp.at;
         if (std::find(seam.kept.begin(), seam.kept.end(), at) != seam.kept.end()) continue;
-        if (k == newest && end.end != NewestEnd::Trailer) continue;
-        if (samplesPastItsEnd(image, units, headers[k].unit)) seam.samplesBeyond.push_back(at);
+        if (k == newest && end.end == NewestEnd::Unknown) continue;
+        const qint32 stop = k == newest && end.end == NewestEnd::Stopped ? end.tail : -1;
+        switch (samplesPastItsEnd(image, units, headers[k].unit, headers[k].stamp, stop)) {
+            case PastItsEnd::PastTheirWitnesses:
+                seam.samplesBeyond.push_back(at);
+                break;
+            case PastItsEnd::AheadOfTheOthers:
+                seam.samplesAhead.push_back(at);
+                break;
+            case PastItsEnd::No:
+                break;
+        }
     }
     seam.newest = newestAt;
     seam.oldest = headers[(newest + 1) % m].stamp.at;
     seam.end = end.end;
     seam.tail = end.tail;
-    if (numbers.outOfCount) seam.outOfCount = headers[*numbers.outOfCount].stamp.at;
+    for (size_t k : numbers.outOfCount) seam.outOfCount.push_back(headers[k].stamp.at);
     return seam;
 }
 
@@ -574,12 +631,22 @@ namespace {
 
 // The logs of a ring with a blank page whose samples run past their end (a full ring's come with its
 // seam).
-std::vector<qint32> logsWithSamplesPastTheirEnd(QByteArrayView image, const std::vector<RingUnit>& units) {
-    std::vector<qint32> out;
-    for (size_t k = 0; k < units.size(); ++k)
-        if (units[k].unit == IntervalUnit::Header && samplesPastItsEnd(image, units, k))
-            out.push_back(units[k].at);
-    return out;
+void logsWithSamplesPastTheirEnd(QByteArrayView image, const std::vector<RingUnit>& units, RingRange& r) {
+    for (size_t k = 0; k < units.size(); ++k) {
+        if (units[k].unit != IntervalUnit::Header) continue;
+        const auto stamp = IntervalHeaderStampAt(image, units[k].at);
+        if (!stamp) continue;
+        switch (samplesPastItsEnd(image, units, k, *stamp)) {
+            case PastItsEnd::PastTheirWitnesses:
+                r.samplesBeyond.push_back(units[k].at);
+                break;
+            case PastItsEnd::AheadOfTheOthers:
+                r.samplesAhead.push_back(units[k].at);
+                break;
+            case PastItsEnd::No:
+                break;
+        }
+    }
 }
 
 // Where the walk of a ring with a blank page starts and ends.
@@ -619,7 +686,7 @@ RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUni
     const auto [top, low] = FindRingEnds(image, kIntervalStart, kIntervalLastPage, kPageSize, IsBlankPage);
     if (low > kIntervalLastPage) return fullIntervalRing(image, units);
     RingRange r = ringWithBlankPage(image, units, top, low);
-    if (r.mode != 0) r.samplesBeyond = logsWithSamplesPastTheirEnd(image, units);
+    if (r.mode != 0) logsWithSamplesPastTheirEnd(image, units, r);
     return r;
 }
 

@@ -56,9 +56,13 @@ struct RingSeam {
     qint32 tail = -1;  // Stopped: the page where the overwritten tail begins
     std::vector<qint32> kept{};
     std::vector<qint32> disputed{};
-    qint32 outOfCount = -1;  // a header whose log number breaks the count into and out of it
+    // Headers whose log number breaks the count into and out of them: one, or two where the numbers
+    // cannot tell which of them changed.
+    std::vector<qint32> outOfCount{};
     // Logs read to their own trailer whose samples run past their end (core/IntervalRingSamples.h).
     std::vector<qint32> samplesBeyond{};
+    // Logs without their trailer, one gas of which runs more than one sample ahead of the others.
+    std::vector<qint32> samplesAhead{};
 };
 RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units);
 

@@ -174,4 +174,21 @@ bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>
     return past;
 }
 
+bool SamplesAheadOfTheOthers(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
+                             size_t end, unsigned listed) {
+    const size_t n = units.size();
+    if (n == 0 || header >= n || end >= n) return false;
+    const Tally t = tallyOf(image, units, header, end, listed);
+    if (t.unlisted || t.noRun) return false;
+    // The most samples of any listed gas, and the most of the others.
+    qint64 most = -1, next = -1;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (!(listed & (1u << slot))) continue;
+        const qint64 count = t.gas[size_t(slot)].count;
+        next = std::max(next, std::min(most, count));
+        most = std::max(most, count);
+    }
+    return next >= 0 && most > next + 1;
+}
+
 }  // namespace modBinaryDump

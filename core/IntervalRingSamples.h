@@ -53,4 +53,14 @@ bool SamplesAgreeWithTrailer(QByteArrayView image, const std::vector<RingUnit>& 
 bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
                                size_t trailer, const SampledLog& log);
 
+// The units from the one after `header` up to `end` (unit indexes, round the ring), a log without its
+// trailer (the instrument logging, or its power lost), against the gases its header lists: true when
+// one gas has more than one sample more than every other. The instrument samples every listed gas each
+// interval, so no instrument writes that, and without a trailer the counts are the only witness of the
+// log's end. A gas short of the others is not denied (a trend file keeps each gas's own count), and a
+// log of one gas has no count against it. A log with a sample record the walk names itself (of a gas
+// the header does not list, or of a run of 0) is left to it.
+bool SamplesAheadOfTheOthers(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
+                             size_t end, unsigned listed);
+
 }  // namespace modBinaryDump

@@ -65,6 +65,34 @@ bool recordsOfSomeLogFrom(QByteArrayView bytes, int from) {
     return true;
 }
 
+// The same reading from every offset of one page at once, read backward from its end: the decode asks
+// it of every record, so each page is read once for it.
+class RecordRuns {
+public:
+    explicit RecordRuns(QByteArrayView bytes) : m_size(int(bytes.size())) {
+        m_runs.assign(size_t(m_size) + kIntervalRecordSize, true);
+        std::vector<bool> erased(size_t(m_size) + 1, true);
+        for (int p = m_size - 1; p >= 0; --p) {
+            erased[size_t(p)] = at8(bytes, p) == kErased && erased[size_t(p) + 1];
+            if (MarkAt(bytes, p))
+                m_runs[size_t(p)] = true;
+            else if (at8(bytes, p) == kErased)
+                m_runs[size_t(p)] = erased[size_t(p)];
+            else
+                m_runs[size_t(p)] = IsIntervalRecordAt(bytes, p) && recordOfSomeLog(bytes, p) &&
+                                    m_runs[size_t(p) + kIntervalRecordSize];
+        }
+    }
+    bool from(int at) const { return at >= m_size || m_runs[size_t(at)]; }
+
+private:
+    int m_size;
+    std::vector<bool> m_runs;
+};
+
+// What stands at `at`; `runs` the page's records-up-to-the-next-mark reading where the decode has it.
+PassedUnit passedUnitAt(QByteArrayView bytes, int at, const RecordRuns* runs);
+
 }  // namespace
 
 int IntervalHeaderEnd(QByteArrayView bytes, int at) {
@@ -133,6 +161,15 @@ TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed)
 }
 
 PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
+    return passedUnitAt(bytes, at, nullptr);
+}
+
+namespace {
+
+PassedUnit passedUnitAt(QByteArrayView bytes, int at, const RecordRuns* runs) {
+    const auto recordsFrom = [&](int from) {
+        return runs ? runs->from(from) : recordsOfSomeLogFrom(bytes, from);
+    };
     const GridStep step = IntervalGridStep(bytes, at);
     if (step.unit == GridUnit::BlankRest) return {IntervalUnit::BlankRest};
     if (step.unit == GridUnit::Header) {
@@ -143,10 +180,11 @@ PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
         return end < 0 ? PassedUnit{IntervalUnit::Damaged} : PassedUnit{IntervalUnit::DamagedTrailer, end};
     }
     // Sound records stand first, as in a data section.
-    if (step.unit == GridUnit::SectionMark && recordsOfSomeLogFrom(bytes, int(step.next)))
+    if (step.unit == GridUnit::SectionMark && recordsFrom(int(step.next)))
         return {IntervalUnit::SectionMark, int(step.next)};
+    if (step.unit == GridUnit::Record && recordsFrom(at)) return {IntervalUnit::Record, int(step.next)};
     const DamagedUnit shaped = DamagedIntervalUnitAt(bytes, at);
-    if (step.unit == GridUnit::Record && (shaped == DamagedUnit::None || recordsOfSomeLogFrom(bytes, at)))
+    if (step.unit == GridUnit::Record && shaped == DamagedUnit::None)
         return {IntervalUnit::Record, int(step.next)};
     switch (shaped) {
         case DamagedUnit::Header:
@@ -162,7 +200,7 @@ PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
     // Four bytes that are no record where records run on after them to the next mark: one damaged
     // record, the grid kept past it.
     if (step.unit == GridUnit::Unknown && !MarkAt(bytes, at) && InRange(bytes, at, kIntervalRecordSize) &&
-        recordsOfSomeLogFrom(bytes, at + kIntervalRecordSize))
+        recordsFrom(at + kIntervalRecordSize))
         return {IntervalUnit::DamagedRecord, at + kIntervalRecordSize};
     switch (step.unit) {
         case GridUnit::SectionMark:
@@ -176,6 +214,8 @@ PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
     }
 }
 
+}  // namespace
+
 int IntervalHeaderBehindAt(QByteArrayView bytes, int from) {
     for (int q = qMax(from, 0); q + kHeaderKindOffset < bytes.size(); ++q)
         if (MarkAt(bytes, q) && IsHeaderKind(at8(bytes, q + kHeaderKindOffset)) && headerShaped(bytes, q))
@@ -185,8 +225,9 @@ int IntervalHeaderBehindAt(QByteArrayView bytes, int from) {
 
 void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units) {
     const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
+    const RecordRuns runs(bytes);
     for (int at = 0; at < kPageSize;) {
-        const PassedUnit u = PassedIntervalUnitAt(bytes, at);
+        const PassedUnit u = passedUnitAt(bytes, at, &runs);
         int end = u.next;
         if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
         if (u.unit == IntervalUnit::Damaged || end <= at) {

@@ -77,6 +77,9 @@ inline constexpr const char* kLogEndUntold =
     "a log whose end cannot be told, as the ring's witnesses disagree on it: it is not stored";
 inline constexpr const char* kSamplesPastTheLogsEnd =
     "a log whose samples run past what its trailer and its other gases allow: it is not stored";
+inline constexpr const char* kSamplesAheadOfTheOthers =
+    "a log without its trailer, one gas of which runs more than one sample ahead of the others: it is "
+    "not stored";
 inline constexpr const char* kLogNumberOutOfCount =
     "a log number that breaks the count of the logs before and after it";
 inline constexpr const char* kSeamDisputed =
@@ -123,6 +126,8 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kSamplingModesMixed, "headers with gas tags of an interval trend and of a bar-hole measurement"},
     {kIntervalOfZero, "logging intervals of 0"},
     {kSamplesPastTheLogsEnd, "logs whose samples run past what their trailer and their other gases allow"},
+    {kSamplesAheadOfTheOthers,
+     "logs without their trailer, one gas of which runs more than one sample ahead of the others"},
 };
 
 // One place: "Trouble Event page 61200h: no record mark".

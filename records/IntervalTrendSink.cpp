@@ -14,10 +14,10 @@ void IntervalTrendSink::open(clsInterval& log) {
     m_storedAlready = false;
     if (!m_created.contains(path)) {
         const bool existed = QFile::exists(path);
-        m_barred = log.TrendFileOfAnotherLog();
+        m_barred = log.TrendFileOfAnotherLog(m_db);
         // A log stored before keeps the file its sound read wrote: a read struck by damage later
         // must not write over it.
-        m_storedAlready = !m_barred && existed && log.CheckDuplicate();
+        m_storedAlready = !m_barred && existed && log.CheckDuplicate(m_db);
         if (!m_barred && !existed) {
             m_created.insert(path, &log);
             log.setMadeTrendFile(true);

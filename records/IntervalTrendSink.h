@@ -16,10 +16,14 @@ class clsInterval;
 
 namespace records {
 
+class DatabaseOnce;
+
 class IntervalTrendSink {
 public:
-    // `refuse` is told of a log whose trend file belongs to another stored log.
-    explicit IntervalTrendSink(std::function<void(clsInterval&)> refuse) : m_refuse(std::move(refuse)) {}
+    // `refuse` is told of a log whose trend file belongs to another stored log; `db` is the import's
+    // one connection, for the files' owners.
+    IntervalTrendSink(std::function<void(clsInterval&)> refuse, DatabaseOnce& db)
+        : m_refuse(std::move(refuse)), m_db(db) {}
 
     // The log's trend file, open for its data sections from here until close (once a log: a second
     // section writes on). Throws TrendFileError when it cannot be made or opened.
@@ -44,6 +48,7 @@ private:
     bool passing() const { return m_barred || m_storedAlready; }
 
     std::function<void(clsInterval&)> m_refuse;
+    DatabaseOnce& m_db;
     modTrendFile::TrendFileWriter m_file;
     bool m_open = false;
     bool m_barred = false;

@@ -36,26 +36,10 @@ qint32 statusCode(quint8 status) {
 // ---- Headers
 
 FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
-    const auto layout = bd::HeaderLayoutAt(bytes, at);
-    if (!layout) return {};
+    if (!bd::HeaderLayoutAt(bytes, at)) return {};
+    // The gas blocks' rule, tags of both sampling modes in one header among it.
     if (const HeaderDamage gas = HeaderGasDamage(bytes, at, HeaderKind::IntervalTrend))
         return {int(gas.at), gas.what};
-    // Tags that set the sampling mode, per mode (0 interval trend, 1 bar hole): one log has one mode.
-    int modeTags[2] = {}, firstOfMode[2] = {-1, -1};
-    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
-        const qsizetype tagAt = layout->gasBlock(k);
-        const quint8 tag = at8(bytes, tagAt);
-        const int mode = bd::SamplingOfTag(tag);
-        if (mode < 0) continue;
-        ++modeTags[mode];
-        if (firstOfMode[mode] < 0) firstOfMode[mode] = int(tagAt);
-    }
-    if (modeTags[0] && modeTags[1]) {
-        // A tag changed on the line is the odd one out; of as many of each, the later mode's first.
-        const int odd = modeTags[0] != modeTags[1] ? (modeTags[0] < modeTags[1] ? 0 : 1)
-                                                   : (firstOfMode[0] > firstOfMode[1] ? 0 : 1);
-        return {firstOfMode[odd], kSamplingModesMixed};
-    }
     if (bd::WordAt(bytes, at + bd::kHeaderIntervalOffset) == 0)
         return {at + bd::kHeaderIntervalOffset, kIntervalOfZero};
     return {};

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "platform/Database.h"
 #include "platform/Trace.h"
@@ -61,7 +62,11 @@ template <class Collection, class Store>
 bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instrument, Store store) {
     if (logs.Count() < 1) return true;
     const QString path = logs.Item(1)->DatabaseFile();
-    platform::Database db = platform::Database::open(path);
+    // The connection the collection's walk opened, where it keeps one; otherwise one of its own.
+    std::optional<platform::Database> own;
+    platform::Database* shared = nullptr;
+    if constexpr (requires { logs.sharedDatabase(path); }) shared = logs.sharedDatabase(path);
+    platform::Database& db = shared ? *shared : own.emplace(platform::Database::open(path));
     platform::Transaction tx = db.transaction();
     PreparedStatements prepared(db);
     bool ok = true;

@@ -105,10 +105,19 @@ platform::Statement& PreparedOrOwn(Database& db, const QString& sql,
 
 // ---- Log_Head rows
 
+platform::Database* DatabaseOnce::get() {
+    if (!m_db && !m_path.isEmpty() && QFile::exists(m_path)) m_db.emplace(Database::open(m_path));
+    return m_db ? &*m_db : nullptr;
+}
+
 bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types) {
-    if (dbPath.isEmpty() || !QFile::exists(dbPath)) return false;
-    Database db = Database::open(dbPath);
+    DatabaseOnce db(dbPath);
     return LogHeadExists(db, h, types);
+}
+
+bool LogHeadExists(DatabaseOnce& db, const LogHeader& h, int types) {
+    Database* open = db.get();
+    return open && LogHeadExists(*open, h, types);
 }
 
 bool LogHeadExists(Database& db, const LogHeader& h, int types) {
@@ -123,7 +132,12 @@ bool LogHeadExists(Database& db, const LogHeader& h, int types) {
 }
 
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types) {
-    if (dbPath.isEmpty() || !QFile::exists(dbPath)) return false;
+    DatabaseOnce db(dbPath);
+    return TrendFileOfAnotherLog(db, h, types);
+}
+
+bool TrendFileOfAnotherLog(DatabaseOnce& once, const LogHeader& h, int types) {
+    if (once.path().isEmpty() || !QFile::exists(once.path())) return false;
     const QString path = modTrendFile::TrendFilePath(modMain::DataFolder, h.FolderID, h.Names);
     const QString old = OldTrendFilePath(modMain::DataFolder, h.FolderID, h.Names);
     // Without its present file, h would make it: that takes nothing from another log, unless h is stored
@@ -131,7 +145,9 @@ bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types)
     // present file is there, that file would count as the other log's alone.
     const bool present = QFile::exists(path);
     if (!present && (old == path || !QFile::exists(old))) return false;
-    Database db = Database::open(dbPath);
+    Database* open = once.get();
+    if (!open) return false;
+    Database& db = *open;
     // h's own row, when h is stored already: its file is h's to write again.
     static const QString kOwnSql = QStringLiteral(
         "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?");

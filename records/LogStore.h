@@ -23,10 +23,25 @@ inline bool RawExport = false;
 // samples than a record holds sets it.
 inline bool CondensedView = false;
 
+// One connection to the database file at a path, opened when first asked for and kept while this
+// lives (an import: its walk's lookups and its storing), none while the file is missing.
+class DatabaseOnce {
+public:
+    explicit DatabaseOnce(QString path) : m_path(std::move(path)) {}
+    const QString& path() const { return m_path; }
+    // The connection; nullptr when no database file is there.
+    platform::Database* get();
+
+private:
+    QString m_path;
+    std::optional<platform::Database> m_db;
+};
+
 // True when Log_Head holds a row of that kind with the same Dates and identity (the identities
 // compared through their dash placeholders). False, without opening anything, when no database file
 // is there.
 bool LogHeadExists(const QString& dbPath, const LogHeader& h, int types);
+bool LogHeadExists(DatabaseOnce& db, const LogHeader& h, int types);
 bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
 // True when h must not write its trend file: a stored trend log other than h's own (the row
 // LogHeadExists finds for h) claims the file at h's trend-file path (records::TrendFileClaims: it is that
@@ -34,6 +49,7 @@ bool LogHeadExists(platform::Database& db, const LogHeader& h, int types);
 // missing, claims h's own old-named file, whose readings h's new file would leave to that log alone.
 // False, without opening anything, when no database file is there.
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types);
+bool TrendFileOfAnotherLog(DatabaseOnce& db, const LogHeader& h, int types);
 
 // While one lives, the storing statements of the logs (head rows, duplicate tests, detail inserts)
 // run on db through statements prepared once, not once per log: an import storing many logs keeps

@@ -350,6 +350,10 @@ bool clsInterval::TrendFileOfAnotherLog() const {
     return records::TrendFileOfAnotherLog(m_databasePath, m_header, logType());
 }
 
+bool clsInterval::TrendFileOfAnotherLog(records::DatabaseOnce& db) const {
+    return records::TrendFileOfAnotherLog(db, m_header, logType());
+}
+
 // ---- Storage
 
 int clsInterval::logType() const {
@@ -358,6 +362,10 @@ int clsInterval::logType() const {
 
 bool clsInterval::CheckDuplicate() const {
     return LogHeadExists(m_databasePath, m_header, logType());
+}
+
+bool clsInterval::CheckDuplicate(records::DatabaseOnce& db) const {
+    return LogHeadExists(db, m_header, logType());
 }
 
 void clsInterval::Update() {

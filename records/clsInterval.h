@@ -16,6 +16,9 @@
 #include "records/LogHeader.h"
 
 class clsInstrument;
+namespace records {
+class DatabaseOnce;
+}
 
 namespace platform {
 class Database;
@@ -110,6 +113,8 @@ public:
     // True when this log must not write its trend file, as it belongs to another stored log
     // (records::TrendFileOfAnotherLog).
     bool TrendFileOfAnotherLog() const;
+    // The same on the import's one connection.
+    bool TrendFileOfAnotherLog(records::DatabaseOnce& db) const;
     // Set by the walk that brought the log's trend file into being (and cleared when another log of the
     // walk writes into it too): a store of this log that fails takes that file away again, as nothing
     // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
@@ -126,6 +131,7 @@ public:
     // logs at once). Throws as Update does; the caller undoes this log's rows.
     void StoreInto(platform::Database& db);
     bool CheckDuplicate() const;
+    bool CheckDuplicate(records::DatabaseOnce& db) const;
     // Loads the log SeqNo: head row, samples from the trend file (condensed when records::CondensedView),
     // its event rows; writes the raw CSV when records::RawExport. Nothing without a database file. A
     // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords);

@@ -11,6 +11,7 @@
 
 #include "core/IntervalRing.h"
 #include "core/modBinaryDump.h"
+#include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "platform/Trace.h"
 #include "records/IntervalTrendSink.h"
@@ -56,7 +57,7 @@ public:
         try {
             if (m_range.newest < 0) lookBeforeStart();
             for (qint32 at : m_range.disputed) name(at, records::kSeamDisputed);
-            if (m_range.outOfCount >= 0) name(m_range.outOfCount + 2, records::kLogNumberOutOfCount);
+            for (qint32 at : m_range.outOfCount) name(at + 2, records::kLogNumberOutOfCount);
             // Reading the clock can cost more than a step does: it is read every so many steps.
             for (unsigned steps = 1; step(); ++steps)
                 if (steps % kStepsPerClockLook == 0) m_logs.yieldNow(m_sinceYield);
@@ -73,9 +74,12 @@ public:
             throw;
         } catch (const std::exception& e) {
             qCWarning(lcCaught) << "interval trend walk ended:" << e.what();
-            // A header that cannot be read whole cannot name its log truly: that log is never stored;
-            // nor is a log the walk left half read.
-            if (m_inHeader && m_log) m_log->setError(true);
+            // A header that cannot be read whole cannot name its log truly: that log is never stored,
+            // and is listed with what of its header was read; nor is a log the walk left half read.
+            if (m_inHeader && m_log && !m_log->Error()) {
+                m_log->setError(true);
+                m_logs.leaveUnstored(*m_log, records::UnstoredWhy::Damaged, m_logAt);
+            }
             if (!m_inHeader && logOpen()) struck();
             return false;
         }
@@ -246,12 +250,20 @@ private:
             keepOnInstrument();
         else if (std::find(m_range.samplesBeyond.begin(), m_range.samplesBeyond.end(), m_logAt) !=
                  m_range.samplesBeyond.end())
-            keepForItsSamples();
+            keepForItsSamples(records::kSamplesPastTheLogsEnd);
+        else if (std::find(m_range.samplesAhead.begin(), m_range.samplesAhead.end(), m_logAt) !=
+                 m_range.samplesAhead.end())
+            keepForItsSamples(records::kSamplesAheadOfTheOthers);
         else if (gasBlocksMisread)
             keepForItsGasBlocks();
-        else if (field.what || records::IsBadDate(m_log->Header().Dates) || m_logAt == m_range.outOfCount)
+        else if (field.what || records::IsBadDate(m_log->Header().Dates) || offTheCount())
             struck();
         return true;
+    }
+
+    bool offTheCount() const {
+        return std::find(m_range.outOfCount.begin(), m_range.outOfCount.end(), m_logAt) !=
+               m_range.outOfCount.end();
     }
 
     // A gas block listed twice or of a scale or unit no gas has reads one gas's samples under another
@@ -269,10 +281,10 @@ private:
         m_sink.drop(*m_log, m_logs.keepDamagedLog(*m_log, m_logAt));
     }
 
-    // Samples that run past what the log's own trailer and its other gases allow (core/IntervalRing):
-    // named, not stored, and the instrument keeps it; its units pass as a kept log's.
-    void keepForItsSamples() {
-        name(m_logAt, records::kSamplesPastTheLogsEnd);
+    // Samples that run past what the log's own witnesses allow (core/IntervalRing): named, not
+    // stored, and the instrument keeps it; its units pass as a kept log's.
+    void keepForItsSamples(const char* why) {
+        name(m_logAt, why);
         struck();
         m_state = State::Tail;
     }
@@ -500,7 +512,8 @@ private:
 
     bool m_tailBegins = false;  // past the newest log's end, before the tail's first unit
 
-    records::IntervalTrendSink m_sink{[this](clsInterval& log) { m_logs.refuseLog(log); }};
+    records::IntervalTrendSink m_sink{[this](clsInterval& log) { m_logs.refuseLog(log); },
+                                      *m_logs.m_database};
     QElapsedTimer m_sinceYield;
 };
 
@@ -521,12 +534,17 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     if (range.start == -1 || range.mode == 0) return false;
     m_reading = true;
     m_refused = false;
+    m_database.emplace(modMain::DatabasePath);
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_reading};
     return Walk(*this, image, units, range).run();
 }
+platform::Database* clsIntervals::sharedDatabase(const QString& path) {
+    return m_database && m_database->path() == path ? m_database->get() : nullptr;
+}
+
 void clsIntervals::refuseLog(clsInterval& log) {
     if (log.Error()) return;  // one line per log, not one per data section
     log.setError(true);
@@ -539,7 +557,7 @@ void clsIntervals::refuseLog(clsInterval& log) {
 bool clsIntervals::keepDamagedLog(clsInterval& log, qint64 place) {
     log.setError(true);
     // A log a sound read stored before stays stored: it is no log left unstored.
-    if (!log.CheckDuplicate()) leaveUnstored(log, records::UnstoredWhy::Damaged, place);
+    if (!log.CheckDuplicate(*m_database)) leaveUnstored(log, records::UnstoredWhy::Damaged, place);
     return !trendFileShared(log);
 }
 

@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <optional>
+
 #include "records/LogCollection.h"
+#include "records/LogStore.h"
 #include "records/clsInterval.h"
 
 class clsIntervals : public records::LogCollection<clsInterval> {
@@ -37,6 +40,10 @@ public:
     // milliseconds of work.
     bool ReadBinaryLog(const QString& fpath) override;
 
+    // The connection the last walk opened to look up stored logs, for storing them too (one connection an
+    // import): nullptr when it was to another database file or none is there.
+    platform::Database* sharedDatabase(const QString& path);
+
     // How much work runs between two turns of the message loop.
     static constexpr int kYieldEveryMs = 8;
     static constexpr unsigned kStepsPerClockLook = 64;
@@ -57,6 +64,7 @@ private:
     void refuseLog(clsInterval& log);
     // The log goes on the list of those not stored, with why.
     void leaveUnstored(const clsInterval& log, records::UnstoredWhy why, qint64 place);
+    std::optional<records::DatabaseOnce> m_database;  // the import's one connection
     bool m_reading = false;
     bool m_refused = false;  // a log of this walk was refused its trend file
 };

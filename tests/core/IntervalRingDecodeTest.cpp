@@ -9,7 +9,9 @@
 
 #include "core/IntervalRing.h"
 #include "core/IntervalRingUnits.h"
+#include "tests/support/image/IntervalRingWriter.h"
 #include "tests/support/image/MemoryImageBuilder.h"
+#include "tests/support/image/RingEdits.h"
 
 using namespace testimage;
 namespace bd = modBinaryDump;
@@ -217,3 +219,58 @@ TEST(IntervalRingDecode, ASoundLogIsItsUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ring read place by place as PassedIntervalUnitAt tells each unit, past a lost grid at a whole
+// header further on in the page.
+std::vector<bd::RingUnit> readPlaceByPlace(const QByteArray& image) {
+    std::vector<bd::RingUnit> units;
+    for (qint32 page = kRing; page < kRing + 0x10000; page += kPage) {
+        const QByteArray bytes = image.mid(page, kPage);
+        for (int at = 0; at < kPage;) {
+            const bd::PassedUnit u = bd::PassedIntervalUnitAt(bytes, at);
+            int end = u.unit == IntervalUnit::BlankRest ? kPage : u.next;
+            const bool lost = u.unit == IntervalUnit::Damaged || end <= at;
+            if (lost) {
+                const int header = bd::IntervalHeaderBehindAt(bytes, at + 1);
+                end = header < 0 ? kPage : header;
+            }
+            units.push_back({lost ? IntervalUnit::Damaged : u.unit, page + at, page + end});
+            at = end;
+        }
+    }
+    return units;
+}
+
+}  // namespace
+
+// The decode reads a page's records once for all its places; what it finds at each is what
+// PassedIntervalUnitAt tells of that place alone: rings with record-mark shapes among their records,
+// each read sound and with one record in thirteen changed (a byte into a mark's, a header kind, a
+// trailer tag, FFh, a sample of no gas slot, a run of 0).
+TEST(IntervalRingDecode, EveryPlaceIsTheUnitThatStandsThere) {
+    const quint8 values[] = {0xEE, 0x00, 0xFF, 0x40, 0x87, 0x26, 0x00};
+    for (quint32 seed = 40; seed < 44; ++seed) {
+        const Ring ring = IntervalRingWriter(seed, {.markShapes = true}).any();
+        SCOPED_TRACE(ring.describe().toStdString());
+        const QByteArray sound = ImageOfRing(ring.bytes);
+        std::vector<qint32> records;
+        for (const bd::RingUnit& u : bd::DecodeIntervalRing(sound))
+            if (u.unit == IntervalUnit::Record) records.push_back(u.at);
+        // Sound, then one record in thirteen changed, each time another byte into another value.
+        for (size_t k = 0; k <= 28; ++k) {
+            QByteArray image = sound;
+            for (size_t i = k % 13; k > 0 && i < records.size(); i += 13)
+                image[records[i] + int(k % 4)] = char(values[k % 7]);
+            const std::vector<bd::RingUnit> decoded = bd::DecodeIntervalRing(image),
+                                            read = readPlaceByPlace(image);
+            ASSERT_EQ(decoded.size(), read.size()) << k;
+            for (size_t i = 0; i < read.size(); ++i) {
+                ASSERT_EQ(decoded[i].unit, read[i].unit) << k << " at " << read[i].at;
+                ASSERT_EQ(decoded[i].at, read[i].at) << k;
+                ASSERT_EQ(decoded[i].end, read[i].end) << k << " at " << read[i].at;
+            }
+        }
+    }
+}

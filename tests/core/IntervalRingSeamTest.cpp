@@ -67,7 +67,7 @@ struct Want {
     qint32 tail = -1;
     std::set<qint32> kept;
     std::set<qint32> disputed;
-    qint32 outOfCount = -1;
+    std::set<qint32> outOfCount;
     std::set<qint32> beyond;  // logs whose samples run past their end
 };
 
@@ -110,9 +110,26 @@ qint32 pageFinalRecordOf(const QByteArray& ring, const StoredInterval& log) {
 // The newest log stopped at its page's last byte, the oldest header at 4B000h.
 const FullRingWish stoppedAt4B000{.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom};
 
-// The oldest header's log number 20 past the newest's: the numbers name the oldest log the newest.
+// The oldest header's log number 20 past the newest's.
 void numberOldestPastNewest(QByteArray& ring, const Ring& r) {
     SetWord(ring, r.oldestHeader + 2, quint16(r.logs.back().logNo + 20));
+}
+
+// The oldest header's log number off the count, next to the seam: that header is named, and the numbers
+// place the seam on either side of it (the oldest's number changed, or it is the newest and its own
+// did), so where the newest ends is untold. The newest is kept, and so is the oldest unless a trailer
+// in its header's page ends it; the walk begins after the later dated of the two.
+Want oldestOffTheCount(const QByteArray& b, const Ring& r) {
+    const qint32 newest = r.logs.back().header, oldest = r.oldestHeader;
+    Want w = newestKept(r);
+    const bool oldestEndsInItsPage = trailerInHeadersPage(b, oldest);
+    if (!oldestEndsInItsPage) w.kept.insert(oldest);
+    w.outOfCount = {oldest};
+    if (DateAt(b, HeaderDateAt(b, oldest)) > DateAt(b, HeaderDateAt(b, newest))) {
+        w.newest = oldest;
+        w.end = oldestEndsInItsPage ? NewestEnd::Trailer : NewestEnd::Unknown;
+    }
+    return w;
 }
 
 std::vector<qint32> headersOf(const Ring& r) {
@@ -205,7 +222,7 @@ void lastDateAtLastSample(QByteArray& b, const Ring& r, qint64 by) {
 Want numberOffTheCount(QByteArray& b, const Ring& r, qint32 off) {
     SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
     Want w = sound(r);
-    w.outOfCount = off;
+    w.outOfCount = {off};
     return w;
 }
 
@@ -319,29 +336,27 @@ const std::vector<SeamCase>& seamCases() {
              at(b, r.oldestHeader + 1) = char(0xEF);
              return newestKept(r);
          }},
-        {"the oldest header's log number past the newest's: the newest log, now a middle one, is kept", 21,
+        {"the oldest header's log number past the newest's: the oldest named, never a sound neighbour", 21,
          stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
-             // The oldest log, named the newest, ends at its own trailer.
-             return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
+             return oldestOffTheCount(b, r);
          }},
-        {"the same, the newest dated just before the tail's trailer: its last date denies it", 21,
-         stoppedAt4B000,
+        {"the same, the newest dated just before the tail's trailer", 21, stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
              const TrailerDates t = TrailerDatesOf(b, TrailerAfter(b, r.logs.back().header));
              const QDateTime last = DateAt(b, t.last);
              for (qint32 d : t.all) SetDate(b, d, last);
              SetDate(b, HeaderDateAt(b, r.logs.back().header), last.addSecs(-600));
-             return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
+             return oldestOffTheCount(b, r);
          }},
-        {"the same with a tail without its trailer: the newest log runs into a header dated before its end",
+        {"the same with a tail without its trailer",
          21,
          {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = Stop::NoRoom, .tailWithoutTrailer = true},
          [](QByteArray& b, const Ring& r) {
              numberOldestPastNewest(b, r);
-             return Want{r.oldestHeader, NewestEnd::Trailer, -1, {r.logs.back().header}};
+             return oldestOffTheCount(b, r);
          }},
         {"log numbers that never stop counting on: every log that could be the newest is kept", 21,
          stoppedAt4B000,
@@ -363,18 +378,14 @@ const std::vector<SeamCase>& seamCases() {
              const qint32 h = r.logs[r.logs.size() / 2].header;
              SetWord(b, h + 2, quint16(LogNoOf(b, h) + 0x8000));
              Want w = sound(r);
-             w.outOfCount = h;
+             w.outOfCount = {h};
              return w;
          }},
         {"the oldest header's log number the newest's, the newest's end untold: both sides kept", 23,
          stoppedAt4B000,
          [](QByteArray& b, const Ring& r) {
              SetWord(b, r.oldestHeader + 2, r.logs.back().logNo);
-             Want w = newestKept(r);
-             if (pageOf(TrailerAfter(b, r.oldestHeader)) != pageOf(r.oldestHeader))
-                 w.kept.insert(r.oldestHeader);
-             w.outOfCount = r.oldestHeader;
-             return w;
+             return oldestOffTheCount(b, r);
          }},
         {"a middle log's trailer dated a year on, its end told by the numbers and the structure: as written",
          24,
@@ -581,7 +592,7 @@ const std::vector<SeamCase>& seamCases() {
          }},
         {"the tail's trailer retagged and dated as the newest's own, its samples not the newest's: its end "
          "cannot be told",
-         19,
+         20,
          {.oldestAtPageStart = true, .minGapPages = 1, .newestStop = Stop::NoRoom},
          [](QByteArray& b, const Ring& r) {
              const qint32 header = r.logs.back().header, tail = TrailerAfter(b, header);
@@ -695,7 +706,7 @@ std::vector<SeamCase> clockCases() {
                            SetWord(b, off + 2, quint16(LogNoOf(b, off) + 0x8000));
                            setClock(b, headersOf(r), k, c);
                            return Want{
-                               r.logs.back().header, NewestEnd::Trailer, -1, {r.logs[k].header}, {}, off};
+                               r.logs.back().header, NewestEnd::Trailer, -1, {r.logs[k].header}, {}, {off}};
                        }});
     }
     out.push_back(
@@ -941,7 +952,7 @@ TEST(IntervalRingSeam, EachCombinationOfWitnessesHasItsOneSeam) {
         EXPECT_EQ(seam.tail, want.tail);
         EXPECT_EQ(asSet(seam.kept), want.kept);
         EXPECT_EQ(asSet(seam.disputed), want.disputed);
-        EXPECT_EQ(seam.outOfCount, want.outOfCount);
+        EXPECT_EQ(asSet(seam.outOfCount), want.outOfCount);
         EXPECT_EQ(asSet(seam.samplesBeyond), want.beyond);
         // The range the walk takes carries the same.
         const bd::RingRange range = bd::FindIntervalTrendRange(image);

@@ -7,10 +7,16 @@
 // - samples never run past what a log's own witnesses allow: a run raised on the line at a log's end
 //   (an interval trend's, a bar-hole measurement's) is named, that log listed as not stored, the memory
 //   kept, every other log stored;
+// - a log without its trailer (the newest still logging, or one whose power was lost) whose run was
+//   raised on the line runs one gas past the others: named, listed as not stored, the memory kept;
+// - a log number changed on the line in a full ring names its own header and no sound neighbour: that
+//   log is not stored, nor any log whose end the numbers then leave untold, and the memory is kept;
 // - a clock set while the oldest log, or the log before the newest, ran keeps no sound log: where the
 //   newest stopped at its page's last byte only the newest is kept; the others are stored as the ring
 //   read with its gap erased (the truth) stores them.
 // Each image is the usual memory, every log kind, with its interval ring from the test ring writer.
+#include <functional>
+
 #include "core/IntervalRing.h"
 #include "core/IntervalRingUnits.h"
 #include "platform/VbFormat.h"
@@ -41,29 +47,50 @@ QString ringLine(qint32 at, const char* what) {
     return records::DamageLine(records::kIntervalPage, at, what);
 }
 
-// The last sample record of the log at `header` before its trailer whose run is short enough to raise
-// past the others' count, or -1.
-qint32 lastShortRun(const QByteArray& ring, qint32 header) {
-    const qint32 trailer = testimage::TrailerAfter(ring, header);
+// The last sample record of the log at `header` before its trailer (without one, before the next header,
+// a blank page or `end`) whose run is short enough to raise past the others' count, or -1.
+qint32 lastShortRun(const QByteArray& ring, qint32 header, qint32 end = -1) {
+    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(testimage::ImageOfRing(ring));
+    const auto h =
+        std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& u) { return u.at == header; });
     qint32 found = -1;
-    bool inLog = false;
-    for (const bd::RingUnit& u : bd::DecodeIntervalRing(testimage::ImageOfRing(ring))) {
-        inLog = inLog || u.at == header;
-        if (!inLog) continue;
-        if (u.at == trailer) break;
+    for (size_t step = 1, n = units.size(); step < n; ++step) {
+        const bd::RingUnit& u = units[size_t(h - units.begin() + step) % n];
+        const bool blankPage = u.unit == bd::IntervalUnit::BlankRest && u.at % 0x100 == 0;
+        if (u.unit == bd::IntervalUnit::Trailer || u.unit == bd::IntervalUnit::Header || blankPage ||
+            u.at == end)
+            break;
         const quint8 b2 = quint8(ring[u.at - kRing + 2]), run = quint8(ring[u.at - kRing + 3]);
         if (u.unit == bd::IntervalUnit::Record && (b2 & 0x80) && run <= 253) found = u.at;
     }
     return found;
 }
 
-// A log with a trailer dated at its end, of two gases or more, whose last short run can be raised.
-bool raisable(const Ring& r, const testimage::StoredInterval& log) {
+int gasesOf(const testimage::StoredInterval& log) {
     int gases = 0;
     for (const QByteArray& name : log.gasNames) gases += name.isEmpty() ? 0 : 1;
+    return gases;
+}
+
+// A log with a trailer dated at its end, of two gases or more, whose last short run can be raised.
+bool raisable(const Ring& r, const testimage::StoredInterval& log) {
     const qint32 trailer = testimage::TrailerAfter(r.bytes, log.header);
-    return log.stored && gases >= 2 && trailer >= 0 && log.last > testimage::kBadDateSeconds &&
+    return log.stored && gasesOf(log) >= 2 && trailer >= 0 && log.last > testimage::kBadDateSeconds &&
            lastShortRun(r.bytes, log.header) >= 0;
+}
+
+// The first ring made from a seed of `first` on (twenty at most) whose log `which` picks `fits`, with
+// that log's index.
+std::pair<Ring, size_t> firstRingWhere(quint32 first, const std::function<Ring(quint32)>& make,
+                                       const std::function<size_t(const Ring&)>& which,
+                                       const std::function<bool(const Ring&, size_t)>& fits) {
+    for (quint32 seed = first; seed < first + 20; ++seed) {
+        Ring ring = make(seed);
+        const size_t k = which(ring);
+        if (fits(ring, k)) return {ring, k};
+    }
+    ADD_FAILURE() << "no ring of such a log from seed " << first;
+    return {};
 }
 
 class RingWitnessesProgramTest : public ProgramRunFixture {
@@ -234,6 +261,143 @@ TEST_F(RingWitnessesProgramTest, ARunRaisedPastALogsEndIsNamedAndTheLogKept) {
                                  platform::formatDate(struck.start / 86400.0, QStringLiteral("General Date")),
                                  QString::number(struck.header, 16).toUpper(), QString())
                 .trimmed()));
+        if (n == 0) programKeeps(QStringLiteral("program%1").arg(n), line);
+        ++n;
+    }
+}
+
+// A log without its trailer, one gas's last short run raised on the line to FFh: every gas is sampled each
+// interval, so one gas more than one sample ahead of the others is no instrument's. In a linear ring the
+// newest still logging and the log before it, whose power was lost; with a blank gap, the newest still
+// logging; in a full ring the newest stopped where its page's erased rest shows it: named, listed as
+// not stored, the memory kept, the rest stored. In a full ring whose newest stopped at its page's last
+// byte, its end cannot be told whatever its runs: kept and named as such, the rest stored.
+TEST_F(RingWitnessesProgramTest, ARunRaisedInALogWithoutItsTrailerIsNamedAndTheLogKept) {
+    struct Case {
+        const char* name;
+        std::function<Ring(quint32)> ring;
+        std::function<size_t(const Ring&)> log;
+        const char* what = records::kSamplesAheadOfTheOthers;
+    };
+    const auto open = [](quint32 seed) { return IntervalRingWriter(seed, {.newestWithoutTrailer = true}); };
+    const auto newest = [](const Ring& r) { return r.logs.size() - 1; };
+    const Case cases[] = {
+        {"a linear ring, the newest still logging", [&](quint32 s) { return open(s).linearFilled(200); },
+         newest},
+        {"a linear ring, the log before the newest, its power lost",
+         [&](quint32 s) { return open(s).linearFilled(200); },
+         [](const Ring& r) { return r.logs.size() - 2; }},
+        {"a ring with a blank gap, the newest still logging",
+         [&](quint32 s) { return open(s).gapped(0x4B100, 6); }, newest},
+        {"a full ring, the newest stopped where its erased rest shows it",
+         [](quint32 s) {
+             return IntervalRingWriter(s).full(
+                 {.minGapPages = 1, .newestStop = FullRingWish::Stop::WithRoom, .tailGasListed = true});
+         },
+         newest},
+        {"a full ring, the newest stopped at its page's last byte",
+         [](quint32 s) {
+             return IntervalRingWriter(s).full(
+                 {.oldestPage = std::pair{0x4B000, 0x4B000}, .newestStop = FullRingWish::Stop::NoRoom});
+         },
+         newest, records::kNewestEndUnknown},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto [ring, k] =
+            firstRingWhere(6301 + 20 * quint32(n), c.ring, c.log, [](const Ring& r, size_t k) {
+                const testimage::StoredInterval& log = r.logs[k];
+                return log.stored && !log.barHole && gasesOf(log) >= 2 &&
+                       lastShortRun(r.bytes, log.header, r.newestEnd) >= 0;
+            });
+        ASSERT_FALSE(ring.logs.empty()) << c.name;
+        const testimage::StoredInterval& struck = ring.logs[k];
+        SCOPED_TRACE(std::string(c.name) + ": " + ring.describe().toStdString() +
+                     QStringLiteral(", log at %1h").arg(struck.header, 0, 16).toStdString());
+        QByteArray bytes = ring.bytes;
+        bytes[lastShortRun(bytes, struck.header, ring.newestEnd) - kRing + 3] = char(0xFF);
+        useImage(usualWith(bytes));
+        // Listed among the logs not stored, with its place; a kept log's untold end is no damage, so its
+        // line is on the screen only as that listing.
+        const bool untold = c.what == records::kNewestEndUnknown;
+        const QString listed =
+            modMain::LoadResText(5475, modMain::LoadResText(5624), struck.names.section(QLatin1Char('_'), -1),
+                                 platform::formatDate(struck.start / 86400.0, QStringLiteral("General Date")),
+                                 QString::number(struck.header, 16).toUpper(),
+                                 untold ? modMain::LoadResText(5477) : QString())
+                .trimmed();
+        const QString line = ringLine(struck.header, c.what);
+        const auto logs = keptRun(QStringLiteral("inprocess%1").arg(n), untold ? listed : line);
+        std::set<QString> others = namesOf(ring);
+        others.erase(struck.names);
+        EXPECT_EQ(namesIn(logs), others);
+        EXPECT_TRUE(holdsLineStarting(listed));
+        if (n == 0) programKeeps(QStringLiteral("program%1").arg(n), line);
+        ++n;
+    }
+}
+
+// One header's log number with its high byte changed in a full ring: the oldest, a middle one, the one
+// before the newest, the newest (closed with its trailer, or stopped where its page's erased rest shows
+// it). The numbers count on by one, so the header whose number breaks the count into and out of it is
+// named, its log listed as not stored and the memory kept; every other log is stored, none with a
+// number not its own. Where the newest stopped at its page's last byte, the oldest's changed number
+// leaves the seam on either side of it: the newest is kept as ever, and the oldest, whose end that
+// leaves untold, too.
+TEST_F(RingWitnessesProgramTest, AChangedLogNumberNamesItsOwnHeaderAndNoSoundNeighbour) {
+    const FullRingWish closed{.minGapPages = 1};
+    const FullRingWish open{
+        .minGapPages = 1, .newestStop = FullRingWish::Stop::WithRoom, .tailGasListed = true};
+    const FullRingWish stopped{.oldestPage = std::pair{0x4B000, 0x4B000},
+                               .newestStop = FullRingWish::Stop::NoRoom};
+    struct Case {
+        const char* name;
+        FullRingWish wish;
+        std::function<size_t(const Ring&)> log;
+        bool newestKept = false;  // the newest's end untold: kept whatever
+    };
+    const auto oldest = [](const Ring&) { return size_t(0); };
+    const auto newest = [](const Ring& r) { return r.logs.size() - 1; };
+    const Case cases[] = {
+        {"the oldest, the newest closed", closed, oldest},
+        {"a middle one", closed, [](const Ring& r) { return r.logs.size() / 2; }},
+        {"the one before the newest", closed, [](const Ring& r) { return r.logs.size() - 2; }},
+        {"the newest, closed", closed, newest},
+        {"the newest, stopped where its erased rest shows it", open, newest},
+        {"the oldest, the newest stopped where its erased rest shows it", open, oldest},
+        {"the oldest, the newest stopped at its page's last byte", stopped, oldest, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        // A log stored whole by a sound read, and, where the newest is kept, an oldest whose end no
+        // trailer in its header's page tells.
+        const auto [ring, k] = firstRingWhere(
+            6401 + 20 * quint32(n), [&](quint32 seed) { return IntervalRingWriter(seed).full(c.wish); },
+            c.log,
+            [&](const Ring& r, size_t k) {
+                return r.logs.size() >= 5 && r.logs[k].stored &&
+                       (!c.newestKept || (testimage::TrailerAfter(r.bytes, r.logs[k].header) & ~0xFF) !=
+                                             (r.logs[k].header & ~0xFF));
+            });
+        ASSERT_FALSE(ring.logs.empty()) << c.name;
+        const testimage::StoredInterval& changed = ring.logs[k];
+        SCOPED_TRACE(std::string(c.name) + ": " + ring.describe().toStdString() +
+                     QStringLiteral(", log at %1h").arg(changed.header, 0, 16).toStdString());
+        QByteArray bytes = ring.bytes;
+        testimage::SetWord(bytes, changed.header + 2,
+                           quint16(testimage::LogNoOf(bytes, changed.header) + 0x100));
+        useImage(usualWith(bytes));
+        const QString line = ringLine(changed.header + 2, records::kLogNumberOutOfCount);
+        const auto logs = keptRun(QStringLiteral("inprocess%1").arg(n), line);
+        std::set<QString> others = namesOf(ring);
+        others.erase(changed.names);
+        if (c.newestKept) others.erase(ring.logs.back().names);
+        EXPECT_EQ(namesIn(logs), others);
+        // No log stored under a number that is not its own.
+        for (const testimage::StoredInterval& log : ring.logs)
+            if (logs.count(log.names))
+                EXPECT_TRUE(logs.at(log.names).front().contains(QStringLiteral("LogNo=%1|").arg(log.logNo)))
+                    << logs.at(log.names).front().toStdString();
         if (n == 0) programKeeps(QStringLiteral("program%1").arg(n), line);
         ++n;
     }

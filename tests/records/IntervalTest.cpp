@@ -504,6 +504,7 @@ TEST_F(IntervalTrendTest, SamplesAndEventsPastTheCalendarMakeTheLogDamaged) {
 TEST_F(IntervalTrendTest, ALogRunningPastTheCalendarIsNotStoredAndTheLogsBeforeItAre) {
     IntervalLog damaged;
     damaged.header = LogHeader::withFourGases();
+    damaged.header.gases.resize(1);  // gas 0 alone, as its records sample
     damaged.header.serialNo = "WILD";
     damaged.header.interval = 65535;
     damaged.header.date = RawDate::of(2099, 12, 31, 23, 3, 50);

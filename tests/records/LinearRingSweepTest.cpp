@@ -172,15 +172,27 @@ struct Layout {
     qint32 firstHeader = 0;  // with a gap: the oldest header, a page start
     int gapPages = 0;
     quint32 seed = 1;
+    // The newest log without its trailer (the instrument still logging), after one that lost its
+    // power while logging.
+    bool open = false;
 };
 const Layout kLayouts[] = {
-    {"Linear3", 3, 0, 0, 101},     {"Linear16", 16, 0, 0, 102},      {"Linear64", 64, 0, 0, 103},
-    {"Linear128", 128, 0, 0, 104}, {"Linear200", 200, 0, 0, 105},    {"Linear255", 255, 0, 0, 106},
-    {"Linear256", 256, 0, 0, 107}, {"Gap4B100", 0, 0x4B100, 6, 108}, {"GapOnePage", 0, 0x47000, 1, 109},
+    {"Linear3", 3, 0, 0, 101},
+    {"Linear16", 16, 0, 0, 102},
+    {"Linear64", 64, 0, 0, 103},
+    {"Linear128", 128, 0, 0, 104},
+    {"Linear200", 200, 0, 0, 105},
+    {"Linear255", 255, 0, 0, 106},
+    {"Linear256", 256, 0, 0, 107},
+    {"Gap4B100", 0, 0x4B100, 6, 108},
+    {"GapOnePage", 0, 0x47000, 1, 109},
+    {"Linear16Open", 16, 0, 0, 110, true},
+    {"Linear200Open", 200, 0, 0, 111, true},
+    {"Gap4B100Open", 0, 0x4B100, 6, 112, true},
 };
 
 Ring ringOfLayout(const Layout& l) {
-    IntervalRingWriter writer(l.seed);
+    IntervalRingWriter writer(l.seed, {.newestWithoutTrailer = l.open});
     return l.pages ? writer.linearFilled(l.pages) : writer.gapped(l.firstHeader, l.gapPages);
 }
 
@@ -348,6 +360,24 @@ TEST_P(RingWitnessSweepTest, EveryMarkPairAtAUnitStartIsNamedOrChangesNothing) {
     EXPECT_TRUE(t.beyond.empty());
 }
 
+// The last `most` sample records of the log whose header is at `header`, the last first: up to its
+// trailer, or without one up to the next header or blank page.
+std::vector<qint32> lastSampleRecords(const std::vector<bd::RingUnit>& all, const QByteArray& image,
+                                      qint32 header, int most) {
+    std::vector<qint32> samples;
+    const auto h =
+        std::find_if(all.begin(), all.end(), [&](const bd::RingUnit& u) { return u.at == header; });
+    for (size_t step = 1, n = all.size(); step < n; ++step) {
+        const bd::RingUnit& u = all[size_t(h - all.begin() + step) % n];
+        const bool blankPage = u.unit == bd::IntervalUnit::BlankRest && u.at % kPage == 0;
+        if (u.unit == bd::IntervalUnit::Trailer || u.unit == bd::IntervalUnit::Header || blankPage) break;
+        if (u.unit == bd::IntervalUnit::Record && (quint8(image[u.at + 2]) & 0x80)) samples.push_back(u.at);
+    }
+    std::reverse(samples.begin(), samples.end());
+    if (int(samples.size()) > most) samples.resize(size_t(most));
+    return samples;
+}
+
 // Why a changed run no two witnesses deny: it is stored as read with nothing named, each counted apart.
 enum class Leeway {
     None,
@@ -359,8 +389,10 @@ enum class Leeway {
 const char* const kLeewayNames[] = {"", "one sample more (an interval the end cut)", "lowered",
                                     "a trailer without its last date", "a log of one gas"};
 
-// Every value of the run byte of each log's last sample records before its trailer. A run raised past the
-// others' count and the trailer's last date is named and the log not stored; a run of 0 is named. What
+// Every value of the run byte of each log's last sample records before its trailer, or, in a log without
+// one, before its end (the next header, or a blank page). A run raised past the others' count and the
+// trailer's last date is named and the log not stored, and so is one raised past the others' count in a
+// log without a trailer, where the counts are the only witness; a run of 0 is named. What
 // no two witnesses deny (the leeways above: unlike counts alone, as a trend file keeps each gas's own
 // count, or a date alone, as a clock set while the log ran leaves it) is stored as read and counted
 // apart; anything else unnamed is silent, and nothing is stored past a log's end.
@@ -372,30 +404,23 @@ TEST_P(RingWitnessSweepTest, EveryRunOfEachLogsLastSampleRecords) {
     Tally t;
     std::array<Tally, std::size(kLeewayNames)> apart;
     for (const StoredInterval& log : m_ring.logs) {
-        const qint32 trailer = TrailerAfter(m_ring.bytes, log.header);
-        if (trailer < 0) continue;
         const auto stamp = bd::IntervalHeaderStampAt(image, log.header);
         const bool single = (stamp->gases & (stamp->gases - 1)) == 0;
-        // The sample records before the trailer, the last first.
-        std::vector<qint32> records;
-        const auto t0 =
-            std::find_if(all.begin(), all.end(), [&](const bd::RingUnit& u) { return u.at == trailer; });
-        for (auto it = std::make_reverse_iterator(t0); it != all.rend() && int(records.size()) < last; ++it) {
-            if (it->at == log.header) break;
-            if (it->unit == bd::IntervalUnit::Record && (quint8(image[it->at + 2]) & 0x80))
-                records.push_back(it->at);
-        }
+        // The sample records up to its trailer, or without one up to the next header or blank page, the
+        // last first.
+        const std::vector<qint32> records = lastSampleRecords(all, image, log.header, last);
+        const bool trailed = TrailerAfter(m_ring.bytes, log.header) >= 0;
         for (qint32 record : records) {
             const int was = quint8(image[record + 3]);
             for (int v = 0; v < 256; ++v) {
                 if (v == was || (!full() && v > 3 && v != was + 2 && v != 0x80 && v != 0xFE && v != 0xFF))
                     continue;
-                const Leeway why = v == 0                        ? Leeway::None
-                                   : v < was                     ? Leeway::Lowered
-                                   : v == was + 1                ? Leeway::OneMore
-                                   : single                      ? Leeway::OneGas
-                                   : log.last == kBadDateSeconds ? Leeway::NoLastDate
-                                                                 : Leeway::None;
+                const Leeway why = v == 0                                   ? Leeway::None
+                                   : v < was                                ? Leeway::Lowered
+                                   : v == was + 1                           ? Leeway::OneMore
+                                   : single                                 ? Leeway::OneGas
+                                   : trailed && log.last == kBadDateSeconds ? Leeway::NoLastDate
+                                                                            : Leeway::None;
                 const char run = char(v);
                 QString beyond;
                 const Outcome o = readChanged(record + 3, QByteArray(&run, 1), &beyond);

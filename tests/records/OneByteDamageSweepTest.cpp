@@ -56,9 +56,9 @@
 // data folder), and a read of the sound image is stored after it into the same location. The two must
 // leave exactly what a single sound read stores, every table and every trend file: no wrong row
 // survives a sound read and no log is stored twice. Two damaged reads that store logs of the same bytes
-// store the same rows, so each such outcome is stored once. The interval ring's walk still keeps a log
-// in which it named damage as far as it read it: its region is not followed by a sound read unless
-// ZD_SWEEP_MEND_ALL=1 (which lists what stays wrong there).
+// store the same rows, so each such outcome is stored once. The interval ring's damaged reads make by
+// far the most outcomes: the suite follows every fourth of them (in the order met) with a sound read,
+// ZD_SWEEP_MEND_ALL=1 (scripts/sweep) every one.
 //
 // Each changed byte is written into the image file in place and put back after, and only the reader of
 // the region holding it runs, as no reader looks outside its region. Each layout, region and part of a
@@ -348,9 +348,7 @@ struct Region {
 
 enum RegionIndex { kPower, kAlarmTrends, kSnapshots, kIntervals, kAlarmEvents, kTroubleEvents, kHistory };
 
-// The interval ring's walk still stores a log in which it named damage as far as it read it, which a
-// later sound read cannot mend: its damaged reads are not followed by sound ones here until it stores
-// none. ZD_SWEEP_MEND_ALL=1 follows them all the same, to list what stays wrong.
+// Every region's damaged reads are followed by sound ones.
 const std::vector<Region>& regions() {
     static const std::vector<Region> all{
         {"power events", bd::kPowerEventStart, bd::kAlarmTrendStart - 1, &tally<clsPowerEvents>,
@@ -360,7 +358,7 @@ const std::vector<Region>& regions() {
         {"snapshots", bd::kSnapshotStart, bd::kIntervalStart - 1, &tally<clsSnapShots>,
          &importRegion<clsSnapShots>, &pageOfLog, true},
         {"interval trends", bd::kIntervalStart, bd::kAlarmEventStart - 1, &tally<clsIntervals>,
-         &importRegion<clsIntervals>, &intervalLogSpan, false},
+         &importRegion<clsIntervals>, &intervalLogSpan, true},
         {"alarm events", bd::kAlarmEventStart, bd::kTroubleEventStart - 1, &tally<clsAlarmEvents>,
          &importRegion<clsAlarmEvents>, &pageOfLog, true},
         {"trouble events", bd::kTroubleEventStart, bd::kHistoryStart - 1, &tally<clsTroubleEvents>,
@@ -373,6 +371,14 @@ const std::vector<Region>& regions() {
 
 bool mendedBySoundRead(const Region& region) {
     return region.mendedBySoundRead || qEnvironmentVariableIntValue("ZD_SWEEP_MEND_ALL") != 0;
+}
+
+// Of the outcomes a region's damaged reads make, every how many are stored and followed by a sound read:
+// a sample of the interval ring's in the suite, every one with ZD_SWEEP_MEND_ALL=1.
+int mendEvery(const Region& region) {
+    constexpr int kIntervalSample = 4;
+    if (qEnvironmentVariableIntValue("ZD_SWEEP_MEND_ALL") != 0) return 1;
+    return region.start == bd::kIntervalStart ? kIntervalSample : 1;
 }
 
 // The sanitizer build sweeps a sample of about this many cases a test, spread over the addresses,
@@ -951,6 +957,8 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
         logs.push_back(log);
     }
     change(logs);
+    // Numbered one by one, as the instrument numbers its logs.
+    for (size_t n = 0; n < logs.size(); ++n) logs[n].header.logNo = quint16(101 + n);
     for (IntervalLog& log : logs)
         for (size_t i = 0; i < log.sections[0].size(); ++i)
             if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
@@ -1464,7 +1472,9 @@ protected:
         const Tally sound = region.read(imagePath);
         const bool mending = mendedBySoundRead(region);
         QByteArray current = l.image;            // the image as the file holds it
-        std::map<QByteArray, QString> outcomes;  // each damaged outcome stored, and what it left wrong
+        // Each damaged outcome, whether it was stored and followed by a sound read, and what that left wrong.
+        std::map<QByteArray, std::pair<bool, QString>> outcomes;
+        const int every = mendEvery(region);
         r.soundCalledDamaged = sound.named() ? 1 : 0;
         EXPECT_FALSE(sound.named()) << region.name
                                     << " names damage in the sound image: " << sound.failLine.toStdString();
@@ -1480,13 +1490,13 @@ protected:
                 const Tally changed = region.read(imagePath);
                 ++r.cases;
                 if (changed.named() && mending) {
-                    ++r.mended;
                     const auto [it, first] = outcomes.try_emplace(outcomeOf(region, current, changed));
-                    if (first) {
+                    if (first && int(outcomes.size() - 1) % every == 0) {
                         ++r.mendImports;
-                        it->second = mend(region);
+                        it->second = {true, mend(region)};
                     }
-                    if (!it->second.isEmpty()) r.unmended.push_back({a, was, v, it->second});
+                    if (it->second.first) ++r.mended;
+                    if (!it->second.second.isEmpty()) r.unmended.push_back({a, was, v, it->second.second});
                 }
                 if (changed.named() || changed.logs == sound.logs) continue;
                 if (const RecordChange c = recordChange(l, a, v); c != RecordChange::None)

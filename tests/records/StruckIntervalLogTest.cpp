@@ -70,6 +70,8 @@ TEST_F(StruckIntervalLogTest, ALogInWhichDamageWasNamedStoresNothingAndIsListed)
     const qint32 trailerTag = second.trailer + bd::kHeaderKindOffset;
     const qint32 maxDate = trailerTag + 1 + 2 + 2;  // the first summary block's maximum date
     const qint32 records = second.sections[0] + 2;
+    const qint32 interval = second.header + bd::kHeaderIntervalOffset;
+    const qint32 headerMonth = qint32(bd::HeaderLayoutAt(sound, second.header)->date) + 1;
     struct Case {
         const char* name;
         qint32 address;
@@ -79,16 +81,20 @@ TEST_F(StruckIntervalLogTest, ALogInWhichDamageWasNamedStoresNothingAndIsListed)
         bool ok = true;      // the walk ends normally
     };
     ASSERT_EQ(quint8(sound[unitByte]) & 0x0F, 0) << "decimals of the combustible gas";
+    ASSERT_EQ(quint8(sound[interval]), 0) << "an interval below 256 s";
+    ASSERT_LE(quint8(sound[headerMonth]), 12) << "the header's month";
     ASSERT_EQ(quint8(sound[second.next]), 0xFF) << "the next log begins a page of its own";
     const Case cases[] = {
+        // Struck at its header, before its data sections: it opens no trend file either.
+        {"a header's logging interval of 0", interval + 1, 0x00, line(interval, records::kIntervalOfZero)},
+        {"a header's date in month 13", headerMonth, 13, line(second.header, records::kBadDate)},
         {"a gas block's decimals 5", unitByte, quint8((sound[unitByte] & 0xF0) | 5),
          line(unitByte, records::kDecimalsNeverWritten)},
         {"a gas block's unit code 4", unitByte, quint8(0x40 | (sound[unitByte] & 0x0F)),
          line(unitByte, records::kUnitCodeNeverWritten)},
         {"a trailer's first tag the end tag", trailerTag, 0x26,
          line(second.trailer, records::kDamagedTrailer)},
-        {"a trailer's maximum date in year FFh", maxDate, 0xFF,
-         line(second.trailer, records::kBadDate)},
+        {"a trailer's maximum date in year FFh", maxDate, 0xFF, line(second.trailer, records::kBadDate)},
         {"a trailer's end tag misread", second.next - 7, 0x27,
          line(second.trailer, records::kTrailerWithoutEnd), true, false},
         {"a record of a gas the header does not list", records + 2, 0x84,
@@ -124,6 +130,33 @@ TEST_F(StruckIntervalLogTest, ALogInWhichDamageWasNamedStoresNothingAndIsListed)
         EXPECT_EQ(r.unstored[0].place, second.header);
         EXPECT_EQ(r.unstored[0].why, records::UnstoredWhy::Damaged);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A second import of the same memory, every log stored already: the walk looks up each log whose
+// trend file stands, and the logs are stored through the connection those lookups opened, one for the
+// import. Its file moved away after the walk, the store still goes to it.
+TEST_F(StruckIntervalLogTest, AReimportLooksUpAndStoresThroughOneConnection) {
+    MemoryImageBuilder b;
+    std::vector<IntervalLog> logs;
+    for (int n = 0; n < 3; ++n) logs.push_back(everykind::intervalLog(n, 120));
+    b.placeIntervalLogs(logs);
+    ASSERT_EQ(readAndStore(b.image()).stored.size(), 3);
+    clsIntervals again;
+    ASSERT_TRUE(again.ReadBinaryLog(imagePath));
+    const QString moved = modMain::DatabasePath + QStringLiteral(".moved");
+    ASSERT_TRUE(QFile::rename(modMain::DatabasePath, moved));
+    bool stored = false;
+    EXPECT_NO_THROW(
+        stored = records::StoreEachLog(again, instrument,
+                                       [](clsInterval& log, platform::Database& db) { log.StoreInto(db); }));
+    EXPECT_TRUE(stored);
+    EXPECT_FALSE(QFile::exists(modMain::DatabasePath));
+    ASSERT_TRUE(QFile::rename(moved, modMain::DatabasePath));
+    EXPECT_EQ(rowCount("Log_Head"), 3);
 }
 
 }  // namespace

@@ -704,10 +704,22 @@ Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
         std::vector<std::pair<RingLog, Tape::Placed>> placed;
         // Logs of random length while a long one still fits before the last page.
         for (;;) {
-            const RingLog log = nextLog(chance(15), 1 + int(draw(chance(20) ? 3000 : 400)));
+            RingLog log = nextLog(chance(15), 1 + int(draw(chance(20) ? 3000 : 400)));
             Tape trial = tape;
-            if (trial.lay(log).end > lastPage - 4 * kPage) break;
+            if (trial.lay(log).end > lastPage - 4 * kPage) {
+                --m_logNo;  // not written: its number is the newest's
+                break;
+            }
             placed.emplace_back(log, tape.lay(log));
+        }
+        // The log before the newest lost its power while logging: no trailer.
+        if (m_options.newestWithoutTrailer && !placed.empty()) {
+            auto& [before, at] = placed.back();
+            before.hasTrailer = false;
+            before.summary.clear();
+            before.last.reset();
+            tape = Tape(start);
+            for (auto& [log, p] : placed) p = tape.lay(log);
         }
         // The newest: its records (the runs written out before its trailer drawn again) cut to end in
         // the last page.
@@ -717,11 +729,16 @@ Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
             RingLog trial = drawn;
             trial.records.resize(size_t(k));
             balance(trial);
+            trial.hasTrailer = !m_options.newestWithoutTrailer;
             Tape t = tape;
             const qint64 end = t.lay(trial).end;
             if (end <= lastPage) break;
             if (end <= limit) {
                 finish(trial);
+                if (!trial.hasTrailer) {
+                    trial.summary.clear();
+                    trial.last.reset();
+                }
                 newest = trial;
                 break;
             }
@@ -890,17 +907,26 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     const qint64 stopAt = wish.newestStop == FullRingWish::Stop::WithRoom
                               ? lastPage + 8 + qint64(draw(kPage - 16))
                               : lastPage + kPage;
+    // Every listed gas sampled each interval, in a log without its trailer too: the runs that bring
+    // each to as many samples as the others follow its records.
+    std::vector<RingRecord> balancing;
+    qint64 balancedEnd = tape.at();
     for (bool first = true; !newest.hasTrailer; first = false) {
         RingRecord r = randomRecord(newest, first);
+        RingLog with = newest;
+        with.records.push_back(r);
+        const std::vector<RingRecord> evened = balancingRecords(with);
         Tape trial = tape;
         trial.layRecord(r);
-        if (!first && (trial.at() > lastPage + kPage || tape.at() >= stopAt)) break;
+        for (const RingRecord& b : evened) trial.layRecord(b);
+        if (!first && (trial.at() > lastPage + kPage || balancedEnd >= stopAt)) break;
         if (trial.at() > lastPage + kPage) return std::nullopt;
         newest.records.push_back(r);
         tape.layRecord(r);
+        balancing = evened;
+        balancedEnd = trial.at();
     }
     // With a trailer: the runs written out before it included.
-    std::vector<RingRecord> balancing;
     for (bool first = true; newest.hasTrailer; first = false) {
         balancing = balancingRecords(newest);
         Tape trial = tape;

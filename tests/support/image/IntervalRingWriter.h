@@ -175,6 +175,9 @@ struct RingWriterOptions {
     // The instrument's clock set back some years once a wrapped ring's writing has gone round the
     // ring's end: the logs written after are dated before the others.
     bool clockSetBack = false;
+    // A ring filled to a page (linearFilled, gapped) whose newest log runs without its trailer (the
+    // instrument still logging) after a log that lost its power while logging (no trailer either).
+    bool newestWithoutTrailer = false;
 };
 
 class IntervalRingWriter {
