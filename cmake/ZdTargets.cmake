@@ -39,7 +39,7 @@ function(zd_test name)
     # How ctest schedules the long ones (ZD_CPU_BOUND_TESTS, ZD_LONG_TESTS in tests/CMakeLists.txt).
     set(weight)
     if(name IN_LIST ZD_CPU_BOUND_TESTS)
-        set(weight PROCESSORS 2 COST 1000)
+        set(weight RESOURCE_GROUPS cpu:1 COST 1000)
     elseif(name IN_LIST ZD_LONG_TESTS)
         set(weight COST 500)
     endif()
