@@ -1255,10 +1255,10 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
 int partsOf(int layout, int region) {
     static const int parts[9][7] = {
         // power, alarm trends, snapshots, intervals, alarm events, trouble events, history
-        {1, 4, 1, 6, 1, 1, 1},  {1, 4, 2, 12, 2, 2, 2},
+        {1, 4, 1, 10, 1, 1, 1}, {1, 4, 2, 12, 2, 2, 2},
         {0, 0, 0, 20, 0, 0, 0},  // the full interval rings alone
         {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 15, 0, 0, 0},
-        {0, 0, 0, 6, 2, 2, 0},  // the regions whose events carry statuses
+        {0, 0, 0, 12, 2, 2, 0},  // the regions whose events carry statuses
         {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 10, 0, 0, 0},
         {0, 0, 0, 10, 0, 0, 0},
     };
