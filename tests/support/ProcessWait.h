@@ -33,14 +33,4 @@ inline QString startForFirstLine(QProcess& p, const QString& program, const QStr
     return firstLineOf(p, ms);
 }
 
-// Asks `p` to end and waits for it; ends it by force when it does not. True when it ended as asked.
-inline bool endProcess(QProcess& p, int ms = kProcessWaitMs) {
-    if (p.state() == QProcess::NotRunning) return true;
-    p.terminate();
-    if (p.waitForFinished(ms)) return true;
-    p.kill();
-    p.waitForFinished(ms);
-    return false;
-}
-
 }  // namespace testsupport
