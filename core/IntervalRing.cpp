@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/IntervalLogNumbers.h"
 #include "core/IntervalRingSamples.h"
 
 namespace modBinaryDump {
@@ -336,99 +337,11 @@ void keep(std::vector<qint32>& kept, qint32 header) {
     if (std::find(kept.begin(), kept.end(), header) == kept.end()) kept.push_back(header);
 }
 
-// What the log numbers say of the seam. The instrument numbers its logs one by one, so they count on
-// by one round the ring save after the newest log. A number that breaks the count both into and out of
-// its header is that header's damage, not the seam.
-struct Numbers {
-    std::optional<size_t> seam;      // the newest log, where the numbers tell it
-    std::vector<size_t> candidates;  // otherwise the logs that could be the newest
-    // Headers whose own number breaks the count: one, or two where the numbers cannot tell which of
-    // them changed.
-    std::vector<size_t> outOfCount;
-    bool offCount(size_t k) const {
-        return std::find(outOfCount.begin(), outOfCount.end(), k) != outOfCount.end();
-    }
-};
-
-// The count goes on by one from the header `k` to the one after it.
-bool countsOn(const std::vector<RingHeader>& headers, size_t k) {
-    const size_t m = headers.size();
-    return headers[(k + 1) % m].stamp.logNo == quint16(headers[k].stamp.logNo + 1);
-}
-
-// The headers whose number breaks the count into and out of them whose neighbours' numbers bridge them
-// by two: the number of each could alone have changed.
-std::vector<size_t> bridgedByTwo(const std::vector<RingHeader>& headers, const std::vector<size_t>& both) {
-    const size_t m = headers.size();
-    std::vector<size_t> off;
-    for (size_t h : both)
-        if (headers[(h + 1) % m].stamp.logNo == quint16(headers[(h + m - 1) % m].stamp.logNo + 2))
-            off.push_back(h);
-    return off;
-}
-
-Numbers readNumbers(const std::vector<RingHeader>& headers) {
-    const size_t m = headers.size();
-    std::vector<size_t> breaks;
-    for (size_t k = 0; k < m; ++k)
-        if (!countsOn(headers, k)) breaks.push_back(k);
-    const auto breaksAt = [&](size_t k) {
-        return std::find(breaks.begin(), breaks.end(), k) != breaks.end();
-    };
-    Numbers n;
-    if (breaks.size() == 1) {
-        n.seam = breaks.front();
-        return n;
-    }
-    std::vector<size_t> both;
-    if (m >= 3)
-        for (size_t k = 0; k < m; ++k)
-            if (breaksAt((k + m - 1) % m) && breaksAt(k)) both.push_back(k);
-    // The seam where the header `h` alone is off the count: the break neither into nor out of it.
-    const auto seamBeside = [&](size_t h) {
-        std::vector<size_t> rest;
-        for (size_t k : breaks)
-            if (k != h && k != (h + m - 1) % m) rest.push_back(k);
-        return rest;
-    };
-    // Next to the seam the newest's number breaks the count too: the header whose number alone is off
-    // is the one whose neighbours count on by two across it, the seam the break away from it.
-    if (both.size() > 1 && breaks.size() == 3) {
-        const std::vector<size_t> off = bridgedByTwo(headers, both);
-        if (off.size() == 1 && seamBeside(off.front()).size() == 1) {
-            n.outOfCount = off;
-            n.seam = seamBeside(off.front()).front();
-            return n;
-        }
-        // Either of two numbers could have changed: both are named, and the seam is beside either.
-        if (off.size() == 2) {
-            n.outOfCount = off;
-            for (size_t h : off)
-                for (size_t k : seamBeside(h))
-                    if (std::find(n.candidates.begin(), n.candidates.end(), k) == n.candidates.end())
-                        n.candidates.push_back(k);
-            return n;
-        }
-    }
-    if (both.size() == 1) {
-        const size_t h = both.front(), before = (h + m - 1) % m;
-        n.outOfCount = {h};
-        const std::vector<size_t> rest = seamBeside(h);
-        if (rest.size() == 1) {
-            n.seam = rest.front();
-            return n;
-        }
-        // Next to the seam: the oldest's number changed, or the newest's. The seam is on one side of that
-        // header or the other.
-        if (rest.empty()) {
-            n.candidates = {before, h};
-            return n;
-        }
-    }
-    n.candidates = breaks;
-    if (breaks.empty())
-        for (size_t k = 0; k < m; ++k) n.candidates.push_back(k);
-    return n;
+// The headers' log numbers in ring order.
+std::vector<quint16> logNumbersOf(const std::vector<RingHeader>& headers) {
+    std::vector<quint16> numbers;
+    for (const RingHeader& h : headers) numbers.push_back(h.stamp.logNo);
+    return numbers;
 }
 
 // A ring with no blank page has been written round: its oldest surviving log is the one whose
@@ -499,7 +412,7 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
         if (!stretches[k].stops.empty()) stopped.push_back(k);
         stops += stretches[k].stops.size();
     }
-    const Numbers numbers = readNumbers(headers);
+    const LogNumbers numbers = ReadRoundLogNumbers(logNumbersOf(headers));
     auto ownEnd = [&](size_t k) {
         const Stretch& s = stretches[k];
         if (s.stops.size() > 1) return End{};

@@ -1,0 +1,31 @@
+#pragma once
+// The log numbers of the interval ring's headers as a witness. The instrument numbers its logs one by
+// one, so from the oldest log to the newest the numbers count on by one (round 65535 to 0). A number
+// that breaks the count both into and out of its header is that header's damage; where the numbers
+// cannot tell which of two headers changed, both are named.
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace modBinaryDump {
+
+// What the log numbers of a ring's headers say; indices are positions in the numbers given.
+struct LogNumbers {
+    std::optional<size_t> seam;      // a ring written round: the newest log, where the numbers tell it
+    std::vector<size_t> candidates;  // otherwise the logs that could be the newest
+    // Headers whose own number breaks the count: one, or two where the numbers cannot tell which of
+    // them changed.
+    std::vector<size_t> outOfCount;
+    bool offCount(size_t k) const {
+        return std::find(outOfCount.begin(), outOfCount.end(), k) != outOfCount.end();
+    }
+};
+
+// The numbers of a ring written round, in ring order from any header: they count on by one round the
+// ring save after the newest log (the seam).
+LogNumbers ReadRoundLogNumbers(const std::vector<quint16>& numbers);
+
+}  // namespace modBinaryDump

@@ -1,0 +1,57 @@
+// The log numbers as a witness, alone: what the numbers of a ring's headers say of its seam and of a
+// header whose number changed. Each case is the numbers an instrument writes (one by one, round 65535
+// to 0), then changed as the case says.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/IntervalLogNumbers.h"
+
+namespace bd = modBinaryDump;
+
+namespace {
+
+std::vector<size_t> sorted(std::vector<size_t> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+struct RoundCase {
+    std::string name;
+    std::vector<quint16> numbers;  // in ring order, from any header
+    std::optional<size_t> seam;
+    std::vector<size_t> candidates;
+    std::vector<size_t> outOfCount;
+};
+
+class RoundLogNumbers : public testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundLogNumbers, TellTheSeamAndNameAChangedNumber) {
+    const RoundCase& c = GetParam();
+    const bd::LogNumbers n = bd::ReadRoundLogNumbers(c.numbers);
+    EXPECT_EQ(n.seam, c.seam);
+    EXPECT_EQ(sorted(n.candidates), sorted(c.candidates));
+    EXPECT_EQ(sorted(n.outOfCount), sorted(c.outOfCount));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoundLogNumbers,
+    testing::Values(
+        RoundCase{"Sound", {103, 104, 105, 100, 101, 102}, 2, {}, {}},
+        RoundCase{"SoundRoundTheirCount", {65534, 65535, 0, 1, 65531, 65532, 65533}, 3, {}, {}},
+        RoundCase{"OneChangedInTheMiddle", {100, 101, 0x0166, 103, 104, 105}, 5, {}, {2}},
+        RoundCase{"TheSecondNewestChanged", {100, 101, 102, 103, 0xFF68, 105}, 5, {}, {4}},
+        // Next to the seam the numbers cannot tell whether the newest's number changed or the
+        // oldest's: the seam is on either side of the changed header.
+        RoundCase{"TheNewestChanged", {100, 101, 102, 103, 104, 0x0169}, std::nullopt, {4, 5}, {5}},
+        RoundCase{"TheOldestChanged", {0xFF64, 101, 102, 103, 104, 105}, std::nullopt, {5, 0}, {0}},
+        // 1 2 65535 4: 65535 changed from 3 (seam after 4), or 4 changed from 0 (seam after 2).
+        RoundCase{"EitherOfTwoChanged", {1, 2, 65535, 4}, std::nullopt, {1, 3}, {2, 3}},
+        RoundCase{"TwoStretchesOfCount", {100, 101, 500, 501, 102, 103}, std::nullopt, {1, 3, 5}, {}}),
+    [](const testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
+
+}  // namespace
