@@ -589,6 +589,35 @@ RingRange ringWithBlankPage(QByteArrayView image, const std::vector<RingUnit>& u
     return RingRange{first, low - step, 1};
 }
 
+// The headers of a ring with a blank page whose log number breaks the count, from the headers in walk
+// order: from the range's start to the ring's end and, wrapped, on from 40000h up to its blank gap.
+std::vector<qint32> logNumbersOutOfCount(QByteArrayView image, const std::vector<RingUnit>& units,
+                                         const RingRange& r) {
+    const qint32 gap = r.end + kPageSize;  // the walk's last page is the one before
+    const auto walked = [&](qint32 at) {
+        return r.mode == 1 ? at < gap : at >= r.start || (r.mode == 3 && at < gap);
+    };
+    std::vector<qint32> headers;
+    std::vector<std::optional<quint16>> numbers;
+    for (const RingUnit& u : units) {
+        if ((u.unit != IntervalUnit::Header && u.unit != IntervalUnit::DamagedHeader) || !walked(u.at))
+            continue;
+        // A header whose mark or kind changed, or that is not whole, is a log the count passes over.
+        const auto stamp = u.unit == IntervalUnit::Header ? IntervalHeaderStampAt(image, u.at) : std::nullopt;
+        headers.push_back(u.at);
+        numbers.push_back(stamp ? std::optional(stamp->logNo) : std::nullopt);
+    }
+    // In walk order: those past the ring's end last.
+    const auto past =
+        size_t(std::find_if(headers.begin(), headers.end(), [&](qint32 at) { return at >= r.start; }) -
+               headers.begin());
+    std::rotate(headers.begin(), headers.begin() + qsizetype(past), headers.end());
+    std::rotate(numbers.begin(), numbers.begin() + qsizetype(past), numbers.end());
+    std::vector<qint32> off;
+    for (size_t k : LineLogNumbersOutOfCount(numbers)) off.push_back(headers[k]);
+    return off;
+}
+
 }  // namespace
 
 RingRange FindIntervalTrendRange(QByteArrayView image) {
@@ -599,7 +628,10 @@ RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUni
     const auto [top, low] = FindRingEnds(image, kIntervalStart, kIntervalLastPage, kPageSize, IsBlankPage);
     if (low > kIntervalLastPage) return fullIntervalRing(image, units);
     RingRange r = ringWithBlankPage(image, units, top, low);
-    if (r.mode != 0) logsWithSamplesPastTheirEnd(image, units, r);
+    if (r.mode != 0) {
+        logsWithSamplesPastTheirEnd(image, units, r);
+        r.outOfCount = logNumbersOutOfCount(image, units, r);
+    }
     return r;
 }
 

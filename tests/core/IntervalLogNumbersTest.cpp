@@ -1,6 +1,6 @@
 // The log numbers as a witness, alone: what the numbers of a ring's headers say of its seam and of a
-// header whose number changed. Each case is the numbers an instrument writes (one by one, round 65535
-// to 0), then changed as the case says.
+// header whose number changed, in a ring written round and in one with a blank page. Each case is the
+// numbers an instrument writes (one by one, round 65535 to 0), then changed as the case says.
 
 #include <algorithm>
 #include <optional>
@@ -53,5 +53,40 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"EitherOfTwoChanged", {1, 2, 65535, 4}, std::nullopt, {1, 3}, {2, 3}},
         RoundCase{"TwoStretchesOfCount", {100, 101, 500, 501, 102, 103}, std::nullopt, {1, 3, 5}, {}}),
     [](const testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
+
+struct LineCase {
+    std::string name;
+    std::vector<std::optional<quint16>> numbers;  // in walk order; nothing: a header whose number is unread
+    std::vector<size_t> outOfCount;
+};
+
+class LineLogNumbers : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineLogNumbers, NameTheHeadersOutOfCount) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(sorted(bd::LineLogNumbersOutOfCount(c.numbers)), sorted(c.outOfCount));
+}
+
+constexpr std::nullopt_t kUnread = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineLogNumbers,
+    testing::Values(
+        LineCase{"Sound", {0x64, 0x65, 0x66, 0x67}, {}},
+        LineCase{"SoundRoundTheirCount", {65534, 65535, 0, 1}, {}}, LineCase{"OneLog", {0x0166}, {}},
+        LineCase{"TheMiddleChanged", {0x64, 0x65, 0x0166, 0x67, 0x68}, {2}},
+        LineCase{"TheOldestChanged", {0x0165, 0x66, 0x67}, {0}},
+        LineCase{"TheNewestChanged", {0x65, 0x66, 0xFF67}, {2}},
+        LineCase{"TheOldestOfTwoChanged", {0x0166, 0x67}, {0, 1}},
+        LineCase{"TheNewestOfTwoChanged", {0x66, 0xFF67}, {0, 1}},
+        // A header whose mark changed holds a place in the count: its neighbours count on across it.
+        LineCase{"BesideAnUnreadHeader", {100, kUnread, 102, 103}, {}},
+        LineCase{"TwoBesideAnUnreadHeader", {100, kUnread, 102}, {}},
+        LineCase{"ChangedBesideAnUnreadHeader", {100, kUnread, 0x0166, 103, 104}, {2}},
+        // What no one changed number makes names nobody: a count that starts again, logs numbered
+        // alike, two numbers side by side changed.
+        LineCase{"ACountThatStartsAgain", {100, 101, 102, 0, 1, 2}, {}},
+        LineCase{"AllAlike", {0, 0, 0, 0}, {}}, LineCase{"TwoSideBySideChanged", {1, 2, 50, 60, 5, 6}, {}}),
+    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 }  // namespace
