@@ -87,35 +87,37 @@ LogNumbers ReadRoundLogNumbers(const std::vector<quint16>& numbers) {
 }
 
 std::vector<size_t> LineLogNumbersOutOfCount(const std::vector<std::optional<quint16>>& numbers) {
-    // The headers whose number is read: their positions, numbers and how many logs each lies on from
-    // the one before.
+    // The headers whose number is read, their positions, and whether damage lies before each.
     std::vector<size_t> at;
     std::vector<quint16> no;
-    std::vector<quint16> step;
-    quint16 logs = 0;
+    std::vector<bool> afterDamage;
+    bool damage = false;
     for (size_t k = 0; k < numbers.size(); ++k) {
-        ++logs;
-        if (!numbers[k]) continue;
+        if (!numbers[k]) {
+            damage = true;
+            continue;
+        }
         at.push_back(k);
         no.push_back(*numbers[k]);
-        step.push_back(logs);
-        logs = 0;
+        afterDamage.push_back(damage);
+        damage = false;
     }
     const size_t m = at.size();
-    const auto countsOn = [&](size_t i) { return no[i + 1] == quint16(no[i] + step[i + 1]); };
-    if (m == 2 && !countsOn(0)) return at;
+    // From the header i to the next the count goes on by one, or it breaks; across damage neither.
+    const auto countsOn = [&](size_t i) { return !afterDamage[i + 1] && no[i + 1] == quint16(no[i] + 1); };
+    const auto breaks = [&](size_t i) { return !afterDamage[i + 1] && no[i + 1] != quint16(no[i] + 1); };
+    if (m == 2 && breaks(0)) return at;
     std::vector<size_t> off;
     if (m < 3) return off;
     for (size_t h = 0; h < m; ++h) {
-        bool breaks = false;
+        bool alone = false;
         if (h == 0)
-            breaks = !countsOn(0) && countsOn(1);
+            alone = breaks(0) && countsOn(1);
         else if (h == m - 1)
-            breaks = !countsOn(m - 2) && countsOn(m - 3);
+            alone = breaks(m - 2) && countsOn(m - 3);
         else
-            breaks =
-                !countsOn(h - 1) && !countsOn(h) && no[h + 1] == quint16(no[h - 1] + step[h] + step[h + 1]);
-        if (breaks) off.push_back(at[h]);
+            alone = breaks(h - 1) && breaks(h) && no[h + 1] == quint16(no[h - 1] + 2);
+        if (alone) off.push_back(at[h]);
     }
     return off;
 }

@@ -29,15 +29,15 @@ struct LogNumbers {
 LogNumbers ReadRoundLogNumbers(const std::vector<quint16>& numbers);
 
 // The numbers of a ring with a blank page, in walk order from its oldest log to its newest: they count
-// on by one, not round. Nothing stands for a header whose number cannot be read (its mark or kind
-// changed): a log the count passes over. The positions of the headers whose number breaks the count:
+// on by one, not round. Nothing stands for damage between them, where a header may be hidden (one whose
+// mark or kind changed, or that is not whole): across it the numbers tell nothing. The positions of the
+// headers whose number breaks the count:
 // - between two others, where it breaks the count into and out of it and the numbers of the two count
-//   on by two across it (logs the count passes over told): its own number alone changed;
+//   on by two across it: its own number alone changed;
 // - the oldest or the newest, where the break has one side only: where the two logs beside it count on
 //   by one, the end's number alone breaks the count of the rest;
 // - two logs alone that do not count on: the numbers cannot tell which changed, so both.
-// Anything else (a count that restarts, logs whose headers went unseen) names nobody, as it takes
-// more than one changed number.
+// Anything else (a count that starts again) names nobody, as it takes more than one changed number.
 std::vector<size_t> LineLogNumbersOutOfCount(const std::vector<std::optional<quint16>>& numbers);
 
 }  // namespace modBinaryDump

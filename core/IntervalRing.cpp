@@ -597,12 +597,14 @@ std::vector<qint32> logNumbersOutOfCount(QByteArrayView image, const std::vector
     const auto walked = [&](qint32 at) {
         return r.mode == 1 ? at < gap : at >= r.start || (r.mode == 3 && at < gap);
     };
+    // The headers' numbers, and nothing for damage, which may hide a header (one whose mark or kind
+    // changed, or that is not whole).
     std::vector<qint32> headers;
     std::vector<std::optional<quint16>> numbers;
     for (const RingUnit& u : units) {
-        if ((u.unit != IntervalUnit::Header && u.unit != IntervalUnit::DamagedHeader) || !walked(u.at))
-            continue;
-        // A header whose mark or kind changed, or that is not whole, is a log the count passes over.
+        const bool damage = u.unit == IntervalUnit::DamagedHeader || u.unit == IntervalUnit::Damaged ||
+                            u.unit == IntervalUnit::DamagedRecord;
+        if ((u.unit != IntervalUnit::Header && !damage) || !walked(u.at)) continue;
         const auto stamp = u.unit == IntervalUnit::Header ? IntervalHeaderStampAt(image, u.at) : std::nullopt;
         headers.push_back(u.at);
         numbers.push_back(stamp ? std::optional(stamp->logNo) : std::nullopt);

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LineCase {
     std::string name;
-    std::vector<std::optional<quint16>> numbers;  // in walk order; nothing: a header whose number is unread
+    std::vector<std::optional<quint16>> numbers;  // in walk order; nothing: damage between them
     std::vector<size_t> outOfCount;
 };
 
@@ -67,26 +67,28 @@ TEST_P(LineLogNumbers, NameTheHeadersOutOfCount) {
     EXPECT_EQ(sorted(bd::LineLogNumbersOutOfCount(c.numbers)), sorted(c.outOfCount));
 }
 
-constexpr std::nullopt_t kUnread = std::nullopt;
+constexpr std::nullopt_t kDamage = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineLogNumbers,
-    testing::Values(
-        LineCase{"Sound", {0x64, 0x65, 0x66, 0x67}, {}},
-        LineCase{"SoundRoundTheirCount", {65534, 65535, 0, 1}, {}}, LineCase{"OneLog", {0x0166}, {}},
-        LineCase{"TheMiddleChanged", {0x64, 0x65, 0x0166, 0x67, 0x68}, {2}},
-        LineCase{"TheOldestChanged", {0x0165, 0x66, 0x67}, {0}},
-        LineCase{"TheNewestChanged", {0x65, 0x66, 0xFF67}, {2}},
-        LineCase{"TheOldestOfTwoChanged", {0x0166, 0x67}, {0, 1}},
-        LineCase{"TheNewestOfTwoChanged", {0x66, 0xFF67}, {0, 1}},
-        // A header whose mark changed holds a place in the count: its neighbours count on across it.
-        LineCase{"BesideAnUnreadHeader", {100, kUnread, 102, 103}, {}},
-        LineCase{"TwoBesideAnUnreadHeader", {100, kUnread, 102}, {}},
-        LineCase{"ChangedBesideAnUnreadHeader", {100, kUnread, 0x0166, 103, 104}, {2}},
-        // What no one changed number makes names nobody: a count that starts again, logs numbered
-        // alike, two numbers side by side changed.
-        LineCase{"ACountThatStartsAgain", {100, 101, 102, 0, 1, 2}, {}},
-        LineCase{"AllAlike", {0, 0, 0, 0}, {}}, LineCase{"TwoSideBySideChanged", {1, 2, 50, 60, 5, 6}, {}}),
+    testing::Values(LineCase{"Sound", {0x64, 0x65, 0x66, 0x67}, {}},
+                    LineCase{"SoundRoundTheirCount", {65534, 65535, 0, 1}, {}},
+                    LineCase{"OneLog", {0x0166}, {}},
+                    LineCase{"TheMiddleChanged", {0x64, 0x65, 0x0166, 0x67, 0x68}, {2}},
+                    LineCase{"TheOldestChanged", {0x0165, 0x66, 0x67}, {0}},
+                    LineCase{"TheNewestChanged", {0x65, 0x66, 0xFF67}, {2}},
+                    LineCase{"TheOldestOfTwoChanged", {0x0166, 0x67}, {0, 1}},
+                    LineCase{"TheNewestOfTwoChanged", {0x66, 0xFF67}, {0, 1}},
+                    // Damage may hide a header (its mark changed): across it the numbers tell nothing.
+                    LineCase{"TheOldestBeforeDamage", {100, kDamage, 102, 103}, {}},
+                    LineCase{"TheNewestAfterDamage", {100, 101, kDamage, 103}, {}},
+                    LineCase{"TwoAcrossDamage", {100, kDamage, 102}, {}},
+                    LineCase{"ChangedAwayFromDamage", {100, kDamage, 102, 0x0167, 104}, {3}},
+                    // What no one changed number makes names nobody: a count that starts again, logs numbered
+                    // alike, two numbers side by side changed.
+                    LineCase{"ACountThatStartsAgain", {100, 101, 102, 0, 1, 2}, {}},
+                    LineCase{"AllAlike", {0, 0, 0, 0}, {}},
+                    LineCase{"TwoSideBySideChanged", {1, 2, 50, 60, 5, 6}, {}}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 }  // namespace
