@@ -25,6 +25,7 @@ constexpr qint32 kRing = 0x40000, kPage = 0x100;
 IntervalLog ringLog(int n, int records) {
     IntervalLog log;
     log.header = LogHeader::withFourGases();
+    log.header.logNo = quint16(n);
     log.header.interval = 60;
     log.header.date = RawDate::of(2026, 3, 4 + n, 9, 0, 0);
     std::vector<IntervalRecord> section;

@@ -255,9 +255,11 @@ void useIntervalPage(MemoryImageBuilder& b, int page) {
     b.fill(dump::kIntervalStart + page * 256, 4, 0x00);
 }
 
-void intervalHeaderAt(MemoryImageBuilder& b, int page) {
+// A log numbered logNo: the logs of a ring count on by one from the oldest to the newest.
+void intervalHeaderAt(MemoryImageBuilder& b, int page, quint16 logNo = 0) {
     testimage::IntervalLog log;
     log.header = testimage::LogHeader::withFourGases();
+    log.header.logNo = logNo;
     b.placeIntervalLog(log, dump::kIntervalStart + page * 256);
 }
 
@@ -287,9 +289,9 @@ TEST(FindIntervalTrendRange, TheRingsSituations) {
          RingRange{0x40000, 0x4FE00, 1}},
         {"linear, logs in pages 0 to 2",
          [](MemoryImageBuilder& b) {
-             intervalHeaderAt(b, 0);
+             intervalHeaderAt(b, 0, 0);
              useIntervalPage(b, 1);
-             intervalHeaderAt(b, 2);
+             intervalHeaderAt(b, 2, 1);
          },
          RingRange{0x40000, 0x40200, 1}},
         {"linear, page 0 holds no header",
@@ -308,8 +310,8 @@ TEST(FindIntervalTrendRange, TheRingsSituations) {
          [](MemoryImageBuilder& b) {
              for (int p = 0; p < 256; ++p)
                  if (p != 5) useIntervalPage(b, p);
-             intervalHeaderAt(b, 0);
-             intervalHeaderAt(b, 9);
+             intervalHeaderAt(b, 0, 1);
+             intervalHeaderAt(b, 9, 0);
          },
          RingRange{0x40900, 0x40400, 3}},
         {"only the last page blank",

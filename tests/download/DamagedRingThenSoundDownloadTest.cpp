@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "core/modBinaryDump.h"
+#include "tests/download/IntervalRingShapes.h"
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
 
@@ -25,7 +26,62 @@ struct Case {
     const char* name;
     std::vector<Change> changes;
     QString struckRows;  // the rows of the log the damage struck: none of them stored by the damaged read
+    QByteArray sound{};  // the memory the damage strikes; empty: everykind::image(2)
 };
+
+// A ring written past its end, a blank gap after its newest log: four logs of 2024-01-01 to 2024-01-04,
+// numbered 0 to 3, from 4FE00h across the ring's end.
+struct WrappedRing {
+    QByteArray image;
+    std::vector<testimage::IntervalPlacement> logs;
+};
+WrappedRing wrappedRing() {
+    testimage::MemoryImageBuilder b = ringshapes::withBlankRing();
+    std::vector<testimage::IntervalLog> logs;
+    for (int n = 0; n < 4; ++n) {
+        logs.push_back(everykind::intervalLog(n, 60));
+        logs.back().header.logNo = quint16(n);
+    }
+    const std::vector<testimage::IntervalPlacement> placed = b.placeIntervalLogs(logs, 0x4FE00);
+    return {b.image(), placed};
+}
+
+// A log's number with a byte changed, in a ring with a blank page: the logs count on by one from the
+// oldest to the newest, so the number that breaks the count names its log, which is not stored. Of
+// two logs alone the numbers cannot tell which changed: neither is stored.
+std::vector<Case> logNumberCases() {
+    const std::vector<testimage::IntervalPlacement> linear = everykind::intervalPlacements();
+    const WrappedRing wrapped = wrappedRing();
+    const ringshapes::WrappedRing two = ringshapes::wrappedBehindTail();
+    const auto number = [](qint32 header) { return header + 2; };
+    return {
+        {"linear ring: the oldest log's number",
+         {{number(linear[0].header), 0x01}},
+         QStringLiteral("2024-01-01")},
+        {"linear ring: a middle log's number",
+         {{number(linear[2].header), 0x01}},
+         QStringLiteral("2024-01-03")},
+        {"linear ring: the newest log's number",
+         {{number(linear[5].header), 0xFF}},
+         QStringLiteral("2024-01-06")},
+        {"wrapped ring: the oldest log's number",
+         {{number(wrapped.logs[0].header), 0x01}},
+         QStringLiteral("2024-01-01"),
+         wrapped.image},
+        {"wrapped ring: a middle log's number",
+         {{number(wrapped.logs[1].header), 0x01}},
+         QStringLiteral("2024-01-02"),
+         wrapped.image},
+        {"wrapped ring: the newest log's number",
+         {{number(wrapped.logs[3].header), 0xFF}},
+         QStringLiteral("2024-01-04"),
+         wrapped.image},
+        {"wrapped ring of two logs: the newer one's number",
+         {{number(two.b), 0xFF}},
+         QStringLiteral("2024-01-0[67]"),
+         two.image},
+    };
+}
 
 // The cases, on the second interval log of everykind::image(2) (of 2024-01-02 01:00) unless said.
 std::vector<Case> cases() {
@@ -56,6 +112,12 @@ std::vector<Case> cases() {
     };
 }
 
+std::vector<Case> allCases() {
+    std::vector<Case> all = cases();
+    for (Case& c : logNumberCases()) all.push_back(std::move(c));
+    return all;
+}
+
 class DamagedRingThenSoundDownloadTest : public ProgramRunFixture, public ::testing::WithParamInterface<int> {
 protected:
     static Content stored(const QString& folder) {
@@ -78,8 +140,9 @@ protected:
 };
 
 TEST_P(DamagedRingThenSoundDownloadTest, TheSoundReadLeavesWhatASingleSoundReadStores) {
-    const Case c = cases()[size_t(GetParam())];
+    const Case c = allCases()[size_t(GetParam())];
     SCOPED_TRACE(c.name);
+    if (!c.sound.isEmpty()) image = c.sound;
     soundReference();
     QByteArray damaged = image;
     for (const Change& ch : c.changes) damaged[ch.address] = char(ch.value);
@@ -112,9 +175,10 @@ TEST_P(DamagedRingThenSoundDownloadTest, TheSoundReadLeavesWhatASingleSoundReadS
     EXPECT_TRUE(trendsOf(folder) == referenceTrends);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, DamagedRingThenSoundDownloadTest, ::testing::Range(0, 7),
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedRingThenSoundDownloadTest,
+                         ::testing::Range(0, int(allCases().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             QString name = QString::fromLatin1(cases()[size_t(info.param)].name);
+                             QString name = QString::fromLatin1(allCases()[size_t(info.param)].name);
                              name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
                                           QStringLiteral("_"));
                              return name.toStdString();

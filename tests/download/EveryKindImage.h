@@ -84,7 +84,10 @@ inline SnapshotLog snapshotPage(int n) {
 inline QByteArray image(int scale = 1) {
     MemoryImageBuilder b;
     std::vector<IntervalLog> intervals;
-    for (int n = 0; n < 3 * scale; ++n) intervals.push_back(intervalLog(n, scale > 1 ? 400 : 60));
+    for (int n = 0; n < 3 * scale; ++n) {
+        intervals.push_back(intervalLog(n, scale > 1 ? 400 : 60));
+        intervals.back().header.logNo = quint16(n);  // one by one, as the instrument numbers its logs
+    }
     b.placeIntervalLogs(intervals);
     for (int k = 0; k < std::min(10, 2 * scale); ++k) b.placeAlarmTrend(k, alarmLog(k));
     for (int p = 0; p < std::min(60, 2 * scale); ++p) {
@@ -126,7 +129,8 @@ inline IntervalPlacement placeAsInstrument(MemoryImageBuilder& b, const Interval
 }
 
 // An interval ring the instrument has written round: no blank page left, the pages after the
-// newest log holding the rest of the log it was writing over, whose header is gone. The headers
+// newest log holding the rest of the log it was writing over, whose header is gone. The logs are
+// numbered one by one. The headers
 // of every log written, in order, in `headers` when given.
 inline QByteArray fullIntervalRingImage(std::vector<qint32>* headers = nullptr) {
     MemoryImageBuilder b;
@@ -135,6 +139,7 @@ inline QByteArray fullIntervalRingImage(std::vector<qint32>* headers = nullptr) 
     qint32 address = 0x40000;
     for (int n = 0; n < 44; ++n) {
         IntervalLog log = intervalLog(n, 400);
+        log.header.logNo = quint16(n);
         log.startOnNewPage = n % 3 == 0;
         log.dateTrailerAsWritten();
         const IntervalPlacement p = placeAsInstrument(b, log, address);

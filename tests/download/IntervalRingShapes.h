@@ -17,10 +17,11 @@ using namespace testimage;
 constexpr qint32 kRing = 0x40000, kPage = 0x100;
 
 // A log whose trailer holds one summary block per listed gas (tags 20h-23h, or 60h-63h for a
-// bar-hole measurement), dated as the instrument dates it.
+// bar-hole measurement), dated as the instrument dates it and numbered n.
 inline IntervalLog summarisedLog(int n, int samples, bool barHole = false) {
     IntervalLog log = everykind::intervalLog(n, samples);
     if (barHole) log.header = LogHeader::withFourGases(0x42);
+    log.header.logNo = quint16(n);
     log.header.serialNo = "SN-E2E";
     log.header.interval = 10;
     log.header.date = RawDate::of(2024, 1 + n / 28 % 12, 1 + n % 28, n % 24, 0, 0);

@@ -162,6 +162,7 @@ TEST_F(LogImportTest, ADamagedTrendLogIsNamedInTheSerialLogAndTheGoodOnesAreStor
     // The second interval trend: a wild interval from a late start, its samples past 9999-12-31.
     const auto wildLogs = [] {
         IntervalLog wild = everykind::intervalLog(1, 0);
+        wild.header.logNo = 1;
         wild.header.interval = 65535;
         wild.header.date = RawDate::of(2099, 12, 31, 23, 3, 50);
         wild.sections = {std::vector<IntervalRecord>(14920, IntervalRecord::sample(0, 100, 255))};

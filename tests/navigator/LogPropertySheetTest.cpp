@@ -21,6 +21,7 @@ protected:
         MemoryImageBuilder b;
         IntervalLog barHole = everykind::intervalLog(7, 40);
         barHole.header = LogHeader::withFourGases(0x42);
+        barHole.header.logNo = 1;
         barHole.header.date = RawDate::of(2024, 2, 2, 2, 0, 0);
         b.placeIntervalLogs({everykind::intervalLog(0, 60), barHole});
         b.placeAlarmTrend(0, everykind::alarmLog(0));

@@ -275,6 +275,12 @@ TEST_F(DamagedIntervalRingTest, AFullRingIsNoDamage) {
     EXPECT_EQ(w.failLine, QString());
     EXPECT_EQ(w.keys.join(", ").toStdString(), keys.join(", ").toStdString());
     EXPECT_GT(w.keys.size(), 30);
+
+    // Its logs numbered one by one, a number changed away from the seam is seen.
+    ASSERT_GT(std::distance(standing.find(oldest), standing.end()), 3);
+    const qint32 changed = *std::next(standing.find(oldest), 3);
+    b.putByte(changed + 2, 0x01);
+    EXPECT_EQ(walk(b.image()).failLine, line(changed + 2, records::kLogNumberOutOfCount));
 }
 
 }  // namespace

@@ -330,7 +330,9 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
         {"header cut by the page end",
          [](MemoryImageBuilder& b) {
              b.placeIntervalLog(logWithEvents());
-             b.placeIntervalLog(runLog(), 0x40100);
+             IntervalLog second = runLog();
+             second.header.logNo = 1;
+             b.placeIntervalLog(second, 0x40100);
              // A header on a page of its own whose gas blocks run over the end of the page.
              LogHeader cut = LogHeader::withFourGases();
              cut.serialNo = "CUT";
@@ -345,6 +347,7 @@ TEST_F(IntervalTrendTest, DamagedImagesKeepTheLogsBeforeTheDamage) {
          [](MemoryImageBuilder& b) {
              b.placeIntervalLog(logWithEvents());
              IntervalLog noisy = runLog();
+             noisy.header.logNo = 1;
              std::mt19937 rng(11);
              std::vector<IntervalRecord> junk;
              for (int i = 0; i < 150; ++i) {
@@ -508,6 +511,7 @@ TEST_F(IntervalTrendTest, ALogRunningPastTheCalendarIsNotStoredAndTheLogsBeforeI
     damaged.header.serialNo = "WILD";
     damaged.header.interval = 65535;
     damaged.header.date = RawDate::of(2099, 12, 31, 23, 3, 50);
+    damaged.header.logNo = 1;
     // 14,918 runs of 255 samples of 65,535 s reach past 9999-12-31; an event follows them.
     std::vector<IntervalRecord> records(14920, IntervalRecord::sample(0, 100, 255));
     records.push_back(IntervalRecord::event(0, 5, 5));
@@ -597,6 +601,7 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
         if (c.nextLog) {
             ASSERT_EQ(placed.next, 0x40300);
             IntervalLog second = logWithEvents();
+            second.header.logNo = 1;
             b.placeIntervalLog(second, placed.next);
         } else {
             ASSERT_EQ(placed.sections.size(), 1u);

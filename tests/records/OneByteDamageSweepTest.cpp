@@ -7,7 +7,8 @@
 // What is compared, log by log (under the key the walk gives it): that it is stored, its samples per
 // gas, how many of them read as no data (-101) and its trend file's length (trend logs), its events
 // (the event rows of an interval log, the events of an event page, the dated rows of a history page)
-// and whether a bar-hole measurement holds its summary; and of every log each stored field that names a
+// and whether a bar-hole measurement holds its summary, and an interval log's number (the layouts number
+// their logs one by one, as the instrument does); and of every log each stored field that names a
 // gas, a scale, a verdict or a kind: each gas slot's block, decimals and unit, the log's kind, each
 // history cell's gas and judgement, and an interval log's summary per gas (average, maximum, minimum
 // and their dates) with its last date, so a summary stored under another gas or lost shows. Such a
@@ -128,6 +129,7 @@ struct LogPrint {
     // average, maximum, maximum's date, minimum and minimum's date, then the log's last date. Kept as
     // numbers, as every read of the sweep makes one.
     std::vector<double> trailer;
+    int logNo = -1;  // an interval log's number
     friend bool operator==(const LogPrint&, const LogPrint&) = default;
     // Equal but for the naming fields and the summary (a bar-hole measurement's among them).
     bool sameBut(const LogPrint& o) const {
@@ -231,6 +233,7 @@ LogPrint printOf(const Log& log) {
         p.summary = log.Header().Sampling == 1 && log.TrailerValueFound();
         p.names = namesOf(log.Header());
         p.trailer = summaryOf(log.Header());
+        p.logNo = log.Header().LogNo;
     } else if constexpr (std::is_same_v<Log, clsAlarm>) {
         p = trendPrint(log.TrendFilePath());
         p.names = namesOf(log.Header());
@@ -886,13 +889,19 @@ IntervalLog oneGasBarHoleLog(int n, int samples) {
     return log;
 }
 
+// Numbers the logs one by one from `first`, as the instrument numbers its logs.
+void numberOneByOne(std::vector<IntervalLog>& logs, quint16 first = 0) {
+    for (size_t n = 0; n < logs.size(); ++n) logs[n].header.logNo = quint16(first + n);
+}
+
 // The ordinary instrument, its third interval log a bar-hole measurement of one gas.
 Layout ordinaryLayout() {
     MemoryImageBuilder b;
     b.image() = everykind::image();
     b.fill(bd::kIntervalStart, 0x10000, 0xFF);
-    const std::vector<IntervalLog> intervals{everykind::intervalLog(0, 60), everykind::intervalLog(1, 60),
-                                             oneGasBarHoleLog(2, 60)};
+    std::vector<IntervalLog> intervals{everykind::intervalLog(0, 60), everykind::intervalLog(1, 60),
+                                       oneGasBarHoleLog(2, 60)};
+    numberOneByOne(intervals);
     b.placeIntervalLogs(intervals);
     Layout l = withRoles(b.image());
     qint32 at = bd::kIntervalStart;
@@ -917,6 +926,7 @@ Layout wrappedLayout() {
         log.startOnNewPage = n == 0;
         intervals.push_back(log);
     }
+    numberOneByOne(intervals);
     const std::vector<IntervalPlacement> placed =
         b.placeIntervalLogs(intervals, bd::kIntervalLastPage - bd::kPageSize);
     b.fill(bd::kAlarmTrendStart, bd::kAlarmBlockCount * bd::kAlarmBlockSize, 0xFF);
@@ -957,8 +967,7 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
         logs.push_back(log);
     }
     change(logs);
-    // Numbered one by one, as the instrument numbers its logs.
-    for (size_t n = 0; n < logs.size(); ++n) logs[n].header.logNo = quint16(101 + n);
+    numberOneByOne(logs, 101);
     for (IntervalLog& log : logs)
         for (size_t i = 0; i < log.sections[0].size(); ++i)
             if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
@@ -1133,6 +1142,7 @@ Layout statusesLayout() {
             if ((r.b2 & 0x80) == 0) r.b3 = outside[k++ % std::size(outside)];
         intervals.push_back(log);
     }
+    numberOneByOne(intervals);
     b.placeIntervalLogs(intervals);
     Layout l = withRoles(b.image());
     qint32 at = bd::kIntervalStart;
@@ -1192,11 +1202,12 @@ QString describe(const LogPrint& p) {
     s += QStringLiteral(" (no data");
     for (int n : p.noData) s += QStringLiteral(" %1").arg(n);
     return s +
-           QStringLiteral("), file %1, events %2%3%4")
+           QStringLiteral("), file %1, events %2%3%4%5")
                .arg(p.trendBytes)
                .arg(p.events)
                .arg(p.summary ? QStringLiteral(", summary") : QString())
-               .arg(p.names.isEmpty() ? QString() : QStringLiteral(", ") + p.names) +
+               .arg(p.names.isEmpty() ? QString() : QStringLiteral(", ") + p.names)
+               .arg(p.logNo < 0 ? QString() : QStringLiteral(", log number %1").arg(p.logNo)) +
            describeSummary(p.trailer);
 }
 
