@@ -28,6 +28,9 @@ endfunction()
 function(zd_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    # Full debug information about GoogleTest's expansions takes half a test file's compile time;
+    # functions and line numbers are enough for a failing test's backtrace.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
     if(ARG_GUI)
         set(main zd_test_main_gui)
     else()
