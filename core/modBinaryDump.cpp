@@ -40,15 +40,6 @@ DumpRangeError::DumpRangeError(qsizetype index, qsizetype count, qsizetype size)
     : std::out_of_range("memory-image read of " + std::to_string(count) + " bytes at " +
                         std::to_string(index) + " outside " + std::to_string(size) + " bytes") {}
 
-bool InRange(QByteArrayView bytes, qsizetype index, qsizetype count) {
-    return index >= 0 && count >= 0 && index <= bytes.size() && count <= bytes.size() - index;
-}
-
-bool MarkAt(QByteArrayView bytes, qsizetype index) {
-    return InRange(bytes, index, 2) && quint8(bytes[index]) == kMarkByte &&
-           quint8(bytes[index + 1]) == kMarkByte;
-}
-
 quint8 ByteAt(QByteArrayView bytes, qsizetype index) {
     if (!InRange(bytes, index, 1)) throw DumpRangeError(index, 1, bytes.size());
     return static_cast<quint8>(bytes[index]);
@@ -199,15 +190,6 @@ bool IsIntervalTrailerTag(quint8 tag) {
     return (tag >= 0x20 && tag <= 0x25) || (tag >= 0x60 && tag <= 0x65);
 }
 
-bool IsIntervalRecordKind(quint8 b2) {
-    return (b2 & 0x70) == 0;
-}
-
-bool IsIntervalRecordAt(QByteArrayView bytes, qsizetype at) {
-    return InRange(bytes, at, kIntervalRecordSize) && quint8(bytes[at]) != kErased &&
-           IsIntervalRecordKind(quint8(bytes[at + 2]));
-}
-
 bool IntervalTrailerLayout(QByteArrayView bytes, qsizetype at, TrailerLayout& layout) {
     constexpr int kDateSize = 6;
     TrailerLayout t;
@@ -273,11 +255,6 @@ QByteArray LoadDumpOrEmpty(const QString& path) {
     return image;
 }
 
-quint8 DumpByte(QByteArrayView image, qint64 offset) {
-    if (offset < 0 || offset >= image.size()) return 0x00;
-    return static_cast<quint8>(image[offset]);
-}
-
 bool LoadDump(const QString& path, QByteArray* image) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
@@ -311,10 +288,6 @@ bool ErasedFrom(QByteArrayView bytes, qsizetype at) {
     for (qsizetype k = std::max<qsizetype>(at, 0); k < bytes.size(); ++k)
         if (quint8(bytes[k]) != kErased) return false;
     return true;
-}
-
-bool IsHeaderKind(quint8 kind) {
-    return kind == 0x00 || kind == 0x40;
 }
 
 qint32 FindRecordEnd(QByteArrayView image, qint32 from, qint32 to) {

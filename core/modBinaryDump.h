@@ -74,10 +74,16 @@ public:
 quint8 ByteAt(QByteArrayView bytes, qsizetype index);
 // Word: 16 bits unsigned, high byte first.
 quint16 WordAt(QByteArrayView bytes, qsizetype index);
-// True when count bytes from index lie inside the bytes.
-bool InRange(QByteArrayView bytes, qsizetype index, qsizetype count);
+// True when count bytes from index lie inside the bytes. Inline, as are the few readers below: the
+// ring's decode asks them of nearly every byte of an image.
+inline bool InRange(QByteArrayView bytes, qsizetype index, qsizetype count) {
+    return index >= 0 && count >= 0 && index <= bytes.size() && count <= bytes.size() - index;
+}
 // True when both bytes of the record mark EE EE lie at index inside the bytes.
-bool MarkAt(QByteArrayView bytes, qsizetype index);
+inline bool MarkAt(QByteArrayView bytes, qsizetype index) {
+    return InRange(bytes, index, 2) && quint8(bytes[index]) == kMarkByte &&
+           quint8(bytes[index + 1]) == kMarkByte;
+}
 
 // -121 for DD DD, -118 for FE FE, -101 for FF FF, 0 for any other pair (an ordinary value).
 int RawSpecialCode(quint8 high, quint8 low);
@@ -153,10 +159,15 @@ inline constexpr int kIntervalRecordSize = 4;
 bool IsIntervalTrailerTag(quint8 tag);
 // b2 of a data record (and so the kind byte of a data section): a sample (bit 7) or an event, the
 // unused bits 4 to 6 clear.
-bool IsIntervalRecordKind(quint8 b2);
+inline bool IsIntervalRecordKind(quint8 b2) {
+    return (b2 & 0x70) == 0;
+}
 // A data record begins at `at`: four bytes in the read, the first not FFh (FFh there ends the
 // records of the page) and a record kind.
-bool IsIntervalRecordAt(QByteArrayView bytes, qsizetype at);
+inline bool IsIntervalRecordAt(QByteArrayView bytes, qsizetype at) {
+    return InRange(bytes, at, kIntervalRecordSize) && quint8(bytes[at]) != kErased &&
+           IsIntervalRecordKind(quint8(bytes[at + 2]));
+}
 
 // Where a trailer's fields lie: gas blocks of 19 bytes from mark + 4 on (the kind byte is the first
 // block's tag), up to the end tag 26h or 66h, then the log's last date.
@@ -202,13 +213,17 @@ bool LoadDump(const QString& path, QByteArray* image);
 // The whole image file, or nothing when it cannot be opened or read (an empty file reads alike).
 QByteArray LoadDumpOrEmpty(const QString& path);
 // One byte of the image; 00h past its end, as a short file reads.
-quint8 DumpByte(QByteArrayView image, qint64 offset);
+inline quint8 DumpByte(QByteArrayView image, qint64 offset) {
+    return offset < 0 || offset >= image.size() ? quint8(0x00) : quint8(image[offset]);
+}
 // count bytes from offset on; bytes past the end (of the image or the file) come back as 00h.
 QByteArray ReadDumpBytes(QByteArrayView image, qint64 offset, int count);
 QByteArray ReadDumpBytes(QIODevice& file, qint64 offset, int count);
 
 // True for the bytes the instrument writes at a log header's kind offset (00h, 40h).
-bool IsHeaderKind(quint8 kind);
+inline bool IsHeaderKind(quint8 kind) {
+    return kind == 0x00 || kind == 0x40;
+}
 
 // True when the bytes from `at` to the end hold FFh throughout (also when `at` is past the end).
 bool ErasedFrom(QByteArrayView bytes, qsizetype at);
