@@ -71,25 +71,31 @@ bool recordsOfSomeLogFrom(QByteArrayView bytes, int from) {
 // it of every record, so each page is read once for it.
 class RecordRuns {
 public:
-    explicit RecordRuns(QByteArrayView bytes) : m_size(int(bytes.size())) {
-        m_runs.assign(size_t(m_size) + kIntervalRecordSize, true);
-        std::vector<bool> erased(size_t(m_size) + 1, true);
-        for (int p = m_size - 1; p >= 0; --p) {
-            erased[size_t(p)] = at8(bytes, p) == kErased && erased[size_t(p) + 1];
-            if (MarkAt(bytes, p))
-                m_runs[size_t(p)] = true;
-            else if (at8(bytes, p) == kErased)
-                m_runs[size_t(p)] = erased[size_t(p)];
+    explicit RecordRuns(QByteArrayView bytes)
+        : m_size(int(bytes.size())), m_runs(size_t(m_size) + kIntervalRecordSize, 1) {
+        const auto* b = reinterpret_cast<const quint8*>(bytes.data());
+        // FFh to the end from m_blankFrom on: most pages of a ring in use are blank or end blank.
+        m_blankFrom = m_size;
+        while (m_blankFrom > 0 && b[m_blankFrom - 1] == kErased) --m_blankFrom;
+        for (int p = m_blankFrom - 1; p >= 0; --p) {
+            const bool mark = p + 1 < m_size && b[p] == kMarkByte && b[p + 1] == kMarkByte;
+            if (mark)
+                m_runs[size_t(p)] = 1;
+            else if (b[p] == kErased)
+                m_runs[size_t(p)] = 0;  // FFh with something after it in the page
             else
-                m_runs[size_t(p)] = IsIntervalRecordAt(bytes, p) && recordOfSomeLog(bytes, p) &&
-                                    m_runs[size_t(p) + kIntervalRecordSize];
+                m_runs[size_t(p)] = p + kIntervalRecordSize <= m_size && IsIntervalRecordKind(b[p + 2]) &&
+                                    recordOfSomeLog(bytes, p) && m_runs[size_t(p) + kIntervalRecordSize];
         }
     }
     bool from(int at) const { return at >= m_size || m_runs[size_t(at)]; }
+    // FFh from `at` to the end of the page.
+    bool blankFrom(int at) const { return at >= m_blankFrom; }
 
 private:
     int m_size;
-    std::vector<bool> m_runs;
+    int m_blankFrom;
+    std::vector<quint8> m_runs;
 };
 
 // What stands at `at`; `runs` the page's records-up-to-the-next-mark reading where the decode has it.
@@ -314,7 +320,25 @@ void DecodeIntervalPage(QByteArrayView image, qint32 page, DecodedRing& ring) {
     QByteArray copy;
     const QByteArrayView bytes = pageOf(image, page, copy);
     const RecordRuns runs(bytes);
+    const auto* b = reinterpret_cast<const quint8*>(bytes.data());
     for (int at = 0; at < kPageSize;) {
+        if (runs.blankFrom(at)) {  // FFh to the page's end
+            RingUnit rest{IntervalUnit::BlankRest, page + at, page + kPageSize};
+            rest.opening = Opening::Erased;
+            ring.units.push_back(rest);
+            break;
+        }
+        // A sound record, records running on from it to the next mark: what most of a ring is.
+        const bool mark = at + 1 < kPageSize && b[at] == kMarkByte && b[at + 1] == kMarkByte;
+        if (b[at] != kErased && !mark && runs.from(at)) {
+            RingUnit record{IntervalUnit::Record, page + at, page + at + kIntervalRecordSize};
+            record.word = quint16(b[at] << 8 | b[at + 1]);
+            record.kind = b[at + 2];
+            record.run = b[at + 3];
+            ring.units.push_back(record);
+            at += kIntervalRecordSize;
+            continue;
+        }
         const PassedUnit u = passedUnitAt(bytes, at, &runs);
         int end = u.next;
         if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
@@ -340,7 +364,8 @@ void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>
 
 DecodedRing DecodeRing(QByteArrayView image) {
     DecodedRing ring;
-    ring.units.reserve(size_t(kRegionPages) * 8);
+    // Room for a ring of records: its pages are decoded without moving the units.
+    ring.units.reserve(size_t(kRegionPages) * (kPageSize / kIntervalRecordSize));
     for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize)
         DecodeIntervalPage(image, page, ring);
     return ring;

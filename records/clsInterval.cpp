@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -21,6 +22,16 @@ using namespace records;
 namespace bd = modBinaryDump;
 
 namespace {
+
+// The value an event's status byte stands for, each read once: a ring holds thousands of events.
+qint32 statusValue(quint8 status) {
+    static const std::array<qint32, 256> values = [] {
+        std::array<qint32, 256> v{};
+        for (int s = 0; s < 256; ++s) v[size_t(s)] = modGasCommon::StatusCodeToValue(QString::number(s));
+        return v;
+    }();
+    return values[status];
+}
 
 constexpr OleDate kZeroDate = 0.0;
 constexpr qint32 kFreeSlotCode = -101;
@@ -292,7 +303,7 @@ bool clsInterval::parseSample(quint8 b0, quint8 b1, int gas, int run,
 }
 
 bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
-    const qint32 code = modGasCommon::StatusCodeToValue(QString::number(status));
+    const qint32 code = statusValue(status);
     const int first = gas == 15 ? 0 : gas;
     const int last = gas == 15 ? 4 : gas;
     const SecondClock clock(m_header.Dates);
