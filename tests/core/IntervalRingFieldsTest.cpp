@@ -37,7 +37,9 @@ void expectHeaderFields(const QByteArray& image, const QByteArray& page, const b
     EXPECT_EQ(h.date, bd::BytesToDate(page, layout->date));
     EXPECT_EQ(h.logNo, bd::WordAt(page, at + 2));
     EXPECT_EQ(h.interval, bd::WordAt(page, at + bd::kHeaderIntervalOffset));
-    if (stamp) EXPECT_EQ(h.gases, stamp->gases);
+    if (stamp) {
+        EXPECT_EQ(h.gases, stamp->gases);
+    }
 }
 
 void expectTrailerFields(const QByteArray& page, const bd::RingUnit& u, const bd::RingTrailerFields& t) {

@@ -1,8 +1,8 @@
 // Each witness of where a log ends, asked alone of a few units with their fields as the decode gives
-// them: the ring's structure (StretchOf), a trailer's gases and dates against its log's span
-// (TrailerFit), the samples up to a trailer against it (TrailerConfirmed), a log without a trailer
-// running into a header dated before its last sample (NextBegunBeforeItsEnd), the newest log's end
-// with no stop to tell it (EndWithoutStop) and samples past a log's end (SamplesPastItsEnd).
+// them: the ring's structure (StretchOf) with the newest log's end where it shows no stop
+// (EndWithoutStop), a trailer's gases and dates against its log's span (TrailerFit), the samples up to
+// a trailer against it (TrailerConfirmed), a log without a trailer running into a header dated before
+// its last sample (NextBegunBeforeItsEnd) and samples past a log's end (SamplesPastItsEnd).
 
 #include <functional>
 #include <vector>
@@ -108,20 +108,23 @@ void fillHeadersPage(Units& u) {
 
 }  // namespace
 
-// The ring's structure between two headers: where the writing stopped, the stretch's own trailer and
-// its samples.
-TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStopped) {
+// Each stretch from a header up to the next, the header at kP0: what the ring's structure shows
+// (where the writing stopped, the stretch's own trailer, its samples) and, where it shows no stop,
+// where the newest log would end.
+TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStoppedAndTheNewestEnds) {
     struct Case {
         const char* name;
-        std::function<size_t(Units&)> write;  // from the header at unit 0; returns the next header's unit
+        std::function<size_t(Units&)> write;  // after the header; returns the next header's unit
         std::vector<bd::Stop> stops;
         bool trailer;
         bool otherLogBegins;
         qint64 samples;
+        bd::End newestEnd;  // where no stop shows
     };
     const bd::RingTrailerFields t = trailerOf(kTwoGases, kNoDate, kNoDate);
+    const bd::End untold;
     const std::vector<Case> cases = {
-        {"a log as written: no stop",
+        {"a log as written, the next header after its trailer: no stop, the newest's end untold",
          [&](Units& u) {
              u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
              const qint32 at = u.samples(kP0 + 0x52, 5);
@@ -131,7 +134,19 @@ TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStopped) {
          {},
          true,
          false,
-         5},
+         5,
+         untold},
+        {"its trailer in its header's page, the next header pages on: the newest ends there",
+         [&](Units& u) {
+             u.trailer(kP0 + 0x50, kP0 + 0x7A, t);
+             u.blank(kP0 + 0x7A);
+             return u.header(kP2, kP2 + 0x50);
+         },
+         {},
+         true,
+         false,
+         0,
+         {NewestEnd::Trailer}},
         {"records after its trailer: stopped there",
          [&](Units& u) {
              u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
@@ -144,7 +159,8 @@ TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStopped) {
          {{kP0 + 0x52 + 16 + 0x2A, true}},
          true,
          false,
-         2},
+         2,
+         {}},
         {"a page's erased rest had room for the next page's first record: stopped at that page",
          [&](Units& u) {
              u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
@@ -157,8 +173,20 @@ TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStopped) {
          {{kP1, false}},
          false,
          false,
-         21},
-        {"an erased rest too short for the next page's first record: no stop",
+         21,
+         {}},
+        {"no trailer, the next header on the next page: no stop, only its header's page the newest's",
+         [&](Units& u) {
+             fillHeadersPage(u);
+             return u.header(kP1, kP1 + 0x50);
+         },
+         {},
+         false,
+         false,
+         22,
+         {NewestEnd::Stopped, kP1}},
+        {"no trailer, an erased rest too short for the next page's first record: no stop, the newest's "
+         "end untold",
          [&](Units& u) {
              fillHeadersPage(u);
              u.samples(kP1, 2);
@@ -168,7 +196,20 @@ TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStopped) {
          {},
          false,
          false,
-         24},
+         24,
+         untold},
+        {"a trailer beyond its header's page, undated: no stop, the newest's end untold",
+         [&](Units& u) {
+             fillHeadersPage(u);
+             u.trailer(kP1, kP1 + 0x2A, t);
+             u.blank(kP1 + 0x2A);
+             return u.header(kP2, kP2 + 0x50);
+         },
+         {},
+         true,
+         false,
+         22,
+         untold},
         {"the page after its header's begun by two samples of a gas it does not list: stopped there",
          [&](Units& u) {
              fillHeadersPage(u);
@@ -180,7 +221,8 @@ TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStopped) {
          {{kP1, false}},
          false,
          false,
-         22},
+         22,
+         {}},
         {"a damaged header before any trailer: another log began, its trailer not the stretch's",
          [&](Units& u) {
              u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
@@ -192,7 +234,8 @@ TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStopped) {
          {},
          false,
          true,
-         2},
+         2,
+         untold},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +251,10 @@ TEST(IntervalSeamWitnesses, TheStructureShowsWhereTheWritingStopped) {
         EXPECT_EQ(s.trailer >= 0, c.trailer);
         EXPECT_EQ(s.otherLogBegins, c.otherLogBegins);
         EXPECT_EQ(s.sampleCount(), c.samples);
+        if (!s.stops.empty()) continue;
+        const bd::End end = bd::EndWithoutStop(u.ring, s, stampAt(kP0), u.ring.units[next]);
+        EXPECT_EQ(end.end, c.newestEnd.end);
+        EXPECT_EQ(end.tail, c.newestEnd.tail);
     }
 }
 
@@ -289,69 +336,6 @@ TEST(IntervalSeamWitnesses, ALogWithoutItsTrailerEndsBeforeTheNextBegan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bd::NextBegunBeforeItsEnd(stampAt(kP0, c.log), stampAt(kP1, c.next), 10), c.begunBefore);
-    }
-}
-
-// The newest log's end where the structure shows no stop, by its stretch up to the next header.
-TEST(IntervalSeamWitnesses, TheNewestEndsAtItsOwnTrailerOrItsHeadersPage) {
-    struct Case {
-        const char* name;
-        std::function<size_t(Units&)> write;  // as in the structure's table
-        NewestEnd end;
-        qint32 tail;
-    };
-    const bd::RingTrailerFields t = trailerOf(kTwoGases, kNoDate, kNoDate);
-    const std::vector<Case> cases = {
-        {"its trailer in its header's page: there",
-         [&](Units& u) {
-             u.trailer(kP0 + 0x50, kP0 + 0x7A, t);
-             u.blank(kP0 + 0x7A);
-             return u.header(kP2, kP2 + 0x50);
-         },
-         NewestEnd::Trailer, -1},
-        {"no trailer, the next header on the next page: only its header's page is its",
-         [&](Units& u) {
-             u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
-             u.samples(kP0 + 0x52, 21);
-             u.blank(kP0 + 0xFA);
-             return u.header(kP1, kP1 + 0x50);
-         },
-         NewestEnd::Stopped, kP1},
-        {"no trailer, the next header further on: untold",
-         [&](Units& u) {
-             fillHeadersPage(u);
-             u.samples(kP1, 2);
-             u.blank(kP1 + 16);
-             return u.header(kP2, kP2 + 0x50);
-         },
-         NewestEnd::Unknown, -1},
-        {"another log begun before any trailer: untold",
-         [&](Units& u) {
-             u.unit(U::DamagedHeader, kP0 + 0x50, kP0 + 0xA0);
-             u.trailer(kP0 + 0xA0, kP0 + 0xCA, t);
-             return u.header(kP0 + 0xCA, kP0 + 0xFA);
-         },
-         NewestEnd::Unknown, -1},
-        {"a trailer beyond its header's page, undated: untold",
-         [&](Units& u) {
-             u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
-             u.samples(kP0 + 0x52, 21);
-             u.blank(kP0 + 0xFA);
-             u.trailer(kP1, kP1 + 0x2A, t);
-             u.blank(kP1 + 0x2A);
-             return u.header(kP2, kP2 + 0x50);
-         },
-         NewestEnd::Unknown, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Units u;
-        u.header(kP0, kP0 + 0x50);
-        const size_t next = c.write(u);
-        const bd::Stretch s = bd::StretchOf(u.ring, 0, next, kTwoGases);
-        const bd::End end = bd::EndWithoutStop(u.ring, s, stampAt(kP0), u.ring.units[next]);
-        EXPECT_EQ(end.end, c.end);
-        EXPECT_EQ(end.tail, c.tail);
     }
 }
 
