@@ -444,7 +444,7 @@ bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int&
         pos += kPageSize;
     }
     idx = 0;
-    bytes = ReadDumpBytes(image, pos, count);
+    bytes = count > 0 ? ReadDumpBytes(image, pos, count) : QByteArray();
     if (IsBlankPage(image, pos)) {
         if (++blank >= 3) more = false;
     } else {

@@ -85,8 +85,9 @@ inline RingRange FindIntervalTrendRange(const QByteArray& image) {
 RingRange FindIntervalTrendRange(const QString& path);
 
 // One page step of the interval walk: advances pos (wrapping in mode 3, which then becomes -1),
-// reads count bytes at the new pos into bytes, sets idx to 0 and counts blank pages in a row.
-// False when the walk ends: pos past end (pos kept) or the third blank page (IsBlankPage) in a row.
+// reads count bytes at the new pos into bytes (none with count 0), sets idx to 0 and counts blank
+// pages in a row. False when the walk ends: pos past end (pos kept) or the third blank page
+// (IsBlankPage) in a row.
 bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
                   QByteArray& bytes, int& blank);
 
