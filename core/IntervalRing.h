@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/IntervalRingUnits.h"
+#include "core/IntervalSeamWitnesses.h"
 #include "core/modBinaryDump.h"
 
 namespace modBinaryDump {
@@ -32,14 +33,7 @@ qint32 PreviousRingPage(qint32 page);
 
 // The date, log number and logging interval of an interval log header at `at` (mark, header kind,
 // gas blocks, end tag, date and lunch-break byte inside its page), or nothing when no whole header
-// stands there.
-struct IntervalHeaderStamp {
-    qint32 at = -1;
-    platform::OleDate date = platform::kBadDate;
-    quint16 logNo = 0;
-    quint16 interval = 0;
-    quint8 gases = 0;  // bit n: the header lists gas slot n
-};
+// stands there (IntervalHeaderStamp: core/IntervalSeamWitnesses.h).
 std::optional<IntervalHeaderStamp> IntervalHeaderStampAt(QByteArrayView image, qint32 at);
 // True when log a was written after log b by their stamps alone: the later date, or in the same second
 // the later log number (counted on round 65535 to 0). A date no calendar holds is the earliest. Only
@@ -64,6 +58,8 @@ struct RingSeam {
     // Logs without their trailer, one gas of which runs more than one sample ahead of the others.
     std::vector<qint32> samplesAhead{};
 };
+RingSeam SettleRingSeam(const DecodedRing& ring);
+// The same of the units in hand, their fields read from the image.
 RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units);
 
 // Used span of the interval ring (modes as in modBinaryDump.h), from the ring's decode: its headers
@@ -78,7 +74,9 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
 // the start. newest, newestEnd, tail, kept and disputed come from its seam; newest is -1 in every
 // other ring.
 RingRange FindIntervalTrendRange(QByteArrayView image);
-// The same from the ring's decode (DecodeIntervalRing of the image) in hand.
+// The same from the ring's decode (DecodeRing of the image) in hand.
+RingRange FindIntervalTrendRange(QByteArrayView image, const DecodedRing& ring);
+// The same from the units in hand, their fields read from the image.
 RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUnit>& units);
 inline RingRange FindIntervalTrendRange(const QByteArray& image) {
     return FindIntervalTrendRange(QByteArrayView(image));
@@ -87,8 +85,9 @@ inline RingRange FindIntervalTrendRange(const QByteArray& image) {
 RingRange FindIntervalTrendRange(const QString& path);
 
 // One page step of the interval walk: advances pos (wrapping in mode 3, which then becomes -1),
-// reads count bytes at the new pos into bytes, sets idx to 0 and counts blank pages in a row.
-// False when the walk ends: pos past end (pos kept) or the third blank page (IsBlankPage) in a row.
+// reads count bytes at the new pos into bytes (none with count 0), sets idx to 0 and counts blank
+// pages in a row. False when the walk ends: pos past end (pos kept) or the third blank page
+// (IsBlankPage) in a row.
 bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
                   QByteArray& bytes, int& blank);
 

@@ -1,7 +1,5 @@
 #include "core/IntervalRingSamples.h"
 
-#include <QByteArray>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -33,16 +31,11 @@ struct SampleRecord {
 // Each sample record among the units after `header` up to `trailer`, in order, to `f`; events and
 // other units are passed over.
 template <class F>
-void forEachSample(QByteArrayView image, const std::vector<RingUnit>& units, size_t header, size_t trailer,
-                   F f) {
+void forEachSample(const std::vector<RingUnit>& units, size_t header, size_t trailer, F f) {
     const size_t n = units.size();
     for (size_t k = (header + 1) % n; k != trailer; k = (k + 1) % n) {
         const RingUnit& u = units[k];
-        if (u.unit != IntervalUnit::Record) continue;
-        const quint8 b2 = DumpByte(image, u.at + 2);
-        if (!(b2 & 0x80)) continue;  // an event
-        f(SampleRecord{b2 & 0x0F, DumpByte(image, u.at + 3),
-                       quint16(DumpByte(image, u.at) << 8 | DumpByte(image, u.at + 1))});
+        if (u.isSample()) f(SampleRecord{u.slot(), u.run, u.word});
     }
 }
 
@@ -58,10 +51,9 @@ struct Tally {
     bool noRun = false;     // a sample record of a run of 0
 };
 
-Tally tallyOf(QByteArrayView image, const std::vector<RingUnit>& units, size_t header, size_t trailer,
-              unsigned listed) {
+Tally tallyOf(const std::vector<RingUnit>& units, size_t header, size_t trailer, unsigned listed) {
     Tally t;
-    forEachSample(image, units, header, trailer, [&](const SampleRecord& r) {
+    forEachSample(units, header, trailer, [&](const SampleRecord& r) {
         if (r.slot >= kSlots || !(listed & (1u << r.slot))) {
             t.unlisted = true;
             return;
@@ -90,22 +82,17 @@ struct Summary {
     }
 };
 
-Summary summaryOf(QByteArrayView image, const RingUnit& trailer) {
+Summary summaryOf(const RingTrailerFields& trailer) {
     Summary s;
-    const qint32 pageStart = trailer.at - trailer.at % kPageSize;
-    const QByteArray page = ReadDumpBytes(image, pageStart, kPageSize);
-    TrailerLayout layout;
-    if (!IntervalTrailerLayout(page, trailer.at - pageStart, layout)) return s;  // nothing to bound by
+    if (!trailer.laidOut) return s;  // nothing to bound by
     int slot = 0;  // a block whose tag names no gas is the previous block's gas, the first's gas 0
-    for (int k = 0; k < layout.blocks; ++k) {
-        const quint8 tag = quint8(page[layout.block(k)]);
-        if (IsIntervalTrailerTag(tag)) slot = tag & 0x0F;
+    for (const RingTrailerBlock& b : trailer.blocks) {
+        if (IsIntervalTrailerTag(b.tag)) slot = b.tag & 0x0F;
         if (slot >= kSlots) continue;
-        const quint16 max = WordAt(page, layout.block(k) + 3), min = WordAt(page, layout.block(k) + 11);
-        if (!isMarker(max)) s.max[size_t(slot)] = std::min(s.max[size_t(slot)], int(max));
-        if (!isMarker(min)) s.min[size_t(slot)] = std::max(s.min[size_t(slot)], int(min));
+        if (!isMarker(b.max)) s.max[size_t(slot)] = std::min(s.max[size_t(slot)], int(b.max));
+        if (!isMarker(b.min)) s.min[size_t(slot)] = std::max(s.min[size_t(slot)], int(b.min));
     }
-    s.last = TrailerDateAt(page, layout.last);
+    s.last = trailer.last;
     return s;
 }
 
@@ -120,11 +107,11 @@ qint64 samplesBeforeLast(const SampledLog& log, const TrailerDate& last) {
 
 }  // namespace
 
-bool SamplesAgreeWithTrailer(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
-                             size_t trailer, unsigned listed) {
+bool SamplesAgreeWithTrailer(const DecodedRing& ring, size_t header, size_t trailer, unsigned listed) {
+    const std::vector<RingUnit>& units = ring.units;
     const size_t n = units.size();
     if (n == 0 || header >= n || trailer >= n) return false;
-    const Tally t = tallyOf(image, units, header, trailer, listed);
+    const Tally t = tallyOf(units, header, trailer, listed);
     if (t.unlisted) return false;
     qint64 fewest = std::numeric_limits<qint64>::max(), most = 0;
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -133,7 +120,7 @@ bool SamplesAgreeWithTrailer(QByteArrayView image, const std::vector<RingUnit>& 
         most = std::max(most, t.gas[size_t(slot)].count);
     }
     if (listed && most - fewest > 1) return false;
-    const Summary s = summaryOf(image, units[trailer]);
+    const Summary s = summaryOf(ring.trailer(units[trailer]));
     for (int slot = 0; slot < kSlots; ++slot) {
         const GasSamples& g = t.gas[size_t(slot)];
         if (g.greatest >= 0 && (!s.covers(slot, g.greatest) || !s.covers(slot, g.least))) return false;
@@ -141,11 +128,12 @@ bool SamplesAgreeWithTrailer(QByteArrayView image, const std::vector<RingUnit>& 
     return true;
 }
 
-bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
-                               size_t trailer, const SampledLog& log) {
+bool SamplesPastTheirWitnesses(const DecodedRing& ring, size_t header, size_t trailer,
+                               const SampledLog& log) {
+    const std::vector<RingUnit>& units = ring.units;
     const size_t n = units.size();
     if (n == 0 || header >= n || trailer >= n) return false;
-    const Tally t = tallyOf(image, units, header, trailer, log.listed);
+    const Tally t = tallyOf(units, header, trailer, log.listed);
     // A sample of a gas the header lacks, or of a run of 0, is damage the walk names at its place.
     if (t.unlisted || t.noRun) return false;
     // Where the others' count ends for each gas (one more at most): the samples after it are in question.
@@ -159,11 +147,11 @@ bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>
                                            ? t.gas[size_t(h)].count + 1
                                            : std::max(othersEnd[size_t(g)], t.gas[size_t(h)].count + 1);
     }
-    const Summary s = summaryOf(image, units[trailer]);
+    const Summary s = summaryOf(ring.trailer(units[trailer]));
     const qint64 dateEnd = samplesBeforeLast(log, s.last);
     bool past = false;
     std::array<qint64, kSlots> counted{};
-    forEachSample(image, units, header, trailer, [&](const SampleRecord& r) {
+    forEachSample(units, header, trailer, [&](const SampleRecord& r) {
         if (past || r.slot >= kSlots || !(log.listed & (1u << r.slot))) return;
         const qint64 end = othersEnd[size_t(r.slot)];
         const qint64 last = counted[size_t(r.slot)] += r.run;  // the last sample's number of this run
@@ -174,11 +162,11 @@ bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>
     return past;
 }
 
-bool SamplesAheadOfTheOthers(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
-                             size_t end, unsigned listed) {
+bool SamplesAheadOfTheOthers(const DecodedRing& ring, size_t header, size_t end, unsigned listed) {
+    const std::vector<RingUnit>& units = ring.units;
     const size_t n = units.size();
     if (n == 0 || header >= n || end >= n) return false;
-    const Tally t = tallyOf(image, units, header, end, listed);
+    const Tally t = tallyOf(units, header, end, listed);
     if (t.unlisted || t.noRun) return false;
     // The most samples of any listed gas, and the most of the others.
     qint64 most = -1, next = -1;
@@ -189,6 +177,11 @@ bool SamplesAheadOfTheOthers(QByteArrayView image, const std::vector<RingUnit>& 
         most = std::max(most, count);
     }
     return next >= 0 && most > next + 1;
+}
+
+bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
+                               size_t trailer, const SampledLog& log) {
+    return SamplesPastTheirWitnesses(FieldsOfUnits(image, units), header, trailer, log);
 }
 
 }  // namespace modBinaryDump

@@ -41,8 +41,7 @@ struct SampledLog {
 // is as the log's own trailer allows (the first two rules above). Where a trailer's dates are the last
 // witness of a log's end, a stretch that fails is not the log's own: records or a trailer of another
 // log lie in it.
-bool SamplesAgreeWithTrailer(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
-                             size_t trailer, unsigned listed);
+bool SamplesAgreeWithTrailer(const DecodedRing& ring, size_t header, size_t trailer, unsigned listed);
 
 // The same units against the log's own trailer, where that trailer is the log's: true when samples run
 // past the log's end, as a run raised on the line leaves them. The samples of a gas past the others'
@@ -50,6 +49,8 @@ bool SamplesAgreeWithTrailer(QByteArrayView image, const std::vector<RingUnit>& 
 // before them, or its summary not covering their reading. The counts name which samples those are; a
 // log of one gas, or one whose listed gases have as many samples, has none past. A log with a sample
 // record the walk names itself (of a gas the header does not list, or of a run of 0) is left to it.
+bool SamplesPastTheirWitnesses(const DecodedRing& ring, size_t header, size_t trailer, const SampledLog& log);
+// The same of the units in hand, their fields read from the image.
 bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
                                size_t trailer, const SampledLog& log);
 
@@ -60,7 +61,6 @@ bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>
 // log's end. A gas short of the others is not denied (a trend file keeps each gas's own count), and a
 // log of one gas has no count against it. A log with a sample record the walk names itself (of a gas
 // the header does not list, or of a run of 0) is left to it.
-bool SamplesAheadOfTheOthers(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
-                             size_t end, unsigned listed);
+bool SamplesAheadOfTheOthers(const DecodedRing& ring, size_t header, size_t end, unsigned listed);
 
 }  // namespace modBinaryDump

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <utility>
+
 namespace modBinaryDump {
 
 namespace {
@@ -69,25 +71,31 @@ bool recordsOfSomeLogFrom(QByteArrayView bytes, int from) {
 // it of every record, so each page is read once for it.
 class RecordRuns {
 public:
-    explicit RecordRuns(QByteArrayView bytes) : m_size(int(bytes.size())) {
-        m_runs.assign(size_t(m_size) + kIntervalRecordSize, true);
-        std::vector<bool> erased(size_t(m_size) + 1, true);
-        for (int p = m_size - 1; p >= 0; --p) {
-            erased[size_t(p)] = at8(bytes, p) == kErased && erased[size_t(p) + 1];
-            if (MarkAt(bytes, p))
-                m_runs[size_t(p)] = true;
-            else if (at8(bytes, p) == kErased)
-                m_runs[size_t(p)] = erased[size_t(p)];
+    explicit RecordRuns(QByteArrayView bytes)
+        : m_size(int(bytes.size())), m_runs(size_t(m_size) + kIntervalRecordSize, 1) {
+        const auto* b = reinterpret_cast<const quint8*>(bytes.data());
+        // FFh to the end from m_blankFrom on: most pages of a ring in use are blank or end blank.
+        m_blankFrom = m_size;
+        while (m_blankFrom > 0 && b[m_blankFrom - 1] == kErased) --m_blankFrom;
+        for (int p = m_blankFrom - 1; p >= 0; --p) {
+            const bool mark = p + 1 < m_size && b[p] == kMarkByte && b[p + 1] == kMarkByte;
+            if (mark)
+                m_runs[size_t(p)] = 1;
+            else if (b[p] == kErased)
+                m_runs[size_t(p)] = 0;  // FFh with something after it in the page
             else
-                m_runs[size_t(p)] = IsIntervalRecordAt(bytes, p) && recordOfSomeLog(bytes, p) &&
-                                    m_runs[size_t(p) + kIntervalRecordSize];
+                m_runs[size_t(p)] = p + kIntervalRecordSize <= m_size && IsIntervalRecordKind(b[p + 2]) &&
+                                    recordOfSomeLog(bytes, p) && m_runs[size_t(p) + kIntervalRecordSize];
         }
     }
     bool from(int at) const { return at >= m_size || m_runs[size_t(at)]; }
+    // FFh from `at` to the end of the page.
+    bool blankFrom(int at) const { return at >= m_blankFrom; }
 
 private:
     int m_size;
-    std::vector<bool> m_runs;
+    int m_blankFrom;
+    std::vector<quint8> m_runs;
 };
 
 // What stands at `at`; `runs` the page's records-up-to-the-next-mark reading where the decode has it.
@@ -132,27 +140,62 @@ int IntervalTrailerEnd(QByteArrayView bytes, int at) {
 }
 
 bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at) {
-    TrailerLayout t;
-    if (!IntervalTrailerLayout(bytes, at, t)) return false;
-    for (int k = 0; k < t.blocks; ++k)
-        if (!TrailerDateAt(bytes, t.block(k) + 5).sound || !TrailerDateAt(bytes, t.block(k) + 13).sound)
-            return true;
-    return !TrailerDateAt(bytes, t.last).sound;
+    return TrailerFieldsAt(bytes, at).badDate;
 }
 
 TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed) {
-    TrailerLayout t;
-    if (!IntervalTrailerLayout(bytes, at, t)) return TrailerGases::Within;
+    return GasesOfTrailer(TrailerFieldsAt(bytes, at), listed);
+}
+
+RingHeaderFields HeaderFieldsAt(QByteArrayView bytes, int at) {
+    RingHeaderFields h;
+    const auto layout = HeaderLayoutAt(bytes, at);
+    if (!layout) return h;
+    h.layout = *layout;
+    h.laidOut = true;
+    h.sound = MarkAt(bytes, at) && IsHeaderKind(at8(bytes, at + kHeaderKindOffset));
+    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
+        const int slot = GasSlotOfTag(at8(bytes, layout->gasBlock(k)));
+        if (slot >= 0 && slot < 8) h.gases |= quint8(1u << slot);
+    }
+    h.date = BytesToDate(bytes, layout->date);
+    h.logNo = WordAt(bytes, at + 2);
+    h.interval = WordAt(bytes, at + kHeaderIntervalOffset);
+    return h;
+}
+
+RingTrailerFields TrailerFieldsAt(QByteArrayView bytes, int at) {
+    RingTrailerFields t;
+    if (!IntervalTrailerLayout(bytes, at, t.layout)) return t;
+    t.laidOut = true;
+    t.blocks.reserve(size_t(t.layout.blocks));
+    for (int k = 0; k < t.layout.blocks; ++k) {
+        const int p = t.layout.block(k);
+        RingTrailerBlock b;
+        b.tag = at8(bytes, p);
+        b.avg = WordAt(bytes, p + 1);
+        b.max = WordAt(bytes, p + 3);
+        b.maxDate = TrailerDateAt(bytes, p + 5);
+        b.min = WordAt(bytes, p + 11);
+        b.minDate = TrailerDateAt(bytes, p + 13);
+        t.badDate = t.badDate || !b.maxDate.sound || !b.minDate.sound;
+        t.blocks.push_back(b);
+    }
+    t.last = TrailerDateAt(bytes, t.layout.last);
+    t.badDate = t.badDate || !t.last.sound;
+    return t;
+}
+
+TrailerGases GasesOfTrailer(const RingTrailerFields& trailer, unsigned listed) {
     unsigned seen = 0;
     bool twice = false;
-    for (int k = 0; k < t.blocks; ++k) {
-        const quint8 tag = quint8(bytes[t.block(k)]);
+    for (const RingTrailerBlock& b : trailer.blocks) {
         // A block whose tag is no gas tag is read as the previous block's gas: a second one for it.
-        if (!IsIntervalTrailerTag(tag)) {
+        if (!IsIntervalTrailerTag(b.tag)) {
             twice = true;
             continue;
         }
-        const unsigned gas = 1u << (tag & 0x0F);
+        const unsigned gas = 1u << (b.tag & 0x0F);
         if (!(listed & gas)) return TrailerGases::Unlisted;
         twice = twice || (seen & gas);
         seen |= gas;
@@ -223,31 +266,121 @@ int IntervalHeaderBehindAt(QByteArrayView bytes, int from) {
     return -1;
 }
 
-void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units) {
-    const QByteArray bytes = ReadDumpBytes(image, page, kPageSize);
+namespace {
+
+Opening openingAt(QByteArrayView bytes, int at) {
+    if (at >= bytes.size()) return Opening::Other;
+    if (MarkAt(bytes, at)) {
+        if (!InRange(bytes, at, kHeaderKindOffset + 1)) return Opening::MarkCutByPage;
+        const quint8 kind = at8(bytes, at + kHeaderKindOffset);
+        if (IsHeaderKind(kind)) return Opening::MarkOfHeader;
+        return IsIntervalTrailerTag(kind) ? Opening::MarkOfTrailer : Opening::Mark;
+    }
+    return at8(bytes, at) == kErased ? Opening::Erased : Opening::Other;
+}
+
+// The fields of the unit `u` read from `bytes`, its page.
+void readFields(QByteArrayView bytes, RingUnit& u, DecodedRing& ring) {
+    const int at = u.at % kPageSize;
+    u.opening = openingAt(bytes, at);
+    switch (u.unit) {
+        case IntervalUnit::Header:
+        case IntervalUnit::DamagedHeader:
+            u.fields = qint32(ring.headers.size());
+            ring.headers.push_back(HeaderFieldsAt(bytes, at));
+            break;
+        case IntervalUnit::Trailer:
+        case IntervalUnit::DamagedTrailer:
+            u.fields = qint32(ring.trailers.size());
+            ring.trailers.push_back(TrailerFieldsAt(bytes, at));
+            break;
+        case IntervalUnit::Record:
+        case IntervalUnit::DamagedRecord:
+            if (!InRange(bytes, at, kIntervalRecordSize)) break;
+            u.word = WordAt(bytes, at);
+            u.kind = at8(bytes, at + 2);
+            u.run = at8(bytes, at + 3);
+            break;
+        default:
+            break;
+    }
+}
+
+// The page at `page` as a view of the image, or copied into `copy` where the image is short of it
+// (bytes past its end read 00h).
+QByteArrayView pageOf(QByteArrayView image, qint32 page, QByteArray& copy) {
+    if (page >= 0 && page + kPageSize <= image.size()) return image.sliced(page, kPageSize);
+    copy = ReadDumpBytes(image, page, kPageSize);
+    return copy;
+}
+
+}  // namespace
+
+void DecodeIntervalPage(QByteArrayView image, qint32 page, DecodedRing& ring) {
+    QByteArray copy;
+    const QByteArrayView bytes = pageOf(image, page, copy);
     const RecordRuns runs(bytes);
+    const auto* b = reinterpret_cast<const quint8*>(bytes.data());
     for (int at = 0; at < kPageSize;) {
+        if (runs.blankFrom(at)) {  // FFh to the page's end
+            RingUnit rest{IntervalUnit::BlankRest, page + at, page + kPageSize};
+            rest.opening = Opening::Erased;
+            ring.units.push_back(rest);
+            break;
+        }
+        // A sound record, records running on from it to the next mark: what most of a ring is.
+        const bool mark = at + 1 < kPageSize && b[at] == kMarkByte && b[at + 1] == kMarkByte;
+        if (b[at] != kErased && !mark && runs.from(at)) {
+            RingUnit record{IntervalUnit::Record, page + at, page + at + kIntervalRecordSize};
+            record.word = quint16(b[at] << 8 | b[at + 1]);
+            record.kind = b[at + 2];
+            record.run = b[at + 3];
+            ring.units.push_back(record);
+            at += kIntervalRecordSize;
+            continue;
+        }
         const PassedUnit u = passedUnitAt(bytes, at, &runs);
         int end = u.next;
         if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
+        RingUnit unit{u.unit, page + at, page + end};
         if (u.unit == IntervalUnit::Damaged || end <= at) {
             // The grid is lost: a whole header further on in the page still begins a unit.
             const int header = IntervalHeaderBehindAt(bytes, at + 1);
             end = header < 0 ? kPageSize : header;
-            units.push_back({IntervalUnit::Damaged, page + at, page + end});
-        } else {
-            units.push_back({u.unit, page + at, page + end});
+            unit = {IntervalUnit::Damaged, page + at, page + end};
         }
+        readFields(bytes, unit, ring);
+        ring.units.push_back(unit);
         at = end;
     }
 }
 
-std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image) {
-    std::vector<RingUnit> units;
-    units.reserve(size_t(kRegionPages) * 8);
+void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units) {
+    DecodedRing ring;
+    ring.units = std::move(units);
+    DecodeIntervalPage(image, page, ring);
+    units = std::move(ring.units);
+}
+
+DecodedRing DecodeRing(QByteArrayView image) {
+    DecodedRing ring;
+    // Room for a ring of records: its pages are decoded without moving the units.
+    ring.units.reserve(size_t(kRegionPages) * (kPageSize / kIntervalRecordSize));
     for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize)
-        DecodeIntervalPage(image, page, units);
-    return units;
+        DecodeIntervalPage(image, page, ring);
+    return ring;
+}
+
+std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image) {
+    return DecodeRing(image).units;
+}
+
+DecodedRing FieldsOfUnits(QByteArrayView image, std::vector<RingUnit> units) {
+    DecodedRing ring;
+    ring.units = std::move(units);
+    QByteArray copy;
+    for (RingUnit& u : ring.units) readFields(pageOf(image, u.at - u.at % kPageSize, copy), u, ring);
+    return ring;
 }
 
 }  // namespace modBinaryDump

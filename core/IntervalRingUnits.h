@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/modBinaryDump.h"
+#include "platform/OleDate.h"
 
 namespace modBinaryDump {
 
@@ -46,7 +47,7 @@ TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed)
 
 // ---- What stands at a place
 
-enum class IntervalUnit {
+enum class IntervalUnit : quint8 {
     Header,          // a log header: the mark and a header's kind byte
     SectionMark,     // a data section's mark: records follow from mark + 2
     Record,          // a data record
@@ -82,20 +83,85 @@ inline bool IntervalHeaderBehind(QByteArrayView bytes, int from) {
 
 // ---- The ring decoded
 
+// How a unit begins, where the walk words a damaged one by it: a whole mark and what the byte at
+// its kind offset names (a header's kind, a trailer's first tag, nothing of either, or nothing at
+// all as it lies past the page), FFh, or anything else.
+enum class Opening : quint8 { Other, Erased, Mark, MarkOfHeader, MarkOfTrailer, MarkCutByPage };
+
 // One unit at its ring address. Damaged: the grid is lost from `at`; `end` is where a whole header
-// stands further on in the page, or the page's end. BlankRest: `end` is the page's end.
+// stands further on in the page, or the page's end. BlankRest: `end` is the page's end. A record
+// carries its fields inline (its value word, kind byte b2 and run or status byte b3); a header or a
+// trailer (damaged ones too) the index of its fields in the decode's tables.
 struct RingUnit {
     IntervalUnit unit = IntervalUnit::Damaged;
     qint32 at = -1;
     qint32 end = -1;
+    qint32 fields = -1;  // a header's or trailer's index in DecodedRing::headers or ::trailers
+    quint16 word = 0;    // a record's value word (a sample) or seconds word (an event)
+    quint8 kind = 0;     // a record's b2: bit 7 a sample, bits 0-3 its gas slot (15: every gas)
+    quint8 run = 0;      // a record's b3: a sample's run, an event's status
+    Opening opening = Opening::Other;
     qint32 size() const { return end - at; }
+    bool isSample() const { return unit == IntervalUnit::Record && (kind & 0x80); }
+    int slot() const { return kind & 0x0F; }
 };
 
-// Every page of the ring, 40000h to 4FFFFh, in address order, as units on its grid: a pure function of
-// the image. A header is found whatever a damaged unit before it in its page does to the grid.
+// A header's fields, from its bytes where it is laid out (a header whose mark or kind byte changed
+// too). Offsets in `layout` are in the header's page.
+struct RingHeaderFields {
+    HeaderLayout layout;
+    bool laidOut = false;  // gas blocks, end tag and date lie whole in the page
+    bool sound = false;    // laid out behind a whole mark and a header's kind byte
+    platform::OleDate date = platform::kBadDate;
+    quint16 logNo = 0;
+    quint16 interval = 0;
+    quint8 gases = 0;  // bit n: the header lists gas slot n
+};
+
+// One summary block of a trailer: its tag (no gas tag: read as the block before's gas), the log's
+// average, maximum and minimum words and the dates of the maximum and minimum.
+struct RingTrailerBlock {
+    quint8 tag = 0;
+    quint16 avg = 0, max = 0, min = 0;
+    TrailerDate maxDate{platform::kBadDate, true}, minDate{platform::kBadDate, true};
+};
+
+// A trailer's fields (a trailer whose mark or kind byte changed too). Offsets in `layout` are in the
+// trailer's page.
+struct RingTrailerFields {
+    TrailerLayout layout;
+    bool laidOut = false;  // an end tag and the last date inside the page
+    std::vector<RingTrailerBlock> blocks;
+    TrailerDate last{platform::kBadDate, true};
+    bool badDate = false;  // a date of it is damage (TrailerDateAt)
+};
+
+// The fields of a header or trailer at `at` of `bytes` (one page).
+RingHeaderFields HeaderFieldsAt(QByteArrayView bytes, int at);
+RingTrailerFields TrailerFieldsAt(QByteArrayView bytes, int at);
+// What a trailer's blocks name of the gases listed (bit n: slot n): IntervalTrailerGases.
+TrailerGases GasesOfTrailer(const RingTrailerFields& trailer, unsigned listed);
+
+// The ring's units with the fields of its headers and trailers.
+struct DecodedRing {
+    std::vector<RingUnit> units;
+    std::vector<RingHeaderFields> headers;
+    std::vector<RingTrailerFields> trailers;
+    const RingHeaderFields& header(const RingUnit& u) const { return headers[size_t(u.fields)]; }
+    const RingTrailerFields& trailer(const RingUnit& u) const { return trailers[size_t(u.fields)]; }
+};
+
+// Every page of the ring, 40000h to 4FFFFh, in address order, as units on its grid with their
+// fields: a pure function of the image, each page read once. A header is found whatever a damaged
+// unit before it in its page does to the grid.
+DecodedRing DecodeRing(QByteArrayView image);
+// The units alone.
 std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image);
-// The same for the one page at `page`, its units appended to `units`: the ring's decode page by page,
+// The same for the one page at `page`, its units appended to `ring`: the ring's decode page by page,
 // for readers that need only some pages of it.
+void DecodeIntervalPage(QByteArrayView image, qint32 page, DecodedRing& ring);
 void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units);
+// The fields of units in hand (as DecodeIntervalRing gave them) read from the image.
+DecodedRing FieldsOfUnits(QByteArrayView image, std::vector<RingUnit> units);
 
 }  // namespace modBinaryDump

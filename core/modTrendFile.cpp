@@ -300,8 +300,10 @@ bool TrendFileWriter::open(const QString& path) {
 }
 
 TrendFileWriter::Chunk& TrendFileWriter::chunkFor(qint64 index) {
+    if (m_lastChunk && m_lastIndex == index) return *m_lastChunk;
+    m_lastIndex = index;
     auto found = m_chunks.find(index);
-    if (found != m_chunks.end()) return found->second;
+    if (found != m_chunks.end()) return *(m_lastChunk = &found->second);
     if (m_chunks.size() >= kMaxCachedChunks) flush();  // keeps memory bounded on huge logs
 
     Chunk chunk;
@@ -312,7 +314,7 @@ TrendFileWriter::Chunk& TrendFileWriter::chunkFor(qint64 index) {
         if (const int error = m_file.readAt(start, chunk.bytes.data(), chunk.used))
             fail(TrendFileStep::Write, error);
     }
-    return m_chunks.emplace(index, std::move(chunk)).first->second;
+    return *(m_lastChunk = &m_chunks.emplace(index, std::move(chunk)).first->second);
 }
 
 bool TrendFileWriter::writeValue(qint32 n, int gas, float value, platform::OleDate date) {
@@ -343,6 +345,7 @@ bool TrendFileWriter::flush() {
         chunk.dirty = false;
     }
     m_chunks.clear();
+    m_lastChunk = nullptr;
     return !m_failed;
 }
 
@@ -355,6 +358,7 @@ bool TrendFileWriter::close() {
 
 void TrendFileWriter::discard() {
     m_chunks.clear();
+    m_lastChunk = nullptr;
     m_file.close();
 }
 

@@ -144,6 +144,9 @@ private:
     QString m_path;
     qint64 m_fileSize = 0;
     std::map<qint64, Chunk> m_chunks;
+    // The chunk written last: a log's samples go to one chunk after another.
+    Chunk* m_lastChunk = nullptr;
+    qint64 m_lastIndex = -1;
     bool m_failed = false;
     TrendFileFailure m_failure;
 };

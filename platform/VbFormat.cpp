@@ -140,6 +140,9 @@ QString trimBlanks(const QString& text) {
 }
 
 double singleAsStored(float value) {
+    // A whole number a single holds exactly has those digits as its shortest text: the double is the
+    // same number (event codes and most readings' marker values are such).
+    if (std::fabs(value) < 16777216.0f && value == std::trunc(value)) return double(value);
     char buf[48];
     const auto written = std::to_chars(buf, buf + sizeof buf, value);
     double stored = double(value);

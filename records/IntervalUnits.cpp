@@ -50,7 +50,10 @@ FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
 // ---- Data records
 
 const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log) {
-    const quint8 b2 = at8(bytes, at + 2), b3 = at8(bytes, at + 3);
+    return IntervalRecordDamage(at8(bytes, at + 2), at8(bytes, at + 3), log);
+}
+
+const char* IntervalRecordDamage(quint8 b2, quint8 b3, const LogHeader& log) {
     const int gas = b2 & 0x0F;
     if (b2 & 0x80) {
         if (!log.HasGasBlock(gas)) return kRecordOfUnlistedGas;

@@ -55,6 +55,8 @@ using modBinaryDump::IsIntervalRecordKind;
 // gas 0 when the fifth channel is fitted), or a sample record whose run holds no sample. An event's
 // status never is. nullptr for a record as the instrument writes it.
 const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log);
+// The same of a record's kind byte (b2) and run or status byte (b3).
+const char* IntervalRecordDamage(quint8 kind, quint8 run, const LogHeader& log);
 
 // ---- What stands at a place
 

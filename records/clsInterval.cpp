@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -21,6 +22,16 @@ using namespace records;
 namespace bd = modBinaryDump;
 
 namespace {
+
+// The value an event's status byte stands for, each read once: a ring holds thousands of events.
+qint32 statusValue(quint8 status) {
+    static const std::array<qint32, 256> values = [] {
+        std::array<qint32, 256> v{};
+        for (int s = 0; s < 256; ++s) v[size_t(s)] = modGasCommon::StatusCodeToValue(QString::number(s));
+        return v;
+    }();
+    return values[status];
+}
 
 constexpr OleDate kZeroDate = 0.0;
 constexpr qint32 kFreeSlotCode = -101;
@@ -264,11 +275,13 @@ bool clsInterval::SetData(const QByteArray& bytes, int& st, modTrendFile::TrendF
     // The record is consumed whatever becomes of it, so the walk stays on the 4-byte grid.
     st += 4;
     if (!bd::InRange(bytes, at, 4)) return false;
-    const quint8 b0 = quint8(bytes[at]), b1 = quint8(bytes[at + 1]);
-    const quint8 b2 = quint8(bytes[at + 2]), b3 = quint8(bytes[at + 3]);
-    const int gas = b2 & 0x0F;
-    if (b2 & 0x80) return parseSample(b0, b1, gas, b3, trendFile);
-    return parseEvent(quint16((b0 << 8) | b1), gas, b3);
+    return SetData(bd::WordAt(bytes, at), quint8(bytes[at + 2]), quint8(bytes[at + 3]), trendFile);
+}
+
+bool clsInterval::SetData(quint16 word, quint8 kind, quint8 run, modTrendFile::TrendFileWriter& trendFile) {
+    const int gas = kind & 0x0F;
+    if (kind & 0x80) return parseSample(quint8(word >> 8), quint8(word), gas, run, trendFile);
+    return parseEvent(word, gas, run);
 }
 
 bool clsInterval::parseSample(quint8 b0, quint8 b1, int gas, int run,
@@ -290,7 +303,7 @@ bool clsInterval::parseSample(quint8 b0, quint8 b1, int gas, int run,
 }
 
 bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
-    const qint32 code = modGasCommon::StatusCodeToValue(QString::number(status));
+    const qint32 code = statusValue(status);
     const int first = gas == 15 ? 0 : gas;
     const int last = gas == 15 ? 4 : gas;
     const SecondClock clock(m_header.Dates);
@@ -318,28 +331,29 @@ bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
 }
 
 bool clsInterval::SetTrailer(const QByteArray& bytes, int& st) {
-    TrailerLayout layout;
-    if (!IntervalTrailerLayout(bytes, st, layout))
-        throw bd::DumpRangeError(st, layout.kBlockSize, bytes.size());
+    const bd::RingTrailerFields trailer = bd::TrailerFieldsAt(bytes, st);
+    if (!trailer.laidOut) throw bd::DumpRangeError(st, TrailerLayout::kBlockSize, bytes.size());
+    SetTrailer(trailer);
+    st = trailer.layout.end;
+    return false;
+}
+
+void clsInterval::SetTrailer(const bd::RingTrailerFields& trailer) {
     int gas = 0;
-    for (int k = 0; k < layout.blocks; ++k) {
-        const int p = layout.block(k);
+    for (const bd::RingTrailerBlock& b : trailer.blocks) {
         // A block whose tag names no gas is the previous block's gas.
-        const quint8 tag = bd::ByteAt(bytes, p);
-        if (IsIntervalTrailerTag(tag)) gas = tag & 0x0F;
+        if (IsIntervalTrailerTag(b.tag)) gas = b.tag & 0x0F;
         GasRecord& r = m_header.Gas[size_t(gas)];
-        r.Avr = bd::ValueWordAt(bytes, p + 1, r.Point);
-        r.Max = bd::ValueWordAt(bytes, p + 3, r.Point);
-        r.MaxDate = TrailerDateAt(bytes, p + 5).value;
-        r.Min = bd::ValueWordAt(bytes, p + 11, r.Point);
-        r.MinDate = TrailerDateAt(bytes, p + 13).value;
+        r.Avr = bd::DecodeValueWord(b.avg, r.Point);
+        r.Max = bd::DecodeValueWord(b.max, r.Point);
+        r.MaxDate = b.maxDate.value;
+        r.Min = bd::DecodeValueWord(b.min, r.Point);
+        r.MinDate = b.minDate.value;
         if (m_header.Sampling == 1 &&
             (!isMarkerValue(r.Avr) || !isMarkerValue(r.Max) || !isMarkerValue(r.Min)))
             m_trailerValueFound = true;
     }
-    m_header.Last = TrailerDateAt(bytes, layout.last).value;
-    st = layout.end;
-    return false;
+    m_header.Last = trailer.last.value;
 }
 
 QString clsInterval::TrendFilePath() const {

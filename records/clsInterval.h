@@ -16,6 +16,9 @@
 #include "records/LogHeader.h"
 
 class clsInstrument;
+namespace modBinaryDump {
+struct RingTrailerFields;
+}
 namespace records {
 class DatabaseOnce;
 }
@@ -107,8 +110,13 @@ public:
     // cannot take (bytes outside the read, a gas out of range, a full event table) is skipped: false.
     // A sample or event dated past the calendar throws records::DamagedLogError: the log is damaged.
     bool SetData(const QByteArray& bytes, int& st, modTrendFile::TrendFileWriter& trendFile);
+    // The same of a record's fields as the ring's decode read them: its value or seconds word, its kind
+    // byte (b2) and its run or status byte (b3).
+    bool SetData(quint16 word, quint8 kind, quint8 run, modTrendFile::TrendFileWriter& trendFile);
     // The per-gas averages, maxima, minima and the log's end; throws on bytes outside the read.
     bool SetTrailer(const QByteArray& bytes, int& st);
+    // The same of a trailer's fields as the ring's decode read them (laid out whole).
+    void SetTrailer(const modBinaryDump::RingTrailerFields& trailer);
     QString TrendFilePath() const;
     // True when this log must not write its trend file, as it belongs to another stored log
     // (records::TrendFileOfAnotherLog).

@@ -36,19 +36,19 @@ using records::IntervalUnit;
 // the trend files through the sink (records/IntervalTrendSink.h).
 class clsIntervals::Walk {
 public:
-    Walk(clsIntervals& logs, const QByteArray& image, const std::vector<bd::RingUnit>& units,
-         const bd::RingRange& range)
+    Walk(clsIntervals& logs, const QByteArray& image, const bd::DecodedRing& ring, const bd::RingRange& range)
         : m_logs(logs),
           m_image(image),
-          m_units(units),
+          m_ring(ring),
+          m_units(ring.units),
           m_range(range),
           m_mode(range.mode),
           m_pos(range.start) {
         // Where each page's units begin in the decode (in address order, every page from 40000h on).
-        m_pageUnits.assign(bd::kRegionPages + 1, units.size());
-        for (size_t k = units.size(); k-- > 0;) m_pageUnits[size_t(pageIndex(units[k].at))] = k;
+        m_pageUnits.assign(bd::kRegionPages + 1, m_units.size());
+        for (size_t k = m_units.size(); k-- > 0;) m_pageUnits[size_t(pageIndex(m_units[k].at))] = k;
         // The first read is the start's page, the walk beginning at start, which may lie inside it.
-        readPage(m_pos - m_pos % bd::kPageSize);
+        pageRead(m_pos - m_pos % bd::kPageSize);
         m_st = m_pos % bd::kPageSize;
         m_sinceYield.start();
     }
@@ -102,12 +102,7 @@ private:
         return {m_pageUnits[k], m_pageUnits[k + 1]};
     }
 
-    void readPage(qint32 page) {
-        m_bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
-        pageRead(page);
-    }
-
-    // The page at `page` is in m_bytes: its units are the decode's.
+    // The walk is at the page `page`: its units are the decode's.
     void pageRead(qint32 page) {
         m_bytesAt = page;
         if (page < bd::kIntervalStart || page > bd::kIntervalLastPage) {
@@ -190,8 +185,8 @@ private:
             case IntervalUnit::DamagedHeader: {
                 // Where a mark is due, a header whose mark changed is a place without its mark. It
                 // begins the next log, so the open log ends before it as read.
-                const char* what = inSection() || bd::MarkAt(m_bytes, m_st) ? records::kDamagedHeader
-                                                                            : records::kNoRecordMark;
+                const char* what =
+                    inSection() || markWhole(u) ? records::kDamagedHeader : records::kNoRecordMark;
                 closeLog();
                 lose(u, what);
                 m_logs.leaveDamagedHeader(m_image, u.at);
@@ -200,46 +195,55 @@ private:
             case IntervalUnit::DamagedTrailer:
                 // A trailer laid out whole behind a changed mark byte is its log's summary as
                 // written; one whose kind byte changed cannot tell its first gas.
-                return damagedTrailer(u, !bd::MarkAt(m_bytes, m_st));
+                return damagedTrailer(u, !markWhole(u));
             case IntervalUnit::DamagedRecord:
-                return inSection() ? damagedRecord(u, notARecord()) : lose(u, records::kNoRecordMark);
+                return inSection() ? damagedRecord(u, notARecord(u)) : lose(u, records::kNoRecordMark);
             case IntervalUnit::Damaged:
                 return damaged(u);
         }
         return lose(u, records::kNotARecord);
     }
 
+    static bool markWhole(const bd::RingUnit& u) {
+        return u.opening != bd::Opening::Other && u.opening != bd::Opening::Erased;
+    }
+
     // Four bytes among a data section's records that are none.
-    const char* notARecord() const {
-        return m_st == 0 && quint8(m_bytes[0]) == bd::kErased ? records::kBlankStartNotBlank
-                                                              : records::kNotARecord;
+    static const char* notARecord(const bd::RingUnit& u) {
+        return u.at % bd::kPageSize == 0 && u.opening == bd::Opening::Erased ? records::kBlankStartNotBlank
+                                                                             : records::kNotARecord;
     }
 
     // Where no unit of a known length stands: a mark whose header or trailer runs over its page (the
     // walk goes on but ends False), a mark of no kind, or bytes that are no record.
     bool damaged(const bd::RingUnit& u) {
-        if (bd::MarkAt(m_bytes, m_st)) {
-            if (!bd::InRange(m_bytes, m_st, bd::kHeaderKindOffset + 1))
+        switch (u.opening) {
+            case bd::Opening::MarkCutByPage:
+            case bd::Opening::MarkOfHeader:
                 return lose(u, records::kRunsPastItsPage, true);
-            const quint8 kind = quint8(m_bytes[m_st + bd::kHeaderKindOffset]);
-            if (bd::IsHeaderKind(kind)) return lose(u, records::kRunsPastItsPage, true);
-            if (records::IsIntervalTrailerTag(kind)) return lose(u, records::kTrailerWithoutEnd, true);
-            return lose(u, records::kNotARecord);
+            case bd::Opening::MarkOfTrailer:
+                return lose(u, records::kTrailerWithoutEnd, true);
+            case bd::Opening::Mark:
+                return lose(u, records::kNotARecord);
+            case bd::Opening::Erased:
+            case bd::Opening::Other:
+                break;
         }
-        return lose(u, inSection() ? notARecord() : records::kNoRecordMark);
+        return lose(u, inSection() ? notARecord(u) : records::kNoRecordMark);
     }
 
     bool header() {
+        const QByteArray bytes = pageBytes();
         closeLog();
         m_log = m_logs.itemOrAdd(records::ImageKey(m_pos));
         m_log->setInstrument(m_logs.Instruments());
         m_log->ClearDatas();
         m_logAt = m_bytesAt + m_st;
-        const records::FieldDamage field = records::IntervalHeaderDamage(m_bytes, m_st);
+        const records::FieldDamage field = records::IntervalHeaderDamage(bytes, m_st);
         const bool gasBlocksMisread =
-            bool(records::HeaderGasDamage(m_bytes, m_st, records::HeaderKind::IntervalTrend));
+            bool(records::HeaderGasDamage(bytes, m_st, records::HeaderKind::IntervalTrend));
         m_inHeader = true;
-        m_log->SetHeader(m_bytes, m_st);
+        m_log->SetHeader(bytes, m_st);
         m_inHeader = false;
         m_state = State::InLog;
         // A field that names what the instrument never writes, a date no calendar holds or a log
@@ -302,21 +306,21 @@ private:
     bool trailer(const bd::RingUnit& u) {
         if (!logOpen()) return lose(u, records::kTrailerWithNoLog);
         closeTrendFile();
-        readTrailer();
+        readTrailer(u);
+        past(u);
         return true;
     }
 
-    void readTrailer() {
-        const qint32 at = m_bytesAt + m_st;
-        const bool badDate = records::IntervalTrailerHasBadDate(m_bytes, m_st);
-        const bool alienGas = !summaryOfItsGases();
-        m_log->SetTrailer(m_bytes, m_st);
+    void readTrailer(const bd::RingUnit& u) {
+        const bd::RingTrailerFields& trailer = m_ring.trailer(u);
+        const bool alienGas = !summaryOfItsGases(trailer);
+        m_log->SetTrailer(trailer);
         logClosed();
-        if (badDate) {
-            name(at, records::kBadDate);
+        if (trailer.badDate) {
+            name(u.at, records::kBadDate);
             struck();
         }
-        if (alienGas) keepForItsSummary(at);
+        if (alienGas) keepForItsSummary(u.at);
     }
 
     // The instrument writes one summary block per gas its header lists: one for a gas the header
@@ -328,11 +332,11 @@ private:
         struck();
     }
 
-    bool summaryOfItsGases() const {
+    bool summaryOfItsGases(const bd::RingTrailerFields& trailer) const {
         unsigned listed = 0;
         for (int gas = 0; gas < records::kGasSlots; ++gas)
             if (m_log->Header().HasGasBlock(gas)) listed |= 1u << gas;
-        return bd::IntervalTrailerGases(m_bytes, m_st, listed) == bd::TrailerGases::Within;
+        return bd::GasesOfTrailer(trailer, listed) == bd::TrailerGases::Within;
     }
 
     // The log is whole; after the newest log of a ring written round comes the overwritten tail.
@@ -360,7 +364,7 @@ private:
         closeTrendFile();
         if (logOpen()) struck();
         if (logOpen() && kindWhole) {
-            readTrailer();
+            readTrailer(u);
         } else if (logOpen()) {
             logClosed();
         } else {
@@ -372,14 +376,12 @@ private:
 
     bool record(const bd::RingUnit& u) {
         if (!inSection()) return lose(u, records::kNoRecordMark);
-        if (const char* what = records::IntervalRecordDamage(m_bytes, m_st, m_log->Header()))
+        if (const char* what = records::IntervalRecordDamage(u.kind, u.run, m_log->Header()))
             return damagedRecord(u, what);
-        if (!m_sink.writing()) {
-            past(u);
-            return true;
-        }
+        past(u);
+        if (!m_sink.writing()) return true;
         try {
-            m_log->SetData(m_bytes, m_st, m_sink.file());
+            m_log->SetData(u.word, u.kind, u.run, m_sink.file());
             return true;
         } catch (const records::DamagedLogError& e) {
             // The log's own bytes carry it past the calendar: it is dropped, named as such, and the
@@ -387,7 +389,6 @@ private:
             m_sink.drop(*m_log, m_logs.dropDamagedLog(*m_log, e.what(), m_logAt));
             m_state = State::Lost;
             m_cut = true;
-            past(u);
             return true;
         }
     }
@@ -422,7 +423,7 @@ private:
     bool pass(const bd::RingUnit& u) {
         const bool tailBegins =
             std::exchange(m_tailBegins, m_tailBegins && u.unit == IntervalUnit::BlankRest);
-        if (tailBegins && u.unit == IntervalUnit::Damaged && bd::MarkAt(m_bytes, m_st)) return damaged(u);
+        if (tailBegins && u.unit == IntervalUnit::Damaged && markWhole(u)) return damaged(u);
         switch (u.unit) {
             case IntervalUnit::Header:
                 m_state = State::BetweenLogs;  // read, or named, as anywhere
@@ -464,8 +465,9 @@ private:
 
     bool nextPage() {
         const int modeBefore = m_mode;
-        const bool more =
-            bd::NextDumpPage(m_image, m_mode, m_range.end, m_pos, m_st, bd::kPageSize, m_bytes, m_blank);
+        // The page's bytes are read only where a header is (pageBytes), as a view of the image.
+        QByteArray none;
+        const bool more = bd::NextDumpPage(m_image, m_mode, m_range.end, m_pos, m_st, 0, none, m_blank);
         m_wrapped = m_wrapped || (modeBefore == 3 && m_mode != 3);
         pageRead(m_pos);
         // The newest log stopped without its trailer where its page's erased rest would have held
@@ -489,8 +491,16 @@ private:
         if (logOpen()) m_state = State::BetweenLogs;
     }
 
+    // The bytes of the page the walk is at, without a copy where the image holds the whole page.
+    QByteArray pageBytes() const {
+        if (m_bytesAt >= 0 && m_bytesAt + bd::kPageSize <= m_image.size())
+            return QByteArray::fromRawData(m_image.constData() + m_bytesAt, bd::kPageSize);
+        return bd::ReadDumpBytes(m_image, m_bytesAt, bd::kPageSize);
+    }
+
     clsIntervals& m_logs;
     const QByteArray& m_image;
+    const bd::DecodedRing& m_ring;
     const std::vector<bd::RingUnit>& m_units;
     std::vector<size_t> m_pageUnits;  // per page: the index of its first unit in m_units
     const bd::RingRange m_range;
@@ -499,8 +509,7 @@ private:
     qint32 m_pos;            // the position of the current read (its page start after the first unit)
     int m_st = 0;            // the unit's index in the page
     int m_blank = 0;         // blank pages in a row
-    QByteArray m_bytes;      // the page read
-    qint32 m_bytesAt = 0;    // the image address of m_bytes[0]: the page's start
+    qint32 m_bytesAt = 0;    // the image address of the page's start
     size_t m_unit = 0;       // the decode's unit at m_st
     size_t m_pageEnd = 0;    // past the page's last unit
 
@@ -529,8 +538,8 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     QByteArray image;
     if (!bd::LoadDump(fpath, &image)) return false;
     // The ring decoded once: its range, its seam and the walk all go by it.
-    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(image);
-    const bd::RingRange range = bd::FindIntervalTrendRange(image, units);
+    const bd::DecodedRing ring = bd::DecodeRing(image);
+    const bd::RingRange range = bd::FindIntervalTrendRange(image, ring);
     if (range.start == -1 || range.mode == 0) return false;
     m_reading = true;
     m_refused = false;
@@ -539,7 +548,7 @@ bool clsIntervals::ReadBinaryLog(const QString& fpath) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_reading};
-    return Walk(*this, image, units, range).run();
+    return Walk(*this, image, ring, range).run();
 }
 platform::Database* clsIntervals::sharedDatabase(const QString& path) {
     return m_database && m_database->path() == path ? m_database->get() : nullptr;

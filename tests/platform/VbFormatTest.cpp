@@ -87,4 +87,8 @@ TEST(VbFormat, TrimBlanksAndSinglesAsStored) {
     EXPECT_EQ(singleAsStored(0.1f), 0.1);
     EXPECT_EQ(singleAsStored(29.1f), 29.1);
     EXPECT_EQ(singleAsStored(-101.0f), -101.0);
+    // Whole numbers: exact up to 2^24; past it the shortest text of a single is no longer its value.
+    EXPECT_EQ(singleAsStored(16777215.0f), 16777215.0);
+    EXPECT_EQ(singleAsStored(3.0e10f), 3.0e10);
+    EXPECT_NE(double(3.0e10f), 3.0e10);
 }
