@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <utility>
 
 namespace modBinaryDump {
@@ -27,23 +28,26 @@ bool headerShaped(QByteArrayView bytes, int at) {
            followedAsWritten(bytes, int(layout->end));
 }
 
+// The layout of a trailer at `at` whose blocks are all tagged for a gas (with anyFirstTag the first
+// whatever its tag: the kind byte) and whose dates a calendar holds, read once; nothing otherwise.
+std::optional<TrailerLayout> taggedAndDated(QByteArrayView bytes, int at, bool anyFirstTag) {
+    const RingTrailerFields t = TrailerFieldsAt(bytes, at);
+    if (!t.laidOut || t.badDate) return std::nullopt;
+    for (size_t k = 0; k < t.blocks.size(); ++k)
+        if (!(k == 0 && anyFirstTag) && !IsIntervalTrailerTag(t.blocks[k].tag)) return std::nullopt;
+    return t.layout;
+}
+
 // A trailer laid out whole at `at`, whatever its mark (and, with anyFirstTag, its kind byte).
 bool trailerShaped(QByteArrayView bytes, int at, bool anyFirstTag) {
-    TrailerLayout t;
-    if (!IntervalTrailerLayout(bytes, at, t)) return false;
-    for (int k = 0; k < t.blocks; ++k)
-        if (!(k == 0 && anyFirstTag) && !IsIntervalTrailerTag(at8(bytes, t.block(k)))) return false;
-    return !IntervalTrailerHasBadDate(bytes, at) && followedAsWritten(bytes, t.end);
+    const auto t = taggedAndDated(bytes, at, anyFirstTag);
+    return t && followedAsWritten(bytes, t->end);
 }
 
 // A trailer as the instrument writes it whatever follows it: every block tagged for a gas and every
 // date one a calendar holds. Bytes after it that are no unit are then damage of their own place.
 bool wholeTrailer(QByteArrayView bytes, int at) {
-    TrailerLayout t;
-    if (!IntervalTrailerLayout(bytes, at, t)) return false;
-    for (int k = 0; k < t.blocks; ++k)
-        if (!IsIntervalTrailerTag(at8(bytes, t.block(k)))) return false;
-    return !IntervalTrailerHasBadDate(bytes, at);
+    return taggedAndDated(bytes, at, false).has_value();
 }
 
 // A data record some log could hold: a sample of a gas slot (0-5) in a run of one or more, or an
