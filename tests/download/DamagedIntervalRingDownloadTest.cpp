@@ -82,7 +82,7 @@ TEST_F(DamagedIntervalRingDownloadTest, ABarHoleHeaderAfterADataPageWithItsMarkC
     const auto reference = databaseContent(modMain::DatabasePath);
 
     const QString folder = newFolder(QStringLiteral("program"));
-    const RunResult r = run(folder, {}, 90000);
+    const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
     EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
     EXPECT_FALSE(r.complete);
     EXPECT_FALSE(r.erased);
@@ -99,7 +99,7 @@ TEST_F(DamagedIntervalRingDownloadTest, AFullRingIsStoredAsACompleteReadStoresIt
     ASSERT_GT(referenceFiles.size(), 30u);
 
     const QString folder = newFolder(QStringLiteral("program"));
-    const RunResult r = run(folder, {}, 120000);
+    const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
     EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---")), 1);
@@ -119,7 +119,7 @@ TEST_F(DamagedIntervalRingDownloadTest, EachRingShapeKeepsWhatItCannotReadAndSto
     const auto programRun = [this](const QString& name, const QByteArray& bytes) {
         useImage(bytes);
         const QString folder = newFolder(name);
-        RunResult r = run(folder, {}, 120000);
+        RunResult r = run(folder, {}, testsupport::kProgramRunMs);
         return std::pair{r, QDir(folder).filePath(QStringLiteral("ZD4410.db"))};
     };
     const auto lineAt = [](qint32 at, const char* what) {

@@ -257,7 +257,7 @@ TEST_F(DamagedMemoryDownloadTest, DamageIsNamedTheSoundLogsStoredAndNothingErase
 
         // The real program against the simulator program: the same rows, the damage named, no erase.
         const QString folder = newFolder(QStringLiteral("program%1").arg(n++));
-        const RunResult r = run(folder, {}, 90000);
+        const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
         EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
         EXPECT_FALSE(r.complete);
         EXPECT_FALSE(r.erased);

@@ -123,7 +123,7 @@ protected:
         }
         f.close();
         QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
-        return run(folder, {}, 90000);
+        return run(folder, {}, testsupport::kProgramRunMs);
     }
 
     // What the same image gives in process, through the same download (the reference).

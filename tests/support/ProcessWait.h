@@ -13,6 +13,9 @@ namespace testsupport {
 
 // The bound of every wait for a process to start, to answer or to end.
 inline constexpr int kProcessWaitMs = 120000;
+// How long one automatic run of the program against the simulator may take before it is ended: a
+// quiet machine takes seconds, a loaded one has been seen to take minutes to make its first link.
+inline constexpr int kProgramRunMs = 240000;
 
 // The first line `p` writes on its standard output, without its line end; empty when none came
 // within `ms` or the process ended first.
