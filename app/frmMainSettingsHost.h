@@ -21,6 +21,7 @@ inline SetHost MakeSetHost(frmMain& w) {
     h.tickCount = &w.TickCount;
     h.serialNoAsRead = [&w] { return w.downloadControl()->SerialNoAsRead(); };
     h.forgetInstrumentShown = [&w] { w.downloadControl()->ForgetInstrumentShown(); };
+    h.instrumentWritten = [&w] { w.downloadControl()->InstrumentWritten(); };
     h.setGraphColor = [&w](int series, long colour) {
         w.dataViewPage()->vokGraph->setValueColor(series, colour);
     };

@@ -132,6 +132,18 @@ PendingEdits PendingEdits::NotHeldBy(const clsInstrument& read) const {
     return edits;
 }
 
+clsInstrument PendingEdits::Unedited(const clsInstrument& model, const clsInstrument& asRead) {
+    clsInstrument unedited = model;
+    for (const Setting& setting : settings())
+        if (setting.flagged(model)) setting.copy(asRead, unedited);
+    return unedited;
+}
+
+void PendingEdits::TakeWritten(const clsInstrument& model, clsInstrument& asRead) {
+    for (const Setting& setting : settings())
+        if (!setting.flagged(model) && !setting.same(model, asRead)) setting.copy(model, asRead);
+}
+
 void PendingEdits::ApplyTo(clsInstrument& model) const {
     const std::vector<Setting>& table = settings();
     for (const int s : m_settings) table[size_t(s)].copy(m_values, model);

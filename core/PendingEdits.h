@@ -26,6 +26,12 @@ public:
     static PendingEdits Of(const clsInstrument& model, const clsInstrument& asRead);
     // Those of these edits that `read` does not hold already.
     PendingEdits NotHeldBy(const clsInstrument& read) const;
+    // `model` as the instrument holds it: every setting flagged for the write takes `asRead`'s value
+    // (kept current by TakeWritten). What is filed under the instrument's identity is filed under this,
+    // never under an edit the instrument does not hold.
+    static clsInstrument Unedited(const clsInstrument& model, const clsInstrument& asRead);
+    // After a write: every setting of `model` no longer flagged is what the instrument holds now.
+    static void TakeWritten(const clsInstrument& model, clsInstrument& asRead);
 
     bool empty() const { return m_settings.empty(); }
     int size() const { return int(m_settings.size()); }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -547,7 +548,6 @@ bool DownloadControl::DownloadLogData() {
     uclLmif& d = *m_host.device;
     m_logsAllStored = false;
     m_leftUnstored = false;
-    m_downloadedOnLink = true;
     if (!d.Connected()) {
         info(5422, kRed);
         serialLog(modMain::LoadResText(5528, nowText()));
@@ -584,14 +584,37 @@ bool DownloadControl::DownloadLogData() {
         m_upload->setLabel(modMain::LoadResText(6032));  // "One more time !"
     }
     // An image read from two instruments stores nothing and erases nothing.
+    const bool read = ok;
     if (ok) ok = CheckInstrumentOnLink(kAfterMemoryRead).answer == InstrumentData::OnLink::Shown;
+    if (!ok && readBefore) removeImageNotStored(path);
     m_upload->Unload();
     modMain::RunState = kRunIdle;
     bool imported = true;
     if (ok) imported = ImportAll();
     m_logsAllStored = ok && d.LogsAllRead() && imported && m_notStored.empty();
     m_leftUnstored = ok && (!imported || !m_notStored.empty());
+    // A read refused before it began or right after it read no memory of the instrument shown.
+    if (readBefore && !(read && !ok)) {
+        m_downloadedOnLink = true;
+        m_downloadedSerialNo = serialNoShown();
+        m_downloadedWhole = m_logsAllStored;
+    }
     return ok && imported;
+}
+
+void DownloadControl::removeImageNotStored(const QString& path) {
+    if (!QFile::exists(path) || QFile::remove(path)) return;
+    qCWarning(lcCaught) << "memory image" << path << "not stored and not removed";
+    serialLog(QStringLiteral("Memory image not stored and not removed: ") + path);
+}
+
+void DownloadControl::InstrumentWritten() {
+    if (m_asRead) PendingEdits::TakeWritten(m_host.currentInstrument(), *m_asRead);
+}
+
+clsInstrument DownloadControl::ImageInstrument() const {
+    const clsInstrument& ins = m_host.currentInstrument();
+    return m_asRead ? PendingEdits::Unedited(ins, *m_asRead) : ins;
 }
 
 void DownloadControl::SettleEditsAfterRead() {

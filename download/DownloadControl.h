@@ -123,6 +123,12 @@ public:
     InstrumentData::OnLink CheckInstrumentOnLink(const NotTheInstrumentRead& texts);
     // The serial number of the instrument last read; empty before any read.
     QString SerialNoAsRead() const { return m_asRead ? m_asRead->SerialNo() : QString(); }
+    // A write into the instrument read ended: the settings it took (their flags down) are what the
+    // instrument holds now.
+    void InstrumentWritten();
+    // What the logs of the image file are filed under where they carry no identity of their own (power
+    // events): the current instrument as the instrument holds it, never an edit not yet written.
+    clsInstrument ImageInstrument() const;
 
     // ---- imports of the memory image (each true when its kind was read and stored whole)
     bool ImportIntervalTrends();
@@ -262,10 +268,18 @@ private:
     bool m_leftUnstored = false;
     // Tells that the other logs are stored, that the memory is kept, and what comes next.
     void tellWhatComesNext(bool importsWhole);
-    // A memory download ran on the present link: when it did not store every log (m_logsAllStored),
-    // whatever the reason, "Clear Logger Data" says so before it asks.
+    // A memory download read the memory of the instrument shown on the present link (one refused
+    // before or right after its read, by another instrument or none answering, read none of it): when
+    // it did not store every log, whatever the reason, "Clear Logger Data" on that instrument says so
+    // before it asks.
     bool m_downloadedOnLink = false;
-    bool lastDownloadNotWhole() const { return m_downloadedOnLink && !m_logsAllStored; }
+    QString m_downloadedSerialNo;
+    bool m_downloadedWhole = false;
+    bool lastDownloadNotWhole() const {
+        return m_downloadedOnLink && m_downloadedSerialNo == serialNoShown() && !m_downloadedWhole;
+    }
+    // An image read but not stored (refused, failed, cancelled) is taken away: no later import stores it.
+    void removeImageNotStored(const QString& path);
     // The text that told of a cancelled step, 0 when none: the automatic download tells it again
     // after the reset that empties the information log.
     int m_cancelledText = 0;

@@ -1,6 +1,7 @@
 // The import of every log kind from the memory-image file: a fresh collection per kind reads the
-// image through the device control, every log found is given the current instrument and stores
-// itself, and the information and serial logs tell how it went.
+// image through the device control, every log found is given the current instrument as the
+// instrument holds it (never an edit not yet written) and stores itself, and the information and
+// serial logs tell how it went.
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/IBinaryLogReader.h"
 #include "core/IntervalRing.h"
@@ -266,11 +268,6 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
     return ok;
 }
 
-std::shared_ptr<clsInstrument> borrowed(clsInstrument& ins) {
-    // The collections live for one import, shorter than the main window's instrument.
-    return std::shared_ptr<clsInstrument>(&ins, [](clsInstrument*) {});
-}
-
 }  // namespace
 
 namespace {
@@ -280,15 +277,16 @@ constexpr int kNextLogAutomaticText = 5482;  // the next log settles it; the nex
 constexpr int kNextLogByHandText = 5483;     // the next log settles it; then "Clear Logger Data"
 constexpr int kDownloadAgainText = 5484;     // damage: download again; damage named again is the memory's
 
-ImportContext contextOf(const DownloadHost& host, DownloadControl::NotStored& notStored) {
-    return ImportContext{*host.device, host.addInfo, *host.dumpFilePath, borrowed(host.currentInstrument()),
-                         notStored};
+ImportContext contextOf(const DownloadHost& host, DownloadControl::NotStored& notStored,
+                        clsInstrument instrument) {
+    return ImportContext{*host.device, host.addInfo, *host.dumpFilePath,
+                         std::make_shared<clsInstrument>(std::move(instrument)), notStored};
 }
 
 }  // namespace
 
 bool DownloadControl::ImportIntervalTrends() {
-    ImportContext c = contextOf(m_host, m_notStored);
+    ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
     const bool ok = importKind<clsIntervals>(
         c, {5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false, 5624},
         [&](clsIntervals& logs) {
@@ -301,7 +299,7 @@ bool DownloadControl::ImportIntervalTrends() {
 }
 
 bool DownloadControl::ImportSnapShots() {
-    ImportContext c = contextOf(m_host, m_notStored);
+    ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
     const bool ok = importKind<clsSnapShots>(
         c, {5467, 5468, 5469, 5471, 5470, 0, 0, 5565, true, 5679}, [&](clsSnapShots& logs) {
             return records::StoreEachLog(logs, c.instrument,
@@ -312,7 +310,7 @@ bool DownloadControl::ImportSnapShots() {
 }
 
 bool DownloadControl::ImportAlarmTrends() {
-    ImportContext c = contextOf(m_host, m_notStored);
+    ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
     const bool ok = importKind<clsAlarms>(
         c, {5423, 5424, 5425, 5444, 5426, 5530, 5531, 5532, false, 5625},
         [&](clsAlarms& logs) {
@@ -325,7 +323,7 @@ bool DownloadControl::ImportAlarmTrends() {
 }
 
 bool DownloadControl::ImportAlarmEvents() {
-    ImportContext c = contextOf(m_host, m_notStored);
+    ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
     const bool ok = importKind<clsAlarmEvents>(
         c, {5447, 5448, 5449, 5451, 5450, 5571, 5573, 5574, false, 5627}, [&](clsAlarmEvents& logs) {
             logs.UpdateAll(c.instrument);
@@ -336,7 +334,7 @@ bool DownloadControl::ImportAlarmEvents() {
 }
 
 bool DownloadControl::ImportTroubleEvents() {
-    ImportContext c = contextOf(m_host, m_notStored);
+    ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
     const bool ok = importKind<clsTroubleEvents>(
         c, {5452, 5453, 5454, 5456, 5455, 5577, 5579, 5580, false, 5628}, [&](clsTroubleEvents& logs) {
             logs.UpdateAll(c.instrument);
@@ -347,7 +345,7 @@ bool DownloadControl::ImportTroubleEvents() {
 }
 
 bool DownloadControl::ImportCalHistory() {
-    ImportContext c = contextOf(m_host, m_notStored);
+    ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
     // Silent when it works; a failure is told like a failed memory read.
     return importKind<clsHistorys>(c, {0, 0, 0, 0, 5466, 0, 0, 5568, false, 5626}, [&](clsHistorys& logs) {
         return records::StoreEachLog(logs, c.instrument,
@@ -356,7 +354,7 @@ bool DownloadControl::ImportCalHistory() {
 }
 
 bool DownloadControl::ImportPowerEvents() {
-    ImportContext c = contextOf(m_host, m_notStored);
+    ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
     const bool ok = importKind<clsPowerEvents>(
         c, {5457, 5458, 5459, 5461, 5460, 5583, 5585, 5586, false, 5629}, [&](clsPowerEvents& logs) {
             logs.UpdateAll(c.instrument);

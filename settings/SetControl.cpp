@@ -601,8 +601,11 @@ bool SetControl::UpdateInstrument() {
         const bool serialRead = onLink.answer != InstrumentData::OnLink::NotRead;
         if (onLink.answer == InstrumentData::OnLink::Another)
             another = onLink.serialNo;
-        else if (serialRead)
+        else if (serialRead) {
             ok = m_host.device->SetInstrument(&ins);
+            // What went through, whole or not, is the instrument's own now.
+            if (m_host.instrumentWritten) m_host.instrumentWritten();
+        }
         // The set points count as written only when the instrument echoed them unchanged; the device
         // goes on after three unequal echoes and keeps their flags, so a flag still up means failed.
         if (ok && anyStillFlagged(echoed, echoCheckedFlags(ins))) ok = false;

@@ -26,6 +26,8 @@ struct SetHost {
     // page show no instrument until the next read; both may be empty.
     std::function<QString()> serialNoAsRead;
     std::function<void()> forgetInstrumentShown;
+    // A write into the instrument read ended: what it took is what the instrument holds; may be empty.
+    std::function<void()> instrumentWritten;
     // The Data View graph's line colour of a series (vokGraph.ValueColor); may be empty.
     std::function<void(int, long)> setGraphColor;
 };

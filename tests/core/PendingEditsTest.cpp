@@ -89,4 +89,31 @@ TEST_F(PendingEditsTest, WhatTheReadHoldsDropsTheRestGoBackFlagged) {
     EXPECT_TRUE(left.NotHeldBy(after).empty());
 }
 
+// The model as the instrument holds it: every flagged edit back to what the instrument reported, the
+// values a write took (their flags down) as written, even where the page then holds the old one again.
+TEST_F(PendingEditsTest, TheInstrumentAsItHoldsItselfHasNoEditNotWritten) {
+    clsInstrument model = asRead;
+    model.setUserID(QStringLiteral("UPDEN"));
+    model.setStationID(QStringLiteral("ST003"));
+    model.setSerialNo(QStringLiteral("SIM0009"));
+    model.setIntervals(60);
+    clsInstrument held = PendingEdits::Unedited(model, asRead);
+    EXPECT_EQ(held.UserID(), QStringLiteral("USER01"));
+    EXPECT_EQ(held.StationID(), QStringLiteral("ST000"));
+    EXPECT_EQ(held.SerialNo(), QStringLiteral("SIM0001"));
+    EXPECT_EQ(held.Intervals(), 10);
+    EXPECT_EQ(held.GasName(0), QStringLiteral("CH4")) << "what no edit touches stays";
+
+    // The user ID written (its flag down), the rest still waiting; then the old ID typed again.
+    model.setChange_UserID(false);
+    PendingEdits::TakeWritten(model, asRead);
+    EXPECT_EQ(asRead.UserID(), QStringLiteral("UPDEN"));
+    EXPECT_EQ(asRead.StationID(), QStringLiteral("ST000"));
+    model.setUserID(QStringLiteral("USER01"));
+    held = PendingEdits::Unedited(model, asRead);
+    EXPECT_EQ(held.UserID(), QStringLiteral("UPDEN"));
+    EXPECT_EQ(held.StationID(), QStringLiteral("ST000"));
+    EXPECT_EQ(PendingEdits::Of(model, asRead).size(), 4) << "the old ID again is an edit to write";
+}
+
 }  // namespace
