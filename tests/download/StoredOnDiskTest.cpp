@@ -270,6 +270,43 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
     }
 }
 
+// A stored interval log whose trend file a power cut left short, empty or missing counts as not
+// stored: the next read writes it again whole from the instrument, and the information log names it
+// once; a later read finds it whole and writes nothing.
+TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgainAndToldOnce) {
+    sim.setImage(image);
+    sim.powerOn();
+    modMain::AutoLoad = modMain::AutoRemoveData = false;
+    startIn(QStringLiteral("byhand"));
+    ASSERT_TRUE(plugIn());
+    click(0);
+    const auto whole = trendFiles(modMain::DataFolder);
+    QStringList intervals;
+    for (const auto& [name, bytes] : whole)
+        if (QFileInfo(name).fileName().startsWith(QLatin1String("iv")) && bytes.size() >= 2 * tf::kRecordSize)
+            intervals << name;
+    ASSERT_GE(intervals.size(), 3);
+    const QDir data(modMain::DataFolder);
+    ASSERT_TRUE(QFile::resize(data.filePath(intervals[0]), whole.at(intervals[0]).size() - tf::kRecordSize));
+    ASSERT_TRUE(QFile::resize(data.filePath(intervals[1]), 0));
+    ASSERT_TRUE(QFile::remove(data.filePath(intervals[2])));
+    const QString mark(QChar(1));
+    const QString told = modMain::LoadResText(5488, mark, mark, mark).section(mark, 0, 0).trimmed();
+    const auto toldLines = [&] {
+        const std::vector<InfoLine> lines = stepLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const InfoLine& l) { return l.text.startsWith(told); });
+    };
+    ASSERT_EQ(toldLines(), 0);
+
+    click(0);
+    EXPECT_EQ(toldLines(), 3);
+    EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
+    click(0);
+    EXPECT_EQ(toldLines(), 3);
+    EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
+}
+
 TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk) {
     QString failing;  // the first alarm trend file reached, by name
     const auto failFirstAlarmTrend = [&](const QString& path) {
