@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <QFileInfo>
 
+#include "platform/Trace.h"
+
 #include <functional>
 #include <limits>
 
@@ -23,9 +25,15 @@ std::function<void(const QString&)>& commitProbe() {
 // share, where a write-ahead log cannot live) is cut to nothing and that cut synced, where a deleted
 // journal would come back after a power cut until its folder is synced, and roll the commit back.
 // Every commit the erase of an instrument or the removal of a deleted log's files relies on is so final.
+// A file that is no database refuses the journal's mode: it still opens, and its first statement
+// fails as it would have.
 std::unique_ptr<SQLite::Database> prepared(std::unique_ptr<SQLite::Database> db) {
-    db->exec("PRAGMA journal_mode=TRUNCATE");
-    db->exec("PRAGMA synchronous=FULL");
+    try {
+        db->exec("PRAGMA journal_mode=TRUNCATE");
+        db->exec("PRAGMA synchronous=FULL");
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcCaught) << "database journal mode not set:" << e.what();
+    }
     return db;
 }
 
