@@ -178,6 +178,7 @@ private:
     void watchPort();
     bool setUpPort();
     QString lockFilePath() const;
+    void putRightWhatAKillLeft();
     void renameOldTrendFiles();
     // Every caption but the headings fitted to the places and room the last layout gave it.
     void fitCaptionsToTheirRoom();

@@ -12,6 +12,7 @@
 #include "app/frmMain.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
+#include "navigator/LogDeletion.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
 #include "platform/widgets/Dialogs.h"
@@ -83,6 +84,7 @@ void frmMain::OpenDatabaseFiles() {
         (computerName() + QStringLiteral("\r\n") + userName() + QStringLiteral("\r\n")).toLocal8Bit();
     switch (m_lock.take(lockPath, lines)) {
         case platform::LockFile::Result::Taken:
+            putRightWhatAKillLeft();
             renameOldTrendFiles();
             return;
         case platform::LockFile::Result::Failed:
@@ -97,6 +99,13 @@ void frmMain::OpenDatabaseFiles() {
                                QStringLiteral("ZD-4410"));
     m_ended = true;
     ProgramEnd::End(0);
+}
+
+// A kill or a power cut may have stopped a deletion or a start that built the database half-way:
+// now that the location is ours alone, the deletion is finished or undone and the build's files go.
+void frmMain::putRightWhatAKillLeft() {
+    LogDeletion(modMain::DatabasePath, modMain::DataLocation).FinishInterrupted();
+    modMain::RemoveInterruptedBuilds(modMain::DatabasePath);
 }
 
 // Trend files named before "*", "/" and the like were escaped get their present names, now that the

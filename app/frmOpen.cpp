@@ -18,6 +18,7 @@
 #include "app/frmMain.h"
 #include "app/frmMainCaptions.h"
 #include "core/modMain.h"
+#include "core/modMainSettings.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Hourglass.h"
@@ -166,6 +167,7 @@ bool frmOpen::Form_Load(const QStringList& arguments) {
         return false;
     }
     modMain::ProgramFolder = QDir::currentPath();
+    modMain::RemoveInterruptedSettingsWrites();
     lblVersion->setText(QStringLiteral("P.No.") + PartNumber());
     lblCompany->setText(frmMainCaptions::LanguageCode() == QLatin1String("EN")
                             ? QStringLiteral("Portable Gas Detection Systems")

@@ -1,11 +1,17 @@
 #include "core/modMainDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <cerrno>
+#include <climits>
 #include <vector>
+
+#include <signal.h>
 
 #include "platform/Database.h"
 #include "platform/FileWait.h"
@@ -194,8 +200,26 @@ void CreateLogDatabase(const QString& path) {
         if (!QFileInfo::exists(path))
             throw platform::DatabaseError("cannot move the new database into place: " + path.toStdString());
     }
+    // The build's journal, cut to nothing by its commit, belongs to no file now.
+    QFile::remove(building + QStringLiteral("-journal"));
     if (!platform::waitForFileExists(path))
         throw platform::DatabaseError("the new database does not show up: " + path.toStdString());
+}
+
+void RemoveInterruptedBuilds(const QString& path) {
+    const QFileInfo db(path);
+    if (!db.isFile()) return;
+    const QRegularExpression shape(QStringLiteral("^%1\\.([1-9][0-9]{0,9})\\.new(-journal)?$")
+                                       .arg(QRegularExpression::escape(db.fileName())));
+    const QDir folder = db.dir();
+    for (const QString& name : folder.entryList({db.fileName() + QStringLiteral(".*.new*")}, QDir::Files)) {
+        const QRegularExpressionMatch m = shape.match(name);
+        if (!m.hasMatch()) continue;
+        // A start still building its own is left to finish; a pid that is no process is one that ended.
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid > INT_MAX || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        QFile::remove(folder.filePath(name));
+    }
 }
 
 }  // namespace modMain

@@ -12,4 +12,9 @@ namespace modMain {
 // file, a statement refused, the file not showing up in time).
 void CreateLogDatabase(const QString& path);
 
+// What a start killed while it built the database left beside it (<name>.<pid>.new and its journal):
+// removed where that process runs no more. Only with the database in place, which any later build
+// loses to (it is never renamed over it).
+void RemoveInterruptedBuilds(const QString& path);
+
 }  // namespace modMain

@@ -13,9 +13,9 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/FontDescription.h"
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
+#include "platform/FontDescription.h"
 
 namespace modMain {
 
@@ -157,6 +157,9 @@ inline QStringList SettingsLinesNotTaken;
 // Rewrites the whole settings file from the values held. The new file replaces the old one
 // only once it is complete; throws SettingsSaveError when it cannot be written.
 void SaveSettings();
+// What a SaveSettings killed before its rename left beside the settings file, removed: run once this
+// copy of the program is the only one (its instance lock held).
+void RemoveInterruptedSettingsWrites();
 
 // The password scrambler of older settings files: every byte of the text (system encoding)
 // becomes two capital letters from "F" to "U".

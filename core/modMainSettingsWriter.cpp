@@ -248,4 +248,8 @@ void SaveSettings() {
         throw SettingsSaveError("cannot write " + path.toStdString() + ": " + error.toStdString());
 }
 
+void RemoveInterruptedSettingsWrites() {
+    platform::removeUnfinishedWrites(SettingsFilePath());
+}
+
 }  // namespace modMain

@@ -744,6 +744,7 @@ void DownloadControl::RunAutomaticDownload() {
     ResetAfterPowerOff();
 
     // After the reset, which empties the information log: the user learns it with the result.
+    for (const auto& [line, colour] : m_notStored.notes) m_host.addInfo(line, colour);
     for (const auto& [line, colour] : m_notStored.lines) m_host.addInfo(line, colour);
     if (m_cancelledText != 0) info(m_cancelledText, kRed);
     for (const QString& told : m_notTheInstrumentRead) m_host.addInfo(told, kRed);

@@ -145,8 +145,9 @@ public:
     bool ImportAll();
     // Every trend file written since the last call is on the disk, with its folder: stored means on
     // disk, so no erase is sent before this. A failure is named in both logs (the file and the cause)
-    // and kept with the notices that hold the erase.
-    bool TrendFilesOnDisk();
+    // and kept with the notices that hold the erase; told again only when asked (a failure a kind's
+    // commit told is the same file and cause).
+    bool TrendFilesOnDisk(bool tellAgain = true);
     // "LOCAL BIN.DAT IMPORT": the seven imports on the image file present now.
     void cmdInportDat_Click();
 
@@ -158,6 +159,8 @@ public:
         records::UnstoredLogs logs;
         bool damage = false;
         bool toldKept = false;  // that the others are stored and the memory kept
+        // Told and shown again, but holding nothing: stored logs whose samples were written again.
+        std::vector<std::pair<QString, long>> notes;
         bool empty() const { return lines.empty(); }
         void add(const QString& text, long colour) { lines.emplace_back(text, colour); }
     };

@@ -97,6 +97,7 @@ constexpr int kNoNumberLeftText = 5786;  // the database holds the largest recor
 constexpr int kNotAllStoredText = 5474;  // the kind's closing line: not every log stored, the others are
 constexpr int kUnstoredAtText = 5475;    // a log not stored: kind, serial number, start, place, why
 constexpr int kUnstoredText = 5476;      // the same where its place is not known
+constexpr int kWrittenAgainText = 5488;  // a stored log's samples, incomplete on the disk, written again
 
 struct ImportTexts {
     int start = 0, database = 0, complete = 0, noData = 0, failed = 0;  // information log; 0: none
@@ -192,6 +193,22 @@ void tellNotStored(ImportContext& c, const records::UnstoredLogs& unstored, cons
     for (const QString& line : damage) c.tell(QStringLiteral("  ") + line, DownloadControl::kRed);
 }
 
+// The logs stored before whose samples a power cut had left incomplete on the disk, written again by
+// this read and now stored whole: each told once, and again after the power-off reset.
+template <class Collection>
+void tellWrittenAgain(ImportContext& c, const Collection& logs) {
+    if constexpr (requires { logs.WrittenAgain(); }) {
+        for (const records::RewrittenLog& log : logs.WrittenAgain()) {
+            const QString start = platform::formatDate(log.start, QStringLiteral("General Date"));
+            const QString line = modMain::LoadResText(kWrittenAgainText, kindName(log.kind),
+                                                      modMain::DashIfBlank(log.serialNo, 2), start);
+            c.device.AddLog(line);
+            c.addInfo(line, DownloadControl::kAutoStart);
+            c.notStored.notes.emplace_back(line, DownloadControl::kAutoStart);
+        }
+    }
+}
+
 // One import. True when the kind was read whole and every log the walk found was stored. The logs
 // it passed over as damaged (its FailLine) leave their notice in the context instead.
 template <class Collection>
@@ -235,6 +252,11 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         bool stored = false;
         try {
             stored = store(logs);
+        } catch (const modTrendFile::TrendFileError& e) {
+            // The kind's trend files did not reach the disk: its logs are not counted as stored.
+            const QString line = modTrendFile::FailureText(e.failure());
+            c.device.AddLog(line);
+            c.tell(line, DownloadControl::kRed);
         } catch (const platform::SeqNumbersExhausted& e) {
             qCWarning(lcCaught) << "logs read from" << c.path << "not stored:" << e.what();
             c.addInfo(text(kNoNumberLeftText), DownloadControl::kRed);
@@ -243,6 +265,7 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
             stored = false;
         }
         ok = ok && stored;
+        if (stored) tellWrittenAgain(c, logs);
         if (ok && t.complete) result = t.complete;
     }
     // A kind that could not be read or stored whole says so instead of reporting success.
@@ -374,7 +397,8 @@ bool DownloadControl::ImportAll() {
     ok = ImportTroubleEvents() && ok;
     ok = ImportCalHistory() && ok;
     ok = ImportPowerEvents() && ok;
-    ok = TrendFilesOnDisk() && ok;
+    // What no kind's commit synced (a kind that stored nothing); a failure a kind told is not told again.
+    ok = TrendFilesOnDisk(false) && ok;
     tellWhatComesNext(ok);
     return ok;
 }
@@ -396,10 +420,12 @@ void DownloadControl::tellWhatComesNext(bool importsWhole) {
     if (m_notStored.damage) tell(kDownloadAgainText);
 }
 
-bool DownloadControl::TrendFilesOnDisk() {
+bool DownloadControl::TrendFilesOnDisk(bool tellAgain) {
     const std::optional<modTrendFile::TrendFileFailure> failure = modTrendFile::SyncWrittenFiles();
     if (!failure) return true;
     const QString line = modTrendFile::FailureText(*failure);
+    const auto told = std::find(m_notStored.lines.begin(), m_notStored.lines.end(), std::pair{line, kRed});
+    if (!tellAgain && told != m_notStored.lines.end()) return false;
     m_host.device->AddLog(line);
     m_host.addInfo(line, kRed);
     m_notStored.add(line, kRed);

@@ -4,11 +4,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
@@ -66,6 +68,8 @@ bool removeTree(const QString& path) {
     return QDir().rmdir(path) && ok;
 }
 
+const QString kAside = QStringLiteral(".deleting");
+
 // Files and folders moved aside before the commit: put back when the deletion fails, removed
 // once it has been committed.
 class Staging {
@@ -74,7 +78,7 @@ public:
     ~Staging() { restore(); }
 
     void stage(const QString& path) {
-        const QString aside = path + QStringLiteral(".deleting");
+        const QString aside = path + kAside;
         if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
             removeTree(aside);  // left by an earlier run
         if (!m_move(path, aside))
@@ -220,4 +224,68 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         staging.finish();
         return head.rowCount() > 0 ? Deleted{false, {log}} : Deleted{};
     });
+}
+
+void LogDeletion::FinishInterrupted() {
+    try {
+        finishInterruptedAll();
+        finishInterruptedFiles();
+    } catch (const std::exception&) {
+        platform::traceCaught(QStringLiteral("start-up: finishing an interrupted deletion"));
+    }
+}
+
+// "All stored data" deletes every head row with the folder moved aside: rows left mean it was not
+// committed. The start has made an empty folder in its place meanwhile.
+void LogDeletion::finishInterruptedAll() {
+    const QString folder = dataFolder();
+    const QString aside = folder + kAside;
+    const QFileInfo info(aside);
+    if (info.isSymLink() || !info.isDir()) return;
+    platform::Database db = platform::Database::open(m_databasePath);
+    const bool rowsLeft = db.query(QStringLiteral("SELECT 1 FROM Log_head LIMIT 1")).rowCount() > 0;
+    if (!rowsLeft) {
+        if (!removeTree(aside)) qCWarning(lcCaught) << "a deleted folder stays aside:" << aside;
+        return;
+    }
+    const QDir made(folder);
+    if (made.exists() &&
+        !made.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        qCWarning(lcCaught) << "a folder of an undone deletion not moved back, as another took its place:"
+                            << aside;
+        return;
+    }
+    if ((made.exists() && !QDir().rmdir(folder)) || !moveFile(aside, folder))
+        qCWarning(lcCaught) << "a folder of an undone deletion not moved back:" << aside;
+}
+
+// One log or a selection moves each trend file to <file>.deleting: a file that a stored log still
+// names (its present or old name) comes back, any other goes.
+void LogDeletion::finishInterruptedFiles() {
+    const QString folder = dataFolder();
+    if (!QFileInfo(folder).isDir()) return;
+    QStringList asides;
+    QDirIterator it(folder, {QStringLiteral("*.Dat") + kAside}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) asides << it.next();
+    if (asides.isEmpty()) return;
+
+    platform::Database db = platform::Database::open(m_databasePath);
+    const platform::RecordSet heads = db.query(QStringLiteral("SELECT Types, FolderID, Names FROM Log_head"));
+    QSet<QString> owned;
+    for (int r = 0; r < heads.rowCount(); ++r) {
+        if (!records::IsTrendKind(qint32(heads.toInt(r, QStringLiteral("Types"))))) continue;
+        const QString folderId = heads.toText(r, QStringLiteral("FolderID"));
+        const QString names = heads.toText(r, QStringLiteral("Names"));
+        owned.insert(QDir::cleanPath(modTrendFile::TrendFilePath(folder, folderId, names)));
+        owned.insert(QDir::cleanPath(records::OldTrendFilePath(folder, folderId, names)));
+    }
+    for (const QString& aside : asides) {
+        const QString path = aside.chopped(kAside.size());
+        if (!owned.contains(QDir::cleanPath(path))) {
+            if (!QFile::remove(aside)) qCWarning(lcCaught) << "a deleted file stays aside:" << aside;
+        } else if (QFileInfo::exists(path) || !moveFile(aside, path)) {
+            qCWarning(lcCaught) << "a file of an undone deletion not moved back:" << aside;
+        }
+    }
 }

@@ -41,11 +41,18 @@ public:
     // head row of that kind and number was found (the detail rows are deleted all the same).
     Deleted DeleteOne(const LogKinds::LogRef& log);
 
+    // A deletion a kill or a power cut interrupted, finished or undone as its commit decided: what it
+    // moved aside comes back where the rows that own it remain, and goes where they are gone. Run
+    // where the data location is ours alone, before any log is read or stored. Failures are traced.
+    void FinishInterrupted();
+
     // Moves a file or folder; a test may replace it to make one move fail.
     std::function<bool(const QString& from, const QString& to)> moveFile;
 
 private:
     QString dataFolder() const;
+    void finishInterruptedAll();
+    void finishInterruptedFiles();
 
     QString m_databasePath;
     QString m_dataLocation;

@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 #include <QFileInfo>
 
+#include "platform/Trace.h"
+
+#include <functional>
 #include <limits>
 
 namespace platform {
@@ -12,6 +15,27 @@ namespace {
 
 // The data location may be a shared folder: wait a while for another writer instead of failing.
 constexpr int kBusyTimeoutMs = 5000;
+
+std::function<void(const QString&)>& commitProbe() {
+    static std::function<void(const QString&)> probe;
+    return probe;
+}
+
+// A commit is on the disk when it returns: the rollback journal (the data location may be a network
+// share, where a write-ahead log cannot live) is cut to nothing and that cut synced, where a deleted
+// journal would come back after a power cut until its folder is synced, and roll the commit back.
+// Every commit the erase of an instrument or the removal of a deleted log's files relies on is so final.
+// A file that is no database refuses the journal's mode: it still opens, and its first statement
+// fails as it would have.
+std::unique_ptr<SQLite::Database> prepared(std::unique_ptr<SQLite::Database> db) {
+    try {
+        db->exec("PRAGMA journal_mode=TRUNCATE");
+        db->exec("PRAGMA synchronous=FULL");
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcCaught) << "database journal mode not set:" << e.what();
+    }
+    return db;
+}
 
 template <typename Fn>
 auto guarded(Fn&& fn) -> decltype(fn()) {
@@ -147,12 +171,14 @@ RecordSet Statement::query(const SqlParams& params) {
 
 // ---- Transaction
 
-Transaction::Transaction(SQLite::Database& db) : m_tx(std::make_unique<SQLite::Transaction>(db)) {}
+Transaction::Transaction(SQLite::Database& db)
+    : m_path(QString::fromStdString(db.getFilename())), m_tx(std::make_unique<SQLite::Transaction>(db)) {}
 Transaction::Transaction(Transaction&&) noexcept = default;
 Transaction::~Transaction() = default;
 
 void Transaction::commit() {
     guarded([&] { m_tx->commit(); });
+    if (commitProbe()) commitProbe()(m_path);
 }
 
 // ---- Database
@@ -169,7 +195,7 @@ Database Database::open(const QString& path) {
     return guarded([&] {
         auto db =
             std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
-        return Database(std::move(db));
+        return Database(prepared(std::move(db)));
     });
 }
 
@@ -178,7 +204,7 @@ Database Database::create(const QString& path) {
     return guarded([&] {
         auto db = std::make_unique<SQLite::Database>(
             path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
-        return Database(std::move(db));
+        return Database(prepared(std::move(db)));
     });
 }
 
@@ -204,6 +230,10 @@ Statement Database::prepare(const QString& sql) {
 
 Transaction Database::transaction() {
     return guarded([&] { return Transaction(*m_db); });
+}
+
+void SetCommitProbe(std::function<void(const QString& path)> probe) {
+    commitProbe() = std::move(probe);
 }
 
 SeqNumber SeqNumbers::next() {

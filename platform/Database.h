@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -125,6 +126,7 @@ public:
 private:
     friend class Database;
     explicit Transaction(SQLite::Database& db);
+    QString m_path;
     std::unique_ptr<SQLite::Transaction> m_tx;
 };
 
@@ -155,5 +157,9 @@ private:
     explicit Database(std::unique_ptr<SQLite::Database> db);
     std::unique_ptr<SQLite::Database> m_db;
 };
+
+// Test seam: called with the database file's path once a transaction's commit has returned (final on
+// the disk); empty for none.
+void SetCommitProbe(std::function<void(const QString& path)> probe);
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/SaveFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace platform {
@@ -25,6 +28,15 @@ bool writeWholeFile(const QString& path, const std::function<bool(QIODevice&)>& 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
     return writeWholeFile(
         path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, error);
+}
+
+void removeUnfinishedWrites(const QString& path) {
+    const QFileInfo target(path);
+    const QRegularExpression shape(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.dir();
+    for (const QString& name : folder.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files))
+        if (shape.match(name).hasMatch()) QFile::remove(folder.filePath(name));
 }
 
 }  // namespace platform

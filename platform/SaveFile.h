@@ -18,4 +18,8 @@ bool writeWholeFile(const QString& path, const std::function<bool(QIODevice&)>& 
                     QString* error = nullptr);
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The new files a write of path that was killed before its rename left beside it (<name>.XXXXXX, six
+// letters or digits), removed. Only where no other writer of path can be running.
+void removeUnfinishedWrites(const QString& path);
+
 }  // namespace platform

@@ -13,11 +13,17 @@ void IntervalTrendSink::open(clsInterval& log) {
     m_barred = false;
     m_storedAlready = false;
     if (!m_created.contains(path)) {
-        const bool existed = QFile::exists(path);
         m_barred = log.TrendFileOfAnotherLog(m_db);
+        const bool stored = !m_barred && log.CheckDuplicate(m_db);
         // A log stored before keeps the file its sound read wrote: a read struck by damage later
-        // must not write over it.
-        m_storedAlready = !m_barred && existed && log.CheckDuplicate(m_db);
+        // must not write over it. A file a power cut left short was never written whole: it counts
+        // for nothing, and this read writes it again as though it were missing.
+        m_storedAlready = stored && log.StoredSamplesWhole(m_db);
+        if (stored && !m_storedAlready) {
+            log.setSamplesWrittenAgain(true);
+            TakeAwayTrendFile(path);
+        }
+        const bool existed = QFile::exists(path);
         if (!m_barred && !existed) {
             m_created.insert(path, &log);
             log.setMadeTrendFile(true);
@@ -54,6 +60,7 @@ void IntervalTrendSink::drop(clsInterval& log, bool takeAway) {
 void IntervalTrendSink::fail(clsInterval* log) {
     m_file.discard();
     m_open = false;
+    if (log) log->setSamplesWrittenAgain(false);
     if (log && made(*log)) TakeAwayTrendFile(log->TrendFilePath());
 }
 

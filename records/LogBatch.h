@@ -55,7 +55,8 @@ inline bool NumbersExhausted(const std::exception_ptr& failure) {
 
 // Gives every log the instrument and stores it through store. True when every log was stored (or had
 // nothing to store); false when any failed, its rows undone. Throws when the database cannot be
-// opened, committed, or a failed log cannot be undone: then nothing of this call is kept. When a log
+// opened, committed, or a failed log cannot be undone, and TrendFileError when the trend files of a
+// kind that writes them cannot be synced before the commit: then nothing of this call is kept. When a log
 // failed because a table had no sequence number left, the logs that could be stored are committed and
 // that SeqNumbersExhausted is thrown, so the import can say why.
 template <class Collection, class Store>
@@ -80,6 +81,8 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
             if (!exhausted && NumbersExhausted(failure)) exhausted = failure;
         }
     }
+    // A kind that writes trend files: its samples reach the disk before the rows that count them.
+    if constexpr (requires { logs.Item(1)->MadeTrendFile(); }) TrendFilesOnDiskBeforeCommit();
     tx.commit();
     if (exhausted) std::rethrow_exception(exhausted);
     return ok;

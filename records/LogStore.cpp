@@ -221,6 +221,10 @@ qint32 TrendRecordCount(const QString& path) {
     return platform::toIntHalfEven(double(file.size()) / kTrendRecordSize);
 }
 
+void TrendFilesOnDiskBeforeCommit() {
+    if (const auto failure = modTrendFile::SyncWrittenFiles()) throw modTrendFile::TrendFileError(*failure);
+}
+
 void TakeAwayTrendFile(const QString& path) {
     if (path.isEmpty() || !QFile::exists(path) || QFile::remove(path)) return;
     qCWarning(lcCaught) << "the trend file of a log not stored stays:" << path;

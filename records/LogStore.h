@@ -101,6 +101,11 @@ inline constexpr int kTrendRecordSize = 28;
 
 // File length / 28, halves to even. Throws std::runtime_error when the file cannot be opened.
 qint32 TrendRecordCount(const QString& path);
+// Every trend file written so far, and every folder whose entries changed with them, on the disk: a log
+// counts as stored only with its samples there, so this comes before the commit that stores it (a power
+// cut after the commit would otherwise leave rows whose samples never reached the disk). Throws
+// modTrendFile::TrendFileError, the commit not made.
+void TrendFilesOnDiskBeforeCommit();
 // Removes the trend file a walk made for a log that then failed to store: nothing will ever read it.
 // A file that stays is traced.
 void TakeAwayTrendFile(const QString& path);
@@ -123,6 +128,7 @@ void StoreTrendLogAlone(const QString& dbPath, bool& made, PathOf&& pathOf, Rows
         platform::Database db = platform::Database::open(dbPath);
         platform::Transaction tx = db.transaction();
         rows(db);
+        TrendFilesOnDiskBeforeCommit();
         tx.commit();
     });
 }

@@ -38,6 +38,14 @@ struct UnstoredLog {
 
 using UnstoredLogs = std::vector<UnstoredLog>;
 
+// A stored log whose samples were incomplete on the disk (a power cut before they reached it) and that
+// a sound read wrote again from the instrument: which log, as the person is told.
+struct RewrittenLog {
+    int kind = 0;  // LogType
+    QString serialNo;
+    platform::OleDate start = platform::kBadDate;
+};
+
 // How a FailLine line ends that names a log refused its trend file.
 inline constexpr const char* kTrendFileOfAnotherLog = "not stored: its trend file belongs to another log";
 

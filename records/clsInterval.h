@@ -128,6 +128,14 @@ public:
     // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
     bool MadeTrendFile() const { return m_madeTrendFile; }
     void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
+    // True when the copy stored before has its trend file whole on the disk: there, with as many
+    // records as its row counts (Dcount less its events). A power cut before the file reached the disk
+    // leaves it short or empty while the row stays.
+    bool StoredSamplesWhole(records::DatabaseOnce& db) const;
+    // Set by the walk that writes again the samples of a log stored before whose file was not whole;
+    // ClearDatas leaves it, as MadeTrendFile.
+    bool SamplesWrittenAgain() const { return m_samplesWrittenAgain; }
+    void setSamplesWrittenAgain(bool again) { m_samplesWrittenAgain = again; }
 
     // ---- Storage and loading
     // Stores the log once in one transaction: its Log_Head row and its event rows. Nothing for a
@@ -203,6 +211,7 @@ private:
     bool m_trendFileDamaged = false;
     bool m_eventCodesDamaged = false;
     bool m_madeTrendFile = false;
+    bool m_samplesWrittenAgain = false;
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;

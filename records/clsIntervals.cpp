@@ -554,6 +554,16 @@ platform::Database* clsIntervals::sharedDatabase(const QString& path) {
     return m_database && m_database->path() == path ? m_database->get() : nullptr;
 }
 
+std::vector<records::RewrittenLog> clsIntervals::WrittenAgain() const {
+    std::vector<records::RewrittenLog> out;
+    for (const auto& [key, log] : *this) {
+        if (!log->SamplesWrittenAgain() || log->Error()) continue;
+        const int kind = log->Header().Sampling == 1 ? records::kTypeBarHole : records::kTypeInterval;
+        out.push_back({kind, log->Header().SerialNo, log->Header().Dates});
+    }
+    return out;
+}
+
 void clsIntervals::refuseLog(clsInterval& log) {
     if (log.Error()) return;  // one line per log, not one per data section
     log.setError(true);

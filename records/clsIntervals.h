@@ -44,6 +44,10 @@ public:
     // import): nullptr when it was to another database file or none is there.
     platform::Database* sharedDatabase(const QString& path);
 
+    // The logs stored before whose trend file was not whole on the disk and that the last walk wrote
+    // again, each once.
+    std::vector<records::RewrittenLog> WrittenAgain() const;
+
     // How much work runs between two turns of the message loop.
     static constexpr int kYieldEveryMs = 8;
     static constexpr unsigned kStepsPerClockLook = 64;

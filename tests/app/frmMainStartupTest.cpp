@@ -12,6 +12,9 @@
 
 #include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/ProgramEnd.h"
 #include "app/StartSwitches.h"
 #include "app/frmMain.h"
@@ -337,6 +340,53 @@ TEST_F(ShellTest, AnOldNamedTrendFileIsRenamedOnlyWhenTheLocationIsOurs) {
     EXPECT_FALSE(w->programEnded());
     EXPECT_FALSE(QFileInfo::exists(oldName));
     EXPECT_EQ(fileBytes(presentName), "samples");
+}
+
+// What a kill left half done is put right at the next start, once the data location is the
+// program's own: a deletion's file moved aside comes back where its row remains and goes where it is
+// gone; the files of a database build and of a settings write whose process ended go.
+TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
+    modMain::CreateLogDatabase(path("ZD4410.db"));
+    {
+        platform::Database db = platform::Database::open(path("ZD4410.db"));
+        db.execute(
+            "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID) "
+            "VALUES (1, 1, 'iv05060708_AB1', 'AB1', 'T', 'U', '07/24')");
+    }
+    QDir().mkpath(path("Data/24/07"));
+    const QString kept = path("Data/24/07/iv05060708_AB1.Dat");
+    const QString deleted = path("Data/24/07/iv05060709_AB1.Dat");
+    writeFile(kept + ".deleting", "samples");
+    writeFile(deleted + ".deleting", "gone");
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const QStringList leftovers = {QStringLiteral("ZD4410.db.%1.new").arg(ended),
+                                   QStringLiteral("ZD4410.db.%1.new-journal").arg(ended),
+                                   QStringLiteral("ZD4410.ini.aB3dE9")};
+    for (const QString& name : leftovers) writeFile(path(name), "left");
+
+    platform::LockFile other;
+    ASSERT_EQ(other.take(path("ZD4410.LCK"), "OTHER-PC\r\nsomeone\r\n"), platform::LockFile::Result::Taken);
+    auto refused = start();
+    EXPECT_TRUE(refused->programEnded());
+    EXPECT_TRUE(QFileInfo::exists(kept + ".deleting"));
+    EXPECT_TRUE(QFileInfo::exists(path(leftovers[0])));
+    other.release();
+
+    frmOpen splash;
+    ASSERT_TRUE(splash.Form_Load({QStringLiteral("zd4410")}));
+    splash.ticksToWait = 0;
+    splash.Form_Activate();
+    auto w = splash.takeMainWindow();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->programEnded());
+    EXPECT_EQ(fileBytes(kept), "samples");
+    for (const QString& gone : QStringList{kept + ".deleting", deleted, deleted + ".deleting"} + leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path(gone))) << gone.toStdString();
 }
 
 TEST_F(ShellTest, UnusableDataLocationIsReportedAndNeverOpened) {

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/modMainDatabase.h"
 #include "platform/Database.h"
 
@@ -216,8 +219,45 @@ TEST_F(CreateLogDatabaseTest, IdentitiesCompareWithoutCaseAndSeqNoIsWide) {
 
 TEST_F(CreateLogDatabaseTest, UsesTheRollbackJournalAndLeavesNoBuildFiles) {
     modMain::CreateLogDatabase(path());
-    EXPECT_EQ(Database::open(path()).query("PRAGMA journal_mode").toText(0, "journal_mode"), "delete");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ZD4410.db"});
+    // A commit is final when it returns: the journal cut to nothing and synced, never left to be
+    // deleted, which a power cut could undo and so roll the commit back.
+    Database db = Database::open(path());
+    EXPECT_EQ(db.query("PRAGMA journal_mode").toText(0, "journal_mode"), "truncate");
+    EXPECT_EQ(db.query("PRAGMA synchronous").toInt(0, "synchronous"), 2);  // full
+    platform::Transaction tx = db.transaction();
+    db.execute("INSERT INTO cLatestHist (SerialNo) VALUES ('SN')");
+    tx.commit();
+    EXPECT_EQ(QFileInfo(path() + "-journal").size(), 0);
+}
+
+// What a start killed while it built the database left goes at a later start, once the database is
+// in place: only files of that shape, and only of a process that runs no more.
+TEST_F(CreateLogDatabaseTest, ABuildAKillInterruptedIsRemovedOnceItsProcessIsGone) {
+    const QString ended = QString::number([] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }());
+    const QString running = QString::number(::getppid());  // whoever started this test runs
+    const QStringList gone = {"ZD4410.db." + ended + ".new", "ZD4410.db." + ended + ".new-journal"};
+    const QStringList kept = {"ZD4410.db." + running + ".new", "ZD4410.db." + running + ".new-journal",
+                              "ZD4410.db.x" + ended + ".new", "ZD4410.db." + ended + ".new.bak",
+                              "other.db." + ended + ".new"};
+    for (const QString& name : gone + kept) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    modMain::RemoveInterruptedBuilds(path());  // no database in place yet: a build may be under way
+    for (const QString& name : gone + kept)
+        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+
+    modMain::CreateLogDatabase(path());
+    modMain::RemoveInterruptedBuilds(path());
+    for (const QString& name : gone) EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(path()).isFile());
 }
 
 TEST_F(CreateLogDatabaseTest, AnExistingFileIsLeftUntouched) {

@@ -73,6 +73,7 @@ protected:
     }
     void TearDown() override {
         tf::SetSyncProbe({});
+        platform::SetCommitProbe({});
         ProgramRunFixture::TearDown();
     }
 
@@ -210,22 +211,100 @@ protected:
     rlim_t m_limit = 0;  // the in-process run's file-size limit, 0 for none
 };
 
-TEST_F(StoredOnDiskTest, TheTrendFilesAndTheirFoldersAreSyncedBeforeTheEraseCommandLeaves) {
-    QStringList synced;
-    bool syncedAfterErase = false;
-    tf::SetSyncProbe([&](const QString& path) {
-        synced << path;
-        syncedAfterErase = syncedAfterErase || eraseSent();
-        return 0;
-    });
+// In this order: a log's trend file, and the folders that hold it, are synced before the commit that
+// stores its rows; each commit is final on the disk when it returns (its rollback journal cut to
+// nothing, so a power cut rolls nothing back); the erase command leaves after the last of them. In the
+// automatic erase and in "Clear Logger Data" after a download by hand.
+TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommitBeforeTheErase) {
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "by hand");
+        QStringList events;
+        tf::SetSyncProbe([&](const QString& path) {
+            events << QStringLiteral("sync ") + path;
+            return 0;
+        });
+        int commits = 0;
+        platform::SetCommitProbe([&](const QString& path) {
+            ++commits;
+            events << QStringLiteral("commit");
+            // Each trend file there, and each folder from its own up to the data folder.
+            for (const QString& file : filesThenFolders(modMain::DataFolder)) {
+                if (!QFileInfo(file).isFile()) continue;
+                for (QString held = file; held.startsWith(modMain::DataFolder); held = QFileInfo(held).path())
+                    EXPECT_TRUE(events.contains(QStringLiteral("sync ") + held)) << held.toStdString();
+            }
+            EXPECT_EQ(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
+        });
+        sim.setBeforeAnswer([&](const QByteArray& body) {
+            if (!body.startsWith("XC,W")) return;
+            events << QStringLiteral("erase");
+            EXPECT_EQ(QFileInfo(modMain::DatabasePath + QStringLiteral("-journal")).size(), 0);
+        });
+        sim.setImage(image);
+        sim.powerOn();
+        const int erased = sim.eraseCount();
+        if (automatic) {
+            automaticRun(QStringLiteral("automatic"));
+        } else {
+            modMain::AutoLoad = modMain::AutoRemoveData = false;
+            startIn(QStringLiteral("byhand"));
+            ASSERT_TRUE(plugIn());
+            click(0);
+            dialogs.msgBoxAnswers = {platform::vbYes};
+            click(3);
+        }
+        tf::SetSyncProbe({});
+        platform::SetCommitProbe({});
+        sim.setBeforeAnswer({});
+        EXPECT_EQ(sim.eraseCount(), erased + 1);
+        ASSERT_EQ(events.count(QStringLiteral("erase")), 1);
+        EXPECT_EQ(events.last(), QStringLiteral("erase"));
+        EXPECT_GE(commits, 7);  // one for each kind at least
+        // Every file of the download once.
+        const QStringList onDisk = filesThenFolders(modMain::DataFolder);
+        EXPECT_GT(onDisk.size(), 10);
+        for (const QString& path : onDisk) {
+            if (!QFileInfo(path).isFile()) continue;
+            EXPECT_EQ(events.count(QStringLiteral("sync ") + path), 1) << path.toStdString();
+        }
+    }
+}
+
+// A stored interval log whose trend file a power cut left short, empty or missing counts as not
+// stored: the next read writes it again whole from the instrument, and the information log names it
+// once; a later read finds it whole and writes nothing.
+TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgainAndToldOnce) {
     sim.setImage(image);
-    const int erased = sim.eraseCount();
-    automaticRun(QStringLiteral("run"));
-    EXPECT_EQ(sim.eraseCount(), erased + 1);
-    EXPECT_FALSE(syncedAfterErase);
-    // Every file of the run once, then the data folder and every year and month folder made.
-    EXPECT_EQ(synced, filesThenFolders(modMain::DataFolder));
-    EXPECT_GT(synced.size(), 10);
+    sim.powerOn();
+    modMain::AutoLoad = modMain::AutoRemoveData = false;
+    startIn(QStringLiteral("byhand"));
+    ASSERT_TRUE(plugIn());
+    click(0);
+    const auto whole = trendFiles(modMain::DataFolder);
+    QStringList intervals;
+    for (const auto& [name, bytes] : whole)
+        if (QFileInfo(name).fileName().startsWith(QLatin1String("iv")) && bytes.size() >= 2 * tf::kRecordSize)
+            intervals << name;
+    ASSERT_GE(intervals.size(), 3);
+    const QDir data(modMain::DataFolder);
+    ASSERT_TRUE(QFile::resize(data.filePath(intervals[0]), whole.at(intervals[0]).size() - tf::kRecordSize));
+    ASSERT_TRUE(QFile::resize(data.filePath(intervals[1]), 0));
+    ASSERT_TRUE(QFile::remove(data.filePath(intervals[2])));
+    const QString mark(QChar(1));
+    const QString told = modMain::LoadResText(5488, mark, mark, mark).section(mark, 0, 0).trimmed();
+    const auto toldLines = [&] {
+        const std::vector<InfoLine> lines = stepLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const InfoLine& l) { return l.text.startsWith(told); });
+    };
+    ASSERT_EQ(toldLines(), 0);
+
+    click(0);
+    EXPECT_EQ(toldLines(), 3);
+    EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
+    click(0);
+    EXPECT_EQ(toldLines(), 3);
+    EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
 }
 
 TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk) {

@@ -4,6 +4,10 @@
 // was; the tree, the list and the current log afterwards.
 #include <QDirIterator>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "navigator/LogDeletion.h"
 #include "records/LogType.h"
 #include "tests/navigator/DataPageFixture.h"
@@ -331,6 +335,88 @@ TEST_F(DeleteTest, AKeyWhoseNumberIsNoNumberDeletesNothing) {
     }
     EXPECT_TRUE(dialogs.prompts.isEmpty());
     EXPECT_EQ(state(), before);
+}
+
+// A deletion killed part-way (SIGKILL in a child process that runs it: after each file or folder it
+// moved aside, and after its commit), then the next start: rows and trend files agree again, as before
+// the deletion where it was not committed, as after it where it was, and nothing stays aside.
+class KilledDeletionTest : public DeleteTest {
+protected:
+    static void nextStart() {
+        QDir().mkpath(modMain::DataFolder);  // the start makes a missing Data folder first
+        LogDeletion(modMain::DatabasePath, modMain::DataLocation).FinishInterrupted();
+    }
+    static bool nothingAside() {
+        QDirIterator it(modMain::DataLocation, {QStringLiteral("*.deleting")},
+                        QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        return !it.hasNext();
+    }
+
+    // The deletion killed after each of its `moves` moves, then after its commit.
+    void killAtEachStep(const std::function<void(LogDeletion&)>& run, int moves, const State& after) {
+        const State before = state();
+        ASSERT_GT(moves, 0);
+        for (int killAt = 1; killAt <= moves + 1; ++killAt) {
+            const bool committed = killAt > moves;
+            SCOPED_TRACE(committed ? std::string("after the commit")
+                                   : "after move " + std::to_string(killAt));
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+                int moved = 0;
+                deletion.moveFile = [&](const QString& from, const QString& to) {
+                    const bool ok = QDir().rename(from, to);
+                    if (++moved == killAt) ::raise(SIGKILL);
+                    return ok;
+                };
+                if (committed) platform::SetCommitProbe([](const QString&) { ::raise(SIGKILL); });
+                try {
+                    run(deletion);
+                } catch (...) {
+                }
+                ::_exit(99);  // not killed where asked
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            EXPECT_FALSE(nothingAside());
+
+            nextStart();
+            EXPECT_EQ(state(), committed ? after : before);
+            EXPECT_TRUE(nothingAside());
+            nextStart();  // a second start changes nothing
+            EXPECT_EQ(state(), committed ? after : before);
+        }
+    }
+};
+
+TEST_F(KilledDeletionTest, OneLog) {
+    const qint64 one = firstSeqNo(records::kTypeInterval);
+    const State after = without(state(), {one}, {"Interval_Data", "Interval_Event"});
+    killAtEachStep(
+        [&](LogDeletion& d) {
+            d.DeleteOne({records::kTypeInterval, one});
+        },
+        int(state().files.size() - after.files.size()), after);
+}
+
+TEST_F(KilledDeletionTest, AFolder) {
+    const State after = without(state(), seqNos("FolderID='01/24'"), kNineTables);
+    killAtEachStep(
+        [](LogDeletion& d) {
+            d.DeleteSelected({"FolderID=?", {QStringLiteral("01/24")}});
+        },
+        int(state().files.size() - after.files.size()), after);
+}
+
+TEST_F(KilledDeletionTest, AllStoredData) {
+    State after = state();
+    for (auto& [table, owners] : after.rows)
+        if (table != "SensorHistory") owners.clear();
+    after.rows.erase("Log_head");  // listed only with a row
+    after.files.clear();
+    killAtEachStep([](LogDeletion& d) { d.DeleteAll(); }, 1, after);
 }
 
 }  // namespace

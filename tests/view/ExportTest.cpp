@@ -138,7 +138,8 @@ TEST_F(ExportTest, AWriteThatFailsHalfwayLeavesTheOldFileAndTheStateAsTheyWere) 
     EXPECT_EQ(fileBytes(path), old);
     QStringList files = QDir(root).entryList(QDir::Files);
     files.sort();
-    EXPECT_EQ(files.join(' ').toStdString(), "ZD4410.DAT ZD4410.db out.csv")
+    // The database's journal stays, cut to nothing by its last commit.
+    EXPECT_EQ(files.join(' ').toStdString(), "ZD4410.DAT ZD4410.db ZD4410.db-journal out.csv")
         << "no temporary file is left behind";
     EXPECT_TRUE(lastExportPath.isEmpty());
     EXPECT_EQ(modMain::RunState, 0);
