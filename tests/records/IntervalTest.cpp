@@ -435,15 +435,20 @@ static bool take(clsInterval& log, const IntervalRecord& record, modTrendFile::T
     return log.SetData(modBinaryDump::WordAt(b, 0), quint8(b[2]), quint8(b[3]), file);
 }
 
-TEST_F(IntervalTrendTest, DataRecordRules) {
+// The log's header as the ring's decode lays it out: these gases, one sample a minute.
+static void readHeader(clsInterval& log, const std::vector<GasBlock>& gases) {
     testimage::LogHeader raw;
+    raw.gases = gases;
+    raw.interval = 60;
+    const QByteArray header = raw.bytes();
+    log.SetHeader(header, 0, modBinaryDump::HeaderFieldsAt(header, 0));
+}
+
+TEST_F(IntervalTrendTest, DataRecordRules) {
     GasBlock fifth = GasBlock::carbonMonoxide();
     fifth.tag = 0x06;  // slot 4
-    raw.gases = {GasBlock::oxygen(), fifth};
-    raw.interval = 60;
     clsInterval r;
-    const QByteArray header = raw.bytes();
-    r.SetHeader(header, 0, modBinaryDump::HeaderFieldsAt(header, 0));
+    readHeader(r, {GasBlock::oxygen(), fifth});
     modTrendFile::TrendFileWriter file;
     ASSERT_TRUE(file.open(root + "/rules.Dat"));
     struct Case {
@@ -474,12 +479,8 @@ TEST_F(IntervalTrendTest, DataRecordRules) {
 // An event's status byte is stored as the instrument's status table's code; a status outside the
 // table, FFh (no data) among them, as no data (-101), never as a reading of 0.
 TEST_F(IntervalTrendTest, EveryEventStatusIsStoredAsItsCode) {
-    testimage::LogHeader raw;
-    raw.gases = {GasBlock::oxygen()};  // gas slot 1
-    raw.interval = 60;
     clsInterval r;
-    const QByteArray header = raw.bytes();
-    r.SetHeader(header, 0, modBinaryDump::HeaderFieldsAt(header, 0));
+    readHeader(r, {GasBlock::oxygen()});  // gas slot 1
     modTrendFile::TrendFileWriter file;
     ASSERT_TRUE(file.open(root + "/statuses.Dat"));
     const struct {
