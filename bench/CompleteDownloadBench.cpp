@@ -1,4 +1,4 @@
-// links: zd_app zd_records zd_simulator zd_image_builder
+// links: zd_app zd_records zd_simulator
 // "Complete Download" of a full image as the program runs it: the main window and its download
 // control, the real serial class on a pseudo-terminal, the simulated instrument pacing its output
 // at 921,600 baud. The whole memory is read ("Completely Read") and every log kind imported into
@@ -8,7 +8,9 @@
 // ratio larger). "ratio" is the measured time over it; the goal is at most 1.10, imports
 // included. "ratio_image" compares with the image's bytes alone.
 // BM_ImportsOfTheImage times the seven imports alone on the same image ("LOCAL BIN.DAT IMPORT"),
-// each run into a fresh data location, to show what the imports add to the link time.
+// each run into a fresh data location, to show what the imports add to the link time. Both read one
+// fixed image, bench/data/EveryKind.DAT (every log kind of a busy instrument), so that two builds
+// compared import the same bytes whatever their test image builders write.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -31,7 +33,6 @@
 #include "platform/SerialCommPort.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/ScriptedDialogs.h"
-#include "tests/download/EveryKindImage.h"
 #include "tests/support/simulator/PtySimulator.h"
 
 namespace {
@@ -41,6 +42,14 @@ constexpr double kImageBytes = 524288.0;
 
 double linkSeconds(double bytes) {
     return bytes * 10.0 / kBaud;
+}
+
+// The fixed image both benchmarks read; empty when it cannot be read.
+QByteArray everyKindImage() {
+    QFile file(QStringLiteral(ZD_BENCH_DATA "/EveryKind.DAT"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray image = file.readAll();
+    return image.size() == qsizetype(kImageBytes) ? image : QByteArray();
 }
 
 // Every run starts the program in an empty folder of its own, with no serial ports to list.
@@ -57,8 +66,12 @@ struct FreshStartFolder {
 void BM_CompleteDownloadOverPty(benchmark::State& state) {
     platform::ScriptedDialogs dialogs;
     platform::setUiLanguage(platform::UiLanguage::English);
+    const QByteArray image = everyKindImage();
+    if (image.isEmpty()) {
+        state.SkipWithError("no image at " ZD_BENCH_DATA);
+        return;
+    }
     zdsim::PtySimulator pty(kBaud);
-    const QByteArray image = everykind::image(30);
     pty.withSimulator([&](zdsim::InstrumentSimulator& sim) {
         sim.setImage(image);
         sim.setClock(QDateTime::currentDateTime());
@@ -131,7 +144,11 @@ BENCHMARK(BM_CompleteDownloadOverPty)->Iterations(3)->UseManualTime()->Unit(benc
 void BM_ImportsOfTheImage(benchmark::State& state) {
     platform::ScriptedDialogs dialogs;
     platform::setUiLanguage(platform::UiLanguage::English);
-    const QByteArray image = everykind::image(30);
+    const QByteArray image = everyKindImage();
+    if (image.isEmpty()) {
+        state.SkipWithError("no image at " ZD_BENCH_DATA);
+        return;
+    }
     bool ok = true;
     double seconds = 0;
     int runs = 0;

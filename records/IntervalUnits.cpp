@@ -17,12 +17,10 @@ namespace {
 
 constexpr int kAllGases = 15;
 
-quint8 at8(const QByteArray& bytes, qsizetype i) {
-    return quint8(bytes.at(i));
-}
+}  // namespace
 
-// The instrument's status table, asked once per status number.
-qint32 statusCode(quint8 status) {
+qint32 EventStatusCode(quint8 status) {
+    // Every status byte, FFh among them, asked once: a ring holds thousands of events.
     static const auto codes = [] {
         std::array<qint32, 256> table{};
         for (int s = 0; s < 256; ++s) table[size_t(s)] = modGasCommon::StatusCodeToValue(QString::number(s));
@@ -31,27 +29,18 @@ qint32 statusCode(quint8 status) {
     return codes[status];
 }
 
-}  // namespace
-
 // ---- Headers
 
-FieldDamage IntervalHeaderDamage(const QByteArray& bytes, int at) {
-    if (!bd::HeaderLayoutAt(bytes, at)) return {};
+FieldDamage IntervalHeaderDamage(QByteArrayView page, int at, const bd::RingHeaderFields& header) {
+    if (!header.laidOut) return {};
     // The gas blocks' rule, tags of both sampling modes in one header among it.
-    if (const HeaderDamage gas = HeaderGasDamage(bytes, at, HeaderKind::IntervalTrend))
-        return {int(gas.at), gas.what};
-    if (bd::WordAt(bytes, at + bd::kHeaderIntervalOffset) == 0)
-        return {at + bd::kHeaderIntervalOffset, kIntervalOfZero};
+    if (const HeaderDamage gas = HeaderGasDamage(page, header.layout, HeaderKind::IntervalTrend))
+        return {int(gas.at), gas.what, true};
+    if (header.interval == 0) return {at + bd::kHeaderIntervalOffset, kIntervalOfZero};
     return {};
 }
 
-// ---- Trailers
-
 // ---- Data records
-
-const char* IntervalRecordDamage(const QByteArray& bytes, int at, const LogHeader& log) {
-    return IntervalRecordDamage(at8(bytes, at + 2), at8(bytes, at + 3), log);
-}
 
 const char* IntervalRecordDamage(quint8 b2, quint8 b3, const LogHeader& log) {
     const int gas = b2 & 0x0F;
@@ -62,7 +51,7 @@ const char* IntervalRecordDamage(quint8 b2, quint8 b3, const LogHeader& log) {
     }
     // Any status is one the instrument may write: one outside the table is stored as -101.
     if (gas == kAllGases || log.HasGasBlock(gas)) return nullptr;
-    if (log.IsBodyStateEvent(gas, statusCode(b3))) return nullptr;
+    if (log.IsBodyStateEvent(gas, EventStatusCode(b3))) return nullptr;
     return kRecordOfUnlistedGas;
 }
 

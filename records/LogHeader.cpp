@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "core/modBinaryDump.h"
@@ -330,10 +331,17 @@ const HeaderPolicy& HeaderPolicyFor(HeaderKind kind) {
 
 bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& h) {
     namespace bd = modBinaryDump;
-    const HeaderPolicy& policy = HeaderPolicyFor(kind);
-    const auto layout = bd::HeaderLayoutAt(buf, pos, policy.snapshotTags);
+    const auto layout = bd::HeaderLayoutAt(buf, pos, HeaderPolicyFor(kind).snapshotTags);
     if (!layout) throw bd::DumpRangeError(pos, bd::kHeaderGasOffset, buf.size());
-    const qsizetype p = pos;
+    ReadLogHeader(buf, pos, *layout, kind, h);
+    pos = int(layout->end);
+    return true;
+}
+
+void ReadLogHeader(QByteArrayView buf, qsizetype p, const modBinaryDump::HeaderLayout& layout,
+                   HeaderKind kind, LogHeader& h) {
+    namespace bd = modBinaryDump;
+    const HeaderPolicy& policy = HeaderPolicyFor(kind);
 
     h.LogNo = bd::WordAt(buf, p + 2);
     h.UserID = modMain::DashIfBlank(bd::BytesToText(buf, p + bd::kHeaderUserOffset, bd::kUserIdSize), 0);
@@ -346,8 +354,8 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
     h.Interval = bd::WordAt(buf, p + bd::kHeaderIntervalOffset);
 
     // A slot met twice keeps the later block.
-    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
-        const bd::GasBlock block = bd::ReadGasBlock(buf, layout->gasBlock(k), policy.snapshotTags);
+    for (qsizetype k = 0; k < layout.gasBlocks; ++k) {
+        const bd::GasBlock block = bd::ReadGasBlock(buf, layout.gasBlock(k), policy.snapshotTags);
         GasRecord& r = h.Gas[size_t(block.slot)];
         r.Name = block.name;
         r.Full = block.full;
@@ -366,15 +374,15 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
         }
     }
 
-    if (layout->ranges >= 0) {
+    if (layout.ranges >= 0) {
         qint32* ranges[] = {&h.LEL_lo, &h.LEL_hi, &h.ppm_lo, &h.ppm_hi, &h.vol_lo, &h.vol_hi};
         for (int i = 0; i < 6; ++i) {
-            const quint16 word = bd::WordAt(buf, layout->ranges + 2 * i);
+            const quint16 word = bd::WordAt(buf, layout.ranges + 2 * i);
             *ranges[i] = (policy.rangeDdMarker && word == 0xDDDD) ? bd::kCodeOverRange : qint32(word);
         }
     }
-    h.Dates = bd::BytesToDate(buf, layout->date);
-    h.LunchBreak = bd::ByteAt(buf, layout->lunchBreak);
+    h.Dates = bd::BytesToDate(buf, layout.date);
+    h.LunchBreak = bd::ByteAt(buf, layout.lunchBreak);
 
     if (policy.namePrefix) {
         h.Names = QLatin1String(policy.namePrefix) + LogNameStamp(h.Dates) + QLatin1Char('_') + h.SerialNo;
@@ -384,8 +392,6 @@ bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& 
     if (policy.makeFolders && !modTrendFile::MakeTrendFolders(h.FolderID, &folders))
         throw modTrendFile::TrendFileError(folders);
     if (policy.lastIsNow) h.Last = platform::now();
-    pos = int(layout->end);
-    return true;
 }
 
 namespace {
@@ -413,15 +419,14 @@ struct ModeTags {
 
 // The first gas block of the header at pos whose field breaks a rule, in block order, then tags of
 // both sampling modes. With tagsOnly, a tag naming a slot listed already is the one rule asked.
-HeaderDamage gasBlockDamage(const QByteArray& buf, int pos, HeaderKind kind, bool tagsOnly) {
+HeaderDamage gasBlockDamage(QByteArrayView buf, const modBinaryDump::HeaderLayout& layout, HeaderKind kind,
+                            bool tagsOnly) {
     namespace bd = modBinaryDump;
     const bool snapshotTags = HeaderPolicyFor(kind).snapshotTags;
-    const auto layout = bd::HeaderLayoutAt(buf, pos, snapshotTags);
-    if (!layout) return {};
     std::array<bool, kGasSlots> listed{};
     ModeTags modes;
-    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
-        const qsizetype tagAt = layout->gasBlock(k);
+    for (qsizetype k = 0; k < layout.gasBlocks; ++k) {
+        const qsizetype tagAt = layout.gasBlock(k);
         const quint8 tag = bd::ByteAt(buf, tagAt);
         const int slot = bd::GasSlotOfTag(tag, snapshotTags);
         if (listed[size_t(slot)]) return {tagAt, kGasTagListedTwice};
@@ -444,12 +449,25 @@ HeaderDamage gasBlockDamage(const QByteArray& buf, int pos, HeaderKind kind, boo
 
 }  // namespace
 
+namespace {
+// The layout of the header at pos, for the kind's tags; none when it runs past buf.
+std::optional<modBinaryDump::HeaderLayout> layoutOf(const QByteArray& buf, int pos, HeaderKind kind) {
+    return modBinaryDump::HeaderLayoutAt(buf, pos, HeaderPolicyFor(kind).snapshotTags);
+}
+}  // namespace
+
 qsizetype GasTagListedTwiceAt(const QByteArray& buf, int pos, HeaderKind kind) {
-    return gasBlockDamage(buf, pos, kind, /*tagsOnly=*/true).at;
+    const auto layout = layoutOf(buf, pos, kind);
+    return layout ? gasBlockDamage(buf, *layout, kind, /*tagsOnly=*/true).at : -1;
 }
 
 HeaderDamage HeaderGasDamage(const QByteArray& buf, int pos, HeaderKind kind) {
-    return gasBlockDamage(buf, pos, kind, /*tagsOnly=*/false);
+    const auto layout = layoutOf(buf, pos, kind);
+    return layout ? HeaderGasDamage(buf, *layout, kind) : HeaderDamage{};
+}
+
+HeaderDamage HeaderGasDamage(QByteArrayView buf, const modBinaryDump::HeaderLayout& layout, HeaderKind kind) {
+    return gasBlockDamage(buf, layout, kind, /*tagsOnly=*/false);
 }
 
 namespace {

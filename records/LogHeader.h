@@ -5,6 +5,7 @@
 // class exposes, with their Empty/Null conventions.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -13,6 +14,10 @@
 
 #include "core/IGasListInfo.h"
 #include "platform/OleDate.h"
+
+namespace modBinaryDump {
+struct HeaderLayout;
+}
 
 namespace records {
 
@@ -171,6 +176,10 @@ const HeaderPolicy& HeaderPolicyFor(HeaderKind kind);
 // just past the lunch-break byte. Throws modBinaryDump::DumpRangeError when a field would lie outside
 // buf, and std::runtime_error when a trend folder cannot be made.
 bool ReadLogHeader(const QByteArray& buf, int& pos, HeaderKind kind, LogHeader& h);
+// The same of a header laid out already (its layout's offsets in buf, the mark at buf[pos]): a reader
+// that has the layout in hand lays the header out no second time.
+void ReadLogHeader(QByteArrayView buf, qsizetype pos, const modBinaryDump::HeaderLayout& layout,
+                   HeaderKind kind, LogHeader& h);
 
 // The index in buf of the first gas tag of the header whose record mark lies at buf[pos] that names a
 // slot a tag before it names already, or -1 (also for a header that runs past buf). The instrument
@@ -206,6 +215,8 @@ struct HeaderDamage {
 // scale or unit it never had, or the log as another kind. None for a header that runs past buf (the
 // reader names that).
 HeaderDamage HeaderGasDamage(const QByteArray& buf, int pos, HeaderKind kind);
+// The same of a header laid out already.
+HeaderDamage HeaderGasDamage(QByteArrayView buf, const modBinaryDump::HeaderLayout& layout, HeaderKind kind);
 
 // Whole seconds after a base date-time, composed exactly as a date made from its parts (the same double
 // platform::addSeconds gives), without the calendar work per call: the parsers time every sample.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/IntervalRingUnits.h"
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
 #include "core/modGasCommon.h"
@@ -23,16 +24,6 @@ using namespace records;
 namespace bd = modBinaryDump;
 
 namespace {
-
-// The value an event's status byte stands for, each read once: a ring holds thousands of events.
-qint32 statusValue(quint8 status) {
-    static const std::array<qint32, 256> values = [] {
-        std::array<qint32, 256> v{};
-        for (int s = 0; s < 256; ++s) v[size_t(s)] = modGasCommon::StatusCodeToValue(QString::number(s));
-        return v;
-    }();
-    return values[status];
-}
 
 constexpr OleDate kZeroDate = 0.0;
 constexpr qint32 kFreeSlotCode = -101;
@@ -267,16 +258,9 @@ void clsInterval::setGasListInfo(int gas, int field, const QVariant& value) {
 
 // ---- Parsing
 
-bool clsInterval::SetHeader(const QByteArray& bytes, int& st) {
-    return ReadLogHeader(bytes, st, HeaderKind::IntervalTrend, m_header);
-}
-
-bool clsInterval::SetData(const QByteArray& bytes, int& st, modTrendFile::TrendFileWriter& trendFile) {
-    const int at = st;
-    // The record is consumed whatever becomes of it, so the walk stays on the 4-byte grid.
-    st += 4;
-    if (!bd::InRange(bytes, at, 4)) return false;
-    return SetData(bd::WordAt(bytes, at), quint8(bytes[at + 2]), quint8(bytes[at + 3]), trendFile);
+void clsInterval::SetHeader(QByteArrayView page, int at, const bd::RingHeaderFields& header) {
+    if (!header.laidOut) throw bd::DumpRangeError(at, bd::kHeaderGasOffset, page.size());
+    ReadLogHeader(page, at, header.layout, HeaderKind::IntervalTrend, m_header);
 }
 
 bool clsInterval::SetData(quint16 word, quint8 kind, quint8 run, modTrendFile::TrendFileWriter& trendFile) {
@@ -304,7 +288,7 @@ bool clsInterval::parseSample(quint8 b0, quint8 b1, int gas, int run,
 }
 
 bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
-    const qint32 code = statusValue(status);
+    const qint32 code = EventStatusCode(status);
     const int first = gas == 15 ? 0 : gas;
     const int last = gas == 15 ? 4 : gas;
     const SecondClock clock(m_header.Dates);
@@ -331,19 +315,11 @@ bool clsInterval::parseEvent(quint16 seconds, int gas, quint8 status) {
     return true;
 }
 
-bool clsInterval::SetTrailer(const QByteArray& bytes, int& st) {
-    const bd::RingTrailerFields trailer = bd::TrailerFieldsAt(bytes, st);
-    if (!trailer.laidOut) throw bd::DumpRangeError(st, TrailerLayout::kBlockSize, bytes.size());
-    SetTrailer(trailer);
-    st = trailer.layout.end;
-    return false;
-}
-
 void clsInterval::SetTrailer(const bd::RingTrailerFields& trailer) {
     int gas = 0;
     for (const bd::RingTrailerBlock& b : trailer.blocks) {
         // A block whose tag names no gas is the previous block's gas.
-        if (IsIntervalTrailerTag(b.tag)) gas = b.tag & 0x0F;
+        if (bd::IsIntervalTrailerTag(b.tag)) gas = b.tag & 0x0F;
         GasRecord& r = m_header.Gas[size_t(gas)];
         r.Avr = bd::DecodeValueWord(b.avg, r.Point);
         r.Max = bd::DecodeValueWord(b.max, r.Point);

@@ -3,7 +3,7 @@
 // samples and event rows. Parsed from the memory image (samples straight into the log's trend file),
 // stored as one Log_Head row (kind 1 or 9) with its Interval_Event rows, loaded back by SeqNo.
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -17,8 +17,9 @@
 
 class clsInstrument;
 namespace modBinaryDump {
+struct RingHeaderFields;
 struct RingTrailerFields;
-}
+}  // namespace modBinaryDump
 namespace records {
 class DatabaseOnce;
 }
@@ -103,19 +104,18 @@ public:
     QString DatabasePath() const { return m_databasePath; }
     QString DatabaseFile() const { return m_databasePath; }
 
-    // ---- Parsing (the collection's walk). Each reads at bytes[st] and advances st past what it read.
-    // The header; throws on bytes outside the read or a folder that cannot be made.
-    bool SetHeader(const QByteArray& bytes, int& st);
-    // One 4-byte data record: samples into the trend file, events into the event rows. A record it
-    // cannot take (bytes outside the read, a gas out of range, a full event table) is skipped: false.
-    // A sample or event dated past the calendar throws records::DamagedLogError: the log is damaged.
-    bool SetData(const QByteArray& bytes, int& st, modTrendFile::TrendFileWriter& trendFile);
-    // The same of a record's fields as the ring's decode read them: its value or seconds word, its kind
-    // byte (b2) and its run or status byte (b3).
+    // ---- Parsing (the collection's walk, over the ring's decode: core/IntervalRingUnits.h)
+    // The header the decode laid out at `at` of `page` (the bytes of its page), read from its fields;
+    // throws modBinaryDump::DumpRangeError for a header not laid out whole, and on a folder that cannot
+    // be made.
+    void SetHeader(QByteArrayView page, int at, const modBinaryDump::RingHeaderFields& header);
+    // One data record as the decode read it: its value or seconds word, its kind byte (b2) and its run
+    // or status byte (b3). Samples go into the trend file, events into the event rows. A record it
+    // cannot take (a gas out of range, a full event table) is skipped: false. A sample or event dated
+    // past the calendar throws records::DamagedLogError: the log is damaged.
     bool SetData(quint16 word, quint8 kind, quint8 run, modTrendFile::TrendFileWriter& trendFile);
-    // The per-gas averages, maxima, minima and the log's end; throws on bytes outside the read.
-    bool SetTrailer(const QByteArray& bytes, int& st);
-    // The same of a trailer's fields as the ring's decode read them (laid out whole).
+    // The per-gas averages, maxima, minima and the log's end, from a trailer's fields as the decode
+    // read them (laid out whole).
     void SetTrailer(const modBinaryDump::RingTrailerFields& trailer);
     QString TrendFilePath() const;
     // True when this log must not write its trend file, as it belongs to another stored log

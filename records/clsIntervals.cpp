@@ -19,7 +19,7 @@
 #include "records/LogType.h"
 
 namespace bd = modBinaryDump;
-using records::IntervalUnit;
+using bd::IntervalUnit;
 
 // One walk of the ring over its decode (core/IntervalRingUnits.h): the units the decode found on each
 // page's grid, each checked against the log it belongs to. A unit begins at a page's offset 0 and
@@ -28,12 +28,15 @@ using records::IntervalUnit;
 // on at the next log header. Past damage the walk follows the decode: where the grid is lost it goes
 // on at a whole header further on in the page, or at the next page's offset 0.
 //
-// Three starts of the one walk: a linear ring from 40000h up to its blank pages; a wrapped ring from
-// the first header after its blank gap, round the ring's end, up to the gap; a ring written round (no
-// blank page) from its oldest surviving header round the ring back to it, where what lies after the
-// newest log is the tail of the log the newest wrote over. Where the newest log ends, and which logs
-// the ring cannot tell whole, comes with the range (core/IntervalRing.h). What the walk reads goes to
-// the trend files through the sink (records/IntervalTrendSink.h).
+// The walk starts where the range says (core/IntervalRing.h): a linear ring from 40000h up to its
+// blank pages; a wrapped ring from the first header after its blank gap, round the ring's end, up to
+// the gap; a ring whose pages in use hold no header from its first page in use; a ring written round
+// (no blank page) from its oldest surviving header round the ring back to it, where what lies after
+// the newest log is the tail of the log the newest wrote over, or from 40000h where it holds no whole
+// header. Where the newest log ends, and which logs the ring cannot tell whole, comes with the range.
+// A header is read from its fields as the decode laid it out, and a page is blank where the decode
+// says so: no unit is laid out or asked whether it is blank a second time. What the walk reads goes
+// to the trend files through the sink (records/IntervalTrendSink.h).
 class clsIntervals::Walk {
 public:
     Walk(clsIntervals& logs, const QByteArray& image, const bd::DecodedRing& ring, const bd::RingRange& range)
@@ -126,7 +129,9 @@ private:
 
     // A wrapped ring starts at the first whole header after its gap. What lies between the gap and it
     // is the tail of an overwritten log, save a header whose mark or kind byte changed, or a place
-    // where the grid is lost with a whole header behind it in the page: named, not passed over.
+    // where the grid is lost with a whole header behind it in the page: named, not passed over. Each
+    // damaged header there is a log of its own, named and listed; what follows one up to the next is
+    // that log's, named with it.
     void lookBeforeStart() {
         const qint32 start = m_pos;
         const qint32 startPage = start - start % bd::kPageSize;
@@ -135,12 +140,13 @@ private:
             for (size_t k = from; k < to && m_units[k].at < start; ++k) {
                 const bd::RingUnit& u = m_units[k];
                 const bool hides = u.unit == IntervalUnit::Damaged && k + 1 < to;
-                if (u.unit == IntervalUnit::DamagedHeader || hides) {
-                    name(u.at, hides ? records::kNotARecord : records::kDamagedHeader);
-                    if (!hides) m_logs.leaveDamagedHeader(m_image, u.at);
-                    // What follows it up to the start is that log's: named with it.
+                if (u.unit == IntervalUnit::DamagedHeader) {
+                    name(u.at, records::kDamagedHeader);
+                    leaveDamagedHeader(u);
                     m_state = State::Lost;
-                    return;
+                } else if (hides && m_state != State::Lost) {
+                    name(u.at, records::kNotARecord);
+                    m_state = State::Lost;
                 }
             }
             if (page == startPage) return;
@@ -151,7 +157,7 @@ private:
     // start's page.
     qint32 pageAfterGap(qint32 startPage) const {
         qint32 page = startPage;
-        for (qint32 prev = bd::PreviousRingPage(page); prev != startPage && !bd::IsBlankPage(m_image, prev);
+        for (qint32 prev = bd::PreviousRingPage(page); prev != startPage && !blankPage(prev);
              prev = bd::PreviousRingPage(prev))
             page = prev;
         return page;
@@ -173,7 +179,7 @@ private:
     bool unit(const bd::RingUnit& u) {
         switch (u.unit) {
             case IntervalUnit::Header:
-                return header();
+                return header(u);
             case IntervalUnit::SectionMark:
                 return sectionMark(u);
             case IntervalUnit::Record:
@@ -189,7 +195,7 @@ private:
                     inSection() || markWhole(u) ? records::kDamagedHeader : records::kNoRecordMark;
                 closeLog();
                 lose(u, what);
-                m_logs.leaveDamagedHeader(m_image, u.at);
+                leaveDamagedHeader(u);
                 return true;
             }
             case IntervalUnit::DamagedTrailer:
@@ -232,19 +238,20 @@ private:
         return lose(u, inSection() ? notARecord(u) : records::kNoRecordMark);
     }
 
-    bool header() {
-        const QByteArray bytes = pageBytes();
+    // A header as the decode laid it out: its fields read from its page, never laid out again.
+    bool header(const bd::RingUnit& u) {
+        const QByteArrayView page = pageBytes();
+        const bd::RingHeaderFields& fields = m_ring.header(u);
         closeLog();
         m_log = m_logs.itemOrAdd(records::ImageKey(m_pos));
         m_log->setInstrument(m_logs.Instruments());
         m_log->ClearDatas();
-        m_logAt = m_bytesAt + m_st;
-        const records::FieldDamage field = records::IntervalHeaderDamage(bytes, m_st);
-        const bool gasBlocksMisread =
-            bool(records::HeaderGasDamage(bytes, m_st, records::HeaderKind::IntervalTrend));
+        m_logAt = u.at;
+        const records::FieldDamage field = records::IntervalHeaderDamage(page, m_st, fields);
         m_inHeader = true;
-        m_log->SetHeader(bytes, m_st);
+        m_log->SetHeader(page, m_st, fields);
         m_inHeader = false;
+        past(u);
         m_state = State::InLog;
         // A field that names what the instrument never writes, a date no calendar holds or a log
         // number off the count: named, and the log is not stored, as what it names may be misread.
@@ -258,7 +265,7 @@ private:
         else if (std::find(m_range.samplesAhead.begin(), m_range.samplesAhead.end(), m_logAt) !=
                  m_range.samplesAhead.end())
             keepForItsSamples(records::kSamplesAheadOfTheOthers);
-        else if (gasBlocksMisread)
+        else if (field.gasBlocks)
             keepForItsGasBlocks();
         else if (field.what || records::IsBadDate(m_log->Header().Dates) || offTheCount())
             struck();
@@ -440,11 +447,12 @@ private:
         }
     }
 
+    // A damaged header begins a log of its own wherever it stands, past other damage too: each one
+    // is named and its log listed, however many stand in a row.
     bool passDamage(const bd::RingUnit& u, const char* what) {
-        if (m_state == State::Tail && what) {
-            name(u.at, what);
-            if (u.unit == IntervalUnit::DamagedHeader) m_logs.leaveDamagedHeader(m_image, u.at);
-        }
+        const bool header = u.unit == IntervalUnit::DamagedHeader;
+        if ((m_state == State::Tail || header) && what) name(u.at, what);
+        if (header) leaveDamagedHeader(u);
         m_state = State::Lost;
         past(u);
         return true;
@@ -463,12 +471,24 @@ private:
         m_logs.addDamage(records::kIntervalPage, at, what, size, within);
     }
 
+    // On to the next page: round the ring's end while the walk goes round it (mode 3), else up to the
+    // range's end; the third blank page in a row ends the walk too.
     bool nextPage() {
-        const int modeBefore = m_mode;
-        // The page's bytes are read only where a header is (pageBytes), as a view of the image.
-        QByteArray none;
-        const bool more = bd::NextDumpPage(m_image, m_mode, m_range.end, m_pos, m_st, 0, none, m_blank);
-        m_wrapped = m_wrapped || (modeBefore == 3 && m_mode != 3);
+        bool more = true;
+        if (m_mode == 3) {
+            m_pos = bd::NextRingPage(m_pos - m_pos % bd::kPageSize);
+            if (m_pos == bd::kIntervalStart) {
+                m_mode = -1;  // round the ring's end: from here on up to the range's end
+                m_wrapped = true;
+            }
+        } else if (m_pos > m_range.end) {
+            more = false;
+        } else {
+            m_pos += bd::kPageSize;
+        }
+        m_st = 0;
+        m_blank = blankPage(m_pos) ? m_blank + 1 : 0;
+        if (m_blank >= 3) more = false;
         pageRead(m_pos);
         // The newest log stopped without its trailer where its page's erased rest would have held
         // this page's first unit: it ends there, with no summary, and the overwritten tail begins.
@@ -491,11 +511,28 @@ private:
         if (logOpen()) m_state = State::BetweenLogs;
     }
 
-    // The bytes of the page the walk is at, without a copy where the image holds the whole page.
-    QByteArray pageBytes() const {
+    // The bytes of the page the walk is at, as the decode read them: the image's, FFh past its end.
+    QByteArrayView pageBytes() {
         if (m_bytesAt >= 0 && m_bytesAt + bd::kPageSize <= m_image.size())
-            return QByteArray::fromRawData(m_image.constData() + m_bytesAt, bd::kPageSize);
-        return bd::ReadDumpBytes(m_image, m_bytesAt, bd::kPageSize);
+            return QByteArrayView(m_image.constData() + m_bytesAt, bd::kPageSize);
+        m_shortPage = bd::ReadDumpBytes(m_image, m_bytesAt, bd::kPageSize);
+        return m_shortPage;
+    }
+
+    // A page of the ring erased throughout, as the decode tells it: its one unit the blank rest from
+    // its first byte. Outside the ring no page is counted blank.
+    bool blankPage(qint32 page) const {
+        if (page < bd::kIntervalStart || page > bd::kIntervalLastPage) return false;
+        const auto [first, last] = unitsOf(page);
+        return first < last && m_units[first].unit == IntervalUnit::BlankRest && m_units[first].at == page;
+    }
+
+    // A header whose mark or kind byte changed: its log is listed unstored, with what of its header
+    // the decode laid out.
+    void leaveDamagedHeader(const bd::RingUnit& u) {
+        const qint32 page = u.at - u.at % bd::kPageSize;
+        const QByteArray bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
+        m_logs.leaveDamagedHeader(bytes, u.at, m_ring.header(u));
     }
 
     clsIntervals& m_logs;
@@ -510,6 +547,7 @@ private:
     int m_st = 0;            // the unit's index in the page
     int m_blank = 0;         // blank pages in a row
     qint32 m_bytesAt = 0;    // the image address of the page's start
+    QByteArray m_shortPage;  // a page the image holds only in part, FFh past its end
     size_t m_unit = 0;       // the decode's unit at m_st
     size_t m_pageEnd = 0;    // past the page's last unit
 
@@ -595,12 +633,10 @@ bool clsIntervals::dropDamagedLog(clsInterval& log, const char* why, qint64 plac
     return !trendFileShared(log);
 }
 
-void clsIntervals::leaveDamagedHeader(const QByteArray& image, qint32 at) {
-    const QByteArray bytes = bd::ReadDumpBytes(image, at - at % bd::kPageSize, bd::kPageSize);
+void clsIntervals::leaveDamagedHeader(QByteArrayView page, qint32 at, const bd::RingHeaderFields& header) {
     clsInterval log;
-    int st = at % bd::kPageSize;
     try {
-        log.SetHeader(bytes, st);
+        log.SetHeader(page, at % bd::kPageSize, header);
     } catch (const std::exception& e) {
         qCWarning(lcCaught) << "damaged interval header not read for its listing:" << e.what();
     }

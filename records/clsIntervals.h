@@ -61,9 +61,10 @@ private:
     // Marks the log damaged and lists it unstored, its damage named by the walk at its place; true
     // when its trend file is its alone to take away.
     bool keepDamagedLog(clsInterval& log, qint64 place);
-    // A header whose mark or kind byte changed at `at`: its log is listed unstored, with what of its
-    // header can be read.
-    void leaveDamagedHeader(const QByteArray& image, qint32 at);
+    // A header whose mark or kind byte changed at `at` of the ring (`page` its page's bytes, `header`
+    // its fields as the decode laid them out): its log is listed unstored, with what of its header can
+    // be read.
+    void leaveDamagedHeader(QByteArrayView page, qint32 at, const modBinaryDump::RingHeaderFields& header);
     bool trendFileShared(const clsInterval& log) const;
     void refuseLog(clsInterval& log);
     // The log goes on the list of those not stored, with why.

@@ -14,7 +14,7 @@ protected:
     RunResult run(const QString& name, const QStringList& lineArgs) {
         const QString folder = newFolder(name);
         db = QDir(folder).filePath(QStringLiteral("ZD4410.db"));
-        return ProgramRunFixture::run(folder, lineArgs, 120000);
+        return ProgramRunFixture::run(folder, lineArgs, testsupport::kProgramRunMs);
     }
 
     std::map<QString, QStringList> referenceContent() {

@@ -87,7 +87,8 @@ void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) 
         failed("---Automatic Mode Failed Finished---");
 
     if (duringARun) {
-        ASSERT_TRUE(PortLossProgram::waitFor([&] { return log().contains(QLatin1String("EP,R,")); }, 60000))
+        ASSERT_TRUE(PortLossProgram::waitFor([&] { return log().contains(QLatin1String("EP,R,")); },
+                                             testsupport::kProgramRunMs))
             << log().toStdString();
     } else {
         // The run is over and the port open again after the power-off: the program looks for the
@@ -98,8 +99,9 @@ void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) 
             if (lines.filter(standby).size() < 2) return QStringList();
             return lines.mid(lines.lastIndexOf(lines.filter(standby).last()) + 1);
         };
-        ASSERT_TRUE(PortLossProgram::waitFor(
-            [&] { return !afterTheRun().filter(QLatin1String("RC,R,")).isEmpty(); }, 90000))
+        ASSERT_TRUE(
+            PortLossProgram::waitFor([&] { return !afterTheRun().filter(QLatin1String("RC,R,")).isEmpty(); },
+                                     testsupport::kProgramRunMs))
             << log().toStdString();
         ASSERT_EQ(log().count(complete), 1);
     }
@@ -134,8 +136,8 @@ void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) 
     const QString link = port + QStringLiteral(".new");
     ASSERT_TRUE(QFile::link(slave2, link));
     ASSERT_EQ(::rename(link.toLocal8Bit().constData(), port.toLocal8Bit().constData()), 0);
-    EXPECT_TRUE(
-        PortLossProgram::waitFor([&] { return log().count(complete) == (duringARun ? 1 : 2); }, 90000))
+    EXPECT_TRUE(PortLossProgram::waitFor([&] { return log().count(complete) == (duringARun ? 1 : 2); },
+                                         testsupport::kProgramRunMs))
         << log().mid(before).toStdString();
 
     // Asked to end: the ordinary end (no instrument step holds it), its data lock file deleted; the
@@ -176,8 +178,9 @@ TEST_F(PortLossProgram, APortPluggedInAfterTheStartIsFoundAndARunWorks) {
     ASSERT_TRUE(QFile::link(slave, port));
     EXPECT_TRUE(waitFor([&] { return log().contains(QLatin1String("RC,R,")); }, 5000))
         << "found within seconds";
-    EXPECT_TRUE(waitFor(
-        [&] { return log().contains(QLatin1String("---Automatic Mode Camplate Finished---")); }, 90000))
+    EXPECT_TRUE(
+        waitFor([&] { return log().contains(QLatin1String("---Automatic Mode Camplate Finished---")); },
+                testsupport::kProgramRunMs))
         << log().toStdString();
 
     program.terminate();

@@ -32,7 +32,7 @@ protected:
     RunResult run(const QString& folder, const QStringList& faults = {}) {
         QStringList simArgs;
         for (const QString& f : faults) simArgs << QStringLiteral("--fault") << f;
-        return ProgramRunFixture::run(folder, simArgs, 90000);
+        return ProgramRunFixture::run(folder, simArgs, testsupport::kProgramRunMs);
     }
 };
 

@@ -53,7 +53,7 @@ TEST_F(ProgramIdentityTest, AnAutomaticDownloadStoresTheIdentityTheInstrumentRep
         programVariables = {{QStringLiteral("LANG"), QLatin1String(c.locale)},
                             {QStringLiteral("LC_ALL"), QLatin1String(c.locale)}};
         const QString folder = newFolder(QLatin1String(c.name));
-        const RunResult r = run(folder, c.simArgs, 90000);
+        const RunResult r = run(folder, c.simArgs, testsupport::kProgramRunMs);
         EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(3000).toStdString();
         const QString db = QDir(folder).filePath(QStringLiteral("ZD4410.db"));
         EXPECT_EQ(identities(db, QStringLiteral("SELECT StationID, UserID FROM cLatestHist")),

@@ -171,7 +171,7 @@ protected:
     void programKeeps(const QString& name, const QString& line) {
         const auto reference = databaseContent(modMain::DatabasePath);
         const QString folder = newFolder(name);
-        const RunResult r = run(folder, {}, 120000);
+        const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
         EXPECT_TRUE(r.failed && !r.complete) << r.serialLog.right(2500).toStdString();
         EXPECT_FALSE(r.erased);
         EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();

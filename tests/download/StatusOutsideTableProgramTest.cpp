@@ -60,7 +60,7 @@ TEST_F(StatusOutsideTableProgramTest, EveryEventIsStoredWithItsCodeNothingNamedA
         ASSERT_EQ(f.write(image), image.size());
     }
     const QString folder = newFolder(QStringLiteral("program"));
-    const RunResult r = run(folder, {}, 240000);
+    const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
     EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---")), 1);

@@ -171,7 +171,7 @@ protected:
                 wanted.push_back({modMain::LoadResText(5486).trimmed(), R});
                 EXPECT_EQ(got, wanted);
             } else {
-                const RunResult r = run(folder, {}, 120000);
+                const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
                 EXPECT_TRUE(r.failed) << r.serialLog.right(2500).toStdString();
                 EXPECT_FALSE(r.erased);
                 lines = namedFiles(r.serialLog);
@@ -197,7 +197,7 @@ protected:
             } else {
                 // The program empties its serial log when it starts; the run waits for the new one.
                 QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
-                const RunResult r = run(folder, {}, 120000);
+                const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
                 EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
                 EXPECT_TRUE(r.erased);
                 EXPECT_TRUE(namedFiles(r.serialLog).isEmpty());

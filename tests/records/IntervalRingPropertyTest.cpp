@@ -14,7 +14,6 @@
 
 #include "core/IntervalRingUnits.h"
 #include "records/Damage.h"
-#include "records/IntervalUnits.h"
 #include "records/LogBatch.h"
 #include "records/clsIntervals.h"
 #include "tests/records/RecordsTestBase.h"
@@ -317,7 +316,7 @@ TEST_F(IntervalRingPropertyTest, ADamagedTrailerBeforeTheNewestHeaderHidesNoHead
         const qint32 header = newest.header - kRingStart;
         for (qint32 at = header - header % 0x100; at + 4 < header; ++at)
             if (quint8(ring.bytes[at]) == 0xEE && quint8(ring.bytes[at + 1]) == 0xEE &&
-                records::IsIntervalTrailerTag(quint8(ring.bytes[at + 4])))
+                modBinaryDump::IsIntervalTrailerTag(quint8(ring.bytes[at + 4])))
                 trailer = at;
         ASSERT_GE(trailer, 0) << ring.describe().toStdString();
         // Every bit of the mark and the kind byte flipped, and the bytes a stuck or erased line gives
@@ -337,7 +336,7 @@ TEST_F(IntervalRingPropertyTest, ADamagedTrailerBeforeTheNewestHeaderHidesNoHead
             QByteArray bytes = ring.bytes;
             bytes[trailer + offset] = char(value);
             const Imported got = import(bytes);
-            if (!(offset == 4 && records::IsIntervalTrailerTag(quint8(value))))
+            if (!(offset == 4 && modBinaryDump::IsIntervalTrailerTag(quint8(value))))
                 EXPECT_FALSE(got.failLine.isEmpty());
             const platform::RecordSet heads = query(QStringLiteral("SELECT * FROM Log_Head WHERE Names=?"),
                                                     {platform::SqlParam(newest.names)});

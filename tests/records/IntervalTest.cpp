@@ -6,6 +6,7 @@
 
 #include "TrendTestSupport.h"
 #include "core/IntervalRing.h"
+#include "core/IntervalRingUnits.h"
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
 #include "platform/OleDate.h"
@@ -428,15 +429,26 @@ TEST_F(IntervalTrendTest, RecordTablesAndEventMerging) {
     EXPECT_EQ(order.DateTimes(2), 0.0);
 }
 
-TEST_F(IntervalTrendTest, DataRecordRules) {
+// One data record as the ring's decode reads it: its word, kind byte and run or status byte.
+static bool take(clsInterval& log, const IntervalRecord& record, modTrendFile::TrendFileWriter& file) {
+    const QByteArray b = record.bytes();
+    return log.SetData(modBinaryDump::WordAt(b, 0), quint8(b[2]), quint8(b[3]), file);
+}
+
+// The log's header as the ring's decode lays it out: these gases, one sample a minute.
+static void readHeader(clsInterval& log, const std::vector<GasBlock>& gases) {
     testimage::LogHeader raw;
+    raw.gases = gases;
+    raw.interval = 60;
+    const QByteArray header = raw.bytes();
+    log.SetHeader(header, 0, modBinaryDump::HeaderFieldsAt(header, 0));
+}
+
+TEST_F(IntervalTrendTest, DataRecordRules) {
     GasBlock fifth = GasBlock::carbonMonoxide();
     fifth.tag = 0x06;  // slot 4
-    raw.gases = {GasBlock::oxygen(), fifth};
-    raw.interval = 60;
     clsInterval r;
-    int st = 0;
-    ASSERT_TRUE(r.SetHeader(raw.bytes(), st));
+    readHeader(r, {GasBlock::oxygen(), fifth});
     modTrendFile::TrendFileWriter file;
     ASSERT_TRUE(file.open(root + "/rules.Dat"));
     struct Case {
@@ -452,14 +464,9 @@ TEST_F(IntervalTrendTest, DataRecordRules) {
         {IntervalRecord::sample(0, 5, 2), true, 2},   // gas 0 has no block: no data, no crash
     };
     for (const Case& c : cases) {
-        int pos = 0;
-        EXPECT_EQ(r.SetData(c.record.bytes(), pos, file), c.taken);
-        EXPECT_EQ(pos, 4);
+        EXPECT_EQ(take(r, c.record, file), c.taken);
         EXPECT_EQ(r.EventCount(), c.events);
     }
-    int pos = 2;  // a record running over the end of the bytes is skipped, the position still moves on
-    EXPECT_FALSE(r.SetData(QByteArray(4, '\x80'), pos, file));
-    EXPECT_EQ(pos, 6);
     ASSERT_TRUE(file.close());
     const QByteArray bytes = fileBytes(root + "/rules.Dat");
     ASSERT_EQ(bytes.size(), 2 * 28);
@@ -467,6 +474,27 @@ TEST_F(IntervalTrendTest, DataRecordRules) {
     EXPECT_EQ(r.GasEvent(0, 0).toFloat(), -175.0f);
     EXPECT_EQ(r.GasEvent(1, 0).toFloat(), -175.0f);
     EXPECT_EQ(r.GasEvent(0, 1).toFloat(), -101.0f);
+}
+
+// An event's status byte is stored as the instrument's status table's code; a status outside the
+// table, FFh (no data) among them, as no data (-101), never as a reading of 0.
+TEST_F(IntervalTrendTest, EveryEventStatusIsStoredAsItsCode) {
+    clsInterval r;
+    readHeader(r, {GasBlock::oxygen()});  // gas slot 1
+    modTrendFile::TrendFileWriter file;
+    ASSERT_TRUE(file.open(root + "/statuses.Dat"));
+    const struct {
+        quint8 status;
+        float code;
+    } cases[] = {{0, -102},  {5, -107},  {6, -193},    {10, -197},  {11, -101}, {16, -130},
+                 {23, -137}, {24, -101}, {32, -150},   {40, -158},  {48, -170}, {53, -175},
+                 {58, -180}, {59, -101}, {0xFE, -101}, {0xFF, -101}};
+    for (qint32 row = 0; row < qint32(std::size(cases)); ++row) {
+        SCOPED_TRACE(int(cases[row].status));
+        ASSERT_TRUE(take(r, IntervalRecord::event(1, quint16(row), cases[row].status), file));
+        ASSERT_EQ(r.EventCount(), row + 1);
+        EXPECT_EQ(r.GasEvent(1, row).toFloat(), cases[row].code);
+    }
 }
 
 // The last second a stored date can hold; the next one has a five-digit year the date reader refuses.
@@ -492,11 +520,10 @@ TEST_F(IntervalTrendTest, SamplesAndEventsPastTheCalendarMakeTheLogDamaged) {
         r.setGasListInfo(0, records::kGasName, "O2");
         modTrendFile::TrendFileWriter file;
         ASSERT_TRUE(file.open(root + "/edge.Dat"));
-        int pos = 0;
         if (c.damaged)
-            EXPECT_THROW(r.SetData(c.record.bytes(), pos, file), records::DamagedLogError);
+            EXPECT_THROW(take(r, c.record, file), records::DamagedLogError);
         else
-            EXPECT_TRUE(r.SetData(c.record.bytes(), pos, file));
+            EXPECT_TRUE(take(r, c.record, file));
         file.close();
         QFile::remove(root + "/edge.Dat");
     }

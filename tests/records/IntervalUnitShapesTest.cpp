@@ -6,9 +6,9 @@
 #include <QFile>
 
 #include "core/IntervalRing.h"
+#include "core/IntervalRingUnits.h"
 #include "core/modBinaryDump.h"
 #include "records/Damage.h"
-#include "records/IntervalUnits.h"
 #include "records/clsIntervals.h"
 #include "tests/records/RecordsTestBase.h"
 
@@ -95,7 +95,7 @@ TEST_F(IntervalUnitShapesTest, SoundRecordsShapedLikeADamagedTrailerAreRecords) 
     ASSERT_EQ(a, kRing + 226);
     EXPECT_EQ(b.byteAt(kRing + 254), 0xFF);
     const QByteArray page = b.image().mid(kRing, kPage);
-    ASSERT_EQ(records::DamagedIntervalUnitAt(page, 226), records::DamagedUnit::Trailer);
+    ASSERT_EQ(modBinaryDump::DamagedIntervalUnitAt(page, 226), modBinaryDump::DamagedUnit::Trailer);
 
     const Read shapedRead = read(b.image());
     EXPECT_EQ(shapedRead.failLine, QString());
@@ -103,8 +103,8 @@ TEST_F(IntervalUnitShapesTest, SoundRecordsShapedLikeADamagedTrailerAreRecords) 
     log.header.endTag = 0x08;
     MemoryImageBuilder plain;
     plain.placeIntervalLog(log);
-    ASSERT_EQ(records::DamagedIntervalUnitAt(plain.image().mid(kRing, kPage), 226 + 13),
-              records::DamagedUnit::None);
+    ASSERT_EQ(modBinaryDump::DamagedIntervalUnitAt(plain.image().mid(kRing, kPage), 226 + 13),
+              modBinaryDump::DamagedUnit::None);
     const Read plainRead = read(plain.image());
     EXPECT_EQ(plainRead.failLine, QString());
     EXPECT_EQ(shapedRead.trend, plainRead.trend);
@@ -133,7 +133,7 @@ TEST_F(IntervalUnitShapesTest, SoundRecordsShapedLikeADamagedHeaderAreRecords) {
     const IntervalPlacement p = b.placeIntervalLog(log);
     ASSERT_EQ(p.sections[1], kRing + kPage + 120);  // the shaped records fill page 40100h from 0
     const QByteArray page = b.image().mid(kRing + kPage, kPage);
-    ASSERT_EQ(records::DamagedIntervalUnitAt(page, 0), records::DamagedUnit::Header);
+    ASSERT_EQ(modBinaryDump::DamagedIntervalUnitAt(page, 0), modBinaryDump::DamagedUnit::Header);
 
     const Read shapedRead = read(b.image());
     EXPECT_EQ(shapedRead.failLine, QString());
@@ -203,7 +203,7 @@ TEST_F(IntervalUnitShapesTest, TheTrailerDatesFollowOneRule) {
         const qint32 pageStart = p.trailer - p.trailer % kPage;
         const QByteArray page = b.image().mid(pageStart, kPage);
         const int last = p.trailer - pageStart + 4 + 19 + 1;
-        EXPECT_EQ(records::TrailerDateAt(page, last).sound, !c.damage);
+        EXPECT_EQ(modBinaryDump::TrailerDateAt(page, last).sound, !c.damage);
         const Read r = read(b.image());
         EXPECT_EQ(r.failLine, c.damage ? line(p.trailer, records::kBadDate) : QString());
         EXPECT_EQ(r.last, c.last);

@@ -459,7 +459,7 @@ bool soundRecordOfLog(const QByteArray& page, int at, const records::LogHeader& 
     bd::DecodeIntervalPage(page, 0, units);
     for (const bd::RingUnit& u : units)
         if (u.at == at)
-            return u.unit == bd::IntervalUnit::Record && !records::IntervalRecordDamage(page, at, log);
+            return u.unit == bd::IntervalUnit::Record && !records::IntervalRecordDamage(u.kind, u.run, log);
     return false;
 }
 
@@ -1482,7 +1482,7 @@ protected:
         SweepResult r;
         const Tally sound = region.read(imagePath);
         const bool mending = mendedBySoundRead(region);
-        QByteArray current = l.image;            // the image as the file holds it
+        QByteArray current = l.image;  // the image as the file holds it
         // Each damaged outcome, whether it was stored and followed by a sound read, and what that left wrong.
         std::map<QByteArray, std::pair<bool, QString>> outcomes;
         const int every = mendEvery(region);

@@ -227,6 +227,73 @@ TEST_F(UnstoredLogsTest, EachLogInWhichAPageOrBlockWalkNamedDamageIsListedAndSto
     }
 }
 
+// Headers in a row whose mark changed, in a linear ring and before a wrapped ring's oldest whole
+// header: each begins a log that is named, listed and not stored, however many stand in a row. Read
+// damaged twice into one data location, then sound: every log stored once.
+TEST_F(UnstoredLogsTest, EachOfDamagedHeadersInARowIsNamedAndListed) {
+    struct Shape {
+        const char* name;
+        qint32 from;  // where the first log is placed
+        int first;    // the first damaged header's log
+        // What the first is named: after a trailer, where a record mark is due, a changed mark is
+        // a place without its mark.
+        const char* firstWhat;
+    };
+    const Shape shapes[] = {{"linear", 0x40000, 1, records::kNoRecordMark},
+                            {"wrapped, before its oldest whole header", 0x4F000, 0, records::kDamagedHeader}};
+    for (const Shape& shape : shapes) {
+        for (int row : {2, 3}) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(row) + " in a row");
+            std::vector<testimage::IntervalLog> logs;
+            for (int n = 0; n < 14; ++n) {
+                logs.push_back(everykind::intervalLog(n, 60));
+                logs.back().startOnNewPage = n == 0;
+            }
+            testimage::MemoryImageBuilder b;
+            const std::vector<testimage::IntervalPlacement> at = b.placeIntervalLogs(logs, shape.from);
+            const QByteArray sound = b.image();
+            std::vector<qint64> damaged;
+            QStringList lines;
+            for (int n = shape.first; n < shape.first + row; ++n) {
+                const qint32 h = at[size_t(n)].header;
+                b.putByte(h + 1, 0xEF);
+                damaged.push_back(h);
+                lines << records::DamageLine(records::kIntervalPage, h,
+                                             n == shape.first ? shape.firstWhat : records::kDamagedHeader);
+            }
+            QFile::remove(modMain::DatabasePath);
+            modMain::CreateLogDatabase(modMain::DatabasePath);
+            QDir(modMain::DataFolder).removeRecursively();
+            QDir().mkpath(modMain::DataFolder);
+            const auto readStored = [&](const QByteArray& bytes) {
+                image.image() = bytes;
+                saveImage();
+                clsIntervals read;
+                read.ReadBinaryLog(imagePath);
+                EXPECT_TRUE(records::StoreEachLog(
+                    read, instrument, [](clsInterval& l, platform::Database& db) { l.StoreInto(db); }));
+                std::vector<qint64> listed;
+                for (const records::UnstoredLog& log : read.Unstored()) {
+                    EXPECT_EQ(log.why, records::UnstoredWhy::Damaged);
+                    EXPECT_EQ(log.serialNo, QStringLiteral("SN-E2E"));
+                    listed.push_back(log.place);
+                }
+                return std::pair{read.FailLine(), listed};
+            };
+            for (int pass = 0; pass < 2; ++pass) {
+                const auto [failLine, listed] = readStored(b.image());
+                EXPECT_EQ(failLine.toStdString(), lines.join(QStringLiteral("\r\n")).toStdString());
+                EXPECT_EQ(listed, damaged);
+                EXPECT_EQ(rowCount("Log_Head"), int(logs.size()) - row);
+            }
+            const auto [failLine, listed] = readStored(sound);
+            EXPECT_TRUE(failLine.isEmpty()) << failLine.toStdString();
+            EXPECT_TRUE(listed.empty());
+            EXPECT_EQ(rowCount("Log_Head"), int(logs.size()));
+        }
+    }
+}
+
 TEST(NamesDamage, OnlyTheLinesOfAKeptLogAndItsDisputedPlacesNameNoDamage) {
     using records::DamageLine;
     using records::kIntervalPage;

@@ -2,8 +2,12 @@
 // settings in the instrument's order and reports a failed write as failed; the checks that stop
 // it before anything is sent; Date/Time Set sends the PC clock and moves the instrument clock
 // offset only when the instrument took it.
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
+
+#include <functional>
 
 #include "core/modMain.h"
 #include "platform/OleDate.h"
@@ -252,6 +256,73 @@ TEST_F(SetCommandsTest, ALinkLostDuringUpdateLeavesTheButtonsOff) {
     EXPECT_EQ(newInfo().back(), kUploadFailed);
     EXPECT_FALSE(set().cmdOption[0]->isEnabled());
     EXPECT_FALSE(set().cmdOption[1]->isEnabled());
+}
+
+// A message box that, as a modal one does, lets the program go on while it is shown: `whileShown`
+// runs before the scripted answer.
+class ModalDialogs final : public platform::Dialogs {
+public:
+    explicit ModalDialogs(platform::ScriptedDialogs& scripted) : m_scripted(scripted) {
+        platform::setDialogs(this);
+    }
+    ~ModalDialogs() override { platform::setDialogs(&m_scripted); }
+    std::function<void()> whileShown;
+
+    int msgBox(const QString& prompt, int style, const QString& title) override {
+        if (whileShown) whileShown();
+        return m_scripted.msgBox(prompt, style, title);
+    }
+    QString openFileName(const QString& t, const QString& f, const QString& i, int* index) override {
+        return m_scripted.openFileName(t, f, i, index);
+    }
+    QString saveFileName(const QString& t, const QString& f, const QString& i, int* index) override {
+        return m_scripted.saveFileName(t, f, i, index);
+    }
+    bool chooseFont(QFont* font) override { return m_scripted.chooseFont(font); }
+    bool chooseColor(QColor* color) override { return m_scripted.chooseColor(color); }
+
+private:
+    platform::ScriptedDialogs& m_scripted;
+};
+
+// The cable pulled during the write of Update or Date/Time Set and plugged in again while the failure
+// is shown: the instrument on the new link has not been read, so neither command comes back when the
+// write ends. Read on the new link, both do.
+TEST_F(SetCommandsTest, ALinkSwappedDuringAWriteLeavesTheButtonsOff) {
+    struct Case {
+        const char* name;
+        QByteArray write;
+        bool update;
+    };
+    for (const Case& c : {Case{"Update", "XZ,W,", true}, Case{"Date/Time Set", "HC,W,", false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set().cmdOption[0]->isEnabled());
+        ASSERT_TRUE(set().cmdOption[1]->isEnabled());
+        sim.clearFaults();
+        sim.addFault(SimFault{SimFault::LinkLoss, c.write, 0, 1});
+        const quint32 linkBefore = device().LinkGeneration();
+        ModalDialogs modal(dialogs);
+        modal.whileShown = [&] {
+            if (device().Connected()) return;
+            port->setCableConnected(true);
+            runUntil([this] { return device().Connected(); });
+        };
+        if (c.update) testsupport::editBox(*set().txtOption[2], "OPERATOR");
+        EXPECT_FALSE(c.update ? update() : setClock());
+        ASSERT_TRUE(device().Connected());
+        ASSERT_GE(device().LinkGeneration(), linkBefore + 2) << "lost and made again";
+        EXPECT_FALSE(ins().CommFlags());
+        EXPECT_FALSE(set().cmdOption[0]->isEnabled());
+        EXPECT_FALSE(set().cmdOption[1]->isEnabled());
+        sim.clearFaults();
+        ASSERT_TRUE(runUntil([this] { return !control->SequenceRunning(); }));
+        click(1);
+        ASSERT_TRUE(ins().CommFlags());
+        window->cmdInst_Click(4);
+        EXPECT_TRUE(set().cmdOption[0]->isEnabled());
+        EXPECT_TRUE(set().cmdOption[1]->isEnabled());
+        ins().ClearChangeFlags();
+    }
 }
 
 }  // namespace
