@@ -41,9 +41,8 @@ using modBinaryDump::TrailerLayout;
 using modBinaryDump::TrailerDate;
 using modBinaryDump::TrailerDateAt;
 
-// The end of a trailer, and its dates' damage: core/IntervalRingUnits.h.
+// The end of a trailer: core/IntervalRingUnits.h.
 using modBinaryDump::IntervalTrailerEnd;
-using modBinaryDump::IntervalTrailerHasBadDate;
 
 // ---- Data records
 
@@ -63,7 +62,6 @@ const char* IntervalRecordDamage(quint8 kind, quint8 run, const LogHeader& log);
 // The units told from their bytes alone, no log known: core/IntervalRingUnits.h.
 using modBinaryDump::DamagedIntervalUnitAt;
 using modBinaryDump::DamagedUnit;
-using modBinaryDump::IntervalHeaderBehind;
 using modBinaryDump::IntervalUnit;
 using modBinaryDump::PassedIntervalUnitAt;
 using modBinaryDump::PassedUnit;

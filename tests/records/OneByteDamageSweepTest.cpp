@@ -455,9 +455,9 @@ const char* nameOf(RecordChange c) {
 // True when the ring's decode takes the four bytes at `at` of a page as a data record and the walk
 // takes it as one of the log's: read in the page as the walk reads it.
 bool soundRecordOfLog(const QByteArray& page, int at, const records::LogHeader& log) {
-    std::vector<bd::RingUnit> units;
-    bd::DecodeIntervalPage(page, 0, units);
-    for (const bd::RingUnit& u : units)
+    bd::DecodedRing ring;
+    bd::DecodeIntervalPage(page, 0, ring);
+    for (const bd::RingUnit& u : ring.units)
         if (u.at == at)
             return u.unit == bd::IntervalUnit::Record && !records::IntervalRecordDamage(page, at, log);
     return false;
