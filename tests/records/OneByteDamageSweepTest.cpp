@@ -1018,7 +1018,8 @@ Layout fullStoppedLayout() {
             for (size_t n = 0; n + 1 < logs.size(); ++n)
                 address = MemoryImageBuilder().placeIntervalLog(logs[n], address).next;
             for (int samples = 1400;; ++samples) {
-                const IntervalLog trial = everykind::intervalLog(3, samples);
+                IntervalLog trial = everykind::intervalLog(3, samples);
+                trial.balanceSamples();
                 const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
                 if (end < address && end % bd::kPageSize >= 0x40 && end % bd::kPageSize <= 0xC0) {
                     newest.sections = trial.sections;
