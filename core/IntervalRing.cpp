@@ -81,6 +81,21 @@ bool endsInItsHeadersPage(const Witnesses& w, size_t k) {
            pageOf(w.unitOf(size_t(s.trailer)).at) == s.pages.front();
 }
 
+// Where the numbers leave two logs that could be the newest, the two sides of a header whose number
+// one changed byte moved, a log whose own number counts on ends at its own trailer whichever of them is
+// the newest: where its trailer ends it were it the newest, and where a trailer its gases, dates and
+// samples confirm as its own has the next header after it in its page (the newest never reached a later
+// header in its own last page, so it is not the newest).
+bool endsWhicheverIsNewest(const Witnesses& w, size_t k) {
+    if (endsInItsHeadersPage(w, k)) return true;
+    const Stretch& s = w.stretches[k];
+    if (w.numbers.outOfCount.empty() || w.numbers.offCount(k) || !s.stops.empty() || s.otherLogBegins ||
+        s.trailer < 0)
+        return false;
+    if (s.trailerMeetsNext) return TrailerConfirmed(w.ring, s, w.headers[k].stamp);
+    return ownEnd(w, k).end == NewestEnd::Trailer;
+}
+
 // The newest log and where it ends.
 struct Newest {
     size_t log = 0;
@@ -110,10 +125,10 @@ Newest newestOf(const Witnesses& w, RingSeam& seam) {
         // whichever it is. The walk begins after the latest dated of them.
         n.log = numbers.candidates.front();
         for (size_t k : numbers.candidates) {
-            if (!endsInItsHeadersPage(w, k)) keep(seam.kept, w.headers[k].stamp.at);
+            if (!endsWhicheverIsNewest(w, k)) keep(seam.kept, w.headers[k].stamp.at);
             if (IsNewerLog(w.headers[k].stamp, w.headers[n.log].stamp)) n.log = k;
         }
-        if (endsInItsHeadersPage(w, n.log)) n.end = {NewestEnd::Trailer};
+        if (endsWhicheverIsNewest(w, n.log)) n.end = {NewestEnd::Trailer};
     } else {
         // The witnesses disagree: every log the structure would end is named and kept, and so is the
         // newest by its numbers unless its own end is certain.
@@ -198,7 +213,7 @@ void listSamplesPast(Lists& lists, PastItsEnd past, qint32 at) {
         case PastItsEnd::PastTheirWitnesses:
             lists.samplesBeyond.push_back(at);
             break;
-        case PastItsEnd::AheadOfTheOthers:
+        case PastItsEnd::CountsApart:
             lists.samplesAhead.push_back(at);
             break;
         case PastItsEnd::No:
@@ -283,10 +298,6 @@ RingSeam SettleRingSeam(const DecodedRing& ring) {
     return seam;
 }
 
-RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units) {
-    return SettleRingSeam(FieldsOfUnits(image, units));
-}
-
 namespace {
 
 // The logs of a ring with a blank page whose samples run past their end (a full ring's come with its
@@ -368,10 +379,6 @@ RingRange FindIntervalTrendRange(QByteArrayView image, const DecodedRing& ring) 
         r.outOfCount = logNumbersOutOfCount(ring, r);
     }
     return r;
-}
-
-RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUnit>& units) {
-    return FindIntervalTrendRange(image, FieldsOfUnits(image, units));
 }
 
 RingRange FindIntervalTrendRange(const QString& path) {

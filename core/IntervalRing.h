@@ -50,17 +50,15 @@ struct RingSeam {
     qint32 tail = -1;  // Stopped: the page where the overwritten tail begins
     std::vector<qint32> kept{};
     std::vector<qint32> disputed{};
-    // Headers whose log number breaks the count into and out of them: one, or two where the numbers
+    // Headers whose log number, one byte of it changed, breaks the count: one, or two where the numbers
     // cannot tell which of them changed.
     std::vector<qint32> outOfCount{};
     // Logs read to their own trailer whose samples run past their end (core/IntervalRingSamples.h).
     std::vector<qint32> samplesBeyond{};
-    // Logs without their trailer, one gas of which runs more than one sample ahead of the others.
+    // Logs without their trailer whose gases' sample counts lie more than one apart.
     std::vector<qint32> samplesAhead{};
 };
 RingSeam SettleRingSeam(const DecodedRing& ring);
-// The same of the units in hand, their fields read from the image.
-RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units);
 
 // Used span of the interval ring (modes as in modBinaryDump.h), from the ring's decode: its headers
 // are units of the decode (found wherever damage before them left a page's grid), never a mark shape
@@ -76,8 +74,6 @@ RingSeam SettleRingSeam(QByteArrayView image, const std::vector<RingUnit>& units
 RingRange FindIntervalTrendRange(QByteArrayView image);
 // The same from the ring's decode (DecodeRing of the image) in hand.
 RingRange FindIntervalTrendRange(QByteArrayView image, const DecodedRing& ring);
-// The same from the units in hand, their fields read from the image.
-RingRange FindIntervalTrendRange(QByteArrayView image, const std::vector<RingUnit>& units);
 inline RingRange FindIntervalTrendRange(const QByteArray& image) {
     return FindIntervalTrendRange(QByteArrayView(image));
 }
@@ -85,9 +81,9 @@ inline RingRange FindIntervalTrendRange(const QByteArray& image) {
 RingRange FindIntervalTrendRange(const QString& path);
 
 // One page step of the interval walk: advances pos (wrapping in mode 3, which then becomes -1),
-// reads count bytes at the new pos into bytes (none with count 0), sets idx to 0 and counts blank
-// pages in a row. False when the walk ends: pos past end (pos kept) or the third blank page
-// (IsBlankPage) in a row.
+// reads count bytes at the new pos into bytes (none with count 0: the walk asks for none, as it reads
+// the decode's units), sets idx to 0 and counts blank pages in a row, each told by the whole page
+// (IsBlankPage). False when the walk ends: pos past end (pos kept) or the third blank page in a row.
 bool NextDumpPage(QByteArrayView image, int& mode, qint32 end, qint32& pos, int& idx, int count,
                   QByteArray& bytes, int& blank);
 

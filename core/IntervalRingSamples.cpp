@@ -162,26 +162,21 @@ bool SamplesPastTheirWitnesses(const DecodedRing& ring, size_t header, size_t tr
     return past;
 }
 
-bool SamplesAheadOfTheOthers(const DecodedRing& ring, size_t header, size_t end, unsigned listed) {
+bool SampleCountsApart(const DecodedRing& ring, size_t header, size_t end, unsigned listed) {
     const std::vector<RingUnit>& units = ring.units;
     const size_t n = units.size();
     if (n == 0 || header >= n || end >= n) return false;
     const Tally t = tallyOf(units, header, end, listed);
     if (t.unlisted || t.noRun) return false;
-    // The most samples of any listed gas, and the most of the others.
-    qint64 most = -1, next = -1;
+    // The fewest and the most samples of any listed gas.
+    qint64 fewest = -1, most = -1;
     for (int slot = 0; slot < kSlots; ++slot) {
         if (!(listed & (1u << slot))) continue;
         const qint64 count = t.gas[size_t(slot)].count;
-        next = std::max(next, std::min(most, count));
+        fewest = fewest < 0 ? count : std::min(fewest, count);
         most = std::max(most, count);
     }
-    return next >= 0 && most > next + 1;
-}
-
-bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
-                               size_t trailer, const SampledLog& log) {
-    return SamplesPastTheirWitnesses(FieldsOfUnits(image, units), header, trailer, log);
+    return most - fewest > 1;
 }
 
 }  // namespace modBinaryDump

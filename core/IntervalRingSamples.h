@@ -50,17 +50,16 @@ bool SamplesAgreeWithTrailer(const DecodedRing& ring, size_t header, size_t trai
 // log of one gas, or one whose listed gases have as many samples, has none past. A log with a sample
 // record the walk names itself (of a gas the header does not list, or of a run of 0) is left to it.
 bool SamplesPastTheirWitnesses(const DecodedRing& ring, size_t header, size_t trailer, const SampledLog& log);
-// The same of the units in hand, their fields read from the image.
-bool SamplesPastTheirWitnesses(QByteArrayView image, const std::vector<RingUnit>& units, size_t header,
-                               size_t trailer, const SampledLog& log);
 
 // The units from the one after `header` up to `end` (unit indexes, round the ring), a log without its
 // trailer (the instrument logging, or its power lost), against the gases its header lists: true when
-// one gas has more than one sample more than every other. The instrument samples every listed gas each
-// interval, so no instrument writes that, and without a trailer the counts are the only witness of the
-// log's end. A gas short of the others is not denied (a trend file keeps each gas's own count), and a
-// log of one gas has no count against it. A log with a sample record the walk names itself (of a gas
-// the header does not list, or of a run of 0) is left to it.
-bool SamplesAheadOfTheOthers(const DecodedRing& ring, size_t header, size_t end, unsigned listed);
+// the counts of two of them lie more than one sample apart, whichever gas leads. The instrument samples
+// every listed gas each interval, one gas after another, so an interval the log's end cut leaves some
+// one sample ahead of the others and no gas further: one gas two or more short of the others, or two
+// ahead of any other, is a run changed on the line (raised, lowered, or a sample read as an event).
+// Without a trailer the counts are the only witness of the log's end. A log of one gas has no count
+// against it. A log with a sample record the walk names itself (of a gas the header does not list, or of
+// a run of 0) is left to it.
+bool SampleCountsApart(const DecodedRing& ring, size_t header, size_t end, unsigned listed);
 
 }  // namespace modBinaryDump

@@ -3,7 +3,6 @@
 #include <QByteArray>
 
 #include <optional>
-#include <utility>
 
 namespace modBinaryDump {
 
@@ -141,14 +140,6 @@ int IntervalTrailerEnd(QByteArrayView bytes, int at) {
     if (!followedAsWritten(bytes, t.end) && DamagedIntervalUnitAt(bytes, t.end) == DamagedUnit::None)
         return -1;
     return t.end;
-}
-
-bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at) {
-    return TrailerFieldsAt(bytes, at).badDate;
-}
-
-TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed) {
-    return GasesOfTrailer(TrailerFieldsAt(bytes, at), listed);
 }
 
 RingHeaderFields HeaderFieldsAt(QByteArrayView bytes, int at) {
@@ -359,31 +350,12 @@ void DecodeIntervalPage(QByteArrayView image, qint32 page, DecodedRing& ring) {
     }
 }
 
-void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units) {
-    DecodedRing ring;
-    ring.units = std::move(units);
-    DecodeIntervalPage(image, page, ring);
-    units = std::move(ring.units);
-}
-
 DecodedRing DecodeRing(QByteArrayView image) {
     DecodedRing ring;
     // Room for a ring of records: its pages are decoded without moving the units.
     ring.units.reserve(size_t(kRegionPages) * (kPageSize / kIntervalRecordSize));
     for (qint32 page = kIntervalStart; page <= kIntervalLastPage; page += kPageSize)
         DecodeIntervalPage(image, page, ring);
-    return ring;
-}
-
-std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image) {
-    return DecodeRing(image).units;
-}
-
-DecodedRing FieldsOfUnits(QByteArrayView image, std::vector<RingUnit> units) {
-    DecodedRing ring;
-    ring.units = std::move(units);
-    QByteArray copy;
-    for (RingUnit& u : ring.units) readFields(pageOf(image, u.at - u.at % kPageSize, copy), u, ring);
     return ring;
 }
 

@@ -3,7 +3,8 @@
 // section's mark, a data record, a trailer, FFh to the end of a page, and a header or trailer whose
 // mark or kind byte was changed (told by what is laid out whole after it). Units begin on each
 // page's grid (IntervalGridStep): at offset 0 and where the one before ends. The ring is decoded into
-// them once (DecodeIntervalRing), and the range, the seam and the walk all go by that one reading.
+// them once, with their fields (DecodeRing), and the range, the seam and the walk all go by that one
+// reading.
 // Records checked against a log's header: records/IntervalUnits.h.
 
 #include <QByteArrayView>
@@ -35,15 +36,8 @@ DamagedUnit DamagedIntervalUnitAt(QByteArrayView bytes, int at);
 // to the page's end.
 int IntervalTrailerEnd(QByteArrayView bytes, int at);
 
-// True when a date of the whole trailer at `at` is damage (TrailerDateAt).
-bool IntervalTrailerHasBadDate(QByteArrayView bytes, int at);
-
-// What the summary blocks of the whole trailer at `at` name of the gases its log's header lists (bit
-// n: slot n). The instrument writes one block per listed gas: a block tagged for a gas not listed
-// (Unlisted, whatever else), or a second one for a gas (Twice), is not as it writes them. A block whose
-// tag is no gas tag can only be read as a second block for the gas before it (Twice).
+// What the summary blocks of a trailer name of the gases its log's header lists (GasesOfTrailer).
 enum class TrailerGases { Within, Unlisted, Twice };
-TrailerGases IntervalTrailerGases(QByteArrayView bytes, int at, unsigned listed);
 
 // ---- What stands at a place
 
@@ -59,9 +53,9 @@ enum class IntervalUnit : quint8 {
     Damaged,         // none of these: what follows cannot be told
 };
 
-// What stands at `at`, told from the bytes alone: the one classifier of the ring's units, which the
-// decode, the seam and the walk all go by (the walk then checks each unit against its log's header).
-// A Header, a DamagedHeader, the BlankRest, a DamagedRecord (four bytes that are no record, records
+// What stands at `at`, told from the bytes of its page alone: the reading the decode makes of each place
+// it does not take for a sound record at once (there with the page's records read once for all its
+// places). A Header, a DamagedHeader, the BlankRest, a DamagedRecord (four bytes that are no record, records
 // running on after them to the next mark or the page's blank rest), Damaged where no unit of a known
 // length stands (the grid is lost up to the next page's offset 0), or another unit, which ends at
 // `next` (a header's and a damaged header's end too). Sound records stand first: four bytes shaped as
@@ -77,9 +71,6 @@ PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at);
 // the offset of the first whole one from `from` on (the mark, a header's kind, laid out whole, a date
 // a calendar holds, followed as the instrument writes), or -1.
 int IntervalHeaderBehindAt(QByteArrayView bytes, int from);
-inline bool IntervalHeaderBehind(QByteArrayView bytes, int from) {
-    return IntervalHeaderBehindAt(bytes, from) >= 0;
-}
 
 // ---- The ring decoded
 
@@ -139,7 +130,10 @@ struct RingTrailerFields {
 // The fields of a header or trailer at `at` of `bytes` (one page).
 RingHeaderFields HeaderFieldsAt(QByteArrayView bytes, int at);
 RingTrailerFields TrailerFieldsAt(QByteArrayView bytes, int at);
-// What a trailer's blocks name of the gases listed (bit n: slot n): IntervalTrailerGases.
+// What a trailer's summary blocks name of the gases its log's header lists (bit n: slot n). The
+// instrument writes one block per listed gas: a block tagged for a gas not listed (Unlisted, whatever
+// else), or a second one for a gas (Twice), is not as it writes them. A block whose tag is no gas tag
+// can only be read as a second block for the gas before it (Twice).
 TrailerGases GasesOfTrailer(const RingTrailerFields& trailer, unsigned listed);
 
 // The ring's units with the fields of its headers and trailers.
@@ -155,13 +149,8 @@ struct DecodedRing {
 // fields: a pure function of the image, each page read once. A header is found whatever a damaged
 // unit before it in its page does to the grid.
 DecodedRing DecodeRing(QByteArrayView image);
-// The units alone.
-std::vector<RingUnit> DecodeIntervalRing(QByteArrayView image);
 // The same for the one page at `page`, its units appended to `ring`: the ring's decode page by page,
 // for readers that need only some pages of it.
 void DecodeIntervalPage(QByteArrayView image, qint32 page, DecodedRing& ring);
-void DecodeIntervalPage(QByteArrayView image, qint32 page, std::vector<RingUnit>& units);
-// The fields of units in hand (as DecodeIntervalRing gave them) read from the image.
-DecodedRing FieldsOfUnits(QByteArrayView image, std::vector<RingUnit> units);
 
 }  // namespace modBinaryDump

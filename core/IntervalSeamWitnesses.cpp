@@ -240,8 +240,8 @@ PastItsEnd SamplesPastItsEnd(const DecodedRing& ring, size_t header, const Inter
                                          {stamp.gases, stamp.date, stamp.interval})
                    ? PastItsEnd::PastTheirWitnesses
                    : PastItsEnd::No;
-    return SamplesAheadOfTheOthers(ring, header, size_t(end.unit), stamp.gases) ? PastItsEnd::AheadOfTheOthers
-                                                                                : PastItsEnd::No;
+    return SampleCountsApart(ring, header, size_t(end.unit), stamp.gases) ? PastItsEnd::CountsApart
+                                                                          : PastItsEnd::No;
 }
 
 }  // namespace modBinaryDump

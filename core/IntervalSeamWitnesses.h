@@ -120,13 +120,13 @@ End EndWithoutStop(const DecodedRing& ring, const Stretch& s, const IntervalHead
 // ---- Samples past a log's end, in every ring shape
 
 // Why a log's samples are denied past its end, if they are.
-enum class PastItsEnd { No, PastTheirWitnesses, AheadOfTheOthers };
+enum class PastItsEnd { No, PastTheirWitnesses, CountsApart };
 
 // Whether the log whose header, stamped `stamp`, is unit `header` holds samples past its end: with its
 // trailer (the first after it where only records, sections' marks and pages' erased rests lie
 // between), where two of its witnesses deny the same samples; without one (up to the next header, a
-// blank page, or the page `stopPage` where the ring's structure ends it), where one gas runs more than
-// one sample ahead of the others (core/IntervalRingSamples.h). Any other unit between: No, the walk
+// blank page, or the page `stopPage` where the ring's structure ends it), where the counts of two of its
+// gases lie more than one sample apart (core/IntervalRingSamples.h). Any other unit between: No, the walk
 // names it itself.
 PastItsEnd SamplesPastItsEnd(const DecodedRing& ring, size_t header, const IntervalHeaderStamp& stamp,
                              qint32 stopPage = -1);

@@ -256,13 +256,14 @@ struct RingRange {
     // witnesses deny: named.
     std::vector<qint32> kept{};
     std::vector<qint32> disputed{};
-    // Headers whose log number breaks the count into and out of them: named, their logs not stored.
+    // Headers whose log number, one byte of it changed, breaks the count (core/IntervalLogNumbers.h):
+    // named, their logs not stored.
     std::vector<qint32> outOfCount{};
     // Logs, in every ring shape, whose samples run past what their own trailer and their other gases
     // allow (a run raised on the line): named as damaged, not stored, the instrument keeps them.
     std::vector<qint32> samplesBeyond{};
-    // Logs without their trailer in which one gas runs more than one sample ahead of the others: named
-    // as damaged, not stored, the instrument keeps them.
+    // Logs without their trailer whose gases' sample counts lie more than one apart: named as damaged,
+    // not stored, the instrument keeps them.
     std::vector<qint32> samplesAhead{};
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };

@@ -78,8 +78,8 @@ inline constexpr const char* kLogEndUntold =
 inline constexpr const char* kSamplesPastTheLogsEnd =
     "a log whose samples run past what its trailer and its other gases allow: it is not stored";
 inline constexpr const char* kSamplesAheadOfTheOthers =
-    "a log without its trailer, one gas of which runs more than one sample ahead of the others: it is "
-    "not stored";
+    "a log without its trailer, one gas of which is more than one sample ahead of another: it is not "
+    "stored";
 inline constexpr const char* kLogNumberOutOfCount =
     "a log number that breaks the count of the logs before and after it";
 inline constexpr const char* kSeamDisputed =
@@ -127,7 +127,7 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kIntervalOfZero, "logging intervals of 0"},
     {kSamplesPastTheLogsEnd, "logs whose samples run past what their trailer and their other gases allow"},
     {kSamplesAheadOfTheOthers,
-     "logs without their trailer, one gas of which runs more than one sample ahead of the others"},
+     "logs without their trailer, one gas of which is more than one sample ahead of another"},
 };
 
 // One place: "Trouble Event page 61200h: no record mark".

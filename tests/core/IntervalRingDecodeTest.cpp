@@ -187,7 +187,8 @@ TEST(IntervalRingDecode, LinearAndGappedRingsAreReadAsUnitsOnTheirGrids) {
         MemoryImageBuilder b;
         b.fill(kRing, 0x10000, 0xFF);
         const Want want = c.write(b);
-        const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(b.image());
+        const bd::DecodedRing ring = bd::DecodeRing(b.image());
+        const std::vector<bd::RingUnit>& units = ring.units;
         expectTiled(units);
         for (const auto& [address, unit] : want.at) {
             const auto u = std::find_if(units.begin(), units.end(),
@@ -200,7 +201,7 @@ TEST(IntervalRingDecode, LinearAndGappedRingsAreReadAsUnitsOnTheirGrids) {
             if (u.unit == U::Damaged || u.unit == U::DamagedRecord) damaged.push_back({u.at, u.end});
         EXPECT_EQ(damaged, want.damaged);
         // The range from the decode in hand is the range of the image alone.
-        EXPECT_EQ(bd::FindIntervalTrendRange(b.image(), units), want.range);
+        EXPECT_EQ(bd::FindIntervalTrendRange(b.image(), ring), want.range);
         EXPECT_EQ(bd::FindIntervalTrendRange(b.image()), want.range);
     }
 }
@@ -211,7 +212,7 @@ TEST(IntervalRingDecode, ASoundLogIsItsUnits) {
     b.fill(kRing, 0x10000, 0xFF);
     const IntervalLog log = ringLog(0, 200);
     const IntervalPlacement at = b.placeIntervalLog(log, kRing);
-    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(b.image());
+    const std::vector<bd::RingUnit> units = bd::DecodeRing(b.image()).units;
     expectTiled(units);
     expectLog(units, log, at);
     int records = 0;
@@ -257,14 +258,14 @@ TEST(IntervalRingDecode, EveryPlaceIsTheUnitThatStandsThere) {
         SCOPED_TRACE(ring.describe().toStdString());
         const QByteArray sound = ImageOfRing(ring.bytes);
         std::vector<qint32> records;
-        for (const bd::RingUnit& u : bd::DecodeIntervalRing(sound))
+        for (const bd::RingUnit& u : bd::DecodeRing(sound).units)
             if (u.unit == IntervalUnit::Record) records.push_back(u.at);
         // Sound, then one record in thirteen changed, each time another byte into another value.
         for (size_t k = 0; k <= 28; ++k) {
             QByteArray image = sound;
             for (size_t i = k % 13; k > 0 && i < records.size(); i += 13)
                 image[records[i] + int(k % 4)] = char(values[k % 7]);
-            const std::vector<bd::RingUnit> decoded = bd::DecodeIntervalRing(image),
+            const std::vector<bd::RingUnit> decoded = bd::DecodeRing(image).units,
                                             read = readPlaceByPlace(image);
             ASSERT_EQ(decoded.size(), read.size()) << k;
             for (size_t i = 0; i < read.size(); ++i) {

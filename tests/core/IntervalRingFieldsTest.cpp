@@ -65,8 +65,6 @@ void expectTrailerFields(const QByteArray& page, const bd::RingUnit& u, const bd
     }
     expectSameDate(t.last, bd::TrailerDateAt(page, layout.last));
     EXPECT_EQ(t.badDate, bad || !bd::TrailerDateAt(page, layout.last).sound);
-    for (unsigned listed : {0x0Fu, 0x01u, 0x3Fu})
-        EXPECT_EQ(bd::GasesOfTrailer(t, listed), bd::IntervalTrailerGases(page, at, listed));
 }
 
 bd::Opening openingOf(const QByteArray& page, int at) {
@@ -82,7 +80,6 @@ bd::Opening openingOf(const QByteArray& page, int at) {
 // Every unit's fields as the readers give them; the kinds of unit met added to `met`.
 void expectFieldsOfTheBytes(const QByteArray& image, std::set<U>& met) {
     const bd::DecodedRing ring = bd::DecodeRing(image);
-    ASSERT_EQ(ring.units.size(), bd::DecodeIntervalRing(image).size());
     for (const bd::RingUnit& u : ring.units) {
         SCOPED_TRACE(u.at);
         met.insert(u.unit);
@@ -109,10 +106,6 @@ void expectFieldsOfTheBytes(const QByteArray& image, std::set<U>& met) {
                 EXPECT_EQ(u.fields, -1);
         }
     }
-    // The fields of units in hand are the decode's.
-    const bd::DecodedRing again = bd::FieldsOfUnits(image, bd::DecodeIntervalRing(image));
-    EXPECT_EQ(again.headers.size(), ring.headers.size());
-    EXPECT_EQ(again.trailers.size(), ring.trailers.size());
 }
 
 // The first unit of kind `kind` in the sound ring, or -1.
@@ -134,7 +127,7 @@ TEST(IntervalRingFields, EveryUnitHoldsWhatItsBytesSay) {
         SCOPED_TRACE(ring.describe().toStdString());
         const QByteArray sound = ImageOfRing(ring.bytes);
         expectFieldsOfTheBytes(sound, met);
-        const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(sound);
+        const std::vector<bd::RingUnit> units = bd::DecodeRing(sound).units;
         QByteArray image = sound;
         const qint32 header = firstOf(units, U::Header, 1), trailer = firstOf(units, U::Trailer);
         const qint32 record = firstOf(units, U::Record, 40), lost = firstOf(units, U::Record, 90);

@@ -238,7 +238,8 @@ TEST(IntervalRingSamples, SamplesRunPastALogsEndOnlyWhereTwoWitnessesDenyThem) {
         MemoryImageBuilder b;
         const IntervalPlacement at = b.placeIntervalLog(c.log(), kRing);
         const QByteArray image = b.image();
-        const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(image);
+        const bd::DecodedRing ring = bd::DecodeRing(image);
+        const std::vector<bd::RingUnit>& units = ring.units;
         size_t header = units.size(), trailer = units.size();
         for (size_t k = 0; k < units.size(); ++k) {
             if (units[k].at == at.header) header = k;
@@ -250,7 +251,7 @@ TEST(IntervalRingSamples, SamplesRunPastALogsEndOnlyWhereTwoWitnessesDenyThem) {
         ASSERT_EQ(units[trailer].unit, bd::IntervalUnit::Trailer);
         const auto stamp = bd::IntervalHeaderStampAt(image, at.header);
         ASSERT_TRUE(stamp);
-        EXPECT_EQ(bd::SamplesPastTheirWitnesses(image, units, header, trailer,
+        EXPECT_EQ(bd::SamplesPastTheirWitnesses(ring, header, trailer,
                                                 {stamp->gases, stamp->date, stamp->interval}),
                   c.past);
         // The range carries such a log, so the walk names it and the instrument keeps it.

@@ -98,7 +98,7 @@ bool trailerInHeadersPage(const QByteArray& ring, qint32 header) {
 qint32 pageFinalRecordOf(const QByteArray& ring, const StoredInterval& log) {
     const qint32 trailer = TrailerAfter(ring, log.header);
     std::set<qint32> recordsEndingPages;  // records on their page's grid whose end is the page's end
-    for (const bd::RingUnit& u : bd::DecodeIntervalRing(imageOf(ring)))
+    for (const bd::RingUnit& u : bd::DecodeRing(imageOf(ring)).units)
         if (u.unit == IntervalUnit::Record && u.end % kPage == 0) recordsEndingPages.insert(u.at);
     for (qint32 page = nextPage(pageOf(log.header)); page != pageOf(trailer); page = nextPage(page)) {
         const qint32 last = page + kPage - 4;
@@ -174,7 +174,7 @@ void sampleInTurn(QByteArray& b, qint32 header, qint32 to) {
     std::vector<int> gases;
     for (int g = 0; g < 6; ++g)
         if (stamp->gases & (1u << g)) gases.push_back(g);
-    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(imageOf(b));
+    const std::vector<bd::RingUnit> units = bd::DecodeRing(imageOf(b)).units;
     size_t k = size_t(
         std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& u) { return u.at == header; }) -
         units.begin());
@@ -197,7 +197,7 @@ void summaryWords(QByteArray& b, qint32 trailer, quint16 word) {
 
 // A sample record of the log at `header` before `to` whose run is 1 to 3, or -1.
 qint32 shortRunBefore(const QByteArray& b, qint32 header, qint32 to) {
-    for (const bd::RingUnit& u : bd::DecodeIntervalRing(imageOf(b)))
+    for (const bd::RingUnit& u : bd::DecodeRing(imageOf(b)).units)
         if (u.unit == IntervalUnit::Record && u.at > header && u.at < to && (byteAt(b, u.at + 2) & 0x80) &&
             byteAt(b, u.at + 3) >= 1 && byteAt(b, u.at + 3) <= 3)
             return u.at;
@@ -216,6 +216,26 @@ void lastDateAtLastSample(QByteArray& b, const Ring& r, qint64 by) {
     const qint64 n = SamplesBetween(b, header, trailer);
     SetDate(b, TrailerDatesOf(b, trailer).last,
             DateAt(b, HeaderDateAt(b, header)).addSecs((n - 1) * IntervalOf(b, header) + by));
+}
+
+// The surviving logs numbered as `number` gives them, oldest first.
+void renumber(QByteArray& ring, const Ring& r, const std::function<quint16(size_t)>& number) {
+    for (size_t k = 0; k < r.logs.size(); ++k) SetWord(ring, r.logs[k].header + 2, number(k));
+}
+
+// The low byte of the header's log number changed, so that one changed byte makes the number read of
+// the newest's own and of the one before the oldest's (no 0, which a count starting again writes).
+void lowByteChanged(QByteArray& ring, qint32 header) {
+    const quint16 was = LogNoOf(ring, header);
+    quint16 changed = quint16((was & 0xFF00) | ((was + 0x40) & 0x00FF));
+    if (changed == 0) changed = 0x0080;
+    SetWord(ring, header + 2, changed);
+}
+
+Want newestNamedAndKept(const Ring& r) {
+    Want w = newestKept(r);
+    w.outOfCount = {r.logs.back().header};
+    return w;
 }
 
 // The log number of the header at `off` moved off the count: named there, the seam as written.
@@ -545,7 +565,7 @@ const std::vector<SeamCase>& seamCases() {
          [](QByteArray& b, const Ring& r) {
              const qint32 header = r.logs.back().header, trailer = TrailerAfter(b, header);
              sampleInTurn(b, header, trailer);
-             const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(imageOf(b));
+             const std::vector<bd::RingUnit> units = bd::DecodeRing(imageOf(b)).units;
              std::vector<qint32> records;  // the first gas's, then the second's
              for (const bd::RingUnit& u : units)
                  if (u.unit == IntervalUnit::Record && u.at > header && records.size() < 2)
@@ -641,6 +661,47 @@ const std::vector<SeamCase>& seamCases() {
              while (stamp->gases & (1u << unlisted)) ++unlisted;
              at(b, first + 2) = char(0x80 | unlisted);
              return sound(r);
+         }},
+        // A count that starts again at 0 is as the instrument writes it, wherever it starts.
+        {"a count started again with the newest, from 300: as written",
+         90,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             renumber(b, r, [&](size_t k) { return quint16(k + 1 < r.logs.size() ? 300 + k : 0); });
+             return sound(r);
+         }},
+        {"a count started again after the oldest, the newest stopped at its page's last byte: the newest "
+         "kept",
+         91, stoppedAt4B000,
+         [](QByteArray& b, const Ring& r) {
+             renumber(b, r, [](size_t k) { return quint16(k == 0 ? 100 : k - 1); });
+             return newestKept(r);
+         }},
+        {"a count started again in the middle: as written",
+         92,
+         {.minGapPages = 1},
+         [](QByteArray& b, const Ring& r) {
+             const size_t half = r.logs.size() / 2;
+             renumber(b, r, [&](size_t k) { return quint16(k < half ? 110 + k : k - half); });
+             return sound(r);
+         }},
+        // The newest's number with its low byte changed, the newest stopped at its page's last byte:
+        // one changed byte makes it the newest's or the oldest's, so the seam lies on either side of it
+        // and the newest is kept and named; the log before it ends at its own trailer whichever is the
+        // newest, and is stored.
+        {"stopped at its page's last byte, the newest's number's low byte changed: the newest named and "
+         "kept, the log before it as written",
+         93, stoppedAt4B000,
+         [](QByteArray& b, const Ring& r) {
+             lowByteChanged(b, r.logs.back().header);
+             return newestNamedAndKept(r);
+         }},
+        {"the same, the count started again halfway", 94, stoppedAt4B000,
+         [](QByteArray& b, const Ring& r) {
+             const size_t half = r.logs.size() / 2;
+             renumber(b, r, [&](size_t k) { return quint16(k < half ? 200 + k : k - half); });
+             lowByteChanged(b, r.logs.back().header);
+             return newestNamedAndKept(r);
          }},
     };
     return cases;
@@ -840,7 +901,7 @@ qint32 lastShortRun(const QByteArray& b, qint32 header) {
         return -1;
     qint32 found = -1;
     bool inLog = false;
-    for (const bd::RingUnit& u : bd::DecodeIntervalRing(imageOf(b))) {
+    for (const bd::RingUnit& u : bd::DecodeRing(imageOf(b)).units) {
         inLog = inLog || u.at == header;
         if (!inLog) continue;
         if (u.at == trailer) break;
@@ -946,7 +1007,7 @@ TEST(IntervalRingSeam, EachCombinationOfWitnessesHasItsOneSeam) {
         const Want want = c.change(bytes, ring);
         SCOPED_TRACE(std::string(c.name) + ": " + ring.describe().toStdString());
         const QByteArray image = imageOf(bytes);
-        const bd::RingSeam seam = bd::SettleRingSeam(image, bd::DecodeIntervalRing(image));
+        const bd::RingSeam seam = bd::SettleRingSeam(bd::DecodeRing(image));
         EXPECT_EQ(seam.newest, want.newest);
         EXPECT_EQ(seam.end, want.end);
         EXPECT_EQ(seam.tail, want.tail);
@@ -968,7 +1029,7 @@ TEST(IntervalRingSeam, RingsOfFewOrEqualHeadersSettle) {
     QByteArray same = ring.bytes;
     for (const StoredInterval& log : ring.logs) SetWord(same, log.header + 2, 7);
     const QByteArray image = imageOf(same);
-    const bd::RingSeam seam = bd::SettleRingSeam(image, bd::DecodeIntervalRing(image));
+    const bd::RingSeam seam = bd::SettleRingSeam(bd::DecodeRing(image));
     // Numbers that tell nothing: the ring's one stop, after the newest log's trailer, tells alone.
     EXPECT_EQ(seam.newest, ring.logs.back().header);
     EXPECT_EQ(seam.end, NewestEnd::Trailer);
@@ -978,7 +1039,7 @@ TEST(IntervalRingSeam, RingsOfFewOrEqualHeadersSettle) {
     QByteArray one = ring.bytes;
     for (size_t k = 1; k < ring.logs.size(); ++k) at(one, ring.logs[k].header) = char(0x00);
     const QByteArray oneImage = imageOf(one);
-    const bd::RingSeam single = bd::SettleRingSeam(oneImage, bd::DecodeIntervalRing(oneImage));
+    const bd::RingSeam single = bd::SettleRingSeam(bd::DecodeRing(oneImage));
     EXPECT_EQ(single.newest, ring.logs.front().header);
     EXPECT_EQ(single.oldest, ring.logs.front().header);
 }
@@ -1129,7 +1190,7 @@ TEST(IntervalRingDecode, EachPageIsReadAsUnitsOnItsGrid) {
         QByteArray page = b.image().mid(kRing, kPage);
         c.change(page, placed);
         b.put(kRing, page);
-        const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(b.image());
+        const std::vector<bd::RingUnit> units = bd::DecodeRing(b.image()).units;
         std::vector<IntervalUnit> first;
         qint32 at = kRing;
         for (const bd::RingUnit& u : units) {

@@ -4,6 +4,7 @@
 // a trailer against it (TrailerConfirmed), a log without a trailer running into a header dated before
 // its last sample (NextBegunBeforeItsEnd) and samples past a log's end (SamplesPastItsEnd).
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -52,12 +53,12 @@ bd::RingTrailerFields trailerOf(unsigned gases, bd::TrailerDate summary, bd::Tra
 // A few units of a ring, in address order, with their fields.
 class Units {
 public:
-    size_t header(qint32 at, qint32 end) {
+    size_t header(qint32 at, qint32 end, unsigned gases = kTwoGases) {
         bd::RingHeaderFields h;
         h.laidOut = h.sound = true;
         h.date = kDay;
         h.interval = kInterval;
-        h.gases = quint8(kTwoGases);
+        h.gases = quint8(gases);
         bd::RingUnit u{U::Header, at, end};
         u.fields = qint32(ring.headers.size());
         ring.headers.push_back(h);
@@ -350,7 +351,7 @@ TEST(IntervalSeamWitnesses, SamplesRunPastALogsEndOnlyWhereItsWitnessesDenyThem)
     };
     const std::vector<Case> cases = {
         {"counts as written", 1, false, bd::PastItsEnd::No},
-        {"one gas two samples ahead", 2, false, bd::PastItsEnd::AheadOfTheOthers},
+        {"one gas two samples ahead", 2, false, bd::PastItsEnd::CountsApart},
         {"the same behind a damaged record: the walk names it", 2, true, bd::PastItsEnd::No},
     };
     for (const Case& c : cases) {
@@ -367,5 +368,44 @@ TEST(IntervalSeamWitnesses, SamplesRunPastALogsEndOnlyWhereItsWitnessesDenyThem)
         u.blank(at);
         u.header(kP1, kP1 + 0x50);
         EXPECT_EQ(bd::SamplesPastItsEnd(u.ring, 0, stampAt(kP0)), c.past);
+    }
+}
+
+// A log of four gases without its trailer, its samples up to the next header: the instrument samples
+// every listed gas each interval, one after another, so the counts lie within one of each other
+// whichever gas leads (an interval its end cut). Any gas outside that is a run changed on the line.
+TEST(IntervalSeamWitnesses, TheGasesOfALogWithoutItsTrailerLieWithinOneSampleOfEachOther) {
+    struct Case {
+        const char* name;
+        std::array<int, 4> samples;  // of gases 0 to 3
+        bd::PastItsEnd past;
+    };
+    const std::vector<Case> cases = {
+        {"as many of each", {3, 3, 3, 3}, bd::PastItsEnd::No},
+        {"an interval cut after two gases", {4, 4, 3, 3}, bd::PastItsEnd::No},
+        {"an interval cut after three: one gas one short", {4, 4, 4, 3}, bd::PastItsEnd::No},
+        {"one gas one ahead, not the first", {3, 3, 4, 3}, bd::PastItsEnd::No},
+        {"none yet of one gas, one of the others", {1, 1, 1, 0}, bd::PastItsEnd::No},
+        {"one gas two short", {5, 5, 5, 3}, bd::PastItsEnd::CountsApart},
+        {"one gas two short, the first", {3, 5, 5, 5}, bd::PastItsEnd::CountsApart},
+        {"none yet of one gas, two of the others", {2, 2, 2, 0}, bd::PastItsEnd::CountsApart},
+        {"one gas two ahead", {3, 3, 5, 3}, bd::PastItsEnd::CountsApart},
+        {"one gas one ahead as written, another raised two", {4, 3, 5, 3}, bd::PastItsEnd::CountsApart},
+        {"one gas one ahead as written, another raised one", {4, 3, 4, 3}, bd::PastItsEnd::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Units u;
+        u.header(kP0, kP0 + 0x50, 0x0F);
+        u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
+        qint32 at = kP0 + 0x52;
+        for (int slot = 0; slot < 4; ++slot) {
+            if (c.samples[size_t(slot)] == 0) continue;
+            u.sample(at, slot, c.samples[size_t(slot)]);
+            at += 4;
+        }
+        u.blank(at);
+        u.header(kP1, kP1 + 0x50, 0x0F);
+        EXPECT_EQ(bd::SamplesPastItsEnd(u.ring, 0, {kP0, kDay, 1, kInterval, 0x0F}), c.past);
     }
 }

@@ -333,7 +333,7 @@ TEST(FindIntervalTrendRange, TheRingsSituations) {
              b.fill(dump::kIntervalStart, 0x10000, 0x00);
              intervalHeaderAt(b, 3);
              intervalHeaderAt(b, 9);
-             b.putByte(dump::kIntervalStart + 9 * 256 + 2, 0x01);  // log number 256: the newer
+             b.putByte(dump::kIntervalStart + 9 * 256 + 3, 0x01);  // log number 1: the newer
              const int headerEnd = testimage::LogHeader::withFourGases().size();
              b.fill(dump::kIntervalStart + 9 * 256 + headerEnd + 8, 256 - headerEnd - 8, 0xFF);
          },

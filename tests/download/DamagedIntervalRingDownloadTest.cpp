@@ -39,6 +39,7 @@ TEST_F(DamagedIntervalRingDownloadTest, ABarHoleHeaderAfterADataPageWithItsMarkC
     std::vector<testimage::IntervalLog> logs;
     for (int n = 0; n < 5; ++n) logs.push_back(everykind::intervalLog(n, 200));
     logs[1].trailer.reset();
+    logs[1].balanceSamples();
     logs[2].header = testimage::LogHeader::withFourGases(0x42);
     logs[2].header.serialNo = "SN-BH";
     for (testimage::TrailerGas& g : logs[2].trailer->gases) g.tag = 0x60;

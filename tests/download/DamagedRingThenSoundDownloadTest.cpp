@@ -6,6 +6,10 @@
 // trend file to the byte) and erases. The same damage read twice stores nothing twice.
 #include <QRegularExpression>
 
+#include <functional>
+#include <set>
+
+#include "core/IntervalRingUnits.h"
 #include "core/modBinaryDump.h"
 #include "tests/download/IntervalRingShapes.h"
 #include "tests/download/ProgramRunFixture.h"
@@ -83,6 +87,47 @@ std::vector<Case> logNumberCases() {
     };
 }
 
+// Three logs from 40000h, the newest of four gases still logging (no trailer, of 2024-01-03 02:00): 30
+// intervals of each gas in runs of one, then a run of three of each; with `cut`, one more sample of gas 0,
+// an interval its end cut after that gas. The address of the run byte of each gas's last record.
+struct OpenRing {
+    QByteArray image;
+    std::array<qint32, 4> lastRun{};
+};
+OpenRing openFourGasRing(bool cut) {
+    testimage::MemoryImageBuilder b = ringshapes::withBlankRing();
+    std::vector<testimage::IntervalLog> logs = {ringshapes::summarisedLog(0, 60),
+                                                ringshapes::summarisedLog(1, 60)};
+    testimage::IntervalLog open = ringshapes::summarisedLog(2, 1);
+    std::vector<testimage::IntervalRecord> records;
+    for (int i = 0; i < 30; ++i)
+        for (int g = 0; g < 4; ++g) records.push_back(testimage::IntervalRecord::sample(g, quint16(100 + g)));
+    for (int g = 0; g < 4; ++g) records.push_back(testimage::IntervalRecord::sample(g, quint16(105 + g), 3));
+    if (cut) records.push_back(testimage::IntervalRecord::sample(0, 101));
+    open.sections = {records};
+    open.trailer.reset();
+    logs.push_back(open);
+    const qint32 header = b.placeIntervalLogs(logs).back().header;
+    OpenRing r{b.image()};
+    for (const bd::RingUnit& u : bd::DecodeRing(r.image).units)
+        if (u.at > header && u.isSample()) r.lastRun[size_t(u.slot())] = u.at + 3;
+    return r;
+}
+
+// A log without its trailer whose gases' counts lie more than one sample apart: a run changed on the
+// line, as the instrument samples every listed gas each interval.
+std::vector<Case> openLogCases() {
+    const OpenRing even = openFourGasRing(false), cut = openFourGasRing(true);
+    const QString open = QStringLiteral("2024-01-03");
+    return {
+        {"four gases without a trailer: one gas two short", {{even.lastRun[3], 1}}, open, even.image},
+        {"four gases without a trailer, one gas one ahead: another raised two",
+         {{cut.lastRun[2], 5}},
+         open,
+         cut.image},
+    };
+}
+
 // The cases, on the second interval log of everykind::image(2) (of 2024-01-02 01:00) unless said.
 std::vector<Case> cases() {
     const std::vector<testimage::IntervalPlacement> logs = everykind::intervalPlacements();
@@ -115,6 +160,7 @@ std::vector<Case> cases() {
 std::vector<Case> allCases() {
     std::vector<Case> all = cases();
     for (Case& c : logNumberCases()) all.push_back(std::move(c));
+    for (Case& c : openLogCases()) all.push_back(std::move(c));
     return all;
 }
 
@@ -202,6 +248,101 @@ TEST_F(DamagedRingThenSoundDownloadTest, ADamagedReadAfterASoundOneChangesNothin
     EXPECT_FALSE(r.erased);
     EXPECT_TRUE(stored(folder) == reference) << difference(reference, stored(folder));
     EXPECT_TRUE(trendsOf(folder) == referenceTrends);
+}
+
+// The stored content with the logs' numbers left out, and the numbers of the interval trends stored.
+Content withoutLogNumbers(Content content) {
+    static const QRegularExpression number(QStringLiteral("LogNo=\\d+"));
+    for (auto& [table, rows] : content) {
+        for (QString& row : rows) row.replace(number, QStringLiteral("LogNo="));
+        rows.sort();
+    }
+    return content;
+}
+std::multiset<int> intervalLogNumbers(const Content& content) {
+    static const QRegularExpression number(QStringLiteral("(^|\\|)LogNo=(\\d+)(\\||$)")),
+        interval(QStringLiteral("(^|\\|)Types=1(\\||$)"));
+    std::multiset<int> out;
+    for (const QString& row : content.at(QStringLiteral("log_head")))
+        if (interval.match(row).hasMatch()) out.insert(number.match(row).captured(2).toInt());
+    return out;
+}
+
+// A count that starts again at 0 (the instrument's count reset) is as the instrument writes it: with the
+// newest log (the count run from 300, so that 0 differs in both bytes from the number that would come
+// next) and right after the oldest, in a linear ring and in one written round, and in the middle of a
+// ring written past its end. Each sound ring is stored whole (as the same ring numbered one by one
+// stores it, save the numbers), nothing is named, and the instrument is erased.
+TEST_F(DamagedRingThenSoundDownloadTest, ACountThatStartsAgainIsStoredWholeAndErased) {
+    struct Shape {
+        const char* name;
+        QByteArray image;
+        std::vector<qint32> headers;  // the surviving logs', oldest first, numbered one by one from 0
+    };
+    std::vector<Shape> shapes;
+    {
+        std::vector<qint32> linear;
+        for (const testimage::IntervalPlacement& p : everykind::intervalPlacements())
+            linear.push_back(p.header);
+        shapes.push_back({"linear", everykind::image(2), linear});
+        const WrappedRing wrapped = wrappedRing();
+        std::vector<qint32> round;
+        for (const testimage::IntervalPlacement& p : wrapped.logs) round.push_back(p.header);
+        shapes.push_back({"written past its end", wrapped.image, round});
+        std::vector<qint32> written, surviving;
+        const QByteArray full = everykind::fullIntervalRingImage(&written);
+        for (size_t n = 0; n < written.size(); ++n)
+            if (bd::WordAt(full, written[n] + 2) == n && bd::MarkAt(full, written[n]))
+                surviving.push_back(written[n]);
+        shapes.push_back({"written round", full, surviving});
+    }
+    using Numbering = std::function<quint16(size_t k, size_t logs)>;
+    const Numbering newestFrom300 = [](size_t k, size_t logs) { return quint16(k + 1 < logs ? 300 + k : 0); };
+    const Numbering afterTheOldest = [](size_t k, size_t) { return quint16(k == 0 ? 100 : k - 1); };
+    const Numbering inTheMiddle = [](size_t k, size_t logs) {
+        return quint16(k < logs / 2 ? 110 + k : k - logs / 2);
+    };
+    struct Case {
+        const char* name;
+        size_t shape;
+        Numbering number;
+    };
+    const Case cases[] = {
+        {"linear, with the newest, from 300", 0, newestFrom300},
+        {"linear, after the oldest", 0, afterTheOldest},
+        {"written past its end, in the middle", 1, inTheMiddle},
+        {"written round, with the newest, from 300", 2, newestFrom300},
+        {"written round, after the oldest", 2, afterTheOldest},
+    };
+    std::map<size_t, Content> references;
+    int n = 0;
+    for (const Case& c : cases) {
+        const Shape& shape = shapes[c.shape];
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(shape.headers.size(), 4u) << shape.name;
+        if (!references.count(c.shape)) {
+            sim.setImage(shape.image);
+            references[c.shape] = withoutLogNumbers(completeRead(QStringLiteral("reference%1").arg(c.shape)));
+        }
+        QByteArray restarted = shape.image;
+        std::multiset<int> numbers;
+        for (size_t k = 0; k < shape.headers.size(); ++k) {
+            const quint16 no = c.number(k, shape.headers.size());
+            restarted[shape.headers[k] + 2] = char(no >> 8);
+            restarted[shape.headers[k] + 3] = char(no & 0xFF);
+            numbers.insert(no);
+        }
+        const QString folder = newFolder(QStringLiteral("restarted%1").arg(n++));
+        const RunResult r = runOn(restarted, folder);
+        EXPECT_TRUE(r.complete && !r.failed) << r.serialLog.right(2500).toStdString();
+        EXPECT_TRUE(r.erased);
+        EXPECT_FALSE(r.serialLog.contains(QLatin1String("Interval Trend ring")))
+            << r.serialLog.right(2500).toStdString();
+        const Content content = stored(folder);
+        EXPECT_EQ(intervalLogNumbers(content), numbers);
+        EXPECT_TRUE(withoutLogNumbers(content) == references[c.shape])
+            << difference(references[c.shape], withoutLogNumbers(content));
+    }
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ enum class Change {
 // The sound records of the ring from `from` up to `to` (ring offsets), each a sample of the gas slot.
 void samplesOfGas(QByteArray& r, qint32 from, qint32 to, int slot) {
     namespace bd = modBinaryDump;
-    for (const bd::RingUnit& u : bd::DecodeIntervalRing(testimage::ImageOfRing(r)))
+    for (const bd::RingUnit& u : bd::DecodeRing(testimage::ImageOfRing(r)).units)
         if (u.unit == bd::IntervalUnit::Record && u.at - 0x40000 >= from && u.at - 0x40000 < to)
             r[u.at - 0x40000 + 2] = char(0x80 | slot);
 }

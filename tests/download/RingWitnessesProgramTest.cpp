@@ -50,7 +50,7 @@ QString ringLine(qint32 at, const char* what) {
 // The last sample record of the log at `header` before its trailer (without one, before the next header,
 // a blank page or `end`) whose run is short enough to raise past the others' count, or -1.
 qint32 lastShortRun(const QByteArray& ring, qint32 header, qint32 end = -1) {
-    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(testimage::ImageOfRing(ring));
+    const std::vector<bd::RingUnit> units = bd::DecodeRing(testimage::ImageOfRing(ring)).units;
     const auto h =
         std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& u) { return u.at == header; });
     qint32 found = -1;

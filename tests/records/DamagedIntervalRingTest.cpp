@@ -186,6 +186,7 @@ TEST_F(DamagedIntervalRingTest, AHeaderAfterADataPageIsNeverReadAsRecords) {
     MemoryImageBuilder b;
     std::vector<IntervalLog> logs = sharingPages(5);
     logs[1].trailer.reset();
+    logs[1].balanceSamples();
     logs[2].startOnNewPage = true;
     const std::vector<IntervalPlacement> at = b.placeIntervalLogs(logs);
     const qint32 h = at[2].header;

@@ -314,7 +314,7 @@ TEST_F(FullIntervalRingTest, ANewestLogEndingAtTheRingsLastByte) {
 TEST_F(FullIntervalRingTest, ALogNumberOffTheCountIsNamedAndTheRingStored) {
     Written w = writeRound(sequence(70), 0x40a34);
     std::vector<qint32> headers;
-    for (const bd::RingUnit& u : bd::DecodeIntervalRing(w.image))
+    for (const bd::RingUnit& u : bd::DecodeRing(w.image).units)
         if (u.unit == bd::IntervalUnit::Header) headers.push_back(u.at);
     ASSERT_GT(headers.size(), size_t(10));
     const qint32 h = headers[headers.size() / 2];

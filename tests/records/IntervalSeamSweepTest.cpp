@@ -222,7 +222,7 @@ class IntervalSeamDatesTest : public IntervalSeamSweepTest {};
 
 // The header and trailer ranges of a ring's logs around the seam.
 std::vector<Span> spansOf(const Ring& ring) {
-    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(ImageOfRing(ring.bytes));
+    const std::vector<bd::RingUnit> units = bd::DecodeRing(ImageOfRing(ring.bytes)).units;
     auto endOf = [&](qint32 at) {
         for (const bd::RingUnit& u : units)
             if (u.at == at) return u.end;

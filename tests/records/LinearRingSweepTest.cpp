@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -196,6 +197,68 @@ Ring ringOfLayout(const Layout& l) {
     return l.pages ? writer.linearFilled(l.pages) : writer.gapped(l.firstHeader, l.gapPages);
 }
 
+// The open layouts again, the newest log and the one before it (both without a trailer) each listing
+// four gases; with `cut`, each cut in an interval after its first gas's sample, which is then one ahead
+// of the others, as the instrument leaves a log whose power is lost.
+struct OpenLayout {
+    Layout layout;
+    bool cut = false;
+};
+const OpenLayout kOpenLayouts[] = {
+    {{"Linear16OpenFourGases", 16, 0, 0, 120, true}},
+    {{"Linear16OpenFourGasesCut", 16, 0, 0, 120, true}, true},
+    {{"Linear200OpenFourGasesCut", 200, 0, 0, 140, true}, true},
+    {{"Gap4B100OpenFourGasesCut", 0, 0x4B100, 6, 160, true}, true},
+};
+
+// Each gas's samples in the log whose header is at `header`, without its trailer, up to the next header
+// or blank page, and its last sample record.
+struct GasRuns {
+    std::array<qint64, 6> count{};
+    std::array<qint32, 6> last{-1, -1, -1, -1, -1, -1};
+};
+GasRuns gasRunsOf(const std::vector<bd::RingUnit>& all, qint32 header) {
+    GasRuns runs;
+    const auto h =
+        std::find_if(all.begin(), all.end(), [&](const bd::RingUnit& u) { return u.at == header; });
+    for (size_t step = 1, n = all.size(); step < n; ++step) {
+        const bd::RingUnit& u = all[size_t(h - all.begin() + step) % n];
+        const bool blankPage = u.unit == bd::IntervalUnit::BlankRest && u.at % kPage == 0;
+        if (u.unit == bd::IntervalUnit::Header || u.unit == bd::IntervalUnit::Trailer || blankPage) break;
+        if (!u.isSample() || u.slot() >= 6) continue;
+        runs.count[size_t(u.slot())] += u.run;
+        runs.last[size_t(u.slot())] = u.at;
+    }
+    return runs;
+}
+
+int gasesListed(const QByteArray& image, qint32 header) {
+    return std::popcount(unsigned(bd::IntervalHeaderStampAt(image, header)->gases));
+}
+
+// The first ring from the layout's seed on whose two open logs list four gases each, cut as it asks.
+Ring ringOfOpenLayout(const OpenLayout& o) {
+    for (Layout l = o.layout;; ++l.seed) {
+        Ring r = ringOfLayout(l);
+        const QByteArray image = ImageOfRing(r.bytes);
+        if (r.logs.size() < 2) continue;
+        const std::vector<qint32> open = {r.logs[r.logs.size() - 2].header, r.logs.back().header};
+        if (gasesListed(image, open[0]) != 4 || gasesListed(image, open[1]) != 4) continue;
+        if (!o.cut) return r;
+        const std::vector<bd::RingUnit> all = bd::DecodeRing(image).units;
+        bool cut = true;
+        for (qint32 header : open) {
+            const GasRuns runs = gasRunsOf(all, header);
+            int first = 0;
+            while (runs.last[size_t(first)] < 0) ++first;
+            const qint32 run = runs.last[size_t(first)] + 3 - kRing;
+            cut = cut && quint8(r.bytes[run]) < 255;
+            r.bytes[run] = char(quint8(r.bytes[run]) + 1);
+        }
+        if (cut) return r;
+    }
+}
+
 // What a read stored of each log (by its key): whether it is stored, its trend file and events.
 struct LogStore {
     bool stored = false;
@@ -219,6 +282,8 @@ enum class Outcome {
 
 class RingWitnessSweepTest : public RecordsDbTest, public ::testing::WithParamInterface<int> {
 protected:
+    virtual Ring ring() const { return ringOfLayout(kLayouts[GetParam()]); }
+
     void SetUp() override {
         RecordsDbTest::SetUp();
         QFile::remove(modMain::DatabasePath);
@@ -227,7 +292,7 @@ protected:
             QDir().mkpath(modMain::DataFolder);
             imagePath = m_memory.filePath(QStringLiteral("ZD4410.DAT"));
         }
-        m_ring = ringOfLayout(kLayouts[GetParam()]);
+        m_ring = ring();
         image.image() = ImageOfRing(m_ring.bytes);
         saveImage();
         m_sound = read();
@@ -301,7 +366,7 @@ protected:
         }
     };
 
-    std::vector<bd::RingUnit> units() const { return bd::DecodeIntervalRing(ImageOfRing(m_ring.bytes)); }
+    std::vector<bd::RingUnit> units() const { return bd::DecodeRing(ImageOfRing(m_ring.bytes)).units; }
 
     static bool full() { return qEnvironmentVariableIntValue("ZD_SWEEP_FULL") != 0; }
 
@@ -443,6 +508,69 @@ TEST_P(RingWitnessSweepTest, EveryRunOfEachLogsLastSampleRecords) {
 INSTANTIATE_TEST_SUITE_P(Layouts, RingWitnessSweepTest, ::testing::Range(0, int(std::size(kLayouts))),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(kLayouts[info.param].name);
+                         });
+
+class OpenLogCountsSweepTest : public RingWitnessSweepTest {
+protected:
+    Ring ring() const override { return ringOfOpenLayout(kOpenLayouts[GetParam()]); }
+};
+
+// Every value of the run byte of each gas's last sample record in the two logs without a trailer (the
+// newest still logging, the one before it whose power was lost), four gases each: the instrument samples
+// every listed gas each interval, so a read whose counts lie within one of each other, whichever gas
+// leads, is stored as read, and any other (one gas two or more short of the others, or two ahead of any
+// other; a run of 0) is named and the memory kept.
+TEST_P(OpenLogCountsSweepTest, EveryRunOfEachGasesLastRecordIsNamedOrStoredAsRead) {
+    ASSERT_EQ(m_sound.failLine, QString()) << m_ring.describe().toStdString();
+    for (const auto& [key, log] : m_sound.logs) ASSERT_TRUE(log.stored) << key.toStdString();
+    const std::vector<bd::RingUnit> all = units();
+    int named = 0, stored = 0;
+    std::vector<QString> wrong;
+    for (qint32 header : {m_ring.logs[m_ring.logs.size() - 2].header, m_ring.logs.back().header}) {
+        const GasRuns runs = gasRunsOf(all, header);
+        for (int slot = 0; slot < 6; ++slot) {
+            const qint32 record = runs.last[size_t(slot)];
+            if (record < 0) continue;
+            const int was = quint8(m_ring.bytes[record + 3 - kRing]);
+            for (int v = 0; v < 256; ++v) {
+                if (v == was) continue;
+                std::array<qint64, 6> counts = runs.count;
+                counts[size_t(slot)] += v - was;
+                qint64 fewest = counts[size_t(slot)], most = fewest;
+                for (int g = 0; g < 6; ++g) {
+                    if (runs.last[size_t(g)] < 0) continue;
+                    fewest = std::min(fewest, counts[size_t(g)]);
+                    most = std::max(most, counts[size_t(g)]);
+                }
+                const bool damage = v == 0 || most - fewest > 1;
+                const char run = char(v);
+                QString beyond;
+                const Outcome o = readChanged(record + 3, QByteArray(&run, 1), &beyond);
+                const bool isNamed = o == Outcome::Named;
+                named += isNamed;
+                stored += !isNamed;
+                if (isNamed != damage)
+                    wrong.push_back(
+                        QStringLiteral("%1h gas %2: %3 -> %4, %5")
+                            .arg(record + 3, 0, 16)
+                            .arg(slot)
+                            .arg(was)
+                            .arg(v)
+                            .arg(isNamed ? QStringLiteral("named") : QStringLiteral("not named")));
+            }
+        }
+    }
+    std::printf("%s: %d named, %d stored as read, %d wrong\n", kOpenLayouts[GetParam()].layout.name, named,
+                stored, int(wrong.size()));
+    for (const QString& w : wrong) std::printf("    %s\n", w.toUtf8().constData());
+    EXPECT_GT(named, 0);
+    EXPECT_GT(stored, 0);
+    EXPECT_TRUE(wrong.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OpenLogCountsSweepTest, ::testing::Range(0, int(std::size(kOpenLayouts))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kOpenLayouts[info.param].layout.name);
                          });
 
 }  // namespace

@@ -455,9 +455,9 @@ const char* nameOf(RecordChange c) {
 // True when the ring's decode takes the four bytes at `at` of a page as a data record and the walk
 // takes it as one of the log's: read in the page as the walk reads it.
 bool soundRecordOfLog(const QByteArray& page, int at, const records::LogHeader& log) {
-    std::vector<bd::RingUnit> units;
-    bd::DecodeIntervalPage(page, 0, units);
-    for (const bd::RingUnit& u : units)
+    bd::DecodedRing ring;
+    bd::DecodeIntervalPage(page, 0, ring);
+    for (const bd::RingUnit& u : ring.units)
         if (u.at == at)
             return u.unit == bd::IntervalUnit::Record && !records::IntervalRecordDamage(u.kind, u.run, log);
     return false;
@@ -537,8 +537,9 @@ enum class FieldChange {
     SummaryDate,            // a summary date or the last date into another date a calendar holds
     KindOfOneTag,           // a one-gas log's tag into its slot's of the other kind: the log's kind changed
     SummaryToUnsummarised,  // a trailer block's tag into that of a listed gas the trailer does not summarise
+    NumberToZero,           // a log number into 0: the instrument's count started again there
 };
-constexpr int kFieldChanges = 10;
+constexpr int kFieldChanges = 11;
 
 const char* nameOf(FieldChange c) {
     switch (c) {
@@ -562,6 +563,8 @@ const char* nameOf(FieldChange c) {
             return "a one-gas log's tag to its slot's of the other kind";
         case FieldChange::SummaryToUnsummarised:
             return "summary tag to an unsummarised listed gas's";
+        case FieldChange::NumberToZero:
+            return "log number to 0, a count started again";
     }
     return "?";
 }
@@ -587,6 +590,10 @@ FieldChange intervalHeaderChange(const Layout& l, qint32 address, quint8 value) 
     const auto layout = bd::HeaderLayoutAt(bytes, 0);
     const int at = address - head;
     if (!layout || at >= layout->end) return FieldChange::None;
+    if (at == 2 || at == 3) {
+        bytes[at] = char(value);
+        return bd::WordAt(bytes, 2) == 0 ? FieldChange::NumberToZero : FieldChange::None;
+    }
     std::array<bool, records::kGasSlots> listed{};
     for (qsizetype k = 0; k < layout->gasBlocks; ++k)
         listed[size_t(bd::GasSlotOfTag(quint8(bytes[layout->gasBlock(k)])))] = true;
@@ -972,6 +979,9 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
         for (size_t i = 0; i < log.sections[0].size(); ++i)
             if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
                 log.sections[0][i] = IntervalRecord::sample(int(i % 4), quint16(100 + i % 7), 1);
+    // A log without its trailer holds as many samples of each gas as the instrument wrote them.
+    for (IntervalLog& log : logs)
+        if (!log.trailer) log.balanceSamples();
     for (IntervalLog& log : logs) log.dateTrailerAsWritten();
     std::vector<std::pair<IntervalLog, qint32>> written;
     qint32 address = bd::kIntervalStart + 0x20;
@@ -1513,7 +1523,8 @@ protected:
                 if (const RecordChange c = recordChange(l, a, v); c != RecordChange::None)
                     ++r.recordChanges[size_t(c)];
                 else if (const FieldChange f = fieldChange(l, a, v);
-                         f != FieldChange::None && (!interval || namesAloneDiffer(sound, changed)))
+                         f != FieldChange::None &&
+                         (!interval || f == FieldChange::NumberToZero || namesAloneDiffer(sound, changed)))
                     ++r.fieldChanges[size_t(f)];
                 else
                     r.silent.push_back({a, was, v, difference(sound, changed) + recordNote(l, a, v)});

@@ -239,6 +239,24 @@ void IntervalLog::dateTrailerAsWritten() {
                                 end.time().minute(), end.time().second());
 }
 
+void IntervalLog::balanceSamples() {
+    std::array<qint64, 16> samples{};
+    for (const auto& section : sections)
+        for (const IntervalRecord& r : section)
+            if (r.b2 & 0x80) samples[r.b2 & 0x0F] += r.b3;
+    std::vector<int> listed;
+    for (const GasBlock& g : header.gases) listed.push_back((g.tag & 0x0F) - 2);  // 02h, 22h, 42h: slot 0
+    qint64 most = 0;
+    for (int slot : listed) most = std::max(most, samples[size_t(slot)]);
+    if (sections.empty()) sections.emplace_back();
+    for (int slot : listed)
+        for (qint64 missing = most - samples[size_t(slot)]; missing > 0;) {
+            const quint8 run = quint8(std::min<qint64>(missing, 200));
+            sections.back().push_back(IntervalRecord::sample(slot, 100, run));
+            missing -= run;
+        }
+}
+
 IntervalPlacement MemoryImageBuilder::placeIntervalLog(const IntervalLog& log, qint32 address) {
     if (address < dump::kIntervalStart ||
         address >= dump::kIntervalStart + dump::kRegionPages * dump::kPageSize)

@@ -119,6 +119,10 @@ struct IntervalLog {
     // The trailer's dates as the instrument writes them: the summary dates at the log's start, the
     // last date at its last sample (sample n is n intervals after the start, n counted per gas).
     void dateTrailerAsWritten();
+    // The runs that bring every gas the header lists to as many samples as the most sampled one,
+    // appended to the last section: the instrument samples every listed gas each interval, so a log
+    // without its trailer holds them too.
+    void balanceSamples();
 };
 
 // Where an interval log landed.

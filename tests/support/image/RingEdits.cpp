@@ -27,7 +27,7 @@ quint8 byteAt(const QByteArray& ring, qint32 at) {
 // The ring's units from the one at `from` on, round the ring, until `visit` says stop.
 template <class Visit>
 void unitsFrom(const QByteArray& ring, qint32 from, Visit visit) {
-    const std::vector<bd::RingUnit> units = bd::DecodeIntervalRing(ImageOfRing(ring));
+    const std::vector<bd::RingUnit> units = bd::DecodeRing(ImageOfRing(ring)).units;
     const auto start =
         std::find_if(units.begin(), units.end(), [&](const bd::RingUnit& u) { return u.at == from; });
     if (start == units.end()) return;
