@@ -20,20 +20,29 @@ bool followedAsWritten(QByteArrayView bytes, int end) {
 
 // A header laid out whole at `at`, whatever its mark and kind byte: gas blocks, a date a calendar
 // holds, and what the instrument writes after a header.
-bool headerShaped(QByteArrayView bytes, int at) {
-    const auto layout = HeaderLayoutAt(bytes, at);
-    if (!layout || layout->gasBlocks == 0) return false;
-    return BytesToDate(bytes, layout->date) != platform::kBadDate &&
-           followedAsWritten(bytes, int(layout->end));
+bool headerShapedAs(QByteArrayView bytes, const HeaderLayout& layout) {
+    if (layout.gasBlocks == 0) return false;
+    return BytesToDate(bytes, layout.date) != platform::kBadDate && followedAsWritten(bytes, int(layout.end));
 }
 
-// The layout of a trailer at `at` whose blocks are all tagged for a gas (with anyFirstTag the first
-// whatever its tag: the kind byte) and whose dates a calendar holds, read once; nothing otherwise.
+bool headerShaped(QByteArrayView bytes, int at) {
+    const auto layout = HeaderLayoutAt(bytes, at);
+    return layout && headerShapedAs(bytes, *layout);
+}
+
+// A trailer whose blocks are all tagged for a gas (with anyFirstTag the first whatever its tag: the
+// kind byte) and whose dates a calendar holds.
+bool taggedAndDatedFields(const RingTrailerFields& t, bool anyFirstTag) {
+    if (!t.laidOut || t.badDate) return false;
+    for (size_t k = 0; k < t.blocks.size(); ++k)
+        if (!(k == 0 && anyFirstTag) && !IsIntervalTrailerTag(t.blocks[k].tag)) return false;
+    return true;
+}
+
+// The layout of such a trailer at `at`, read once; nothing otherwise.
 std::optional<TrailerLayout> taggedAndDated(QByteArrayView bytes, int at, bool anyFirstTag) {
     const RingTrailerFields t = TrailerFieldsAt(bytes, at);
-    if (!t.laidOut || t.badDate) return std::nullopt;
-    for (size_t k = 0; k < t.blocks.size(); ++k)
-        if (!(k == 0 && anyFirstTag) && !IsIntervalTrailerTag(t.blocks[k].tag)) return std::nullopt;
+    if (!taggedAndDatedFields(t, anyFirstTag)) return std::nullopt;
     return t.layout;
 }
 
@@ -41,12 +50,6 @@ std::optional<TrailerLayout> taggedAndDated(QByteArrayView bytes, int at, bool a
 bool trailerShaped(QByteArrayView bytes, int at, bool anyFirstTag) {
     const auto t = taggedAndDated(bytes, at, anyFirstTag);
     return t && followedAsWritten(bytes, t->end);
-}
-
-// A trailer as the instrument writes it whatever follows it: every block tagged for a gas and every
-// date one a calendar holds. Bytes after it that are no unit are then damage of their own place.
-bool wholeTrailer(QByteArrayView bytes, int at) {
-    return taggedAndDated(bytes, at, false).has_value();
 }
 
 // A data record some log could hold: a sample of a gas slot (0-5) in a run of one or more, or an
@@ -101,8 +104,62 @@ private:
     std::vector<quint8> m_runs;
 };
 
-// What stands at `at`; `runs` the page's records-up-to-the-next-mark reading where the decode has it.
-PassedUnit passedUnitAt(QByteArrayView bytes, int at, const RecordRuns* runs);
+// The fields of the header at `at` laid out as `layout`.
+RingHeaderFields headerFieldsOf(QByteArrayView bytes, int at, const HeaderLayout& layout) {
+    RingHeaderFields h;
+    h.layout = layout;
+    h.laidOut = true;
+    h.sound = MarkAt(bytes, at) && IsHeaderKind(at8(bytes, at + kHeaderKindOffset));
+    for (qsizetype k = 0; k < layout.gasBlocks; ++k) {
+        const int slot = GasSlotOfTag(at8(bytes, layout.gasBlock(k)));
+        if (slot >= 0 && slot < 8) h.gases |= quint8(1u << slot);
+    }
+    h.date = BytesToDate(bytes, layout.date);
+    h.logNo = WordAt(bytes, at + 2);
+    h.interval = WordAt(bytes, at + kHeaderIntervalOffset);
+    return h;
+}
+
+// The fields of the trailer laid out as `layout`.
+RingTrailerFields trailerFieldsOf(QByteArrayView bytes, const TrailerLayout& layout) {
+    RingTrailerFields t;
+    t.layout = layout;
+    t.laidOut = true;
+    t.blocks.reserve(size_t(t.layout.blocks));
+    for (int k = 0; k < t.layout.blocks; ++k) {
+        const int p = t.layout.block(k);
+        RingTrailerBlock b;
+        b.tag = at8(bytes, p);
+        b.avg = WordAt(bytes, p + 1);
+        b.max = WordAt(bytes, p + 3);
+        b.maxDate = TrailerDateAt(bytes, p + 5);
+        b.min = WordAt(bytes, p + 11);
+        b.minDate = TrailerDateAt(bytes, p + 13);
+        t.badDate = t.badDate || !b.maxDate.sound || !b.minDate.sound;
+        t.blocks.push_back(b);
+    }
+    t.last = TrailerDateAt(bytes, t.layout.last);
+    t.badDate = t.badDate || !t.last.sound;
+    return t;
+}
+
+// Where the trailer laid out as `t` ends, or -1: an end tag read where a block's tag was is followed
+// by the bytes of what came after.
+int trailerEndOf(QByteArrayView bytes, const TrailerLayout& t) {
+    if (!followedAsWritten(bytes, t.end) && DamagedIntervalUnitAt(bytes, t.end) == DamagedUnit::None)
+        return -1;
+    return t.end;
+}
+
+// The fields of the unit the decode told, from the layout it was told by.
+struct Carried {
+    std::optional<RingHeaderFields> header;
+    std::optional<RingTrailerFields> trailer;
+};
+
+// What stands at `at`; `runs` the page's records-up-to-the-next-mark reading where the decode has it,
+// `carried` where it keeps a sound header's or trailer's fields.
+PassedUnit passedUnitAt(QByteArrayView bytes, int at, const RecordRuns* runs, Carried* carried);
 
 }  // namespace
 
@@ -136,49 +193,17 @@ DamagedUnit DamagedIntervalUnitAt(QByteArrayView bytes, int at) {
 int IntervalTrailerEnd(QByteArrayView bytes, int at) {
     TrailerLayout t;
     if (!IntervalTrailerLayout(bytes, at, t)) return -1;
-    // An end tag read where a block's tag was is followed by the bytes of what came after.
-    if (!followedAsWritten(bytes, t.end) && DamagedIntervalUnitAt(bytes, t.end) == DamagedUnit::None)
-        return -1;
-    return t.end;
+    return trailerEndOf(bytes, t);
 }
 
 RingHeaderFields HeaderFieldsAt(QByteArrayView bytes, int at) {
-    RingHeaderFields h;
     const auto layout = HeaderLayoutAt(bytes, at);
-    if (!layout) return h;
-    h.layout = *layout;
-    h.laidOut = true;
-    h.sound = MarkAt(bytes, at) && IsHeaderKind(at8(bytes, at + kHeaderKindOffset));
-    for (qsizetype k = 0; k < layout->gasBlocks; ++k) {
-        const int slot = GasSlotOfTag(at8(bytes, layout->gasBlock(k)));
-        if (slot >= 0 && slot < 8) h.gases |= quint8(1u << slot);
-    }
-    h.date = BytesToDate(bytes, layout->date);
-    h.logNo = WordAt(bytes, at + 2);
-    h.interval = WordAt(bytes, at + kHeaderIntervalOffset);
-    return h;
+    return layout ? headerFieldsOf(bytes, at, *layout) : RingHeaderFields{};
 }
 
 RingTrailerFields TrailerFieldsAt(QByteArrayView bytes, int at) {
-    RingTrailerFields t;
-    if (!IntervalTrailerLayout(bytes, at, t.layout)) return t;
-    t.laidOut = true;
-    t.blocks.reserve(size_t(t.layout.blocks));
-    for (int k = 0; k < t.layout.blocks; ++k) {
-        const int p = t.layout.block(k);
-        RingTrailerBlock b;
-        b.tag = at8(bytes, p);
-        b.avg = WordAt(bytes, p + 1);
-        b.max = WordAt(bytes, p + 3);
-        b.maxDate = TrailerDateAt(bytes, p + 5);
-        b.min = WordAt(bytes, p + 11);
-        b.minDate = TrailerDateAt(bytes, p + 13);
-        t.badDate = t.badDate || !b.maxDate.sound || !b.minDate.sound;
-        t.blocks.push_back(b);
-    }
-    t.last = TrailerDateAt(bytes, t.layout.last);
-    t.badDate = t.badDate || !t.last.sound;
-    return t;
+    TrailerLayout layout;
+    return IntervalTrailerLayout(bytes, at, layout) ? trailerFieldsOf(bytes, layout) : RingTrailerFields{};
 }
 
 TrailerGases GasesOfTrailer(const RingTrailerFields& trailer, unsigned listed) {
@@ -199,23 +224,38 @@ TrailerGases GasesOfTrailer(const RingTrailerFields& trailer, unsigned listed) {
 }
 
 PassedUnit PassedIntervalUnitAt(QByteArrayView bytes, int at) {
-    return passedUnitAt(bytes, at, nullptr);
+    return passedUnitAt(bytes, at, nullptr, nullptr);
 }
 
 namespace {
 
-PassedUnit passedUnitAt(QByteArrayView bytes, int at, const RecordRuns* runs) {
+PassedUnit passedUnitAt(QByteArrayView bytes, int at, const RecordRuns* runs, Carried* carried) {
     const auto recordsFrom = [&](int from) {
         return runs ? runs->from(from) : recordsOfSomeLogFrom(bytes, from);
     };
     const GridStep step = IntervalGridStep(bytes, at);
     if (step.unit == GridUnit::BlankRest) return {IntervalUnit::BlankRest};
+    // The mark of a Header or Trailer step is whole and its kind byte a header's or a trailer's: only
+    // what is laid out after it tells a unit whose kind byte was changed to the other's.
     if (step.unit == GridUnit::Header) {
-        // A trailer whose kind byte reads as a header's, shown by what is laid out after it.
-        if (DamagedIntervalUnitAt(bytes, at) != DamagedUnit::Trailer)
+        if (headerShapedAs(bytes, step.header) || !trailerShaped(bytes, at, true)) {
+            if (carried) carried->header = headerFieldsOf(bytes, at, step.header);
             return {IntervalUnit::Header, int(step.next)};
+        }
         const int end = IntervalTrailerEnd(bytes, at);
         return end < 0 ? PassedUnit{IntervalUnit::Damaged} : PassedUnit{IntervalUnit::DamagedTrailer, end};
+    }
+    if (step.unit == GridUnit::Trailer) {
+        RingTrailerFields fields = trailerFieldsOf(bytes, step.trailer);
+        // Whole: as the instrument writes it whatever follows it. Bytes after it that are no unit are
+        // then damage of their own place.
+        const bool whole = taggedAndDatedFields(fields, false);
+        if (!(whole && followedAsWritten(bytes, step.trailer.end)) && headerShaped(bytes, at))
+            return {IntervalUnit::DamagedHeader, IntervalHeaderEnd(bytes, at)};
+        // An end tag read where a block's tag was leaves the trailer without its end.
+        if (trailerEndOf(bytes, step.trailer) < 0 && !whole) return {IntervalUnit::Damaged};
+        if (carried) carried->trailer = std::move(fields);
+        return {IntervalUnit::Trailer, int(step.next)};
     }
     // Sound records stand first, as in a data section.
     if (step.unit == GridUnit::SectionMark && recordsFrom(int(step.next)))
@@ -243,10 +283,6 @@ PassedUnit passedUnitAt(QByteArrayView bytes, int at, const RecordRuns* runs) {
     switch (step.unit) {
         case GridUnit::SectionMark:
             return {IntervalUnit::SectionMark, int(step.next)};
-        case GridUnit::Trailer:
-            // An end tag read where a block's tag was leaves the trailer without its end.
-            if (IntervalTrailerEnd(bytes, at) < 0 && !wholeTrailer(bytes, at)) return {IntervalUnit::Damaged};
-            return {IntervalUnit::Trailer, int(step.next)};
         default:
             return {IntervalUnit::Damaged};
     }
@@ -274,20 +310,21 @@ Opening openingAt(QByteArrayView bytes, int at) {
     return at8(bytes, at) == kErased ? Opening::Erased : Opening::Other;
 }
 
-// The fields of the unit `u` read from `bytes`, its page.
-void readFields(QByteArrayView bytes, RingUnit& u, DecodedRing& ring) {
+// The fields of the unit `u` read from `bytes`, its page, or those the decode carried.
+void readFields(QByteArrayView bytes, RingUnit& u, DecodedRing& ring, Carried& carried) {
     const int at = u.at % kPageSize;
     u.opening = openingAt(bytes, at);
     switch (u.unit) {
         case IntervalUnit::Header:
         case IntervalUnit::DamagedHeader:
             u.fields = qint32(ring.headers.size());
-            ring.headers.push_back(HeaderFieldsAt(bytes, at));
+            ring.headers.push_back(carried.header ? std::move(*carried.header) : HeaderFieldsAt(bytes, at));
             break;
         case IntervalUnit::Trailer:
         case IntervalUnit::DamagedTrailer:
             u.fields = qint32(ring.trailers.size());
-            ring.trailers.push_back(TrailerFieldsAt(bytes, at));
+            ring.trailers.push_back(carried.trailer ? std::move(*carried.trailer)
+                                                    : TrailerFieldsAt(bytes, at));
             break;
         case IntervalUnit::Record:
         case IntervalUnit::DamagedRecord:
@@ -334,7 +371,8 @@ void DecodeIntervalPage(QByteArrayView image, qint32 page, DecodedRing& ring) {
             at += kIntervalRecordSize;
             continue;
         }
-        const PassedUnit u = passedUnitAt(bytes, at, &runs);
+        Carried carried;
+        const PassedUnit u = passedUnitAt(bytes, at, &runs, &carried);
         int end = u.next;
         if (u.unit == IntervalUnit::BlankRest) end = kPageSize;
         RingUnit unit{u.unit, page + at, page + end};
@@ -344,7 +382,7 @@ void DecodeIntervalPage(QByteArrayView image, qint32 page, DecodedRing& ring) {
             end = header < 0 ? kPageSize : header;
             unit = {IntervalUnit::Damaged, page + at, page + end};
         }
-        readFields(bytes, unit, ring);
+        readFields(bytes, unit, ring, carried);
         ring.units.push_back(unit);
         at = end;
     }

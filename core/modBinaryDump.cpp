@@ -221,22 +221,39 @@ TrailerDate TrailerDateAt(QByteArrayView bytes, qsizetype at) {
     return {date, date != platform::kBadDate};
 }
 
+namespace {
+
+GridStep gridStep(GridUnit unit, qsizetype next) {
+    GridStep step;
+    step.unit = unit;
+    step.next = next;
+    return step;
+}
+
+}  // namespace
+
 GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at) {
-    if (at >= bytes.size() || ErasedFrom(bytes, at)) return {GridUnit::BlankRest};
+    if (at >= bytes.size() || ErasedFrom(bytes, at)) return gridStep(GridUnit::BlankRest, -1);
     if (!MarkAt(bytes, at))
-        return IsIntervalRecordAt(bytes, at) ? GridStep{GridUnit::Record, at + kIntervalRecordSize}
+        return IsIntervalRecordAt(bytes, at) ? gridStep(GridUnit::Record, at + kIntervalRecordSize)
                                              : GridStep{};
     if (!InRange(bytes, at, kHeaderKindOffset + 1)) return {};
     const quint8 kind = quint8(bytes[at + kHeaderKindOffset]);
     if (IsHeaderKind(kind)) {
         const auto layout = HeaderLayoutAt(bytes, at);
-        return layout ? GridStep{GridUnit::Header, layout->end} : GridStep{};
+        if (!layout) return {};
+        GridStep step = gridStep(GridUnit::Header, layout->end);
+        step.header = *layout;
+        return step;
     }
     if (IsIntervalTrailerTag(kind)) {
-        TrailerLayout t;
-        return IntervalTrailerLayout(bytes, at, t) ? GridStep{GridUnit::Trailer, t.end} : GridStep{};
+        GridStep step;
+        if (!IntervalTrailerLayout(bytes, at, step.trailer)) return {};
+        step.unit = GridUnit::Trailer;
+        step.next = step.trailer.end;
+        return step;
     }
-    if (IsIntervalRecordKind(kind)) return {GridUnit::SectionMark, at + kIntervalMarkSize};
+    if (IsIntervalRecordKind(kind)) return gridStep(GridUnit::SectionMark, at + kIntervalMarkSize);
     return {};
 }
 

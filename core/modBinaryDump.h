@@ -199,9 +199,12 @@ TrailerDate TrailerDateAt(QByteArrayView bytes, qsizetype at);
 // kind, a unit that runs past the read, four bytes that are no record. BlankRest (next -1): FFh to
 // the end of the read, or its end.
 enum class GridUnit { Header, SectionMark, Record, Trailer, BlankRest, Unknown };
+// A Header's or a Trailer's step carries the layout it was told by, so that none lays it out again.
 struct GridStep {
     GridUnit unit = GridUnit::Unknown;
     qsizetype next = -1;
+    HeaderLayout header;    // with Header
+    TrailerLayout trailer;  // with Trailer
 };
 GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at);
 

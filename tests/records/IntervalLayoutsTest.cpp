@@ -1,8 +1,8 @@
-// How often an import of a sound full interval ring lays out each header and trailer: the ring's
-// decode lays them out, and the range, the seam and the walk take their fields from it, laying out
-// none again. The functions that lay a header or a trailer out (a header's and a trailer's layout, and
-// the grid's step over a mark, which lays out the unit it steps over) are wrapped at link time
-// (tests/records/CMakeLists.txt) and count each call by the place in the image it lays out.
+// How often an import of a sound full interval ring lays out each header and trailer: once, in the
+// ring's decode, which carries the layout on to the unit's fields; the range, the seam and the walk
+// take their fields from it, laying out none again. The two functions that lay a header or a trailer
+// out are wrapped at link time (tests/records/CMakeLists.txt) and count each call by the place in the
+// image it lays out.
 
 #include <cstdio>
 #include <map>
@@ -29,8 +29,8 @@ void counted(QByteArrayView bytes, qsizetype at) {
 
 }  // namespace
 
-// The wrapped functions (their mangled names: modBinaryDump::HeaderLayoutAt, IntervalTrailerLayout
-// and IntervalGridStep).
+// The wrapped functions (their mangled names: modBinaryDump::HeaderLayoutAt and
+// IntervalTrailerLayout).
 extern "C" {
 std::optional<bd::HeaderLayout> __real__ZN13modBinaryDump14HeaderLayoutAtE14QByteArrayViewxb(QByteArrayView,
                                                                                              qsizetype, bool);
@@ -47,13 +47,6 @@ bool __wrap__ZN13modBinaryDump21IntervalTrailerLayoutE14QByteArrayViewxRNS_13Tra
     return __real__ZN13modBinaryDump21IntervalTrailerLayoutE14QByteArrayViewxRNS_13TrailerLayoutE(bytes, at,
                                                                                                   layout);
 }
-bd::GridStep __real__ZN13modBinaryDump16IntervalGridStepE14QByteArrayViewx(QByteArrayView, qsizetype);
-bd::GridStep __wrap__ZN13modBinaryDump16IntervalGridStepE14QByteArrayViewx(QByteArrayView bytes,
-                                                                           qsizetype at) {
-    const bd::GridStep step = __real__ZN13modBinaryDump16IntervalGridStepE14QByteArrayViewx(bytes, at);
-    if (step.unit == bd::GridUnit::Header || step.unit == bd::GridUnit::Trailer) counted(bytes, at);
-    return step;
-}
 }
 
 namespace {
@@ -65,7 +58,7 @@ struct PerUnit {
 
 class IntervalLayoutsTest : public RecordsDbTest {};
 
-TEST_F(IntervalLayoutsTest, AnImportLaysOutEachHeaderAndTrailerNoMoreThanTheDecodeDoes) {
+TEST_F(IntervalLayoutsTest, AnImportLaysOutEachHeaderAndTrailerOnce) {
     const testimage::Ring ring =
         testimage::IntervalRingWriter(7).full({.newestStop = testimage::FullRingWish::Stop::WithRoom});
     testimage::MemoryImageBuilder b;
@@ -90,8 +83,10 @@ TEST_F(IntervalLayoutsTest, AnImportLaysOutEachHeaderAndTrailerNoMoreThanTheDeco
         per.most = std::max(per.most, n);
         ++units;
     }
-    ASSERT_GT(decode[bd::IntervalUnit::Header].most, 0);
-    ASSERT_GT(decode[bd::IntervalUnit::Trailer].most, 0);
+    for (const bd::IntervalUnit kind : {bd::IntervalUnit::Header, bd::IntervalUnit::Trailer}) {
+        EXPECT_EQ(decode[kind].fewest, 1) << "unit kind " << int(kind);
+        EXPECT_EQ(decode[kind].most, 1) << "unit kind " << int(kind);
+    }
     int decodeTotal = 0;
     for (const auto& [at, n] : decodeLayouts) decodeTotal += n;
 
@@ -111,7 +106,7 @@ TEST_F(IntervalLayoutsTest, AnImportLaysOutEachHeaderAndTrailerNoMoreThanTheDeco
     }
     EXPECT_EQ(int(g_layouts.size()), units) << "places laid out";
     EXPECT_EQ(importTotal, decodeTotal) << "the range, the seam and the walk lay out nothing again";
-    EXPECT_EQ(most, std::max(decode[bd::IntervalUnit::Header].most, decode[bd::IntervalUnit::Trailer].most));
+    EXPECT_EQ(most, 1);
 
     const auto text = [](const PerUnit& p) { return QString("%1 to %2").arg(p.fewest).arg(p.most); };
     RecordProperty("layouts_per_header", text(decode[bd::IntervalUnit::Header]).toStdString());
