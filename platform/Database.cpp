@@ -32,7 +32,9 @@ std::unique_ptr<SQLite::Database> prepared(std::unique_ptr<SQLite::Database> db)
         db->exec("PRAGMA journal_mode=TRUNCATE");
         db->exec("PRAGMA synchronous=FULL");
     } catch (const SQLite::Exception& e) {
-        qCWarning(lcCaught) << "database journal mode not set:" << e.what();
+        // A file that is no database is told once, by the statement that fails on it.
+        if (e.getErrorCode() != SQLITE_NOTADB)
+            qCWarning(lcCaught) << "database journal mode not set:" << e.what();
     }
     return db;
 }
