@@ -14,12 +14,12 @@ void IntervalTrendSink::open(clsInterval& log) {
     m_storedAlready = false;
     if (!m_created.contains(path)) {
         m_barred = log.TrendFileOfAnotherLog(m_db);
-        const bool stored = !m_barred && log.CheckDuplicate(m_db);
+        const auto stored = m_barred ? clsInterval::StoredCopy::None : log.StoredSamples(m_db);
         // A log stored before keeps the file its sound read wrote: a read struck by damage later
         // must not write over it. A file a power cut left short was never written whole: it counts
         // for nothing, and this read writes it again as though it were missing.
-        m_storedAlready = stored && log.StoredSamplesWhole(m_db);
-        if (stored && !m_storedAlready) {
+        m_storedAlready = stored == clsInterval::StoredCopy::Whole;
+        if (stored == clsInterval::StoredCopy::NotWhole) {
             log.setSamplesWrittenAgain(true);
             TakeAwayTrendFile(path);
         }

@@ -359,21 +359,23 @@ bool clsInterval::CheckDuplicate(records::DatabaseOnce& db) const {
     return LogHeadExists(db, m_header, logType());
 }
 
-bool clsInterval::StoredSamplesWhole(records::DatabaseOnce& once) const {
-    const QFileInfo file(TrendFilePath());
+clsInterval::StoredCopy clsInterval::StoredSamples(records::DatabaseOnce& once) const {
     platform::Database* db = once.get();
-    if (!db || !file.isFile()) return false;
+    if (!db) return StoredCopy::None;
     static const QString kSql = QStringLiteral(
         "SELECT Dcount, (SELECT COUNT(*) FROM Interval_Event WHERE RelNo=Log_Head.SeqNo) AS Events "
-        "FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?");
+        "FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=? LIMIT 1");
     const platform::RecordSet rs = QueryPrepared(
         *db, kSql,
         {platform::SqlDate{m_header.Dates}, modMain::DashIfBlank(m_header.UserID, 0),
          modMain::DashIfBlank(m_header.StationID, 1), modMain::DashIfBlank(m_header.SerialNo, 2), logType()});
+    if (rs.rowCount() == 0) return StoredCopy::None;
+    const QFileInfo file(TrendFilePath());
+    if (!file.isFile()) return StoredCopy::NotWhole;
     // Counted as the store counts them.
     const qint32 counted = platform::toIntHalfEven(double(file.size()) / kTrendRecordSize +
                                                    rs.toInt(0, QStringLiteral("Events")));
-    return rs.rowCount() > 0 && counted == rs.toInt(0, QStringLiteral("Dcount"));
+    return counted == rs.toInt(0, QStringLiteral("Dcount")) ? StoredCopy::Whole : StoredCopy::NotWhole;
 }
 
 void clsInterval::Update() {

@@ -128,10 +128,11 @@ public:
     // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
     bool MadeTrendFile() const { return m_madeTrendFile; }
     void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
-    // True when the copy stored before has its trend file whole on the disk: there, with as many
-    // records as its row counts (Dcount less its events). A power cut before the file reached the disk
-    // leaves it short or empty while the row stays.
-    bool StoredSamplesWhole(records::DatabaseOnce& db) const;
+    // Whether a copy is stored (CheckDuplicate's question) and, if so, whether its trend file is whole
+    // on the disk: there, with as many records as its row counts (Dcount less its events). A power cut
+    // before the file reached the disk leaves it short or empty while the row stays. One look-up.
+    enum class StoredCopy { None, Whole, NotWhole };
+    StoredCopy StoredSamples(records::DatabaseOnce& db) const;
     // Set by the walk that writes again the samples of a log stored before whose file was not whole;
     // ClearDatas leaves it, as MadeTrendFile.
     bool SamplesWrittenAgain() const { return m_samplesWrittenAgain; }
