@@ -19,6 +19,7 @@
 #include "core/modMain.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
+#include "platform/VbFormat.h"
 
 namespace modTrendFile {
 
@@ -198,6 +199,27 @@ float ReadTrendValue(qint32 n, QIODevice& file, int gas) {
     char value4[4] = {0, 0, 0, 0};
     if (at + 4 <= file.size() && file.seek(at)) file.read(value4, 4);
     return FromStoredValue(getFloat(value4));
+}
+
+qint32 TrendRecordsOf(qint64 length) {
+    return platform::toIntHalfEven(double(length) / kRecordSize);
+}
+
+std::optional<StoredRecord> ReadStoredRecord(QIODevice& file, qint32 n) {
+    if (n < 1 || recordOffset(n + 1) > file.size() || !file.seek(recordOffset(n))) return std::nullopt;
+    char bytes[kRecordSize];
+    if (file.read(bytes, kRecordSize) != kRecordSize) return std::nullopt;
+    StoredRecord r;
+    r.date = getDouble(bytes);
+    for (int g = 0; g < kGasCount; ++g) r.stored[size_t(g)] = getFloat(bytes + 8 + 4 * g);
+    return r;
+}
+
+bool WrittenBySample(const StoredRecord& record) {
+    const auto& v = record.stored;
+    return platform::isCalendarDate(record.date) &&
+           std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); }) &&
+           std::any_of(v.begin(), v.end(), [](float x) { return x != 0.0f; });
 }
 
 QString StarToUnderscore(const QString& text) {

@@ -40,6 +40,30 @@ bool WriteTrendValue(qint32 n, QIODevice& file, int gas, float value, platform::
 // of the file reads as never written (-101).
 float ReadTrendValue(qint32 n, QIODevice& file, int gas);
 
+// ---- What the writers leave
+// Every write ends the file on a whole record: WriteTrendValue pads the file to the end of the record
+// it writes, TrendFileWriter writes whole records and leaves a gap as zeros. A file of n records
+// written whole is therefore exactly n x 28 bytes long; any other length (a file cut a few bytes into
+// its last record) is not one the writers left.
+constexpr qint64 TrendFileLength(qint32 records) {
+    return qint64(records) * kRecordSize;
+}
+// The records a file of that length counts for its log's head row: length / 28, halves to even
+// (exact for every length TrendFileLength gives).
+qint32 TrendRecordsOf(qint64 length);
+
+// One record as its bytes hold it: its date and the five singles as stored (0 where never written).
+struct StoredRecord {
+    platform::OleDate date = 0.0;
+    std::array<float, kGasCount> stored{};
+};
+// Record n (from 1) of an open trend file; nothing when the file holds no whole record n.
+std::optional<StoredRecord> ReadStoredRecord(QIODevice& file, qint32 n);
+// True when the record is one a sample's write leaves: a calendar date, every value a number, and at
+// least one value written (the sample's own; 0 is stored as -100). Zeros throughout, what a lost
+// write leaves, are not.
+bool WrittenBySample(const StoredRecord& record);
+
 // The text with every "*" replaced by "_".
 QString StarToUnderscore(const QString& text);
 

@@ -16,8 +16,9 @@ void IntervalTrendSink::open(clsInterval& log) {
         m_barred = log.TrendFileOfAnotherLog(m_db);
         const auto stored = m_barred ? clsInterval::StoredCopy::None : log.StoredSamples(m_db);
         // A log stored before keeps the file its sound read wrote: a read struck by damage later
-        // must not write over it. A file a power cut left short was never written whole: it counts
-        // for nothing, and this read writes it again as though it were missing.
+        // must not write over it. A file a power cut left short, or a disk that lost writes left as
+        // zeros, is not whole: it counts for nothing, and this read writes it again as though it
+        // were missing.
         m_storedAlready = stored == clsInterval::StoredCopy::Whole;
         if (stored == clsInterval::StoredCopy::NotWhole) {
             log.setSamplesWrittenAgain(true);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -218,7 +219,28 @@ qint32 TrendRecordCount(const QString& path) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot open trend file " + path.toStdString());
-    return platform::toIntHalfEven(double(file.size()) / kTrendRecordSize);
+    return modTrendFile::TrendRecordsOf(file.size());
+}
+
+bool TrendFileWhole(const QString& path, qint32 records, OleDate start, qint32 interval) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() != modTrendFile::TrendFileLength(records)) return false;
+    if (records <= 0) return true;
+    try {
+        const SecondClock clock(start);
+        const qint64 span = qint64(records) * interval;
+        // Record n of the log is dated n intervals after its start: none lies outside its span.
+        const auto written = [&](qint32 n) {
+            const auto r = modTrendFile::ReadStoredRecord(file, n);
+            if (!r || !modTrendFile::WrittenBySample(*r)) return false;
+            const qint64 after = SecondClock(r->date).seconds() - clock.seconds();
+            return after >= std::min<qint64>(0, span) && after <= std::max<qint64>(0, span);
+        };
+        return written(1) && (records == 1 || written(records));
+    } catch (const DamagedLogError&) {
+        return false;  // a start no sample can be dated from
+    }
 }
 
 void TrendFilesOnDiskBeforeCommit() {

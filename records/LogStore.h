@@ -97,10 +97,16 @@ platform::SeqNumber InsertLogHead(platform::Database& db, const LogHeader& h, in
 QString GeneralNumber(float value);
 
 // ---- Trend files
-inline constexpr int kTrendRecordSize = 28;
-
-// File length / 28, halves to even. Throws std::runtime_error when the file cannot be opened.
+// The records the head row counts for the file: modTrendFile::TrendRecordsOf its length. Throws
+// std::runtime_error when the file cannot be opened.
 qint32 TrendRecordCount(const QString& path);
+// True when the trend file at path is whole for a log stored with `records` records that started at
+// `start` with samples `interval` seconds apart: exactly modTrendFile::TrendFileLength(records) long,
+// and its first and last records written by samples of that log (modTrendFile::WrittenBySample), dated
+// within its span, from its start through `records` intervals. What a power cut or a disk that lost
+// writes it reported done leaves (a file missing, short, or of zeros at its length, throughout or in
+// its last page) is not whole; the length alone cannot tell the zeros. Two reads of one record each.
+bool TrendFileWhole(const QString& path, qint32 records, platform::OleDate start, qint32 interval);
 // Every trend file written so far, and every folder whose entries changed with them, on the disk: a log
 // counts as stored only with its samples there, so this comes before the commit that stores it (a power
 // cut after the commit would otherwise leave rows whose samples never reached the disk). Throws

@@ -1,7 +1,6 @@
 #include "records/clsInterval.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <array>
 #include <stdexcept>
@@ -363,19 +362,19 @@ clsInterval::StoredCopy clsInterval::StoredSamples(records::DatabaseOnce& once) 
     platform::Database* db = once.get();
     if (!db) return StoredCopy::None;
     static const QString kSql = QStringLiteral(
-        "SELECT Dcount, (SELECT COUNT(*) FROM Interval_Event WHERE RelNo=Log_Head.SeqNo) AS Events "
+        "SELECT Dcount, Interval, (SELECT COUNT(*) FROM Interval_Event WHERE RelNo=Log_Head.SeqNo) AS Events "
         "FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=? LIMIT 1");
     const platform::RecordSet rs = QueryPrepared(
         *db, kSql,
         {platform::SqlDate{m_header.Dates}, modMain::DashIfBlank(m_header.UserID, 0),
          modMain::DashIfBlank(m_header.StationID, 1), modMain::DashIfBlank(m_header.SerialNo, 2), logType()});
     if (rs.rowCount() == 0) return StoredCopy::None;
-    const QFileInfo file(TrendFilePath());
-    if (!file.isFile()) return StoredCopy::NotWhole;
-    // Counted as the store counts them.
-    const qint32 counted = platform::toIntHalfEven(double(file.size()) / kTrendRecordSize +
-                                                   rs.toInt(0, QStringLiteral("Events")));
-    return counted == rs.toInt(0, QStringLiteral("Dcount")) ? StoredCopy::Whole : StoredCopy::NotWhole;
+    // The records the store counted: its Dcount less its events.
+    const qint32 records = IntOr(rs, 0, QStringLiteral("Dcount"), 0) - rs.toInt(0, QStringLiteral("Events"));
+    return TrendFileWhole(TrendFilePath(), records, m_header.Dates,
+                          IntOr(rs, 0, QStringLiteral("Interval"), 0))
+               ? StoredCopy::Whole
+               : StoredCopy::NotWhole;
 }
 
 void clsInterval::Update() {
@@ -402,8 +401,7 @@ void clsInterval::storeRows(platform::Database& db) {
     // A header followed straight by its trailer never made a trend file: it counts its events alone.
     const QString trendPath = TrendFilePath();
     if (!m_header.Names.isEmpty() && QFile::exists(trendPath))
-        m_header.Dcount =
-            platform::toIntHalfEven(double(QFile(trendPath).size()) / kTrendRecordSize + m_eventCount);
+        m_header.Dcount = TrendRecordCount(trendPath) + m_eventCount;
     else
         m_header.Dcount = m_eventCount;
 

@@ -129,8 +129,10 @@ public:
     bool MadeTrendFile() const { return m_madeTrendFile; }
     void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
     // Whether a copy is stored (CheckDuplicate's question) and, if so, whether its trend file is whole
-    // on the disk: there, with as many records as its row counts (Dcount less its events). A power cut
-    // before the file reached the disk leaves it short or empty while the row stays. One look-up.
+    // on the disk (records::TrendFileWhole): exactly as long as the records its row counts (Dcount less
+    // its events), its first and last records this log's samples. A power cut before the file reached
+    // the disk, or a disk that lost writes, leaves it short, empty or zeros while the row stays. One
+    // look-up and two record reads.
     enum class StoredCopy { None, Whole, NotWhole };
     StoredCopy StoredSamples(records::DatabaseOnce& db) const;
     // Set by the walk that writes again the samples of a log stored before whose file was not whole;

@@ -1,0 +1,125 @@
+// When a stored interval log counts as whole on the disk: its trend file exactly as long as the records
+// its head row counts, and its first and last records samples of that log. Anything a power cut or a
+// disk that lost writes leaves (a file short by a few bytes, missing, empty, zeros at its length) is
+// not: the next read writes it again, and after that read the one stored copy is whole.
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <functional>
+
+#include "TrendTestSupport.h"
+#include "core/modTrendFile.h"
+#include "records/LogBatch.h"
+#include "records/clsIntervals.h"
+#include "tests/download/EveryKindImage.h"
+
+using namespace testimage;
+namespace tf = modTrendFile;
+
+namespace {
+
+constexpr qint64 kPage = 4096;
+
+// One closed interval log of four gases with events: a trend file of several pages.
+QByteArray oneLogImage() {
+    MemoryImageBuilder b;
+    b.placeIntervalLogs({everykind::intervalLog(0, 1200)});
+    return b.image();
+}
+
+bool zeroBytes(const QString& path, qint64 from, qint64 to) {
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(from) && f.write(QByteArray(to - from, '\0')) == to - from;
+}
+
+}  // namespace
+
+class StoredTrendFileTest : public TrendRecordsTest {
+protected:
+    // Reads the image and stores what it read: the logs the read wrote again, by start.
+    std::vector<records::RewrittenLog> readAndStore() {
+        clsIntervals logs;
+        logs.ReadBinaryLog(imagePath);
+        EXPECT_EQ(logs.Count(), 1);
+        EXPECT_TRUE(records::StoreEachLog(logs, instrument,
+                                          [](auto& log, platform::Database& db) { log.StoreInto(db); }));
+        return logs.WrittenAgain();
+    }
+    // Whether the stored copy of the log counts as whole, as the next read asks before it writes.
+    static clsInterval::StoredCopy storedCopy(const clsInterval& log) {
+        records::DatabaseOnce db(modMain::DatabasePath);
+        return log.StoredSamples(db);
+    }
+};
+
+TEST_F(StoredTrendFileTest, OnlyAFileOfExactlyItsCountedLengthWithItsOwnFirstAndLastRecordsIsWhole) {
+    freshImage(oneLogImage());
+    ASSERT_TRUE(readAndStore().empty());
+    // The log as a read finds it, asked below without a walk that would write its file.
+    clsIntervals parsed;
+    parsed.ReadBinaryLog(imagePath);
+    ASSERT_EQ(parsed.Count(), 1);
+    const clsInterval& log = *parsed.Item(1);
+    const QString path = log.TrendFilePath();
+    const QByteArray sound = fileBytes(path);
+    const qint64 size = sound.size();
+    ASSERT_EQ(size % tf::kRecordSize, 0);
+    ASSERT_GT(size, kPage);  // a last page apart from the first
+    const qint32 records = qint32(size / tf::kRecordSize);
+    const platform::RecordSet head = rows(QStringLiteral("SELECT Dcount, Dates, Interval FROM Log_Head"));
+    ASSERT_EQ(head.rowCount(), 1);
+    const platform::OleDate start = head.toDate(0, QStringLiteral("Dates"));
+    const qint32 interval = head.toInt(0, QStringLiteral("Interval"));
+    // The store counts the file's records, the check wants exactly that length back.
+    EXPECT_EQ(tf::TrendRecordsOf(size), records);
+    EXPECT_EQ(tf::TrendFileLength(records), size);
+    EXPECT_TRUE(records::TrendFileWhole(path, records, start, interval));
+
+    // The last record dated one interval past the log's span.
+    QByteArray lateLast = sound;
+    const double late = records::SecondClock(start).after(qint64(records + 1) * interval);
+    std::memcpy(lateLast.data() + size - tf::kRecordSize, &late, sizeof late);
+
+    struct Case {
+        const char* name;
+        std::function<bool()> damage;  // false when the damage could not be made
+        bool whole;
+    };
+    const qint64 lastPage = (size - 1) / kPage * kPage;
+    const Case cases[] = {
+        {"sound", [] { return true; }, true},
+        {"short by 4 bytes", [&] { return QFile::resize(path, size - 4); }, false},
+        {"short by 12 bytes", [&] { return QFile::resize(path, size - 12); }, false},
+        {"short by a record", [&] { return QFile::resize(path, size - tf::kRecordSize); }, false},
+        {"4 bytes over", [&] { return QFile::resize(path, size + 4); }, false},
+        {"empty", [&] { return QFile::resize(path, 0); }, false},
+        {"missing", [&] { return QFile::remove(path); }, false},
+        {"zeros throughout", [&] { return zeroBytes(path, 0, size); }, false},
+        {"zeros in the last page", [&] { return zeroBytes(path, lastPage, size); }, false},
+        {"zeros in the first page", [&] { return zeroBytes(path, 0, kPage); }, false},
+        {"the last record past the log's span",
+         [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(lateLast) == size;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.damage());
+        EXPECT_EQ(records::TrendFileWhole(path, records, start, interval), c.whole);
+        EXPECT_EQ(storedCopy(log),
+                  c.whole ? clsInterval::StoredCopy::Whole : clsInterval::StoredCopy::NotWhole);
+        // Then a sound read into the same data location: the file written again where it was not
+        // whole, told once, and one whole copy stored.
+        EXPECT_EQ(readAndStore().size(), c.whole ? 0u : 1u);
+        EXPECT_EQ(fileBytes(path), sound);
+        EXPECT_EQ(rows(QStringLiteral("SELECT SeqNo FROM Log_Head")).rowCount(), 1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT Dcount FROM Log_Head")).toInt(0, QStringLiteral("Dcount")),
+                  head.toInt(0, QStringLiteral("Dcount")));
+        EXPECT_EQ(storedCopy(log), clsInterval::StoredCopy::Whole);
+        EXPECT_TRUE(readAndStore().empty());
+    }
+}
