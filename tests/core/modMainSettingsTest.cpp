@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include <cerrno>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "platform/OleDate.h"
+#include "platform/SaveFile.h"
 #include "platform/UiLanguage.h"
 
 #ifndef ZD_TEST_DATA
@@ -764,6 +766,31 @@ TEST_F(SettingsFile, SaveBrokenOffPartWayLeavesTheOldFileIntact) {
 
     EXPECT_EQ(readAll(path()), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ZD4410.ini")});
+}
+
+// The new file renamed over the old, then its folder synced: a power cut after the save cannot bring
+// the old settings back. A folder sync that fails is told as a failed save; the new file is in place.
+TEST_F(SettingsFile, SaveSyncsTheFolderOnceTheNewFileIsInPlace) {
+    SaveSettings();
+    ExecuteCount = 41;
+    QStringList synced;
+    platform::SetFolderSyncProbe([&](const QString& folder) {
+        synced << folder;
+        EXPECT_TRUE(readAll(path()).contains("Execute Count\t42\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ZD4410.ini")});
+        return 0;
+    });
+    SaveSettings();
+    EXPECT_EQ(synced, QStringList{QDir(dir.path()).absolutePath()});
+
+    platform::SetFolderSyncProbe([](const QString&) { return EIO; });
+    ExecuteCount = 50;
+    EXPECT_THROW(SaveSettings(), SettingsSaveError);
+    EXPECT_TRUE(readAll(path()).contains("Execute Count\t51\r\n"));
+    // A file system that cannot sync folders keeps them as well as it can: no failure.
+    platform::SetFolderSyncProbe([](const QString&) { return EINVAL; });
+    EXPECT_NO_THROW(SaveSettings());
+    platform::SetFolderSyncProbe({});
 }
 
 TEST_F(SettingsFile, SaveIntoMissingFolderFails) {
