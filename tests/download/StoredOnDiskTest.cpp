@@ -13,6 +13,8 @@
 #include <optional>
 
 #include "core/modTrendFile.h"
+#include "platform/SaveFile.h"
+#include "records/LogType.h"
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
 #include "tests/support/FileSizeLimit.h"
@@ -74,6 +76,7 @@ protected:
     void TearDown() override {
         tf::SetSyncProbe({});
         platform::SetCommitProbe({});
+        platform::SetFolderSyncProbe({});
         ProgramRunFixture::TearDown();
     }
 
@@ -214,7 +217,9 @@ protected:
 // In this order: a log's trend file, and the folders that hold it, are synced before the commit that
 // stores its rows; each commit is final on the disk when it returns (its rollback journal cut to
 // nothing, so a power cut rolls nothing back); the erase command leaves after the last of them. In the
-// automatic erase and in "Clear Logger Data" after a download by hand.
+// automatic erase and in "Clear Logger Data" after a download by hand. In the automatic mode the
+// settings file is then written again at the power-off reset: its folder is synced once the new file
+// is renamed into place.
 TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommitBeforeTheErase) {
     for (const bool automatic : {true, false}) {
         SCOPED_TRACE(automatic ? "automatic" : "by hand");
@@ -240,6 +245,14 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
             events << QStringLiteral("erase");
             EXPECT_EQ(QFileInfo(modMain::DatabasePath + QStringLiteral("-journal")).size(), 0);
         });
+        platform::SetFolderSyncProbe([&](const QString& folder) {
+            // Renamed into place: the settings file there, no new file left beside it.
+            const QDir at(folder);
+            if (at.exists(QStringLiteral("ZD4410.ini")) &&
+                at.entryList({QStringLiteral("ZD4410.ini.*")}, QDir::Files).isEmpty())
+                events << QStringLiteral("settings in place, sync ") + folder;
+            return 0;
+        });
         sim.setImage(image);
         sim.powerOn();
         const int erased = sim.eraseCount();
@@ -255,9 +268,18 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
         }
         tf::SetSyncProbe({});
         platform::SetCommitProbe({});
+        platform::SetFolderSyncProbe({});
         sim.setBeforeAnswer({});
         EXPECT_EQ(sim.eraseCount(), erased + 1);
         ASSERT_EQ(events.count(QStringLiteral("erase")), 1);
+        const QString settingsSynced =
+            QStringLiteral("settings in place, sync ") + QDir(modMain::ProgramFolder).absolutePath();
+        if (automatic) {
+            ASSERT_FALSE(events.isEmpty());
+            EXPECT_EQ(events.last(), settingsSynced);
+            events.removeAll(settingsSynced);
+        }
+        EXPECT_FALSE(events.contains(settingsSynced));
         EXPECT_EQ(events.last(), QStringLiteral("erase"));
         EXPECT_GE(commits, 7);  // one for each kind at least
         // Every file of the download once.
@@ -270,41 +292,100 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
     }
 }
 
-// A stored interval log whose trend file a power cut left short, empty or missing counts as not
-// stored: the next read writes it again whole from the instrument, and the information log names it
-// once; a later read finds it whole and writes nothing.
+// A stored interval log whose trend file is not whole on the disk counts as not stored: cut a few bytes
+// into its last record or by a whole one, empty, missing, or zeros at its length (throughout, or its
+// last page), as a power cut or a disk that lost writes it reported done leaves it. The next read
+// writes it again whole from the instrument and names it once in the information log, in the
+// automatic mode after the power-off reset too, before the erase; the database holds each log once as
+// before, and a later read writes nothing. An alarm trend file of zeros is written again by any read,
+// unnamed.
 TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgainAndToldOnce) {
+    useImageWithALargeLog();
     sim.setImage(image);
-    sim.powerOn();
-    modMain::AutoLoad = modMain::AutoRemoveData = false;
-    startIn(QStringLiteral("byhand"));
-    ASSERT_TRUE(plugIn());
-    click(0);
-    const auto whole = trendFiles(modMain::DataFolder);
-    QStringList intervals;
-    for (const auto& [name, bytes] : whole)
-        if (QFileInfo(name).fileName().startsWith(QLatin1String("iv")) && bytes.size() >= 2 * tf::kRecordSize)
-            intervals << name;
-    ASSERT_GE(intervals.size(), 3);
-    const QDir data(modMain::DataFolder);
-    ASSERT_TRUE(QFile::resize(data.filePath(intervals[0]), whole.at(intervals[0]).size() - tf::kRecordSize));
-    ASSERT_TRUE(QFile::resize(data.filePath(intervals[1]), 0));
-    ASSERT_TRUE(QFile::remove(data.filePath(intervals[2])));
     const QString mark(QChar(1));
     const QString told = modMain::LoadResText(5488, mark, mark, mark).section(mark, 0, 0).trimmed();
     const auto toldLines = [&] {
-        const std::vector<InfoLine> lines = stepLines();
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const InfoLine& l) { return l.text.startsWith(told); });
+        QStringList out;
+        for (const InfoLine& l : stepLines())
+            if (l.text.startsWith(told)) out << l.text;
+        return out;
     };
-    ASSERT_EQ(toldLines(), 0);
+    const auto zeros = [](const QString& path, qint64 from, qint64 to) {
+        QFile f(path);
+        return f.open(QIODevice::ReadWrite) && f.seek(from) &&
+               f.write(QByteArray(to - from, '\0')) == to - from;
+    };
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "by hand");
+        const QString folder = automatic ? QStringLiteral("automatic") : QStringLiteral("byhand");
+        if (automatic) {
+            automaticRun(folder, /*remove=*/false);
+        } else {
+            sim.clearLog();
+            sim.powerOn();
+            modMain::AutoLoad = modMain::AutoRemoveData = false;
+            startIn(folder);
+            ASSERT_TRUE(plugIn());
+            click(0);
+        }
+        const auto whole = trendFiles(modMain::DataFolder);
+        const auto stored = databaseContent(modMain::DatabasePath);
+        // The interval logs' files by size, the large log's last; the first alarm trend's.
+        QStringList intervals;
+        QString alarm;
+        for (const auto& [name, bytes] : whole) {
+            const QString file = QFileInfo(name).fileName();
+            if (file.startsWith(QLatin1String("iv"))) intervals << name;
+            if (file.startsWith(QLatin1String("al")) && alarm.isEmpty()) alarm = name;
+        }
+        std::sort(intervals.begin(), intervals.end(), [&](const QString& a, const QString& b) {
+            return whole.at(a).size() < whole.at(b).size();
+        });
+        ASSERT_EQ(intervals.size(), 7);
+        ASSERT_FALSE(alarm.isEmpty());
+        const QDir data(modMain::DataFolder);
+        const auto path = [&](int k) { return data.filePath(intervals[k]); };
+        const auto size = [&](int k) { return qint64(whole.at(intervals[k]).size()); };
+        ASSERT_GT(size(0), 2 * tf::kRecordSize);
+        ASSERT_GT(size(6), 4096);
+        ASSERT_TRUE(QFile::resize(path(0), size(0) - 4));
+        ASSERT_TRUE(QFile::resize(path(1), size(1) - 12));
+        ASSERT_TRUE(QFile::resize(path(2), size(2) - tf::kRecordSize));
+        ASSERT_TRUE(QFile::resize(path(3), 0));
+        ASSERT_TRUE(QFile::remove(path(4)));
+        ASSERT_TRUE(zeros(path(5), 0, size(5)));
+        ASSERT_TRUE(zeros(path(6), (size(6) - 1) / 4096 * 4096, size(6)));
+        ASSERT_TRUE(zeros(data.filePath(alarm), 0, whole.at(alarm).size()));
+        ASSERT_TRUE(toldLines().isEmpty());
 
-    click(0);
-    EXPECT_EQ(toldLines(), 3);
-    EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
-    click(0);
-    EXPECT_EQ(toldLines(), 3);
-    EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
+        const int erased = sim.eraseCount();
+        if (automatic) {
+            // The settings the first run saved would keep its boxes: this run removes the data.
+            QFile::remove(QDir(modMain::ProgramFolder).filePath(QStringLiteral("ZD4410.ini")));
+            automaticRun(folder);
+        } else {
+            click(0);
+        }
+        const QStringList lines = toldLines();
+        EXPECT_EQ(lines.size(), 7);
+        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), 7);  // each log named once
+        EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
+        const auto after = databaseContent(modMain::DatabasePath);
+        EXPECT_TRUE(after == stored) << difference(stored, after);
+        if (automatic) {
+            // Shown again after the reset; written to the serial log before the erase.
+            EXPECT_EQ(sim.eraseCount(), erased + 1);
+            const QString serial =
+                testsupport::fileText(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")));
+            const qsizetype erase = serial.indexOf(QLatin1String("--- Data Remove Start Sequence---"));
+            ASSERT_GE(erase, 0);
+            EXPECT_EQ(serial.left(erase).count(told), 7);
+        } else {
+            click(0);
+            EXPECT_EQ(toldLines(), lines);
+            EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
+        }
+    }
 }
 
 TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk) {
@@ -354,6 +435,56 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk
     click(3);
     EXPECT_TRUE(eraseSent());
     EXPECT_EQ(stepLines().back(), (InfoLine{modMain::LoadResText(5434).trimmed(), DownloadControl::kGreen}));
+}
+
+// A sync that fails once and then succeeds: the interval logs, whose commit it held, are not stored,
+// and though every later sync succeeds (the failed file's too, before the next kind's commit), the
+// erase waits. The next run stores them as a complete read does and erases.
+TEST_F(StoredOnDiskTest, ASyncThatFailsOnceHoldsItsKindsCommitAndTheErase) {
+    sim.setImage(image);
+    const auto reference = completeRead(QStringLiteral("complete"));
+    const auto referenceFiles = trendFiles(modMain::DataFolder);
+    const auto intervalRows = [] {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        return db
+            .query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Types=? OR Types=?"),
+                   {records::kTypeInterval, records::kTypeBarHole})
+            .rowCount();
+    };
+    const auto alarmTrendRows = [] {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        return db
+            .query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Types=?"), {records::kTypeAlarmTrend})
+            .rowCount();
+    };
+    ASSERT_GT(intervalRows(), 0);
+
+    QString failed;  // the first interval trend file synced, once
+    tf::SetSyncProbe([&](const QString& path) {
+        if (!failed.isEmpty() || !QFileInfo(path).fileName().startsWith(QLatin1String("iv"))) return 0;
+        failed = path;
+        return EIO;
+    });
+    const int erased = sim.eraseCount();
+    automaticRun(QStringLiteral("automatic"));
+    tf::SetSyncProbe({});
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(sim.eraseCount(), erased);
+    EXPECT_EQ(intervalRows(), 0);
+    EXPECT_GT(alarmTrendRows(), 0);  // a later kind, committed once its syncs succeeded
+    const QString line = modMain::LoadResText(5842, QDir(modMain::DataLocation).relativeFilePath(failed),
+                                              modMain::LoadResText(5847));
+    const std::vector<InfoLine> lines = stepLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), InfoLine{line, R}), lines.end());
+    EXPECT_EQ(lines.back(), (InfoLine{modMain::LoadResText(5486).trimmed(), R}));
+
+    automaticRun(QStringLiteral("automatic"));
+    EXPECT_EQ(sim.eraseCount(), erased + 1);
+    EXPECT_EQ(stepLines(),
+              (std::vector<InfoLine>{{modMain::LoadResText(5410).trimmed(), DownloadControl::kAutoDone}}));
+    const auto stored = databaseContent(modMain::DatabasePath);
+    EXPECT_TRUE(stored == reference) << difference(reference, stored);
+    EXPECT_TRUE(trendFiles(modMain::DataFolder) == referenceFiles);
 }
 
 TEST_F(StoredOnDiskTest, ASmallDiskThatFillsHoldsTheEraseAndNamesTheFileThenAllIsStored) {
