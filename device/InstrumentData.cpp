@@ -19,12 +19,17 @@ QString SerialNoShown(const clsInstrument& instrument, const std::optional<QStri
                                                                                : instrument.SerialNo());
 }
 
-OnLink InstrumentOnLink(uclLmif& device, const QString& serialNoShown) {
+OnLink InstrumentOnLink(uclLmif& device, const QString& serialNoShown, Asked asked) {
     OnLink on;
     QString answered;
     if (!device.GetSerialNo(&answered)) return on;
     on.serialNo = platform::trimBlanks(answered);
     on.answer = on.serialNo == platform::trimBlanks(serialNoShown) ? OnLink::Shown : OnLink::Another;
+    if (asked == Asked::SerialNo || on.answer != OnLink::Shown) return on;
+    QString userId, stationId;
+    if (!device.GetIds(&userId, &stationId)) return OnLink{};
+    on.userId = platform::trimBlanks(userId);
+    on.stationId = platform::trimBlanks(stationId);
     return on;
 }
 

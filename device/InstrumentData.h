@@ -28,12 +28,21 @@ QString SerialNoShown(const clsInstrument& instrument, const std::optional<QStri
 // command that reads the memory or writes into the instrument asks just before it acts (and a memory
 // read again right after it), so that it reaches only the instrument shown. A port that stays (a
 // cradle, a hub) can change instrument without any change on the line.
+//
+// A download asks the whole identity just before it reads the memory: the records that name no
+// instrument (power events) are filed under what the instrument answers then, never under the
+// page's values, which may hold an edit whose write is in doubt, or be those of another instrument
+// with the same serial number. The user ID and station ID are asked only of the instrument shown,
+// after its serial number (uclLmif::GetIds); when they are not read, nothing was read.
 struct OnLink {
     enum Answer { NotRead, Shown, Another };
     Answer answer = NotRead;
     QString serialNo;  // as the instrument answered, blanks trimmed; empty when not read
+    // Read with Asked::Identity of the instrument shown, blanks trimmed; else empty.
+    QString userId, stationId;
 };
-OnLink InstrumentOnLink(uclLmif& device, const QString& serialNoShown);
+enum class Asked { SerialNo, Identity };
+OnLink InstrumentOnLink(uclLmif& device, const QString& serialNoShown, Asked asked = Asked::SerialNo);
 
 // A question about the instrument on the link, taken when it is asked: answered after the link was
 // made or lost (uclLmif::LinkGeneration), it acts on nothing, as the instrument it was about may be

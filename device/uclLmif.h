@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/CommPort.h"
@@ -172,6 +173,9 @@ public:
     // The serial number of the instrument on the link, read alone (a write checks first that the
     // instrument is the one it was read from); false when it was not read.
     bool GetSerialNo(QString* serialNo);
+    // Its user ID and station ID, read alone the same way by their own read commands (a download
+    // files the records that name no instrument under them); false when either was not read.
+    bool GetIds(QString* userId, QString* stationId);
     bool SetInstrument(clsInstrument* iObj);
     bool SetDateTime(platform::OleDate value);
     bool BodyDataClear();
@@ -240,6 +244,9 @@ private:
     void connectSequence();
 
     bool readOne(const QByteArray& body, clsInstrument* iObj, bool history);
+    // Settings read by their read commands into a model of their own: the replies must not touch the
+    // one the pages show. Stops at the first not read: false then.
+    bool readAlone(std::initializer_list<QByteArray> bodies, clsInstrument& into);
     bool sendAndWait(bool& ok, const QByteArray& frame, bool& wrote);
     bool dataClear(const QByteArray& start, const QByteArray& check);
     void requestBlock(int block);

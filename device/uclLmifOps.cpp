@@ -1,6 +1,7 @@
 // The instrument operations of the device control: reading, writing, clock, erase, power-off.
 
 #include <functional>
+#include <initializer_list>
 
 #include "core/clsInstrument.h"
 #include "core/modGasCommon.h"
@@ -92,15 +93,31 @@ bool uclLmif::GetRomNo(clsInstrument* iObj) {
     return true;
 }
 
-bool uclLmif::GetSerialNo(QString* serialNo) {
-    // Read into a model of its own: the reply must not touch the one the pages show.
-    clsInstrument probe;
+bool uclLmif::readAlone(std::initializer_list<QByteArray> bodies, clsInstrument& into) {
     clsInstrument* const held = m_Instrument;
     m_Cancel = false;
-    m_Instrument = &probe;
-    const bool ok = readOne("IN,R,", &probe, false);
+    m_Instrument = &into;
+    bool ok = true;
+    for (const QByteArray& body : bodies) {
+        ok = readOne(body, &into, false);
+        if (!ok) break;
+    }
     m_Instrument = held;
+    return ok;
+}
+
+bool uclLmif::GetSerialNo(QString* serialNo) {
+    clsInstrument probe;
+    const bool ok = readAlone({"IN,R,"}, probe);
     if (ok && serialNo) *serialNo = probe.SerialNo();
+    return ok;
+}
+
+bool uclLmif::GetIds(QString* userId, QString* stationId) {
+    clsInstrument probe;
+    const bool ok = readAlone({"XZ,R,", "XS,R,****"}, probe);
+    if (ok && userId) *userId = probe.UserID();
+    if (ok && stationId) *stationId = probe.StationID();
     return ok;
 }
 

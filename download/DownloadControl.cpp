@@ -316,9 +316,10 @@ QString DownloadControl::serialNoShown() const {
                                          m_asRead ? std::optional(m_asRead->SerialNo()) : std::nullopt);
 }
 
-InstrumentData::OnLink DownloadControl::CheckInstrumentOnLink(const NotTheInstrumentRead& texts) {
+InstrumentData::OnLink DownloadControl::CheckInstrumentOnLink(const NotTheInstrumentRead& texts,
+                                                              InstrumentData::Asked asked) {
     const QString shown = serialNoShown();
-    const InstrumentData::OnLink onLink = InstrumentData::InstrumentOnLink(*m_host.device, shown);
+    const InstrumentData::OnLink onLink = InstrumentData::InstrumentOnLink(*m_host.device, shown, asked);
     if (onLink.answer == InstrumentData::OnLink::Shown) return onLink;
     const bool another = onLink.answer == InstrumentData::OnLink::Another;
     const QString told = another ? modMain::LoadResText(texts.another, onLink.serialNo, shown)
@@ -566,8 +567,17 @@ bool DownloadControl::DownloadLogData() {
     m_upload->Show();
     const QString path = *m_host.dumpFilePath;
     // The logs are filed under the instrument read, and power events name none: the memory read is
-    // the instrument read's only when its serial number answers just before the read and right after.
-    const bool readBefore = CheckInstrumentOnLink(kBeforeMemoryRead).answer == InstrumentData::OnLink::Shown;
+    // the instrument read's only when its serial number answers just before the read and right after,
+    // and what names none is filed under the identity it answers just before.
+    const InstrumentData::OnLink before =
+        CheckInstrumentOnLink(kBeforeMemoryRead, InstrumentData::Asked::Identity);
+    const bool readBefore = before.answer == InstrumentData::OnLink::Shown;
+    if (readBefore) {
+        m_imageReadFrom = heldByInstrument();
+        m_imageReadFrom->setSerialNo(before.serialNo);
+        m_imageReadFrom->setUserID(before.userId);
+        m_imageReadFrom->setStationID(before.stationId);
+    }
     bool ok = false;
     for (bool repeat = false; readBefore; repeat = true) {
         ok = modMain::CompletelyRead ? d.GetBinDump(path, 0, 1023) : d.GetFastBinDump(path);
@@ -612,9 +622,13 @@ void DownloadControl::InstrumentWritten() {
     if (m_asRead) PendingEdits::TakeWritten(m_host.currentInstrument(), *m_asRead);
 }
 
-clsInstrument DownloadControl::ImageInstrument() const {
+clsInstrument DownloadControl::heldByInstrument() const {
     const clsInstrument& ins = m_host.currentInstrument();
     return m_asRead ? PendingEdits::Unedited(ins, *m_asRead) : ins;
+}
+
+clsInstrument DownloadControl::ImageInstrument() const {
+    return m_imageReadFrom ? *m_imageReadFrom : heldByInstrument();
 }
 
 void DownloadControl::SettleEditsAfterRead() {

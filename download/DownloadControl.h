@@ -118,16 +118,21 @@ public:
     // Just before a memory read or an erase, and right after a memory read: the serial number of the
     // instrument on the link, read anew, is that of the instrument the pages show as read (the
     // automatic download: the one whose logs it just stored). When another answered, the information
-    // and serial logs say so and the pages show none until a read; when none answered, that is told.
-    // Nothing else is sent here.
-    InstrumentData::OnLink CheckInstrumentOnLink(const NotTheInstrumentRead& texts);
+    // and serial logs say so and the pages show none until a read; when none answered (or, asked
+    // with the identity, did not answer its user ID and station ID), that is told. Nothing else is
+    // sent here.
+    InstrumentData::OnLink CheckInstrumentOnLink(
+        const NotTheInstrumentRead& texts, InstrumentData::Asked asked = InstrumentData::Asked::SerialNo);
     // The serial number of the instrument last read; empty before any read.
     QString SerialNoAsRead() const { return m_asRead ? m_asRead->SerialNo() : QString(); }
     // A write into the instrument read ended: the settings it took (their flags down) are what the
     // instrument holds now.
     void InstrumentWritten();
     // What the logs of the image file are filed under where they carry no identity of their own (power
-    // events): the current instrument as the instrument holds it, never an edit not yet written.
+    // events): the instrument the image was read from, its serial number, user ID and station ID as
+    // it answered them just before the read, whatever the pages hold (an edit not yet written, one
+    // whose write is in doubt, or the IDs of another instrument with the same serial number). An
+    // image read before this run of the program: the current instrument as the instrument holds it.
     clsInstrument ImageInstrument() const;
 
     // ---- imports of the memory image (each true when its kind was read and stored whole)
@@ -289,6 +294,11 @@ private:
     // The current instrument as the last good read left it: what differs from it and is flagged is
     // the person's edit.
     std::optional<clsInstrument> m_asRead;
+    // The instrument the image file was last read from, with the identity it answered just before
+    // the read (ImageInstrument).
+    std::optional<clsInstrument> m_imageReadFrom;
+    // The current instrument as the instrument holds it: every edit not yet written taken back.
+    clsInstrument heldByInstrument() const;
     // The person's edits taken apart for the read of the run going on, and whether that read found
     // another instrument than the one they were made on.
     PendingEdits m_editsOverRead;

@@ -1,6 +1,8 @@
-// Reading an instrument: the whole read table and the latest calibration.
+// Reading an instrument: the whole read table, the latest calibration, and the identity read alone.
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "core/clsInstrument.h"
 #include "platform/OleDate.h"
@@ -113,6 +115,41 @@ TEST_F(ReadInstrument, AnImpossibleClockStopsTheReadAfterTheIdentity) {
     EXPECT_EQ(ins.SerialNo(), QStringLiteral("ZD4410-000123"));
     EXPECT_EQ(countSent("HC,R,"), 4);
     EXPECT_EQ(countSent("AP,R,"), 0);
+}
+
+// The identity a download files under, read alone: the serial number, then the user ID and the station
+// ID by their own read commands, none of it into the model the pages show; a reply not had or refused
+// makes the read fail, and nothing is sent after it.
+TEST_F(ReadInstrument, TheIdentityReadAloneLeavesTheModelShownAsItWas) {
+    ins.setUserID(QStringLiteral("OPERATOR"));
+    lmif->setInstrument(&ins);
+    QString serialNo, userId, stationId;
+    tickDuring([&] {
+        EXPECT_TRUE(lmif->GetSerialNo(&serialNo));
+        EXPECT_TRUE(lmif->GetIds(&userId, &stationId));
+    });
+    EXPECT_EQ(sim.requestBodies(), (QList<QByteArray>{"IN,R,", "XZ,R,", "XS,R,****"}));
+    EXPECT_EQ(serialNo, QStringLiteral("ZD4410-000123"));
+    EXPECT_EQ(userId, QStringLiteral("USER01"));
+    EXPECT_EQ(stationId, QStringLiteral("STATION-A"));
+    EXPECT_EQ(lmif->Instrument(), &ins);
+    EXPECT_EQ(ins.UserID(), QStringLiteral("OPERATOR"));
+    EXPECT_TRUE(ins.Change_UserID());
+
+    const std::pair<SimFault::Kind, QByteArray> faults[] = {{SimFault::NoAnswer, "XZ,R,"},
+                                                            {SimFault::BadReply, "XS,R,****"}};
+    for (const auto& [kind, at] : faults) {
+        SCOPED_TRACE(at.constData());
+        sim.clearLog();
+        sim.clearFaults();
+        sim.addFault(SimFault{kind, at, 0, -1});
+        userId = stationId = QStringLiteral("kept");
+        tickDuring([&] { EXPECT_FALSE(lmif->GetIds(&userId, &stationId)); });
+        EXPECT_EQ(countSent(at), 4) << "sent, then resent as often as Retry";
+        EXPECT_EQ(countSent("XS,R,****"), at == "XZ,R," ? 0 : 4);
+        EXPECT_EQ(userId, QStringLiteral("kept"));
+        EXPECT_EQ(lmif->Instrument(), &ins);
+    }
 }
 
 TEST_F(ReadInstrument, NoObjectNoRequest) {

@@ -13,7 +13,9 @@
 // port, nor one plugged in while its question or the power-off's is open); "Date/Time Set" writing no
 // clock into an instrument plugged in while its question is open, "Download Logger Data" reading
 // nothing of another instrument behind the port, and a memory read that two instruments answered
-// storing and erasing nothing; and the main window's size over several starts.
+// storing and erasing nothing; power events filed once, under the identity the instrument held,
+// after a write whose reply was lost and behind another instrument with the same serial number; and
+// the main window's size over several starts.
 // Without Xvfb the tests are skipped; scripts/setup installs it.
 //
 // With ZD_LOOK_DIR set, the tests on the desk also save pictures of the screen there, in the
@@ -1080,10 +1082,50 @@ protected:
             return false;
         return click(command);
     }
-    // "Instrument Information" clicked on the Download page; true once the read is over.
+    // "Instrument Information" clicked on the Download page; true once the read is over and told
+    // complete (the pages may show an instrument read before).
     bool readByHand() {
+        const int read = linesOf(5415);
         return clickCommand(DownloadControl::kInstrumentInformation) &&
-               waitFor([&] { return window->CurrentInstrument().CommFlags() && !running(); }, kDeskMs);
+               waitFor(
+                   [&] {
+                       return linesOf(5415) > read && window->CurrentInstrument().CommFlags() && !running();
+                   },
+                   kDeskMs);
+    }
+    // The user ID replaced by the person's keys in its box on the Set page shown (typed in small
+    // letters: the box takes capitals); false at the first step the desk did not take.
+    bool replaceUserId(const QString& typed) {
+        using testsupport::VirtualDesk;
+        return click(userBox()) &&
+               waitFor([&] { return QApplication::focusWidget() == &userBox(); }, kDeskMs) &&
+               VirtualDesk::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}) &&
+               VirtualDesk::xdotool({QStringLiteral("type"), typed}) &&
+               waitFor([&] { return window->CurrentInstrument().UserID() == typed.toUpper(); }, kDeskMs);
+    }
+    // "Update" clicked on the Set page shown, its question answered Yes and the box that follows
+    // closed (pictured as `picture`): the texts of both, in order.
+    QStringList updateByHand(const QString& picture) {
+        QStringList told;
+        QPointer<QWidget> answered;
+        withWindow([&] { click(*window->setPage()->cmdOption[0]); },
+                   [](QWidget* w) {
+                       auto* box = qobject_cast<QMessageBox*>(w);
+                       return box && box->text() != modMain::LoadResText(5309);
+                   },
+                   [&](QWidget* w) {
+                       told << static_cast<QMessageBox*>(w)->text();
+                       shoot(picture);
+                       EXPECT_TRUE(press({QStringLiteral("Return")}));
+                   },
+                   [&](QWidget* w) {
+                       auto* box = qobject_cast<QMessageBox*>(w);
+                       if (!box || answered == w || QApplication::activeWindow() != w) return;
+                       answered = w;
+                       told << box->text();
+                       press({QStringLiteral("y")});
+                   });
+        return told;
     }
 
     // The program started in `language` on A, connected, nothing read. Its port is a link, as a
@@ -1143,12 +1185,9 @@ protected:
             ASSERT_EQ(window->CurrentInstrument().StationList(kStation), edited);
             ASSERT_TRUE(window->CurrentInstrument().Change_StationList(kStation));
         } else {
-            ASSERT_TRUE(click(userBox()));
-            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &userBox(); }, kDeskMs));
             // A's user ID replaced by the person's.
-            ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-            ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("swap1")}));
-            ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().UserID() == edited; }, kDeskMs));
+            ASSERT_TRUE(replaceUserId(QStringLiteral("swap1"))) << userBox().text().toStdString();
+            ASSERT_EQ(window->CurrentInstrument().UserID(), edited);
         }
         EXPECT_TRUE(update.isEnabled());
         shoot(QStringLiteral("swap-%1-edit-on-a").arg(detailSettings ? "detail" : "user"));
@@ -1227,20 +1266,7 @@ protected:
             ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &userBox(); }, kDeskMs));
             ASSERT_TRUE(testsupport::VirtualDesk::xdotool({QStringLiteral("type"), QStringLiteral("2")}));
             ASSERT_TRUE(waitFor([&] { return window->CurrentInstrument().Change_UserID(); }, kDeskMs));
-            told.clear();
-            QPointer<QWidget> answered;
-            withWindow([&] { click(update); },
-                       [](QWidget* w) {
-                           auto* box = qobject_cast<QMessageBox*>(w);
-                           return box && box->text() != modMain::LoadResText(5309);
-                       },
-                       answer(QStringLiteral("update-another-instrument"), "Return"),
-                       [&](QWidget* w) {
-                           if (answered == w || QApplication::activeWindow() != w) return;
-                           answered = w;
-                           told << static_cast<QMessageBox*>(w)->text();
-                           press({QStringLiteral("y")});
-                       });
+            told = updateByHand(QStringLiteral("update-another-instrument"));
             EXPECT_EQ(told, (QStringList{modMain::LoadResText(5309),
                                          modMain::LoadResText(5882, "SIM0003", "SIM0002").trimmed()}));
             EXPECT_EQ(writesIn(askedOfB()), QList<QByteArray>{})
@@ -1498,6 +1524,133 @@ TEST_F(ClearOnTheDesk, DISABLED_NoClockWrittenAndNoLogsReadOfAnotherInstrumentIn
     clockAndLogsOfTheInstrumentRead(platform::UiLanguage::Japanese);
 }
 
+// Power events name no instrument: a download files them under the identity the instrument answers
+// just before its memory is read, once, whatever the Set page holds. A's user ID is replaced by the
+// person's keys on the Set page and "Update" pressed: A takes the write but every reply to it is
+// lost, so the write is told failed and the edit stays on the page, flagged; or the write goes
+// through, and then A2 (A's serial number and memory, other IDs: an instrument renumbered, or its IDs
+// changed on another computer) takes A's place behind the port that stays. Either way the power
+// events are stored once under what the instrument held at the download, and neither "Instrument
+// Information" nor another download stores them again. The instrument's own settings are the truth.
+class FiledOnTheDesk : public ClearOnTheDesk {
+protected:
+    // The identity the instrument holds, as a head names it: "serial|station|user".
+    QString instrumentHolds() {
+        return pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+            return QStringList{QString::fromLatin1(s.value("IN")).trimmed(),
+                               QString::fromLatin1(s.stationId()).trimmed(),
+                               QString::fromLatin1(s.value("XZ")).trimmed()}
+                .join(QLatin1Char('|'));
+        });
+    }
+    // The identities the stored power events are filed under, each "serial|station|user", sorted.
+    std::string filedUnder() const { return powerEventHeads().join(QStringLiteral("; ")).toStdString(); }
+    static QString withUser(const QString& held, const QString& user) {
+        return held.section(QLatin1Char('|'), 0, 1) + QLatin1Char('|') + user;
+    }
+    bool showSetPage() {
+        return click(*window->cmdInst[4]) && waitFor([&] { return !window->setPage()->isHidden(); }, kDeskMs);
+    }
+    // "Download Logger Data" clicked; true once its memory read has begun and the program is at rest.
+    bool downloadByHand() {
+        const int begun = linesOf(5465);
+        return clickCommand(DownloadControl::kDownloadLoggerData) &&
+               waitFor([&] { return linesOf(5465) > begun && !running(); }, kDeskMs);
+    }
+
+    void writeWhoseReplyIsLost(platform::UiLanguage language) {
+        startOnA(language);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(readByHand()) << infoText().toStdString();
+        const QString before = instrumentHolds();
+        ASSERT_TRUE(showSetPage());
+        ASSERT_TRUE(replaceUserId(QStringLiteral("upden"))) << userBox().text().toStdString();
+        pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+            s.addFault(zdsim::SimFault{zdsim::SimFault::ReplyLost, "XZ,W,", 0, -1});
+        });
+        const QStringList told = updateByHand(QStringLiteral("filed-write-reply-lost"));
+        pty.withSimulator([](zdsim::InstrumentSimulator& s) { s.clearFaults(); });
+        EXPECT_EQ(told, (QStringList{modMain::LoadResText(5309), modMain::LoadResText(5430).trimmed()}));
+        const QString held = instrumentHolds();
+        ASSERT_EQ(held, withUser(before, QStringLiteral("UPDEN"))) << "the instrument took the write";
+        ASSERT_TRUE(window->CurrentInstrument().Change_UserID());
+
+        ASSERT_TRUE(downloadByHand()) << infoText().toStdString();
+        const qint64 events = rows("Power_Event");
+        ASSERT_GT(events, 0) << infoText().toStdString();
+        EXPECT_EQ(filedUnder(), held.toStdString());
+        // The edit as the person left it: on the page, flagged for the next Update.
+        ASSERT_TRUE(showSetPage());
+        EXPECT_EQ(userBox().text().trimmed(), QStringLiteral("UPDEN"));
+        EXPECT_TRUE(window->CurrentInstrument().Change_UserID());
+        EXPECT_TRUE(window->setPage()->cmdOption[0]->isEnabled());
+        shoot(QStringLiteral("filed-write-reply-lost-downloaded"));
+
+        ASSERT_TRUE(readByHand()) << infoText().toStdString();
+        EXPECT_EQ(filedUnder(), held.toStdString());
+        ASSERT_TRUE(downloadByHand()) << infoText().toStdString();
+        EXPECT_EQ(filedUnder(), held.toStdString());
+        EXPECT_EQ(rows("Power_Event"), events);
+        EXPECT_EQ(instrumentHolds(), held);
+        ASSERT_TRUE(showSetPage());
+        EXPECT_EQ(userBox().text().trimmed(), QStringLiteral("UPDEN"));
+    }
+
+    void sameSerialNumber(platform::UiLanguage language) {
+        downloadA(language);
+        if (HasFatalFailure()) return;
+        const qint64 events = rows("Power_Event");
+        ASSERT_GT(events, 0) << infoText().toStdString();
+        const QString heldByA = instrumentHolds();
+        ASSERT_EQ(filedUnder(), heldByA.toStdString());
+        ASSERT_TRUE(showSetPage());
+        ASSERT_TRUE(replaceUserId(QStringLiteral("upden"))) << userBox().text().toStdString();
+        EXPECT_EQ(updateByHand(QStringLiteral("filed-update-written")),
+                  (QStringList{modMain::LoadResText(5309), modMain::LoadResText(5311)}));
+        ASSERT_EQ(instrumentHolds(), withUser(heldByA, QStringLiteral("UPDEN")));
+        EXPECT_FALSE(window->CurrentInstrument().Change_UserID());
+
+        // A2 behind the port: A's serial number and memory, its own IDs.
+        pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+            s.setValue("XZ", QByteArray("USERX").leftJustified(s.value("XZ").size(), ' '));
+            s.setStationId(QByteArray("STX").leftJustified(s.stationId().size(), ' '));
+            s.clearLog();
+        });
+        const QString heldByA2 = instrumentHolds();
+        QStringList both{heldByA, heldByA2};
+        both.sort();
+        const std::string heads = both.join(QStringLiteral("; ")).toStdString();
+        ASSERT_TRUE(downloadByHand()) << infoText().toStdString();
+        EXPECT_EQ(filedUnder(), heads);
+        EXPECT_EQ(rows("Power_Event"), 2 * events);
+        EXPECT_EQ(window->CurrentInstrument().UserID(), QStringLiteral("UPDEN")) << "the page as it was";
+        shoot(QStringLiteral("filed-same-serial-number-downloaded"));
+
+        ASSERT_TRUE(readByHand()) << infoText().toStdString();
+        EXPECT_EQ(window->CurrentInstrument().UserID().trimmed(), QStringLiteral("USERX"));
+        EXPECT_EQ(window->CurrentInstrument().StationID().trimmed(), QStringLiteral("STX"));
+        ASSERT_TRUE(downloadByHand()) << infoText().toStdString();
+        EXPECT_EQ(filedUnder(), heads);
+        EXPECT_EQ(rows("Power_Event"), 2 * events);
+        EXPECT_TRUE(writesIn(instrumentAsked()).isEmpty())
+            << QByteArray(instrumentAsked().join(' ')).toStdString();
+        EXPECT_EQ(instrumentHolds(), heldByA2);
+    }
+};
+
+TEST_F(FiledOnTheDesk, DISABLED_AWriteWhoseReplyIsLostFilesUnderWhatTheInstrumentHoldsInEnglish) {
+    writeWhoseReplyIsLost(platform::UiLanguage::English);
+}
+TEST_F(FiledOnTheDesk, DISABLED_AWriteWhoseReplyIsLostFilesUnderWhatTheInstrumentHoldsInJapanese) {
+    writeWhoseReplyIsLost(platform::UiLanguage::Japanese);
+}
+TEST_F(FiledOnTheDesk, DISABLED_AnotherInstrumentWithTheSameSerialNumberFilesUnderItsOwnIdsInEnglish) {
+    sameSerialNumber(platform::UiLanguage::English);
+}
+TEST_F(FiledOnTheDesk, DISABLED_AnotherInstrumentWithTheSameSerialNumberFilesUnderItsOwnIdsInJapanese) {
+    sameSerialNumber(platform::UiLanguage::Japanese);
+}
+
 // The automatic download with data removal; in the middle of A's memory read another instrument (B,
 // its own serial number and memory) takes A's place behind the port that stays. Nothing of that read
 // is stored and nothing is erased; the instrument is switched off, and after the reset the screen
@@ -1725,6 +1878,18 @@ TEST(Desk, NoClockIsWrittenAndNoLogsAreReadOfAnInstrumentNotRead) {
     SKIP_WITHOUT_A_DESK();
     runOnADeskInBothLanguages(
         QStringLiteral("ClearOnTheDesk.DISABLED_NoClockWrittenAndNoLogsReadOfAnotherInstrument"));
+}
+
+TEST(Desk, AWriteWhoseReplyIsLostFilesThePowerEventsOnceUnderWhatTheInstrumentHolds) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADeskInBothLanguages(
+        QStringLiteral("FiledOnTheDesk.DISABLED_AWriteWhoseReplyIsLostFilesUnderWhatTheInstrumentHolds"));
+}
+
+TEST(Desk, AnotherInstrumentWithTheSameSerialNumberFilesThePowerEventsOnceUnderItsOwnIds) {
+    SKIP_WITHOUT_A_DESK();
+    runOnADeskInBothLanguages(QStringLiteral(
+        "FiledOnTheDesk.DISABLED_AnotherInstrumentWithTheSameSerialNumberFilesUnderItsOwnIds"));
 }
 
 TEST(Desk, AMemoryReadFromTwoInstrumentsStoresAndErasesNothing) {

@@ -212,6 +212,21 @@ public:
         return s + QStringLiteral("| set ") + (window->cmdInst[4]->isEnabled() ? "1" : "0");
     }
 
+    // "serial|station|user" of every power-event head, sorted: the power events name no instrument.
+    QStringList powerEventHeads() const {
+        const platform::RecordSet rs =
+            platform::Database::open(modMain::DatabasePath)
+                .query(QStringLiteral("SELECT SerialNo, StationID, UserID FROM Log_Head WHERE Types = 7"));
+        QStringList heads;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            heads << QStringList{rs.toText(r, QStringLiteral("SerialNo")),
+                                 rs.toText(r, QStringLiteral("StationID")),
+                                 rs.toText(r, QStringLiteral("UserID"))}
+                         .join(QLatin1Char('|'));
+        heads.sort();
+        return heads;
+    }
+
     qint64 rows(const char* table) const {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))

@@ -176,4 +176,92 @@ TEST_F(FiledAsReported, AWrittenEditIsTheInstrumentsOwnWhateverThePageHoldsAfter
     EXPECT_TRUE(ins().Change_UserID());
 }
 
+// "Update" writes the user ID and the instrument takes it, but every reply to the write is lost on
+// the way back: the program tells the write failed and cannot know which ID the instrument holds.
+// "Download Logger Data" files the power events under what the instrument answers just before its
+// memory is read; "Instrument Information" and a second download store nothing again. The edit stays
+// flagged for the next "Update" until a read shows that the instrument holds it.
+TEST_F(FiledAsReported, AWriteWhoseReplyIsLostFilesUnderWhatTheInstrumentHolds) {
+    struct Case {
+        const char* name;
+        platform::UiLanguage language;
+        QString station, user, userEdit;
+    };
+    using L = platform::UiLanguage;
+    const Case cases[] = {
+        {"english", L::English, QStringLiteral("STA"), QStringLiteral("USERA"), QStringLiteral("UPDEN")},
+        {"japanese", L::Japanese, QStringLiteral("東京第一"), QStringLiteral("山田"), QStringLiteral("佐藤")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::setUiLanguage(c.language);
+        ASSERT_TRUE(openIn(QStringLiteral("lost%1").arg(n++), c.station, c.user));
+        ASSERT_TRUE(read());
+        window->cmdInst_Click(4);
+        testsupport::editBox(*set().txtOption[2], c.userEdit);
+        pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+            s.addFault(zdsim::SimFault{zdsim::SimFault::ReplyLost, "XZ,W,", 0, -1});
+        });
+        EXPECT_FALSE(window->setControl()->UpdateInstrument());
+        const QByteArray held = pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+            s.clearFaults();
+            return s.value("XZ");
+        });
+        ASSERT_EQ(held, field(c.userEdit, 16)) << "the instrument took the write";
+        ASSERT_TRUE(ins().Change_UserID());
+
+        const QStringList heads{QStringLiteral("SIM0001|%1|%2").arg(c.station, c.userEdit)};
+        click(DownloadControl::kDownloadLoggerData);
+        const qint64 events = rows("Power_Event");
+        ASSERT_GT(events, 0);
+        EXPECT_EQ(powerEventHeads(), heads);
+        EXPECT_EQ(ins().UserID(), c.userEdit);
+        EXPECT_TRUE(ins().Change_UserID()) << "kept for the next Update";
+
+        ASSERT_TRUE(read());
+        EXPECT_EQ(ins().UserID(), c.userEdit);
+        click(DownloadControl::kDownloadLoggerData);
+        EXPECT_EQ(powerEventHeads(), heads);
+        EXPECT_EQ(rows("Power_Event"), events);
+    }
+}
+
+// A is downloaded, "Update" writes UPDEN into it, and a download files under it. Then A2, with A's
+// serial number and memory but other IDs (an instrument renumbered, or its IDs changed on another
+// computer), takes its place behind the port that stays: its power events are filed under the IDs it
+// answers, once, and neither the download after "Instrument Information" nor a "Complete Download"
+// stores them again.
+TEST_F(FiledAsReported, AnotherInstrumentWithTheSameSerialNumberFilesUnderItsOwnIds) {
+    ASSERT_TRUE(openIn(QStringLiteral("renumbered"), QStringLiteral("STA"), QStringLiteral("USERA")));
+    click(DownloadControl::kCompleteDownload);
+    const qint64 events = rows("Power_Event");
+    ASSERT_GT(events, 0);
+    window->cmdInst_Click(4);
+    testsupport::editBox(*set().txtOption[2], QStringLiteral("UPDEN"));
+    ASSERT_TRUE(window->setControl()->UpdateInstrument());
+    click(DownloadControl::kDownloadLoggerData);
+    ASSERT_EQ(powerEventHeads(), (QStringList{"SIM0001|STA|UPDEN", "SIM0001|STA|USERA"}));
+
+    pty.withSimulator([](zdsim::InstrumentSimulator& s) {
+        s.setValue("XZ", field(QStringLiteral("USERX"), 16));
+        s.setStationId(field(QStringLiteral("STX"), 16));
+    });
+    const QStringList heads{"SIM0001|STA|UPDEN", "SIM0001|STA|USERA", "SIM0001|STX|USERX"};
+    click(DownloadControl::kDownloadLoggerData);
+    EXPECT_EQ(powerEventHeads(), heads);
+    EXPECT_EQ(rows("Power_Event"), 3 * events);
+    EXPECT_EQ(ins().UserID(), QStringLiteral("UPDEN")) << "the page as it was";
+    EXPECT_FALSE(ins().Change_UserID());
+
+    ASSERT_TRUE(read());
+    EXPECT_EQ(ins().UserID(), QStringLiteral("USERX"));
+    for (const int download : {DownloadControl::kDownloadLoggerData, DownloadControl::kCompleteDownload}) {
+        SCOPED_TRACE(download);
+        click(download);
+        EXPECT_EQ(powerEventHeads(), heads);
+        EXPECT_EQ(rows("Power_Event"), 3 * events);
+    }
+}
+
 }  // namespace

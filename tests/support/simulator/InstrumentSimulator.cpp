@@ -334,7 +334,7 @@ std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body
     }
     bool raw = false, known = true;
     QByteArray data = replyData(body, &raw, &known);
-    if (!known) return {};
+    if (!known || (fault && fault->kind == SimFault::ReplyLost)) return {};
     if (body == "RO,W,") {
         m_poweredOff = true;
         m_poweredOffAt = std::chrono::steady_clock::now();

@@ -40,6 +40,7 @@ struct SimFault {
         FlippedBit,   // one bit of the last data byte is changed
         DroppedByte,  // the last data byte is lost
         NoiseBefore,  // a CR-ended noise line comes just before the reply
+        ReplyLost,    // the request is carried out (a write taken), its reply lost on the way back
     };
     Kind kind = NoAnswer;
     QByteArray match;

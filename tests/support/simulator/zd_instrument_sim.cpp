@@ -7,7 +7,8 @@
 //                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
 //                     [--text KEY:HEX]...
 //   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss, badchecksum, flipbit,
-//         dropbyte, noisebefore (the last four damage text replies only)
+//         dropbyte, noisebefore (these four damage text replies only), lost (the request is
+//         carried out, a write taken, and its reply lost)
 //   --baud 0 sends without pacing; the default is 921600.
 //   --text sets a text the instrument holds to the bytes HEX (so that any code page passes):
 //         KEY "****" is the station ID, four hexadecimal digits a station name, a two-letter
@@ -41,7 +42,7 @@ bool parseFault(const QString& text, zdsim::SimFault* fault) {
         QStringLiteral("noanswer"),  QStringLiteral("noise"),       QStringLiteral("split"),
         QStringLiteral("wrongecho"), QStringLiteral("badreply"),    QStringLiteral("late"),
         QStringLiteral("linkloss"),  QStringLiteral("badchecksum"), QStringLiteral("flipbit"),
-        QStringLiteral("dropbyte"),  QStringLiteral("noisebefore")};
+        QStringLiteral("dropbyte"),  QStringLiteral("noisebefore"), QStringLiteral("lost")};
     const int k = kinds.indexOf(p.value(0).toLower());
     if (k < 0) return false;
     fault->kind = zdsim::SimFault::Kind(k);
