@@ -38,7 +38,6 @@ constexpr int kGases = 5;
 constexpr int kStations = 128;
 constexpr int kIdAsRead = -1;            // the station list's entry of a station ID that is none of the names
 constexpr int kNoInstrumentText = 5821;  // no instrument connected and read
-constexpr int kNothingToWriteText = 5883;     // "Update" with no setting changed
 constexpr int kAnotherInstrumentText = 5882;  // the instrument connected is not the one the page shows
 constexpr int kLinkChangedText = 5888;        // the link changed while the question was open: not acted on
 const QString kDashes = QStringLiteral("-----");
@@ -134,6 +133,8 @@ protected:
         // A box made read-only by a running sequence takes no key, and no key stores anything.
         if (static_cast<QLineEdit*>(watched)->isReadOnly()) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
+        // Tab and Shift+Tab move the focus, as from every control: they are no character typed.
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;
         // Keys without a character (cursor keys, Delete, function keys) raise no key press, nor do
         // select all and copy, which change nothing: the box acts on them as every box does.
         if (ke->text().isEmpty() && ke->key() != Qt::Key_Backspace) return false;
@@ -163,7 +164,8 @@ SetControl::SetControl(SetHost host, QObject* parent) : QObject(parent), m_host(
 
 void SetControl::wire() {
     SetPage& p = *m_host.page;
-    for (int i = 0; i < 3; ++i) {
+    // The station ID's own box, under the list, takes no edit: the station ID is the list's choice.
+    for (int i : {0, 2}) {
         QLineEdit* box = p.txtOption[size_t(i)];
         box->installEventFilter(new KeyFilter(this, i));
         connect(box, &QLineEdit::editingFinished, this, [this, i] { txtOption_Validate(i); });
@@ -557,7 +559,14 @@ frmUpload& SetControl::openWriteProgress() {
     return upload;
 }
 
+bool SetControl::editEnded() {
+    return m_host.page->vfgOption->endEdit();
+}
+
 bool SetControl::UpdateInstrument() {
+    // A set point still in the grid's editor is the person's latest word: taken as Enter takes it,
+    // or the command stops at its refusal.
+    if (!editEnded()) return false;
     clsInstrument& ins = m_host.currentInstrument();
     // What is written is on the page first: nothing without an instrument read and shown.
     if (!InstrumentData::ReadOnLink(*m_host.device, ins)) return false;
@@ -568,12 +577,6 @@ bool SetControl::UpdateInstrument() {
                                    modMain::LoadResText(title));
         return false;
     };
-    // A question whose Yes writes nothing would read as a write done.
-    if (!anyWriteFlagged(ins)) {
-        platform::dialogs().msgBox(modMain::LoadResText(kNothingToWriteText), platform::vbInformation,
-                                   modMain::LoadResText(5310));
-        return false;
-    }
     for (int g = 0; g < kGases; ++g)
         if (!modSetPointChecks::IsAlarmOrderValid(ins, g)) return refuse(5361, 5362);
     for (int g = 0; g < kGases; ++g)
@@ -658,6 +661,7 @@ bool SetControl::linkChangedWhileAsked() {
 }
 
 bool SetControl::SetInstrumentClock() {
+    if (!editEnded()) return false;
     clsInstrument& ins = m_host.currentInstrument();
     // The clock is written only into the instrument the page shows as read.
     if (!InstrumentData::ReadOnLink(*m_host.device, ins)) return false;

@@ -62,6 +62,8 @@ private:
     void paintNotApplicable(int row, int firstCol, int lastCol);
     void setMark(int row, int col, bool red);
     bool checkTextsForInstrument();
+    // Ends an edit open in the set-point grid as Enter does; false when its entry is refused.
+    bool editEnded();
     // Shows the progress window and logs the start of a write to the instrument.
     frmUpload& openWriteProgress();
     // The serial number of the instrument the page shows.

@@ -41,6 +41,9 @@ SetPage::SetPage(QWidget* parent) : QGroupBox(parent) {
                                                     {2280, 360.0 * i, 2535, 300}, limits[i]);
     cmbStation = platform::addList(fraOptionCenter1, QStringLiteral("cmbStation"), {2280, 360, 2535, 300});
     cmbStation->raise();
+    // The list covers the station ID's own box: the keyboard goes to the list, never into a box the
+    // person cannot see.
+    txtOption[1]->setFocusPolicy(Qt::NoFocus);
     cmbInterval = platform::addList(fraOptionCenter1, QStringLiteral("cmbInterval"), {2280, 1080, 1455, 300},
                                     {"10", "20", "30", "60", "180", "300", "600"});
     cmbIntermittence = platform::addList(fraOptionCenter1, QStringLiteral("cmbIntermittence"),
@@ -75,4 +78,11 @@ SetPage::SetPage(QWidget* parent) : QGroupBox(parent) {
 
     vfgOption =
         platform::addControl<platform::FlexGrid>(this, QStringLiteral("vfgOption"), {120, 4360, 9200, 2400});
+    // Tab leaves the grid for the next control, as it leaves every box of the page.
+    vfgOption->setTabKeyNavigation(false);
+
+    // The keyboard's order is the page's, top to bottom: the station list in its row.
+    QWidget::setTabOrder(txtOption[0], cmbStation);
+    QWidget::setTabOrder(cmbStation, txtOption[2]);
+    QWidget::setTabOrder(txtOption[2], cmbInterval);
 }

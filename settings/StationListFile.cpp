@@ -71,13 +71,7 @@ ReadResult Parse(const QByteArray& bytes) {
 }
 
 bool IsValidStationName(const QString& name) {
-    if (name.size() > kNameWidth) return false;
-    if (modMain::IsValidIdText(name)) return true;
-    if (platform::instrumentCodePage() != platform::CodePage::Cp932) return false;
-    if (InstrumentText::Check(name, kNameWidth) != InstrumentText::Problem::None) return false;
-    for (const QChar c : name)
-        if (c.unicode() < 0x80 && !modMain::IsValidIdText(QString(c))) return false;
-    return true;
+    return name.size() <= kNameWidth && modMain::IsValidIdText(name);
 }
 
 }  // namespace StationListFile

@@ -24,9 +24,8 @@ struct ReadResult {
 };
 ReadResult Parse(const QByteArray& bytes);
 
-// A name the station list accepts: at most 16 characters (and 16 bytes in the instrument's code
-// page) of blank, "-", "_", "/", digits and letters; under the Japanese interface also the
-// Japanese characters of the instrument's code page.
+// A name the station list accepts: at most 16 characters of blank, "-", "_", "/", digits and
+// letters, in any interface language (a Japanese character is none of them).
 bool IsValidStationName(const QString& name);
 
 }  // namespace StationListFile

@@ -407,11 +407,7 @@ void frmFsDialog::vfgStation_KeyPressEdit(int, int, int* key) {
     const auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     const bool full =
         editor && editor->text().size() >= StationListFile::kNameWidth && !editor->hasSelectedText();
-    // Japanese characters pass where the instrument's code page holds them; the cell's colour
-    // then says whether the whole name fits.
-    const bool allowed = modMain::IsValidIdKey(*key) ||
-                         (*key >= 0x80 && StationListFile::IsValidStationName(QString(QChar(*key))));
-    if (!allowed || full) {
+    if (!modMain::IsValidIdKey(*key) || full) {
         *key = 0;
         QApplication::beep();
     }

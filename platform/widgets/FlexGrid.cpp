@@ -1,10 +1,13 @@
 #include "platform/widgets/FlexGrid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -145,52 +148,93 @@ public:
         if (cancel) return nullptr;
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (editor) editor->installEventFilter(const_cast<FlexGridDelegate*>(this));
+        m_editor = qobject_cast<QLineEdit*>(editor);
         m_editing = index;
         return editor;
     }
 
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        QString text = line ? line->text() : model->data(index, Qt::EditRole).toString();
-        bool cancel = false;
-        emit m_grid->validateEdit(index.row(), index.column(), &text, &cancel);
-        if (cancel) return;  // the editor stays with the refused text (see eventFilter)
-        model->setData(index, text, Qt::EditRole);
-        emit m_grid->afterEdit(index.row(), index.column());
+    // The view asks for the cell's text (another cell chosen, the editor dropped): the same check.
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        take(qobject_cast<QLineEdit*>(editor), index);
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (editor == m_editor) {
+            m_editor = nullptr;
+            m_editing = QModelIndex();
+        }
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    // The open editor, if any.
+    QLineEdit* openEditor() const { return m_editing.isValid() ? m_editor.data() : nullptr; }
+
+    // Ends the open edit as Enter does: a text the check takes goes into the cell and the editor
+    // closes; a refused one stays in the editor, which gets the keyboard back when `keyboardBack`.
+    bool finish(bool keyboardBack) {
+        QLineEdit* line = openEditor();
+        if (!line) return true;
+        if (!take(line, m_editing)) {
+            if (keyboardBack) line->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        m_editing = QModelIndex();
+        emit closeEditor(line, QAbstractItemDelegate::NoHint);
+        return true;
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && m_editing.isValid()) {
+        if (object != openEditor()) return QStyledItemDelegate::eventFilter(object, event);
+        if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
-            const bool commitKey =
-                ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Tab;
+            const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+            const bool commitKey = tab || ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
             if (!commitKey && !ke->text().isEmpty()) {
                 int key = ke->text().at(0).unicode();
                 emit m_grid->keyPressEdit(m_editing.row(), m_editing.column(), &key);
                 if (key == 0) return true;
             }
             if (commitKey) {
-                // A refused text keeps the editor open instead of closing it.
-                auto* line = qobject_cast<QLineEdit*>(object);
-                QString text = line ? line->text() : QString();
-                bool cancel = false;
-                emit m_grid->validateEdit(m_editing.row(), m_editing.column(), &text, &cancel);
-                if (cancel) return true;
-                if (line) line->setText(text);
-                m_grid->model()->setData(m_editing, text, Qt::EditRole);
-                emit m_grid->afterEdit(m_editing.row(), m_editing.column());
-                m_editing = QModelIndex();
-                emit const_cast<FlexGridDelegate*>(this)->closeEditor(qobject_cast<QWidget*>(object),
-                                                                      QAbstractItemDelegate::NoHint);
+                // Where the grid leaves Tab to the window, a taken edit passes the keyboard on.
+                if (finish(true) && tab && !m_grid->tabKeyNavigation())
+                    m_grid->focusNextPrevChild(ke->key() == Qt::Key_Tab &&
+                                               !(ke->modifiers() & Qt::ShiftModifier));
                 return true;
             }
+        }
+        // The keyboard gone elsewhere (another control, another window) ends the edit as Enter
+        // does; a refused text stays in the open editor instead of being dropped.
+        if (event->type() == QEvent::FocusOut && !keyboardStillInside(static_cast<QWidget*>(object))) {
+            finish(false);
+            return false;
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
+    // Checks the editor's text as the grid's validate-edit; a taken text goes into the cell. The
+    // check may put another text into the editor ("-----" for a blank entry): the editor shows it,
+    // refused or taken.
+    bool take(QLineEdit* line, const QModelIndex& index) const {
+        QString text = line ? line->text() : m_grid->model()->data(index, Qt::EditRole).toString();
+        bool cancel = false;
+        emit m_grid->validateEdit(index.row(), index.column(), &text, &cancel);
+        if (line && line->text() != text) line->setText(text);
+        if (cancel) return false;
+        m_grid->model()->setData(index, text, Qt::EditRole);
+        emit m_grid->afterEdit(index.row(), index.column());
+        return true;
+    }
+    static bool keyboardStillInside(const QWidget* editor) {
+        if (editor->isActiveWindow() && QApplication::focusWidget() == editor) return true;
+        for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (w == editor) return true;
+        return false;
+    }
+
     FlexGrid* m_grid;
+    mutable QPointer<QLineEdit> m_editor;
     mutable QPersistentModelIndex m_editing;
 };
 
@@ -198,7 +242,8 @@ private:
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this)) {
     setModel(m_model);
-    setItemDelegate(new FlexGridDelegate(this));
+    m_delegate = new FlexGridDelegate(this);
+    setItemDelegate(m_delegate);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -487,6 +532,31 @@ void FlexGrid::setEditable(bool on) {
 }
 bool FlexGrid::editable() const {
     return m_model->m_editable;
+}
+
+bool FlexGrid::endEdit() {
+    return m_delegate->finish(true);
+}
+
+bool FlexGrid::editing() const {
+    return m_delegate->openEditor() != nullptr;
+}
+
+// A click into the grid or a key that moves its current cell leaves no refused entry behind: it
+// acts only once the open edit has ended as Enter ends it.
+void FlexGrid::mousePressEvent(QMouseEvent* event) {
+    if (editing() && !endEdit()) return;
+    QTableView::mousePressEvent(event);
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event) {
+    // Only the keys that move the current cell end the edit first; a character goes on into the
+    // open editor as the table passes it, and a modifier pressed alone does nothing.
+    static const Qt::Key kMoving[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
+                                      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    const bool moving = std::find(std::begin(kMoving), std::end(kMoving), event->key()) != std::end(kMoving);
+    if (moving && editing() && !endEdit()) return;
+    QTableView::keyPressEvent(event);
 }
 
 int FlexGrid::row() const {

@@ -19,6 +19,7 @@
 namespace platform {
 
 class FlexGridModel;
+class FlexGridDelegate;
 
 class FlexGrid : public QTableView {
     Q_OBJECT
@@ -86,6 +87,11 @@ public:
     // Editing of the non-fixed cells.
     void setEditable(bool on);
     bool editable() const;
+    // Ends an open edit as Enter does (validateEdit, then the cell takes the text and afterEdit
+    // follows): true when the text was taken or no edit was open. A refused text stays in the open
+    // editor, which gets the keyboard back.
+    bool endEdit();
+    bool editing() const;
     int row() const;
     int col() const;
     void select(int row, int col);
@@ -106,6 +112,8 @@ signals:
 protected:
     void updateGeometries() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class Update;
@@ -129,6 +137,7 @@ private:
     std::vector<bool> m_hiddenCols;
 
     FlexGridModel* m_model;
+    FlexGridDelegate* m_delegate = nullptr;
     QTableView* m_fixedTop = nullptr;
     QTableView* m_fixedLeft = nullptr;
     QTableView* m_fixedCorner = nullptr;

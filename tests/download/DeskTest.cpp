@@ -71,6 +71,7 @@
 #include "settings/frmFsDialog.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/download/AutomaticRunsFixture.h"
+#include "tests/support/DeskChild.h"
 #include "tests/support/VirtualDesk.h"
 #include "tests/support/image/IntervalRingWriter.h"
 #include "view/DrillDown.h"
@@ -1241,7 +1242,7 @@ protected:
         EXPECT_TRUE(update.isEnabled());
         shoot(QStringLiteral("swap-%1-b-on-the-set-page").arg(detailSettings ? "detail" : "user"));
 
-        // Update with nothing changed says so instead of asking.
+        // Update with nothing changed asks, writes nothing and shows no box after the question.
         QStringList told;
         const auto isBox = [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; };
         const auto answer = [&](const QString& picture, const QString& key) {
@@ -1251,9 +1252,8 @@ protected:
                 EXPECT_TRUE(press({key}));
             };
         };
-        withWindow([&] { click(update); }, isBox,
-                   answer(QStringLiteral("update-nothing-to-write"), "Return"));
-        EXPECT_EQ(told, QStringList{modMain::LoadResText(5883)});
+        withWindow([&] { click(update); }, isBox, answer(QStringLiteral("update-nothing-to-write"), "y"));
+        EXPECT_EQ(told, QStringList{modMain::LoadResText(5309)});
         EXPECT_TRUE(writesIn(askedOfB()).isEmpty());
         if (!detailSettings) {
             // B's place taken by a third instrument while the link stayed up: Update reads its serial
@@ -1740,39 +1740,8 @@ TEST_F(PortLaterOnTheDesk, DISABLED_APortPluggedInAfterTheStartIsFoundAndARunWor
 
 // ---- the tests that set up the desk ---------------------------------------------------------
 
-// Runs the named test of this program on a new virtual desk; the result is that test's. A child
-// that has not ended within boundMs is ended, and its output shown.
-void runChildOnADesk(const QString& test, int boundMs) {
-    testsupport::VirtualDesk desk;
-    ASSERT_TRUE(desk.start()) << desk.why().toStdString();
-    QProcess child;
-    child.setProcessEnvironment(desk.environment());
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                          QStringLiteral("--gtest_filter=") + test});
-    ASSERT_TRUE(child.waitForStarted(testsupport::kProcessWaitMs));
-    const bool ended = desk.waitFor([&] { return child.state() == QProcess::NotRunning; }, boundMs);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(ended) << "not ended within " << boundMs / 1000 << " s:\n" << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
-}
+using testsupport::runOnADesk;
 
-// The tests of this program named, one after the other, each on a desk of its own: together within
-// one bound that leaves room under the test run's own (ctest --timeout 600).
-void runOnADesk(const QStringList& tests, int boundMs = 540000) {
-    QElapsedTimer clock;
-    clock.start();
-    for (const QString& test : tests) {
-        SCOPED_TRACE(test.toStdString());
-        runChildOnADesk(test, int(std::max<qint64>(boundMs - clock.elapsed(), 1000)));
-        if (::testing::Test::HasFatalFailure()) return;
-    }
-}
 void runOnADesk(const QString& test) {
     runOnADesk(QStringList{test});
 }
@@ -1780,14 +1749,6 @@ void runOnADesk(const QString& test) {
 void runOnADeskInBothLanguages(const QString& test) {
     runOnADesk(QStringList{test + QStringLiteral("InEnglish"), test + QStringLiteral("InJapanese")});
 }
-
-#define SKIP_WITHOUT_A_DESK()                                                                             \
-    do {                                                                                                  \
-        const QStringList missing = testsupport::VirtualDesk::missingPrograms();                          \
-        if (missing.contains(QLatin1String("Xvfb")))                                                      \
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it with openbox and xdotool)"; \
-        ASSERT_TRUE(missing.isEmpty()) << "scripts/setup installs " << missing.join(' ').toStdString();   \
-    } while (false)
 
 TEST(Desk, KeysTypedWhileARunStartsNeverReachItsCancel) {
     SKIP_WITHOUT_A_DESK();

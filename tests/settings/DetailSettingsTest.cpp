@@ -178,9 +178,11 @@ TEST_F(DetailSettingsTest, StationFileRoundTripInTheJapaneseCodePage) {
     EXPECT_TRUE(bytes.startsWith("1,\x93\x8c\x8b\x9e\x91\xe6\x88\xea\r\n"));  // CP932, not UTF-8
     d->cmdCancel->click();
 
-    // Into another instrument: the same 128 names, every one valid and marked for the instrument.
+    // Into another instrument: the same 128 names, marked for the instrument. A name with a character
+    // outside the station names' set (a Japanese one) is red, and OK is refused until it is mended.
     clsInstrument other;
     other.ClearChangeFlags();
+    const QString untouched = other.StationList(0);
     frmFsDialog second;
     second.setInstrument(&other);
     second.show();
@@ -188,12 +190,45 @@ TEST_F(DetailSettingsTest, StationFileRoundTripInTheJapaneseCodePage) {
     second.cmdStationImport->click();
     for (int n = 0; n < 128; ++n) {
         EXPECT_EQ(name(second, n), names[n]) << n;
-        EXPECT_EQ(second.vfgStation->cellBackColor(n, 1), frmFsDialog::validColor()) << n;
+        const bool japanese = n == 0 || n == 1 || n == 4;
+        EXPECT_EQ(second.vfgStation->cellBackColor(n, 1),
+                  japanese ? frmFsDialog::invalidColor() : frmFsDialog::validColor())
+            << n;
     }
+    dialogs.prompts.clear();
     second.cmdOK->click();
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(8056, modMain::LoadResText(8038))});
+    EXPECT_EQ(other.StationList(0), untouched);
+    for (int n : {0, 1, 4}) edit(second, n, QStringLiteral("MENDED%1").arg(n));
+    names[0] = "MENDED0";
+    names[1] = "MENDED1";
+    names[4] = "MENDED4";
+    second.cmdOK->click();
+    EXPECT_FALSE(second.isVisible());
     for (int n = 0; n < 128; ++n) {
         EXPECT_EQ(other.StationList(n), names[n]) << n;
         EXPECT_TRUE(other.Change_StationList(n)) << n;
+    }
+}
+
+// A station name is judged by the same set in every language: a Japanese character typed into the
+// editor is refused with a beep, and one put there by an input method or a paste turns the name red.
+TEST_F(DetailSettingsTest, AJapaneseStationNameIsRedAndRefusedInEveryLanguage) {
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        SCOPED_TRACE(language == platform::UiLanguage::English ? "English" : "Japanese");
+        platform::setUiLanguage(language);
+        auto d = open();
+        edit(*d, 2, QStringLiteral("AB東京"));  // typed: the Japanese keys are refused
+        EXPECT_EQ(name(*d, 2), "AB");
+        edit(*d, 3, QStringLiteral("東京"), true);
+        EXPECT_EQ(d->vfgStation->cellBackColor(3, 1), frmFsDialog::invalidColor());
+        dialogs.prompts.clear();
+        d->cmdOK->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(8056, modMain::LoadResText(8038))});
+        EXPECT_EQ(ins.StationList(3), "ST003");
+        d->cmdCancel->click();
     }
 }
 

@@ -78,14 +78,17 @@ TEST_F(SetCommandsTest, UpdateWritesTheEditsInTheInstrumentsOrder) {
     EXPECT_FALSE(control->Upload().isVisible());
     EXPECT_TRUE(set().cmdOption[0]->isEnabled());
 
-    // A second Update has nothing flagged: it says so instead of asking, and nothing is sent.
+    // A second Update has nothing flagged, the station ID included: it asks, writes nothing, logs
+    // its start and end, and shows no box after the question.
     sim.clearLog();
     dialogs.prompts.clear();
     const size_t lines = infoLines().size();
     EXPECT_FALSE(update());
-    EXPECT_TRUE(sim.requestBodies().isEmpty());
-    EXPECT_EQ(infoLines().size(), lines);
-    EXPECT_EQ(dialogs.prompts, QStringList{"Nothing to write: no setting of the Set page was changed."});
+    EXPECT_TRUE(writes().isEmpty()) << sim.requestBodies().join(' ').toStdString();
+    const std::vector<InfoLine> all = infoLines();
+    EXPECT_EQ(std::vector<InfoLine>(all.begin() + long(lines), all.end()),
+              (std::vector<InfoLine>{kUploadStart, kUploadDone}));
+    EXPECT_EQ(dialogs.prompts, QStringList{"Update Ready?"});
 }
 
 // The instrument on the link is another than the one the page was read from (swapped while the link

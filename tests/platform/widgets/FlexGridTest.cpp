@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/Twips.h"
@@ -105,6 +107,51 @@ TEST(FlexGrid, ValidateEditCanVetoAndAfterEditFollowsAcceptedText) {
     EXPECT_EQ(grid.textMatrix(1, 1), "12");
     EXPECT_EQ(afterEdits, 1);
     delete editor;
+}
+
+// An edit ended from outside (a command that acts on the grid's values) is ended as Enter ends it:
+// a refused text stays in the open editor with the text the check left there, and the view's own
+// ways out (the keyboard leaving, another cell chosen) drop nothing; Esc abandons it.
+TEST(FlexGrid, AnEditEndedFromOutsideIsCheckedAsEnterChecksIt) {
+    FlexGrid grid;
+    grid.setRows(3);
+    grid.setCols(2);
+    grid.setEditable(true);
+    QObject::connect(&grid, &FlexGrid::validateEdit, [](int, int, QString* text, bool* cancel) {
+        if (text->trimmed().isEmpty()) *text = QStringLiteral("-----");
+        *cancel = text->toInt() <= 0;
+    });
+    grid.show();
+    const QModelIndex cell = grid.model()->index(1, 1);
+    EXPECT_TRUE(grid.endEdit()) << "no edit open";
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral(" "));
+    EXPECT_FALSE(grid.endEdit());
+    EXPECT_TRUE(grid.editing());
+    EXPECT_EQ(editor->text(), QStringLiteral("-----"));
+    editor->setText(QStringLiteral("9x"));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(&grid, &down);
+    EXPECT_EQ(grid.currentIndex(), cell);
+    EXPECT_EQ(editor->text(), QStringLiteral("9x"));
+    EXPECT_EQ(grid.textMatrix(1, 1), QString());
+
+    editor->setText(QStringLiteral("12"));
+    EXPECT_TRUE(grid.endEdit());
+    EXPECT_FALSE(grid.editing());
+    EXPECT_EQ(grid.textMatrix(1, 1), QStringLiteral("12"));
+
+    grid.edit(cell);
+    editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("40"));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &esc);
+    EXPECT_TRUE(grid.endEdit()) << "abandoned: nothing left to end";
+    EXPECT_EQ(grid.textMatrix(1, 1), QStringLiteral("12"));
 }
 
 // The view forgets hidden sections at every model reset; the grid keeps them as its own state.
