@@ -865,8 +865,8 @@ Layout withRoles(QByteArray image) {
 // ---- The layouts
 
 // A bar-hole measurement of four gases.
-IntervalLog barHoleLog(int n, int samples) {
-    IntervalLog log = everykind::intervalLog(n, samples);
+IntervalLog barHoleLog(int n, int samples, bool balanced = true) {
+    IntervalLog log = everykind::intervalLog(n, samples, balanced);
     log.header = LogHeader::withFourGases(0x42);
     log.header.serialNo = "SN-E2E";
     log.header.interval = 10;
@@ -894,6 +894,28 @@ IntervalLog oneGasBarHoleLog(int n, int samples) {
     log.trailer->gases.resize(1);
     for (IntervalRecord& r : log.sections[0]) r.b2 &= 0xF0;
     return log;
+}
+
+// Turns the last sample records (of one sample) of the gases that lead into samples of a gas that lags,
+// until every listed gas is within one sample of the others: the records and their places stay.
+void evenCountsInPlace(IntervalLog& log) {
+    for (;;) {
+        std::array<int, 16> count{};
+        for (const IntervalRecord& r : log.sections[0])
+            if (r.b2 & 0x80) count[r.b2 & 0x0F] += r.b3;
+        int most = -1, fewest = -1;
+        for (const GasBlock& g : log.header.gases) {
+            const int slot = (g.tag & 0x0F) - 2;
+            if (most < 0 || count[size_t(slot)] > count[size_t(most)]) most = slot;
+            if (fewest < 0 || count[size_t(slot)] < count[size_t(fewest)]) fewest = slot;
+        }
+        if (count[size_t(most)] - count[size_t(fewest)] <= 1) return;
+        for (auto r = log.sections[0].rbegin(); r != log.sections[0].rend(); ++r)
+            if ((r->b2 & 0x80) && (r->b2 & 0x0F) == most && r->b3 == 1) {
+                r->b2 = quint8(0x80 | fewest);
+                break;
+            }
+    }
 }
 
 // Numbers the logs one by one from `first`, as the instrument numbers its logs.
@@ -969,7 +991,7 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
     b.fill(bd::kIntervalStart, 0x10000, 0xFF);
     std::vector<IntervalLog> logs;
     for (int n = 0; n < 4; ++n) {
-        IntervalLog log = n == 3 ? barHoleLog(n, 1500) : everykind::intervalLog(n, 5200);
+        IntervalLog log = n == 3 ? barHoleLog(n, 1500, false) : everykind::intervalLog(n, 5200, false);
         log.startOnNewPage = n == 0;
         logs.push_back(log);
     }
@@ -979,6 +1001,10 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
         for (size_t i = 0; i < log.sections[0].size(); ++i)
             if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
                 log.sections[0][i] = IntervalRecord::sample(int(i % 4), quint16(100 + i % 7), 1);
+    // The events left take the place of samples of gas 3: the last samples of the other gases are its
+    // instead, so every gas keeps within one sample of the others, the ring laid out as before.
+    for (IntervalLog& log : logs)
+        if (log.trailer) evenCountsInPlace(log);
     // A log without its trailer holds as many samples of each gas as the instrument wrote them.
     for (IntervalLog& log : logs)
         if (!log.trailer) log.balanceSamples();
@@ -1019,7 +1045,7 @@ Layout fullStoppedLayout() {
     return fullLayoutOf(
         [](std::vector<IntervalLog>& logs) {
             IntervalLog& newest = logs.back();
-            newest = everykind::intervalLog(3, 1);
+            newest = everykind::intervalLog(3, 1, false);
             newest.trailer.reset();
             newest.startOnNewPage = false;
             // As many records as end it in the middle of the page before the first log's records: room
@@ -1028,7 +1054,7 @@ Layout fullStoppedLayout() {
             for (size_t n = 0; n + 1 < logs.size(); ++n)
                 address = MemoryImageBuilder().placeIntervalLog(logs[n], address).next;
             for (int samples = 1400;; ++samples) {
-                const IntervalLog trial = everykind::intervalLog(3, samples);
+                const IntervalLog trial = everykind::intervalLog(3, samples, false);
                 const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
                 if (end < address && end % bd::kPageSize >= 0x40 && end % bd::kPageSize <= 0xC0) {
                     newest.sections = trial.sections;
@@ -1102,7 +1128,7 @@ Layout fullSeamUnseenRing() {
             }
             const int reach = int((oldest - address + 0x10000) % 0x10000) / 4;
             for (int samples = reach - 300;; ++samples) {
-                const IntervalLog trial = barHoleLog(3, samples);
+                const IntervalLog trial = barHoleLog(3, samples, false);
                 const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
                 if (end < address && end > oldest - bd::kPageSize && end <= oldest) {
                     logs.back().sections = trial.sections;
