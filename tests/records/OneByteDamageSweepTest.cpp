@@ -82,6 +82,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -130,11 +131,16 @@ struct LogPrint {
     // numbers, as every read of the sweep makes one.
     std::vector<double> trailer;
     int logNo = -1;  // an interval log's number
+    // An interval log whose listed gases' sample counts lie more than one apart: no instrument writes
+    // it (it samples every listed gas each interval), so a read that stores one stores a gas short or
+    // long for good.
+    bool countsApart = false;
     friend bool operator==(const LogPrint&, const LogPrint&) = default;
     // Equal but for the naming fields and the summary (a bar-hole measurement's among them).
     bool sameBut(const LogPrint& o) const {
         LogPrint other = o;
         other.names = names;
+        other.countsApart = countsApart;
         other.trailer = trailer;
         other.summary = summary;
         return *this == other;
@@ -234,6 +240,13 @@ LogPrint printOf(const Log& log) {
         p.names = namesOf(log.Header());
         p.trailer = summaryOf(log.Header());
         p.logNo = log.Header().LogNo;
+        int fewest = std::numeric_limits<int>::max(), most = 0;
+        for (int g = 0; g < records::kVisibleGases; ++g) {
+            if (!log.Header().Gas[size_t(g)].Enable) continue;
+            fewest = std::min(fewest, p.samples[size_t(g)]);
+            most = std::max(most, p.samples[size_t(g)]);
+        }
+        p.countsApart = most - fewest > 1;
     } else if constexpr (std::is_same_v<Log, clsAlarm>) {
         p = trendPrint(log.TrendFilePath());
         p.names = namesOf(log.Header());
@@ -1207,6 +1220,9 @@ struct SweepResult {
     std::vector<Silent> unmended;
     std::array<int, kRecordChanges> recordChanges{};  // stored changes of a record into a sound one, by class
     std::array<int, kFieldChanges> fieldChanges{};    // stored changes of a naming field into a sound value
+    // Reads, silent or counted in a class above, that store an interval log whose listed gases' sample
+    // counts lie more than one apart: a gas stored short or long for good. Sound reads store none.
+    int countsApart = 0;
     int soundCalledDamaged = 0;
 };
 
@@ -1526,6 +1542,8 @@ protected:
         EXPECT_FALSE(sound.named()) << region.name
                                     << " names damage in the sound image: " << sound.failLine.toStdString();
         EXPECT_FALSE(sound.logs.empty()) << region.name << " holds no log in the sound image";
+        EXPECT_FALSE(std::ranges::any_of(sound.logs, [](const auto& log) { return log.second.countsApart; }))
+            << region.name << " holds a log whose gases lie more than one sample apart in the sound image";
         // An interval log's naming field changed counts apart only where nothing else of what is
         // stored changes with it.
         const bool interval = region.start == bd::kIntervalStart;
@@ -1546,6 +1564,8 @@ protected:
                     if (!it->second.second.isEmpty()) r.unmended.push_back({a, was, v, it->second.second});
                 }
                 if (changed.named() || changed.logs == sound.logs) continue;
+                if (std::ranges::any_of(changed.logs, [](const auto& log) { return log.second.countsApart; }))
+                    ++r.countsApart;
                 if (const RecordChange c = recordChange(l, a, v); c != RecordChange::None)
                     ++r.recordChanges[size_t(c)];
                 else if (const FieldChange f = fieldChange(l, a, v);
@@ -1584,7 +1604,7 @@ protected:
         std::printf("; a naming field into another sound value:");
         for (int k = 1; k < kFieldChanges; ++k)
             std::printf("%s %d %s", k == 1 ? "" : ",", r.fieldChanges[size_t(k)], nameOf(FieldChange(k)));
-        std::printf("\n");
+        std::printf("; a log's gases more than one sample apart: %d\n", r.countsApart);
         if (r.mended > 0)
             std::printf(
                 "  %d damaged reads followed by a sound one (%d outcomes stored), %d left other than "
@@ -1627,6 +1647,7 @@ TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
     EXPECT_GT(r.cases, 0);
     EXPECT_EQ(r.silent.size(), 0u);
     EXPECT_EQ(r.unmended.size(), 0u);
+    EXPECT_EQ(r.countsApart, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRegion, OneByteDamageSweep, ::testing::ValuesIn(sweepCases()),
