@@ -604,7 +604,8 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
     // Value n in record n, of each listed gas in turn.
     auto numbered = [](int count, int gases) {
         std::vector<IntervalRecord> records;
-        for (int n = 1; n <= count; ++n) records.push_back(IntervalRecord::sample((n - 1) % gases, quint16(n), 1));
+        for (int n = 1; n <= count; ++n)
+            records.push_back(IntervalRecord::sample((n - 1) % gases, quint16(n), 1));
         return records;
     };
     struct Case {
