@@ -206,30 +206,16 @@ bool isKept(const RingSeam& seam, qint32 header) {
     return std::find(seam.kept.begin(), seam.kept.end(), header) != seam.kept.end();
 }
 
-// Adds the log at `at` to the seam's or range's list for why its samples run past its end.
-template <class Lists>
-void listSamplesPast(Lists& lists, PastItsEnd past, qint32 at) {
-    switch (past) {
-        case PastItsEnd::PastTheirWitnesses:
-            lists.samplesBeyond.push_back(at);
-            break;
-        case PastItsEnd::CountsApart:
-            lists.samplesAhead.push_back(at);
-            break;
-        case PastItsEnd::No:
-            break;
-    }
-}
-
-// Of every log the walk reads, whether samples run past its end: the newest stopped without its
-// trailer up to where the overwritten tail begins.
-void samplesPastTheirEnds(const Witnesses& w, const Newest& newest, RingSeam& seam) {
+// Of every log the walk reads, whether its gases' counts break the count rule up to its end: the newest
+// stopped without its trailer up to where the overwritten tail begins.
+void countsApartToTheirEnds(const Witnesses& w, const Newest& newest, RingSeam& seam) {
     for (size_t k = 0; k < w.headers.size(); ++k) {
         const qint32 at = w.headers[k].stamp.at;
         if (isKept(seam, at)) continue;
         if (k == newest.log && newest.end.end == NewestEnd::Unknown) continue;
         const qint32 stop = k == newest.log && newest.end.end == NewestEnd::Stopped ? newest.end.tail : -1;
-        listSamplesPast(seam, SamplesPastItsEnd(w.ring, w.headers[k].unit, w.headers[k].stamp, stop), at);
+        if (CountsApartToItsEnd(w.ring, w.headers[k].unit, w.headers[k].stamp, stop))
+            seam.countsApart.push_back(at);
     }
 }
 
@@ -245,8 +231,7 @@ RingRange fullIntervalRing(const DecodedRing& ring) {
     RingRange r{seam.oldest, pageOf(seam.oldest) - kPageSize, 3, seam.newest, seam.end, seam.tail};
     r.kept = seam.kept;
     r.disputed = seam.disputed;
-    r.samplesBeyond = seam.samplesBeyond;
-    r.samplesAhead = seam.samplesAhead;
+    r.countsApart = seam.countsApart;
     r.outOfCount = seam.outOfCount;
     return r;
 }
@@ -289,7 +274,7 @@ RingSeam SettleRingSeam(const DecodedRing& ring) {
     const qint32 newestAt = w.headers[newest.log].stamp.at;
     if (isKept(seam, newestAt)) newest.end = {};
     if (newest.end.end == NewestEnd::Unknown) keep(seam.kept, newestAt);
-    samplesPastTheirEnds(w, newest, seam);
+    countsApartToTheirEnds(w, newest, seam);
     seam.newest = newestAt;
     seam.oldest = w.headers[w.after(newest.log)].stamp.at;
     seam.end = newest.end.end;
@@ -300,11 +285,11 @@ RingSeam SettleRingSeam(const DecodedRing& ring) {
 
 namespace {
 
-// The logs of a ring with a blank page whose samples run past their end (a full ring's come with its
-// seam).
-void logsWithSamplesPastTheirEnd(const DecodedRing& ring, RingRange& r) {
+// The logs of a ring with a blank page whose gases' counts break the count rule (a full ring's come with
+// its seam).
+void logsWithCountsApart(const DecodedRing& ring, RingRange& r) {
     for (const RingHeader& h : RingHeaders(ring))
-        listSamplesPast(r, SamplesPastItsEnd(ring, h.unit, h.stamp), h.stamp.at);
+        if (CountsApartToItsEnd(ring, h.unit, h.stamp)) r.countsApart.push_back(h.stamp.at);
 }
 
 // Where the walk of a ring with a blank page starts and ends.
@@ -375,7 +360,7 @@ RingRange FindIntervalTrendRange(QByteArrayView image, const DecodedRing& ring) 
     if (low > kIntervalLastPage) return fullIntervalRing(ring);
     RingRange r = ringWithBlankPage(image, ring.units, top, low);
     if (r.mode != 0) {
-        logsWithSamplesPastTheirEnd(ring, r);
+        logsWithCountsApart(ring, r);
         r.outOfCount = logNumbersOutOfCount(ring, r);
     }
     return r;

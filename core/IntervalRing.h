@@ -53,10 +53,8 @@ struct RingSeam {
     // Headers whose log number, one byte of it changed, breaks the count: one, or two where the numbers
     // cannot tell which of them changed.
     std::vector<qint32> outOfCount{};
-    // Logs read to their own trailer whose samples run past their end (core/IntervalRingSamples.h).
-    std::vector<qint32> samplesBeyond{};
-    // Logs without their trailer whose gases' sample counts lie more than one apart.
-    std::vector<qint32> samplesAhead{};
+    // Logs, open or closed, whose gases' sample counts lie more than one apart (core/IntervalRingSamples.h).
+    std::vector<qint32> countsApart{};
 };
 RingSeam SettleRingSeam(const DecodedRing& ring);
 

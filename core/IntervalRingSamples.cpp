@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <limits>
 
 namespace modBinaryDump {
@@ -10,14 +9,9 @@ namespace modBinaryDump {
 namespace {
 
 constexpr int kSlots = 6;  // gas slots a tag can name
-constexpr qint64 kNoBound = std::numeric_limits<qint64>::max();
 
 bool isMarker(quint16 word) {
     return RawSpecialCode(word) != 0;
-}
-
-qint64 secondsOf(platform::OleDate date) {
-    return std::llround(date * 86400.0);
 }
 
 // One sample record: its gas slot, run and value word.
@@ -68,11 +62,9 @@ Tally tallyOf(const std::vector<RingUnit>& units, size_t header, size_t trailer,
     return t;
 }
 
-// What a trailer bounds: per gas its summary's maximum and minimum (a marker word bounds nothing), and
-// the log's last date.
+// What a trailer bounds: per gas its summary's maximum and minimum (a marker word bounds nothing).
 struct Summary {
     std::array<int, kSlots> max, min;
-    TrailerDate last{platform::kBadDate, true};
     Summary() {
         max.fill(std::numeric_limits<int>::max());
         min.fill(-1);
@@ -92,17 +84,19 @@ Summary summaryOf(const RingTrailerFields& trailer) {
         if (!isMarker(b.max)) s.max[size_t(slot)] = std::min(s.max[size_t(slot)], int(b.max));
         if (!isMarker(b.min)) s.min[size_t(slot)] = std::max(s.min[size_t(slot)], int(b.min));
     }
-    s.last = trailer.last;
     return s;
 }
 
-// How many samples the log's last date leaves room for: its last sample is not after that date, one
-// interval's leeway for the sample its end cut. kNoBound where a date is missing, and where the last date
-// lies before the log began: a clock set back while it ran wrote it, and it bounds nothing.
-qint64 samplesBeforeLast(const SampledLog& log, const TrailerDate& last) {
-    if (!last.isDate() || log.begun == platform::kBadDate || log.interval <= 0) return kNoBound;
-    const qint64 span = secondsOf(last.value) - secondsOf(log.begun);
-    return span < 0 ? kNoBound : span / log.interval + 1;
+// The count rule over a log's tally: the fewest and the most samples of any listed gas lie more than
+// one apart.
+bool countsApart(const Tally& t, unsigned listed) {
+    qint64 fewest = std::numeric_limits<qint64>::max(), most = 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (!(listed & (1u << slot))) continue;
+        fewest = std::min(fewest, t.gas[size_t(slot)].count);
+        most = std::max(most, t.gas[size_t(slot)].count);
+    }
+    return listed && most - fewest > 1;
 }
 
 }  // namespace
@@ -112,14 +106,7 @@ bool SamplesAgreeWithTrailer(const DecodedRing& ring, size_t header, size_t trai
     const size_t n = units.size();
     if (n == 0 || header >= n || trailer >= n) return false;
     const Tally t = tallyOf(units, header, trailer, listed);
-    if (t.unlisted) return false;
-    qint64 fewest = std::numeric_limits<qint64>::max(), most = 0;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (!(listed & (1u << slot))) continue;
-        fewest = std::min(fewest, t.gas[size_t(slot)].count);
-        most = std::max(most, t.gas[size_t(slot)].count);
-    }
-    if (listed && most - fewest > 1) return false;
+    if (t.unlisted || countsApart(t, listed)) return false;
     const Summary s = summaryOf(ring.trailer(units[trailer]));
     for (int slot = 0; slot < kSlots; ++slot) {
         const GasSamples& g = t.gas[size_t(slot)];
@@ -128,55 +115,12 @@ bool SamplesAgreeWithTrailer(const DecodedRing& ring, size_t header, size_t trai
     return true;
 }
 
-bool SamplesPastTheirWitnesses(const DecodedRing& ring, size_t header, size_t trailer,
-                               const SampledLog& log) {
-    const std::vector<RingUnit>& units = ring.units;
-    const size_t n = units.size();
-    if (n == 0 || header >= n || trailer >= n) return false;
-    const Tally t = tallyOf(units, header, trailer, log.listed);
-    // A sample of a gas the header lacks, or of a run of 0, is damage the walk names at its place.
-    if (t.unlisted || t.noRun) return false;
-    // Where the others' count ends for each gas (one more at most): the samples after it are in question.
-    std::array<qint64, kSlots> othersEnd;
-    othersEnd.fill(kNoBound);
-    for (int g = 0; g < kSlots; ++g) {
-        if (!(log.listed & (1u << g))) continue;
-        for (int h = 0; h < kSlots; ++h)
-            if (h != g && (log.listed & (1u << h)))
-                othersEnd[size_t(g)] = othersEnd[size_t(g)] == kNoBound
-                                           ? t.gas[size_t(h)].count + 1
-                                           : std::max(othersEnd[size_t(g)], t.gas[size_t(h)].count + 1);
-    }
-    const Summary s = summaryOf(ring.trailer(units[trailer]));
-    const qint64 dateEnd = samplesBeforeLast(log, s.last);
-    bool past = false;
-    std::array<qint64, kSlots> counted{};
-    forEachSample(units, header, trailer, [&](const SampleRecord& r) {
-        if (past || r.slot >= kSlots || !(log.listed & (1u << r.slot))) return;
-        const qint64 end = othersEnd[size_t(r.slot)];
-        const qint64 last = counted[size_t(r.slot)] += r.run;  // the last sample's number of this run
-        if (end == kNoBound || last <= end) return;
-        // Samples past the others' count: past the last date too, or of a reading its summary lacks.
-        past = last > dateEnd || (r.reading() && !s.covers(r.slot, r.word));
-    });
-    return past;
-}
-
 bool SampleCountsApart(const DecodedRing& ring, size_t header, size_t end, unsigned listed) {
     const std::vector<RingUnit>& units = ring.units;
     const size_t n = units.size();
     if (n == 0 || header >= n || end >= n) return false;
     const Tally t = tallyOf(units, header, end, listed);
-    if (t.unlisted || t.noRun) return false;
-    // The fewest and the most samples of any listed gas.
-    qint64 fewest = -1, most = -1;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (!(listed & (1u << slot))) continue;
-        const qint64 count = t.gas[size_t(slot)].count;
-        fewest = fewest < 0 ? count : std::min(fewest, count);
-        most = std::max(most, count);
-    }
-    return most - fewest > 1;
+    return !t.unlisted && !t.noRun && countsApart(t, listed);
 }
 
 }  // namespace modBinaryDump

@@ -63,34 +63,31 @@ bool pageOfAnotherLog(const std::vector<RingUnit>& units, size_t k, unsigned lis
     return false;
 }
 
-// Where the log whose header is unit `header` ends (SamplesPastItsEnd).
-struct LogEnd {
-    qint64 unit = -1;  // the unit index of that end, -1: none
-    bool trailer = false;
-};
-LogEnd ownEndOf(const std::vector<RingUnit>& units, size_t header, qint32 stopPage) {
+// The unit index where the log whose header is unit `header` ends (CountsApartToItsEnd): its trailer, or
+// without one the next header, a page erased from its start or the page `stopPage`; -1 where another unit
+// comes first.
+qint64 ownEndOf(const std::vector<RingUnit>& units, size_t header, qint32 stopPage) {
     const size_t n = units.size();
     for (size_t step = 1; step <= n; ++step) {
         const size_t k = (header + step) % n;
         const RingUnit& u = units[k];
-        if (u.at == stopPage || k == header) return {qint64(k)};
+        if (u.at == stopPage || k == header) return qint64(k);
         switch (u.unit) {
-            case IntervalUnit::Trailer:
-                return {qint64(k), true};
             case IntervalUnit::Record:
             case IntervalUnit::SectionMark:
                 continue;
             case IntervalUnit::BlankRest:
                 if (u.at % kPageSize != 0) continue;
-                return {qint64(k)};
+                return qint64(k);
+            case IntervalUnit::Trailer:
             case IntervalUnit::Header:
             case IntervalUnit::DamagedHeader:
-                return {qint64(k)};
+                return qint64(k);
             default:
-                return {};
+                return -1;
         }
     }
-    return {};
+    return -1;
 }
 
 }  // namespace
@@ -231,17 +228,10 @@ End EndWithoutStop(const DecodedRing& ring, const Stretch& s, const IntervalHead
     return pagesBefore(pageOf(next.at)) == 1 ? onlyItsHeadersPage : End{};
 }
 
-PastItsEnd SamplesPastItsEnd(const DecodedRing& ring, size_t header, const IntervalHeaderStamp& stamp,
-                             qint32 stopPage) {
-    const LogEnd end = ownEndOf(ring.units, header, stopPage);
-    if (end.unit < 0) return PastItsEnd::No;
-    if (end.trailer)
-        return SamplesPastTheirWitnesses(ring, header, size_t(end.unit),
-                                         {stamp.gases, stamp.date, stamp.interval})
-                   ? PastItsEnd::PastTheirWitnesses
-                   : PastItsEnd::No;
-    return SampleCountsApart(ring, header, size_t(end.unit), stamp.gases) ? PastItsEnd::CountsApart
-                                                                          : PastItsEnd::No;
+bool CountsApartToItsEnd(const DecodedRing& ring, size_t header, const IntervalHeaderStamp& stamp,
+                         qint32 stopPage) {
+    const qint64 end = ownEndOf(ring.units, header, stopPage);
+    return end >= 0 && SampleCountsApart(ring, header, size_t(end), stamp.gases);
 }
 
 }  // namespace modBinaryDump

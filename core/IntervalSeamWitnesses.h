@@ -8,7 +8,7 @@
 // - a log without its trailer running into a header dated before its last sample
 //   (NextBegunBeforeItsEnd);
 // - where the newest log ends with no stop to tell it (EndWithoutStop);
-// - samples past a log's end (SamplesPastItsEnd).
+// - a log's gases' sample counts up to its end (CountsApartToItsEnd).
 
 #include <QtGlobal>
 
@@ -117,18 +117,14 @@ End EndAtStop(const Stop& stop);
 End EndWithoutStop(const DecodedRing& ring, const Stretch& s, const IntervalHeaderStamp& newest,
                    const RingUnit& next);
 
-// ---- Samples past a log's end, in every ring shape
+// ---- A log's sample counts, in every ring shape
 
-// Why a log's samples are denied past its end, if they are.
-enum class PastItsEnd { No, PastTheirWitnesses, CountsApart };
-
-// Whether the log whose header, stamped `stamp`, is unit `header` holds samples past its end: with its
-// trailer (the first after it where only records, sections' marks and pages' erased rests lie
-// between), where two of its witnesses deny the same samples; without one (up to the next header, a
-// blank page, or the page `stopPage` where the ring's structure ends it), where the counts of two of its
-// gases lie more than one sample apart (core/IntervalRingSamples.h). Any other unit between: No, the walk
+// Whether the log whose header, stamped `stamp`, is unit `header` breaks the count rule
+// (core/IntervalRingSamples.h) up to its end: its trailer (the first after it where only records,
+// sections' marks and pages' erased rests lie between), or without one the next header, a blank page,
+// or the page `stopPage` where the ring's structure ends it. Any other unit between: false, the walk
 // names it itself.
-PastItsEnd SamplesPastItsEnd(const DecodedRing& ring, size_t header, const IntervalHeaderStamp& stamp,
-                             qint32 stopPage = -1);
+bool CountsApartToItsEnd(const DecodedRing& ring, size_t header, const IntervalHeaderStamp& stamp,
+                         qint32 stopPage = -1);
 
 }  // namespace modBinaryDump

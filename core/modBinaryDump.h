@@ -262,12 +262,9 @@ struct RingRange {
     // Headers whose log number, one byte of it changed, breaks the count (core/IntervalLogNumbers.h):
     // named, their logs not stored.
     std::vector<qint32> outOfCount{};
-    // Logs, in every ring shape, whose samples run past what their own trailer and their other gases
-    // allow (a run raised on the line): named as damaged, not stored, the instrument keeps them.
-    std::vector<qint32> samplesBeyond{};
-    // Logs without their trailer whose gases' sample counts lie more than one apart: named as damaged,
-    // not stored, the instrument keeps them.
-    std::vector<qint32> samplesAhead{};
+    // Logs, open or closed and in every ring shape, whose gases' sample counts lie more than one apart (a
+    // run changed on the line): named as damaged, not stored, the instrument keeps them.
+    std::vector<qint32> countsApart{};
     friend bool operator==(const RingRange&, const RingRange&) = default;
 };
 // The newest unit in use (top; first - step when all are blank) and the first blank one (low;

@@ -75,11 +75,9 @@ inline constexpr const char* kNewestEndUnknown =
     "it is not stored";
 inline constexpr const char* kLogEndUntold =
     "a log whose end cannot be told, as the ring's witnesses disagree on it: it is not stored";
-inline constexpr const char* kSamplesPastTheLogsEnd =
-    "a log whose samples run past what its trailer and its other gases allow: it is not stored";
-inline constexpr const char* kSamplesAheadOfTheOthers =
-    "a log without its trailer, one gas of which is more than one sample ahead of another: it is not "
-    "stored";
+inline constexpr const char* kSampleCountsApart =
+    "a log one gas of which is more than one sample ahead of another, as the instrument samples every "
+    "gas each interval: it is not stored";
 inline constexpr const char* kLogNumberOutOfCount =
     "a log number that breaks the count of the logs before and after it";
 inline constexpr const char* kSeamDisputed =
@@ -125,9 +123,7 @@ inline constexpr DamagePlural kDamagePlurals[] = {
     {kReadingOfUnlistedGas, "{units} holding a reading of a gas their log's header does not list"},
     {kSamplingModesMixed, "headers with gas tags of an interval trend and of a bar-hole measurement"},
     {kIntervalOfZero, "logging intervals of 0"},
-    {kSamplesPastTheLogsEnd, "logs whose samples run past what their trailer and their other gases allow"},
-    {kSamplesAheadOfTheOthers,
-     "logs without their trailer, one gas of which is more than one sample ahead of another"},
+    {kSampleCountsApart, "logs one gas of which is more than one sample ahead of another"},
 };
 
 // One place: "Trouble Event page 61200h: no record mark".

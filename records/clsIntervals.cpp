@@ -259,12 +259,9 @@ private:
         if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDate);
         if (std::find(m_range.kept.begin(), m_range.kept.end(), m_logAt) != m_range.kept.end())
             keepOnInstrument();
-        else if (std::find(m_range.samplesBeyond.begin(), m_range.samplesBeyond.end(), m_logAt) !=
-                 m_range.samplesBeyond.end())
-            keepForItsSamples(records::kSamplesPastTheLogsEnd);
-        else if (std::find(m_range.samplesAhead.begin(), m_range.samplesAhead.end(), m_logAt) !=
-                 m_range.samplesAhead.end())
-            keepForItsSamples(records::kSamplesAheadOfTheOthers);
+        else if (std::find(m_range.countsApart.begin(), m_range.countsApart.end(), m_logAt) !=
+                 m_range.countsApart.end())
+            keepForItsSamples();
         else if (field.gasBlocks)
             keepForItsGasBlocks();
         else if (field.what || records::IsBadDate(m_log->Header().Dates) || offTheCount())
@@ -292,10 +289,10 @@ private:
         m_sink.drop(*m_log, m_logs.keepDamagedLog(*m_log, m_logAt));
     }
 
-    // Samples that run past what the log's own witnesses allow (core/IntervalRing): named, not
-    // stored, and the instrument keeps it; its units pass as a kept log's.
-    void keepForItsSamples(const char* why) {
-        name(m_logAt, why);
+    // Gases whose sample counts lie more than one apart (core/IntervalRingSamples.h): a run changed on
+    // the line. Named, not stored, and the instrument keeps it; its units pass as a kept log's.
+    void keepForItsSamples() {
+        name(m_logAt, records::kSampleCountsApart);
         struck();
         m_state = State::Tail;
     }

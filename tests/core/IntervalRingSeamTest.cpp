@@ -2,8 +2,8 @@
 // outcome. The seam comes from four witnesses: the ring's structure (units of no log after a trailer,
 // an erased rest that had room for the next page's first unit), the log numbers, each log's trailer
 // dates against its own span, and the samples up to a trailer against it; with it come the logs whose
-// samples run past their end. Rings are written by the test ring writer (as the instrument writes
-// them) and then changed as a case says; what the seam must be follows from the ring as written.
+// gases' sample counts lie more than one apart. Rings are written by the test ring writer (as the instrument
+// writes them) and then changed as a case says; what the seam must be follows from the ring as written.
 
 #include <QDateTime>
 
@@ -68,7 +68,7 @@ struct Want {
     std::set<qint32> kept;
     std::set<qint32> disputed;
     std::set<qint32> outOfCount;
-    std::set<qint32> beyond;  // logs whose samples run past their end
+    std::set<qint32> apart;  // logs whose gases' sample counts lie more than one apart
 };
 
 struct SeamCase {
@@ -946,9 +946,9 @@ std::vector<SeamCase> everyLogsClockCases() {
 
 // A sample record's run raised on the line near a log's end: samples of one gas past the others' count
 // and past the trailer's last date. That log is named and kept in every layout, whichever log it is:
-// as a log whose samples run past its end where the numbers and the structure tell its end; beside a
-// seam the numbers alone place, where its dates and its samples both deny its trailer, as a log whose
-// end cannot be told (one changed number there would leave the same ring).
+// as a log whose gases' counts lie more than one apart where the numbers and the structure tell its
+// end; beside a seam the numbers alone place, where its dates and its samples both deny its trailer, as
+// a log whose end cannot be told (one changed number there would leave the same ring).
 std::vector<SeamCase> samplesPastTheEndCases() {
     std::vector<SeamCase> out;
     static std::deque<std::string> names;
@@ -968,15 +968,16 @@ std::vector<SeamCase> samplesPastTheEndCases() {
                                Want want = asWritten(n, r);
                                const bool besideNumberedSeam =
                                    n == Newest::StoppedAtPageEnd && w != Which::Middle;
-                               (besideNumberedSeam ? want.kept : want.beyond).insert(header);
+                               (besideNumberedSeam ? want.kept : want.apart).insert(header);
                                return want;
                            }});
         }
-    // The same run raised by two, the log's last date moved on to the last of those samples: a trend file
-    // keeps each gas's own count, so unlike counts the last date allows are the log as written.
+    // The same run raised by two, the log's last date moved on to the last of those samples: the
+    // instrument samples every gas each interval, so a date that allows them does not make them its own.
+    // The seam stays where it lies.
     out.push_back(
-        {"a middle log's last short run two samples longer, its last date at its last sample: as "
-         "written",
+        {"a middle log's last short run two samples longer, its last date at its last sample: named and "
+         "kept",
          seedWithShortRun(Newest::Closed, Which::Middle, 450), wishOf(Newest::Closed),
          [](QByteArray& b, const Ring& r) {
              const qint32 header = r.logs[indexOf(Which::Middle, r)].header;
@@ -986,7 +987,9 @@ std::vector<SeamCase> samplesPastTheEndCases() {
              SetDate(b, TrailerDatesOf(b, trailer).last,
                      DateAt(b, HeaderDateAt(b, header))
                          .addSecs(SamplesBetween(b, header, trailer) * IntervalOf(b, header)));
-             return sound(r);
+             Want want = sound(r);
+             want.apart.insert(header);
+             return want;
          }});
     return out;
 }
@@ -1014,11 +1017,11 @@ TEST(IntervalRingSeam, EachCombinationOfWitnessesHasItsOneSeam) {
         EXPECT_EQ(asSet(seam.kept), want.kept);
         EXPECT_EQ(asSet(seam.disputed), want.disputed);
         EXPECT_EQ(asSet(seam.outOfCount), want.outOfCount);
-        EXPECT_EQ(asSet(seam.samplesBeyond), want.beyond);
+        EXPECT_EQ(asSet(seam.countsApart), want.apart);
         // The range the walk takes carries the same.
         const bd::RingRange range = bd::FindIntervalTrendRange(image);
         EXPECT_EQ(asSet(range.kept), want.kept);
-        EXPECT_EQ(asSet(range.samplesBeyond), want.beyond);
+        EXPECT_EQ(asSet(range.countsApart), want.apart);
     }
 }
 

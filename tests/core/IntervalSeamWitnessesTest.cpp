@@ -2,7 +2,7 @@
 // them: the ring's structure (StretchOf) with the newest log's end where it shows no stop
 // (EndWithoutStop), a trailer's gases and dates against its log's span (TrailerFit), the samples up to
 // a trailer against it (TrailerConfirmed), a log without a trailer running into a header dated before
-// its last sample (NextBegunBeforeItsEnd) and samples past a log's end (SamplesPastItsEnd).
+// its last sample (NextBegunBeforeItsEnd) and a log's sample counts up to its end (CountsApartToItsEnd).
 
 #include <array>
 #include <functional>
@@ -340,19 +340,19 @@ TEST(IntervalSeamWitnesses, ALogWithoutItsTrailerEndsBeforeTheNextBegan) {
     }
 }
 
-// Samples past a log's end: with no trailer, one gas more than one sample ahead of the others; any
-// other unit before its end leaves it to the walk.
-TEST(IntervalSeamWitnesses, SamplesRunPastALogsEndOnlyWhereItsWitnessesDenyThem) {
+// A log's counts weighed up to its end: one gas more than one sample ahead of the others breaks the
+// count rule; any other unit before its end leaves it to the walk.
+TEST(IntervalSeamWitnesses, ALogsCountsAreWeighedUpToItsEnd) {
     struct Case {
         const char* name;
         int gas0Ahead;
         bool damagedBetween;
-        bd::PastItsEnd past;
+        bool apart;
     };
     const std::vector<Case> cases = {
-        {"counts as written", 1, false, bd::PastItsEnd::No},
-        {"one gas two samples ahead", 2, false, bd::PastItsEnd::CountsApart},
-        {"the same behind a damaged record: the walk names it", 2, true, bd::PastItsEnd::No},
+        {"counts as written", 1, false, false},
+        {"one gas two samples ahead", 2, false, true},
+        {"the same behind a damaged record: the walk names it", 2, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,45 +367,51 @@ TEST(IntervalSeamWitnesses, SamplesRunPastALogsEndOnlyWhereItsWitnessesDenyThem)
         for (int k = 0; k < c.gas0Ahead; ++k, at += 4) u.sample(at, 0);
         u.blank(at);
         u.header(kP1, kP1 + 0x50);
-        EXPECT_EQ(bd::SamplesPastItsEnd(u.ring, 0, stampAt(kP0)), c.past);
+        EXPECT_EQ(bd::CountsApartToItsEnd(u.ring, 0, stampAt(kP0)), c.apart);
     }
 }
 
-// A log of four gases without its trailer, its samples up to the next header: the instrument samples
+// A log of four gases up to its trailer, or without it up to the next header: the instrument samples
 // every listed gas each interval, one after another, so the counts lie within one of each other
-// whichever gas leads (an interval its end cut). Any gas outside that is a run changed on the line.
-TEST(IntervalSeamWitnesses, TheGasesOfALogWithoutItsTrailerLieWithinOneSampleOfEachOther) {
+// whichever gas leads (an interval its end cut), with a trailer or without. Any gas outside that is a
+// run changed on the line.
+TEST(IntervalSeamWitnesses, TheGasesOfEveryLogLieWithinOneSampleOfEachOther) {
     struct Case {
         const char* name;
         std::array<int, 4> samples;  // of gases 0 to 3
-        bd::PastItsEnd past;
+        bool apart;
     };
     const std::vector<Case> cases = {
-        {"as many of each", {3, 3, 3, 3}, bd::PastItsEnd::No},
-        {"an interval cut after two gases", {4, 4, 3, 3}, bd::PastItsEnd::No},
-        {"an interval cut after three: one gas one short", {4, 4, 4, 3}, bd::PastItsEnd::No},
-        {"one gas one ahead, not the first", {3, 3, 4, 3}, bd::PastItsEnd::No},
-        {"none yet of one gas, one of the others", {1, 1, 1, 0}, bd::PastItsEnd::No},
-        {"one gas two short", {5, 5, 5, 3}, bd::PastItsEnd::CountsApart},
-        {"one gas two short, the first", {3, 5, 5, 5}, bd::PastItsEnd::CountsApart},
-        {"none yet of one gas, two of the others", {2, 2, 2, 0}, bd::PastItsEnd::CountsApart},
-        {"one gas two ahead", {3, 3, 5, 3}, bd::PastItsEnd::CountsApart},
-        {"one gas one ahead as written, another raised two", {4, 3, 5, 3}, bd::PastItsEnd::CountsApart},
-        {"one gas one ahead as written, another raised one", {4, 3, 4, 3}, bd::PastItsEnd::No},
+        {"as many of each", {3, 3, 3, 3}, false},
+        {"an interval cut after two gases", {4, 4, 3, 3}, false},
+        {"an interval cut after three: one gas one short", {4, 4, 4, 3}, false},
+        {"one gas one ahead, not the first", {3, 3, 4, 3}, false},
+        {"none yet of one gas, one of the others", {1, 1, 1, 0}, false},
+        {"one gas two short", {5, 5, 5, 3}, true},
+        {"one gas two short, the first", {3, 5, 5, 5}, true},
+        {"none yet of one gas, two of the others", {2, 2, 2, 0}, true},
+        {"one gas two ahead", {3, 3, 5, 3}, true},
+        {"one gas one ahead as written, another raised two", {4, 3, 5, 3}, true},
+        {"one gas one ahead as written, another raised one", {4, 3, 4, 3}, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Units u;
-        u.header(kP0, kP0 + 0x50, 0x0F);
-        u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
-        qint32 at = kP0 + 0x52;
-        for (int slot = 0; slot < 4; ++slot) {
-            if (c.samples[size_t(slot)] == 0) continue;
-            u.sample(at, slot, c.samples[size_t(slot)]);
-            at += 4;
+    for (const Case& c : cases)
+        for (const bool closed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (closed ? ", with its trailer" : ", without its trailer"));
+            Units u;
+            u.header(kP0, kP0 + 0x50, 0x0F);
+            u.unit(U::SectionMark, kP0 + 0x50, kP0 + 0x52);
+            qint32 at = kP0 + 0x52;
+            for (int slot = 0; slot < 4; ++slot) {
+                if (c.samples[size_t(slot)] == 0) continue;
+                u.sample(at, slot, c.samples[size_t(slot)]);
+                at += 4;
+            }
+            if (closed) {
+                u.trailer(at, at + 0x20, {});
+                at += 0x20;
+            }
+            u.blank(at);
+            u.header(kP1, kP1 + 0x50, 0x0F);
+            EXPECT_EQ(bd::CountsApartToItsEnd(u.ring, 0, {kP0, kDay, 1, kInterval, 0x0F}), c.apart);
         }
-        u.blank(at);
-        u.header(kP1, kP1 + 0x50, 0x0F);
-        EXPECT_EQ(bd::SamplesPastItsEnd(u.ring, 0, {kP0, kDay, 1, kInterval, 0x0F}), c.past);
-    }
 }

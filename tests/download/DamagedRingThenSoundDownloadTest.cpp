@@ -87,45 +87,56 @@ std::vector<Case> logNumberCases() {
     };
 }
 
-// Three logs from 40000h, the newest of four gases still logging (no trailer, of 2024-01-03 02:00): 30
-// intervals of each gas in runs of one, then a run of three of each; with `cut`, one more sample of gas 0,
-// an interval its end cut after that gas. The address of the run byte of each gas's last record.
-struct OpenRing {
+// Three logs from 40000h, the newest of four gases (of 2024-01-03 02:00) still logging (no trailer) or
+// closed with its trailer: 30 intervals of each gas in runs of one, then a run of three of each; with
+// `cut`, one more sample of gas 0, an interval its end cut after that gas. The address of the run byte of
+// each gas's last record.
+struct FourGasRing {
     QByteArray image;
     std::array<qint32, 4> lastRun{};
 };
-OpenRing openFourGasRing(bool cut) {
+FourGasRing fourGasRing(bool cut, bool closed) {
     testimage::MemoryImageBuilder b = ringshapes::withBlankRing();
     std::vector<testimage::IntervalLog> logs = {ringshapes::summarisedLog(0, 60),
                                                 ringshapes::summarisedLog(1, 60)};
-    testimage::IntervalLog open = ringshapes::summarisedLog(2, 1);
+    testimage::IntervalLog newest = ringshapes::summarisedLog(2, 1);
     std::vector<testimage::IntervalRecord> records;
     for (int i = 0; i < 30; ++i)
         for (int g = 0; g < 4; ++g) records.push_back(testimage::IntervalRecord::sample(g, quint16(100 + g)));
     for (int g = 0; g < 4; ++g) records.push_back(testimage::IntervalRecord::sample(g, quint16(105 + g), 3));
     if (cut) records.push_back(testimage::IntervalRecord::sample(0, 101));
-    open.sections = {records};
-    open.trailer.reset();
-    logs.push_back(open);
+    newest.sections = {records};
+    if (closed)
+        newest.dateTrailerAsWritten();
+    else
+        newest.trailer.reset();
+    logs.push_back(newest);
     const qint32 header = b.placeIntervalLogs(logs).back().header;
-    OpenRing r{b.image()};
+    FourGasRing r{b.image()};
     for (const bd::RingUnit& u : bd::DecodeRing(r.image).units)
         if (u.at > header && u.isSample()) r.lastRun[size_t(u.slot())] = u.at + 3;
     return r;
 }
 
-// A log without its trailer whose gases' counts lie more than one sample apart: a run changed on the
-// line, as the instrument samples every listed gas each interval.
-std::vector<Case> openLogCases() {
-    const OpenRing even = openFourGasRing(false), cut = openFourGasRing(true);
-    const QString open = QStringLiteral("2024-01-03");
-    return {
-        {"four gases without a trailer: one gas two short", {{even.lastRun[3], 1}}, open, even.image},
-        {"four gases without a trailer, one gas one ahead: another raised two",
-         {{cut.lastRun[2], 5}},
-         open,
-         cut.image},
-    };
+// A log whose gases' counts lie more than one sample apart, without its trailer or with it: a run
+// changed on the line, as the instrument samples every listed gas each interval.
+std::vector<Case> countCases() {
+    const QString newest = QStringLiteral("2024-01-03");
+    std::vector<Case> out;
+    for (const bool closed : {false, true}) {
+        const FourGasRing even = fourGasRing(false, closed), cut = fourGasRing(true, closed);
+        out.push_back({closed ? "four gases with their trailer: one gas two short"
+                              : "four gases without a trailer: one gas two short",
+                       {{even.lastRun[3], 1}},
+                       newest,
+                       even.image});
+        out.push_back({closed ? "four gases with their trailer, one gas one ahead: another raised two"
+                              : "four gases without a trailer, one gas one ahead: another raised two",
+                       {{cut.lastRun[2], 5}},
+                       newest,
+                       cut.image});
+    }
+    return out;
 }
 
 // The cases, on the second interval log of everykind::image(2) (of 2024-01-02 01:00) unless said.
@@ -160,7 +171,7 @@ std::vector<Case> cases() {
 std::vector<Case> allCases() {
     std::vector<Case> all = cases();
     for (Case& c : logNumberCases()) all.push_back(std::move(c));
-    for (Case& c : openLogCases()) all.push_back(std::move(c));
+    for (Case& c : countCases()) all.push_back(std::move(c));
     return all;
 }
 

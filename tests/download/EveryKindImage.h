@@ -14,7 +14,8 @@ namespace everykind {
 
 using namespace testimage;
 
-inline IntervalLog intervalLog(int n, int samples) {
+// `balanced` false: as laid out before the last runs, gas 3 short of the others by one sample per event.
+inline IntervalLog intervalLog(int n, int samples, bool balanced = true) {
     IntervalLog log;
     log.header = LogHeader::withFourGases();
     log.header.serialNo = "SN-E2E";
@@ -28,6 +29,9 @@ inline IntervalLog intervalLog(int n, int samples) {
             records.push_back(IntervalRecord::sample(i % 4, quint16(100 + i % 7), 1));
     }
     log.sections = {records};
+    // The events take the place of samples of gas 3: as the instrument does, the log's last runs bring
+    // every gas to as many samples.
+    if (balanced) log.balanceSamples();
     IntervalTrailer trailer;
     trailer.gases = {TrailerGas{}};
     log.trailer = trailer;

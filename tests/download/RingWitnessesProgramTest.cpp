@@ -217,8 +217,8 @@ TEST_F(RingWitnessesProgramTest, TheOldestHeadersMarkPairChangedIsNamedAndTheMem
 }
 
 // A sample record's run at a log's end raised on the line to FFh: in a linear ring used up to its last
-// page but one, and in a bar-hole measurement. Its samples run past the others' count and past its
-// trailer's last date: the log is named, listed as not stored, the memory kept; the rest is stored.
+// page but one, and in a bar-hole measurement. Its gas runs more than one sample past the others'
+// count: the log is named, listed as not stored, the memory kept; the rest is stored.
 TEST_F(RingWitnessesProgramTest, ARunRaisedPastALogsEndIsNamedAndTheLogKept) {
     struct Case {
         const char* name;
@@ -249,7 +249,7 @@ TEST_F(RingWitnessesProgramTest, ARunRaisedPastALogsEndIsNamedAndTheLogKept) {
         QByteArray ring = c.ring.bytes;
         ring[lastShortRun(ring, struck.header) - kRing + 3] = char(0xFF);
         useImage(usualWith(ring));
-        const QString line = ringLine(struck.header, records::kSamplesPastTheLogsEnd);
+        const QString line = ringLine(struck.header, records::kSampleCountsApart);
         const auto logs = keptRun(QStringLiteral("inprocess%1").arg(n), line);
         std::set<QString> others = namesOf(c.ring);
         others.erase(struck.names);
@@ -277,7 +277,7 @@ TEST_F(RingWitnessesProgramTest, ARunRaisedInALogWithoutItsTrailerIsNamedAndTheL
         const char* name;
         std::function<Ring(quint32)> ring;
         std::function<size_t(const Ring&)> log;
-        const char* what = records::kSamplesAheadOfTheOthers;
+        const char* what = records::kSampleCountsApart;
     };
     const auto open = [](quint32 seed) { return IntervalRingWriter(seed, {.newestWithoutTrailer = true}); };
     const auto newest = [](const Ring& r) { return r.logs.size() - 1; };

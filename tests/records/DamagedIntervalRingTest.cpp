@@ -417,7 +417,8 @@ TEST_F(DamagedIntervalRingTest, TheBodyStateOnAnUnlistedGasZeroIsSound) {
     for (quint8 status : {quint8(53), quint8(52)}) {
         SCOPED_TRACE(int(status));
         log.sections = {{IntervalRecord::sample(1, 209), IntervalRecord::event(0, 5, status),
-                         IntervalRecord::sample(1, 209)}};
+                         IntervalRecord::sample(2, 5), IntervalRecord::sample(3, 5),
+                         IntervalRecord::sample(4, 5), IntervalRecord::sample(1, 209)}};
         MemoryImageBuilder m;
         const IntervalPlacement p = m.placeIntervalLog(log);
         clsIntervals logs;

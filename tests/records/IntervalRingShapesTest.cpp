@@ -109,10 +109,9 @@ TEST_F(IntervalRingShapesTest, ASummaryBlockOfNoGasOfItsOwnIsNamedAndItsLogNotSt
 
 // Every value of a sample record's run byte, in an interval trend and in a bar-hole measurement: a run
 // of 0 is no sample record the instrument writes: named. A run of one or more is a sound record of as
-// many samples, as far as the log's witnesses allow: its gas's samples (15 with a run of 1, as many as
-// the first and the third gas) up to one past the others' count and its trailer's last date (an
-// interval the log's end cut); a run that brings them further is named at the log's header, and the
-// log is not stored.
+// many samples as far as the count rule allows: its gas's samples (15 with a run of 1, as many as the
+// other gases) up to one past the others' count (an interval the log's end cut); a run that brings them
+// further is named at the log's header, and the log is not stored.
 TEST_F(IntervalRingShapesTest, ASampleRecordOfARunOfZeroOrPastTheLogsEndIsNamed) {
     std::vector<IntervalPlacement> placed;
     const QByteArray sound = ringshapes::summarisedRing(&placed);
@@ -133,7 +132,7 @@ TEST_F(IntervalRingShapesTest, ASampleRecordOfARunOfZeroOrPastTheLogsEndIsNamed)
                 EXPECT_EQ(r.failLine, QString());
                 EXPECT_EQ(r.stored, whole.stored);
             } else {
-                EXPECT_EQ(r.failLine, line(placed[size_t(log)].header, records::kSamplesPastTheLogsEnd));
+                EXPECT_EQ(r.failLine, line(placed[size_t(log)].header, records::kSampleCountsApart));
                 int storedLogs = 0;
                 for (const auto& [name, stored] : r.stored) storedLogs += stored;
                 EXPECT_EQ(storedLogs, 2);

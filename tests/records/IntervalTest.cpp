@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <random>
 
 #include "TrendTestSupport.h"
@@ -36,8 +37,9 @@ TrailerGas trailerGas(int gas, quint16 avr, quint16 max, quint16 min, quint8 tag
     return t;
 }
 
-// An interval trend with samples, a run and an event for all gases. (A record of a gas the header
-// does not list is damage, and its log is not stored: StruckIntervalLogTest.)
+// An interval trend with samples, a run and an event for all gases, gases 2 and 3 sampled after the
+// event: every gas within one sample of the others, as the instrument samples them. (A record of a gas
+// the header does not list is damage, and its log is not stored: StruckIntervalLogTest.)
 IntervalLog logWithEvents() {
     IntervalLog log;
     log.header = LogHeader::withFourGases();
@@ -45,7 +47,8 @@ IntervalLog logWithEvents() {
     log.header.interval = 60;
     log.header.date = RawDate::of(2015, 6, 23, 10, 5, 3);
     log.sections = {{IntervalRecord::sample(0, 0x0040, 3), IntervalRecord::sample(1, 209, 2),
-                     IntervalRecord::event(15, 1200, 5), IntervalRecord::sample(2, 0, 1)}};
+                     IntervalRecord::event(15, 1200, 5), IntervalRecord::sample(2, 0, 2),
+                     IntervalRecord::sample(3, 5, 2)}};
     IntervalTrailer trailer;
     trailer.gases = {trailerGas(0, 64, 64, 64), trailerGas(1, 209, 209, 209)};
     trailer.gases[1].minDateOver = true;
@@ -70,10 +73,11 @@ IntervalLog barHole(bool realValue) {
     return log;
 }
 
-// Gas 0 runs A, A, A, B, B, B; the other gases are never sampled.
+// A log of gas 0 alone: runs A, A, A, B, B, B.
 IntervalLog runLog() {
     IntervalLog log;
     log.header = LogHeader::withFourGases();
+    log.header.gases.resize(1);
     log.header.serialNo = "RUN";
     log.header.interval = 10;
     log.header.date = RawDate::of(2015, 7, 1, 0, 0, 0);
@@ -152,7 +156,7 @@ TEST_F(IntervalTrendTest, ParsesHeadersSamplesEventsAndTrailers) {
 
     const QByteArray file = fileBytes(a->TrendFilePath());
     ASSERT_EQ(file.size(), 3 * 28);
-    const float expected[3][5] = {{64, 20.9f, -100, 0, 0}, {64, 20.9f, 0, 0, 0}, {64, 0, 0, 0, 0}};
+    const float expected[3][5] = {{64, 20.9f, -100, 5, 0}, {64, 20.9f, -100, 5, 0}, {64, 0, 0, 0, 0}};
     for (int n = 1; n <= 3; ++n) {
         const StoredRecord r = storedRecord(file, n);
         EXPECT_EQ(r.date, platform::addSeconds(startA(), 60.0 * n)) << n;
@@ -216,7 +220,7 @@ TEST_F(IntervalTrendTest, StoresOnceAndLoadsBack) {
     EXPECT_EQ(a.GasValue(0, 2).toFloat(), 64.0f);
     EXPECT_EQ(a.GasValue(1, 1).toFloat(), 20.9f);
     EXPECT_EQ(a.GasValue(2, 0).toFloat(), 0.0f);
-    EXPECT_EQ(a.GasValue(2, 1).toFloat(), -101.0f);
+    EXPECT_EQ(a.GasValue(2, 2).toFloat(), -101.0f);
     EXPECT_TRUE(records::isEmptyValue(a.GasValue(0, 3)));
     ASSERT_EQ(a.EventCount(), 3);
     EXPECT_EQ(a.GasEvent(0, 0).toFloat(), -107.0f);
@@ -300,7 +304,7 @@ TEST_F(IntervalTrendTest, RawExportHoldsSamplesThenEvents) {
     a.ReLoad();
     const QList<QByteArray> lines = fileBytes(modMain::ProgramFolder + "/iv23100503_IV1.csv").split('\n');
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_EQ(lines[0], "2015/06/23 10:06:03,64,20.9,0,-101,-101\r");
+    EXPECT_EQ(lines[0], "2015/06/23 10:06:03,64,20.9,0,5,-101\r");
     EXPECT_EQ(lines[3].left(20), "2015/06/23 10:08:03,");
     EXPECT_TRUE(lines[5].startsWith("2015/06/23 10:05:03,-----,-----,")) << lines[5].toStdString();
     EXPECT_EQ(lines[6], "");
@@ -597,15 +601,17 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
         b.put(0x40200, tail);
         return 0x40200 + qint32(tail.size());
     };
-    auto numbered = [](int count) {
+    // Value n in record n, of each listed gas in turn.
+    auto numbered = [](int count, int gases) {
         std::vector<IntervalRecord> records;
-        for (int n = 1; n <= count; ++n) records.push_back(IntervalRecord::sample(0, quint16(n), 1));
+        for (int n = 1; n <= count; ++n)
+            records.push_back(IntervalRecord::sample((n - 1) % gases, quint16(n), 1));
         return records;
     };
     struct Case {
         const char* name;
         int gases;     // of the first log's header: 26 bytes a gas
-        int samples;   // of the first log, value n in record n
+        int samples;   // of the first log, value n in record n, its gases in turn
         bool nextLog;  // a second log on the page after the first log's trailer
     };
     // The header at offset 49. 4 gases, a 185-byte header: 5 records fill the page to its last byte,
@@ -621,8 +627,9 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
         IntervalLog first = runLog();
         first.startOnNewPage = false;
         first.header.serialNo = "MID" + QByteArray::number(c.gases);
+        first.header.gases = LogHeader::withFourGases().gases;
         first.header.gases.resize(size_t(c.gases));
-        first.sections = {numbered(c.samples)};
+        first.sections = {numbered(c.samples, c.gases)};
         first.trailer->gases = {trailerGas(0, 1, quint16(c.samples), 1)};  // its readings 1 to n
         const IntervalPlacement placed = b.placeIntervalLog(first, wrappedRing(b));
         if (c.nextLog) {
@@ -640,8 +647,13 @@ TEST_F(IntervalTrendTest, AWalkStartingInsideAPageReadsTheNextPageOnce) {
         EXPECT_TRUE(import(logs));
         ASSERT_EQ(logs.Count(), c.nextLog ? 2 : 1);
         const QByteArray file = fileBytes(logs.Item(1)->TrendFilePath());
-        EXPECT_EQ(file.size(), c.samples * 28);
-        for (int n = 1; n <= c.samples; ++n) EXPECT_EQ(storedRecord(file, n).values[0], float(n)) << n;
+        EXPECT_EQ(file.size(), (c.samples + c.gases - 1) / c.gases * 28);
+        for (int n = 1; n <= c.samples; ++n) {
+            const int gas = (n - 1) % c.gases;
+            EXPECT_FLOAT_EQ(storedRecord(file, (n - 1) / c.gases + 1).values[gas],
+                            float(n / std::pow(10.0, first.header.gases[size_t(gas)].point)))
+                << n;
+        }
         EXPECT_EQ(rowCount("Log_Head"), c.nextLog ? 2 : 1);
         if (c.nextLog) {
             EXPECT_EQ(headSeqNo("IV1"), 2);

@@ -9,8 +9,8 @@
 // Then the ring writer's rings, as the instrument writes them: linear of each fill, and written round
 // with a blank gap before the oldest header (at 4B100h right after the gap's FFh, and a gap of one page).
 // Every mark pair at a unit start and every run byte of each log's last sample records: what is stored
-// otherwise is named, nothing is stored past a log's end, and what no two of a log's witnesses deny is
-// counted apart.
+// otherwise is named, nothing is stored past a log's end, and a run that keeps every gas within one
+// sample of the others (or of a log of one gas) is counted apart.
 
 #include <QDir>
 #include <QFile>
@@ -443,24 +443,20 @@ std::vector<qint32> lastSampleRecords(const std::vector<bd::RingUnit>& all, cons
     return samples;
 }
 
-// Why a changed run no two witnesses deny: it is stored as read with nothing named, each counted apart.
+// Why a changed run is stored as read with nothing named, each counted apart; None: it must be named.
 enum class Leeway {
     None,
-    OneMore,     // one sample more than the others: an interval the log's end cut
-    Lowered,     // fewer samples of one gas: no witness places any past the log's end
-    NoLastDate,  // a trailer without its last date (DD DD): the unlike counts alone deny it
-    OneGas,      // no other gas to count against: the last date alone denies it
+    WithinOne,  // its gas still within one sample of the others: an interval the log's end cut
+    OneGas,     // no other gas to count against
 };
-const char* const kLeewayNames[] = {"", "one sample more (an interval the end cut)", "lowered",
-                                    "a trailer without its last date", "a log of one gas"};
+const char* const kLeewayNames[] = {"", "within one sample of the other gases", "a log of one gas"};
 
 // Every value of the run byte of each log's last sample records before its trailer, or, in a log without
-// one, before its end (the next header, or a blank page). A run raised past the others' count and the
-// trailer's last date is named and the log not stored, and so is one raised past the others' count in a
-// log without a trailer, where the counts are the only witness; a run of 0 is named. What
-// no two witnesses deny (the leeways above: unlike counts alone, as a trend file keeps each gas's own
-// count, or a date alone, as a clock set while the log ran leaves it) is stored as read and counted
-// apart; anything else unnamed is silent, and nothing is stored past a log's end.
+// one, before its end (the next header, or a blank page). The instrument samples every listed gas each
+// interval, so a run that leaves its gas more than one sample from another, with a trailer or without,
+// is named and the log not stored, and so is a run of 0: nothing else is stored past a log's end. A run
+// that keeps every gas within one of the others, or of a log of one gas, is stored as read and counted
+// apart.
 TEST_P(RingWitnessSweepTest, EveryRunOfEachLogsLastSampleRecords) {
     ASSERT_EQ(m_sound.failLine, QString()) << m_ring.describe().toStdString();
     const std::vector<bd::RingUnit> all = units();
@@ -468,29 +464,37 @@ TEST_P(RingWitnessSweepTest, EveryRunOfEachLogsLastSampleRecords) {
     const int last = full() ? 6 : 3;
     Tally t;
     std::array<Tally, std::size(kLeewayNames)> apart;
+    std::vector<QString> unnamed;
     for (const StoredInterval& log : m_ring.logs) {
-        const auto stamp = bd::IntervalHeaderStampAt(image, log.header);
-        const bool single = (stamp->gases & (stamp->gases - 1)) == 0;
+        const unsigned listed = bd::IntervalHeaderStampAt(image, log.header)->gases;
+        const bool single = (listed & (listed - 1)) == 0;
+        const GasRuns runs = gasRunsOf(all, log.header);
         // The sample records up to its trailer, or without one up to the next header or blank page, the
         // last first.
-        const std::vector<qint32> records = lastSampleRecords(all, image, log.header, last);
-        const bool trailed = TrailerAfter(m_ring.bytes, log.header) >= 0;
-        for (qint32 record : records) {
+        for (qint32 record : lastSampleRecords(all, image, log.header, last)) {
             const int was = quint8(image[record + 3]);
+            const int slot = quint8(image[record + 2]) & 0x0F;
             for (int v = 0; v < 256; ++v) {
                 if (v == was || (!full() && v > 3 && v != was + 2 && v != 0x80 && v != 0xFE && v != 0xFF))
                     continue;
-                const Leeway why = v == 0                                   ? Leeway::None
-                                   : v < was                                ? Leeway::Lowered
-                                   : v == was + 1                           ? Leeway::OneMore
-                                   : single                                 ? Leeway::OneGas
-                                   : trailed && log.last == kBadDateSeconds ? Leeway::NoLastDate
-                                                                            : Leeway::None;
+                std::array<qint64, 6> counts = runs.count;
+                counts[size_t(slot)] += v - was;
+                qint64 fewest = counts[size_t(slot)], most = fewest;
+                for (int g = 0; g < 6; ++g) {
+                    if (!(listed & (1u << g))) continue;
+                    fewest = std::min(fewest, counts[size_t(g)]);
+                    most = std::max(most, counts[size_t(g)]);
+                }
+                const Leeway why = v == 0               ? Leeway::None
+                                   : single             ? Leeway::OneGas
+                                   : most - fewest <= 1 ? Leeway::WithinOne
+                                                        : Leeway::None;
                 const char run = char(v);
                 QString beyond;
                 const Outcome o = readChanged(record + 3, QByteArray(&run, 1), &beyond);
-                (why == Leeway::None ? t : apart[size_t(why)])
-                    .add(o, QStringLiteral("%1h %2 -> %3").arg(record + 3, 0, 16).arg(was).arg(v), beyond);
+                const QString what = QStringLiteral("%1h %2 -> %3").arg(record + 3, 0, 16).arg(was).arg(v);
+                (why == Leeway::None ? t : apart[size_t(why)]).add(o, what, beyond);
+                if (why == Leeway::None && o != Outcome::Named) unnamed.push_back(what);
             }
         }
     }
@@ -500,9 +504,11 @@ TEST_P(RingWitnessSweepTest, EveryRunOfEachLogsLastSampleRecords) {
         if (apart[k].cases)
             std::printf("  counted apart, %s: %d cases, %d named, %d stored as read\n", kLeewayNames[k],
                         apart[k].cases, apart[k].named, apart[k].cases - apart[k].named);
+    for (const QString& s : unnamed) std::printf("    not named: %s\n", s.toUtf8().constData());
     EXPECT_GT(t.cases, 0);
     EXPECT_TRUE(t.silent.empty());
     EXPECT_TRUE(t.beyond.empty());
+    EXPECT_TRUE(unnamed.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RingWitnessSweepTest, ::testing::Range(0, int(std::size(kLayouts))),

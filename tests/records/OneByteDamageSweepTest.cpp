@@ -82,6 +82,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -130,11 +131,16 @@ struct LogPrint {
     // numbers, as every read of the sweep makes one.
     std::vector<double> trailer;
     int logNo = -1;  // an interval log's number
+    // An interval log whose listed gases' sample counts lie more than one apart: no instrument writes
+    // it (it samples every listed gas each interval), so a read that stores one stores a gas short or
+    // long for good.
+    bool countsApart = false;
     friend bool operator==(const LogPrint&, const LogPrint&) = default;
     // Equal but for the naming fields and the summary (a bar-hole measurement's among them).
     bool sameBut(const LogPrint& o) const {
         LogPrint other = o;
         other.names = names;
+        other.countsApart = countsApart;
         other.trailer = trailer;
         other.summary = summary;
         return *this == other;
@@ -234,6 +240,13 @@ LogPrint printOf(const Log& log) {
         p.names = namesOf(log.Header());
         p.trailer = summaryOf(log.Header());
         p.logNo = log.Header().LogNo;
+        int fewest = std::numeric_limits<int>::max(), most = 0;
+        for (int g = 0; g < records::kVisibleGases; ++g) {
+            if (!log.Header().Gas[size_t(g)].Enable) continue;
+            fewest = std::min(fewest, p.samples[size_t(g)]);
+            most = std::max(most, p.samples[size_t(g)]);
+        }
+        p.countsApart = most - fewest > 1;
     } else if constexpr (std::is_same_v<Log, clsAlarm>) {
         p = trendPrint(log.TrendFilePath());
         p.names = namesOf(log.Header());
@@ -865,8 +878,8 @@ Layout withRoles(QByteArray image) {
 // ---- The layouts
 
 // A bar-hole measurement of four gases.
-IntervalLog barHoleLog(int n, int samples) {
-    IntervalLog log = everykind::intervalLog(n, samples);
+IntervalLog barHoleLog(int n, int samples, bool balanced = true) {
+    IntervalLog log = everykind::intervalLog(n, samples, balanced);
     log.header = LogHeader::withFourGases(0x42);
     log.header.serialNo = "SN-E2E";
     log.header.interval = 10;
@@ -894,6 +907,28 @@ IntervalLog oneGasBarHoleLog(int n, int samples) {
     log.trailer->gases.resize(1);
     for (IntervalRecord& r : log.sections[0]) r.b2 &= 0xF0;
     return log;
+}
+
+// Turns the last sample records (of one sample) of the gases that lead into samples of a gas that lags,
+// until every listed gas is within one sample of the others: the records and their places stay.
+void evenCountsInPlace(IntervalLog& log) {
+    for (;;) {
+        std::array<int, 16> count{};
+        for (const IntervalRecord& r : log.sections[0])
+            if (r.b2 & 0x80) count[r.b2 & 0x0F] += r.b3;
+        int most = -1, fewest = -1;
+        for (const GasBlock& g : log.header.gases) {
+            const int slot = (g.tag & 0x0F) - 2;
+            if (most < 0 || count[size_t(slot)] > count[size_t(most)]) most = slot;
+            if (fewest < 0 || count[size_t(slot)] < count[size_t(fewest)]) fewest = slot;
+        }
+        if (count[size_t(most)] - count[size_t(fewest)] <= 1) return;
+        for (auto r = log.sections[0].rbegin(); r != log.sections[0].rend(); ++r)
+            if ((r->b2 & 0x80) && (r->b2 & 0x0F) == most && r->b3 == 1) {
+                r->b2 = quint8(0x80 | fewest);
+                break;
+            }
+    }
 }
 
 // Numbers the logs one by one from `first`, as the instrument numbers its logs.
@@ -969,7 +1004,7 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
     b.fill(bd::kIntervalStart, 0x10000, 0xFF);
     std::vector<IntervalLog> logs;
     for (int n = 0; n < 4; ++n) {
-        IntervalLog log = n == 3 ? barHoleLog(n, 1500) : everykind::intervalLog(n, 5200);
+        IntervalLog log = n == 3 ? barHoleLog(n, 1500, false) : everykind::intervalLog(n, 5200, false);
         log.startOnNewPage = n == 0;
         logs.push_back(log);
     }
@@ -979,6 +1014,10 @@ Layout fullLayoutOf(const std::function<void(std::vector<IntervalLog>&)>& change
         for (size_t i = 0; i < log.sections[0].size(); ++i)
             if ((log.sections[0][i].b2 & 0x80) == 0 && i % 1700 != 15)
                 log.sections[0][i] = IntervalRecord::sample(int(i % 4), quint16(100 + i % 7), 1);
+    // The events left take the place of samples of gas 3: the last samples of the other gases are its
+    // instead, so every gas keeps within one sample of the others, the ring laid out as before.
+    for (IntervalLog& log : logs)
+        if (log.trailer) evenCountsInPlace(log);
     // A log without its trailer holds as many samples of each gas as the instrument wrote them.
     for (IntervalLog& log : logs)
         if (!log.trailer) log.balanceSamples();
@@ -1019,7 +1058,7 @@ Layout fullStoppedLayout() {
     return fullLayoutOf(
         [](std::vector<IntervalLog>& logs) {
             IntervalLog& newest = logs.back();
-            newest = everykind::intervalLog(3, 1);
+            newest = everykind::intervalLog(3, 1, false);
             newest.trailer.reset();
             newest.startOnNewPage = false;
             // As many records as end it in the middle of the page before the first log's records: room
@@ -1028,7 +1067,7 @@ Layout fullStoppedLayout() {
             for (size_t n = 0; n + 1 < logs.size(); ++n)
                 address = MemoryImageBuilder().placeIntervalLog(logs[n], address).next;
             for (int samples = 1400;; ++samples) {
-                const IntervalLog trial = everykind::intervalLog(3, samples);
+                const IntervalLog trial = everykind::intervalLog(3, samples, false);
                 const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
                 if (end < address && end % bd::kPageSize >= 0x40 && end % bd::kPageSize <= 0xC0) {
                     newest.sections = trial.sections;
@@ -1102,7 +1141,7 @@ Layout fullSeamUnseenRing() {
             }
             const int reach = int((oldest - address + 0x10000) % 0x10000) / 4;
             for (int samples = reach - 300;; ++samples) {
-                const IntervalLog trial = barHoleLog(3, samples);
+                const IntervalLog trial = barHoleLog(3, samples, false);
                 const qint32 end = MemoryImageBuilder().placeIntervalLog(trial, address).next;
                 if (end < address && end > oldest - bd::kPageSize && end <= oldest) {
                     logs.back().sections = trial.sections;
@@ -1181,6 +1220,9 @@ struct SweepResult {
     std::vector<Silent> unmended;
     std::array<int, kRecordChanges> recordChanges{};  // stored changes of a record into a sound one, by class
     std::array<int, kFieldChanges> fieldChanges{};    // stored changes of a naming field into a sound value
+    // Reads, silent or counted in a class above, that store an interval log whose listed gases' sample
+    // counts lie more than one apart: a gas stored short or long for good. Sound reads store none.
+    int countsApart = 0;
     int soundCalledDamaged = 0;
 };
 
@@ -1500,6 +1542,8 @@ protected:
         EXPECT_FALSE(sound.named()) << region.name
                                     << " names damage in the sound image: " << sound.failLine.toStdString();
         EXPECT_FALSE(sound.logs.empty()) << region.name << " holds no log in the sound image";
+        EXPECT_FALSE(std::ranges::any_of(sound.logs, [](const auto& log) { return log.second.countsApart; }))
+            << region.name << " holds a log whose gases lie more than one sample apart in the sound image";
         // An interval log's naming field changed counts apart only where nothing else of what is
         // stored changes with it.
         const bool interval = region.start == bd::kIntervalStart;
@@ -1520,6 +1564,8 @@ protected:
                     if (!it->second.second.isEmpty()) r.unmended.push_back({a, was, v, it->second.second});
                 }
                 if (changed.named() || changed.logs == sound.logs) continue;
+                if (std::ranges::any_of(changed.logs, [](const auto& log) { return log.second.countsApart; }))
+                    ++r.countsApart;
                 if (const RecordChange c = recordChange(l, a, v); c != RecordChange::None)
                     ++r.recordChanges[size_t(c)];
                 else if (const FieldChange f = fieldChange(l, a, v);
@@ -1558,7 +1604,7 @@ protected:
         std::printf("; a naming field into another sound value:");
         for (int k = 1; k < kFieldChanges; ++k)
             std::printf("%s %d %s", k == 1 ? "" : ",", r.fieldChanges[size_t(k)], nameOf(FieldChange(k)));
-        std::printf("\n");
+        std::printf("; a log's gases more than one sample apart: %d\n", r.countsApart);
         if (r.mended > 0)
             std::printf(
                 "  %d damaged reads followed by a sound one (%d outcomes stored), %d left other than "
@@ -1601,6 +1647,7 @@ TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
     EXPECT_GT(r.cases, 0);
     EXPECT_EQ(r.silent.size(), 0u);
     EXPECT_EQ(r.unmended.size(), 0u);
+    EXPECT_EQ(r.countsApart, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRegion, OneByteDamageSweep, ::testing::ValuesIn(sweepCases()),

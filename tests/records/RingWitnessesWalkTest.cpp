@@ -164,7 +164,7 @@ TEST_F(RingWitnessesWalkTest, ARunRaisedInAFullRingsStoppedNewestLogIsWeighedWhe
                 const Imported got = import(raised);
                 if (raise == 2) {
                     EXPECT_EQ(got.failLine.toStdString(),
-                              line(newest.header, records::kSamplesAheadOfTheOthers).toStdString());
+                              line(newest.header, records::kSampleCountsApart).toStdString());
                     EXPECT_EQ(got.listed, std::vector<qint64>{newest.header});
                     EXPECT_EQ(got.stored, storedOf(ring, newest.header));
                     ++named;

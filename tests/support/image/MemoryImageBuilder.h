@@ -120,8 +120,8 @@ struct IntervalLog {
     // last date at its last sample (sample n is n intervals after the start, n counted per gas).
     void dateTrailerAsWritten();
     // The runs that bring every gas the header lists to as many samples as the most sampled one,
-    // appended to the last section: the instrument samples every listed gas each interval, so a log
-    // without its trailer holds them too.
+    // appended to the last section: the instrument samples every listed gas each interval and writes
+    // these out before a trailer; a log without its trailer holds them too.
     void balanceSamples();
 };
 
