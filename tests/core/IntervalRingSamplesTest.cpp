@@ -242,7 +242,9 @@ TEST(IntervalRingSamples, EveryLogsGasesLieWithinOneSampleOfEachOther) {
             ASSERT_LT(p.header, p.ring.units.size());
             ASSERT_LT(p.end, p.ring.units.size());
             ASSERT_EQ(p.ring.units[p.header].unit, bd::IntervalUnit::Header);
-            if (closed) ASSERT_EQ(p.ring.units[p.end].unit, bd::IntervalUnit::Trailer);
+            if (closed) {
+                ASSERT_EQ(p.ring.units[p.end].unit, bd::IntervalUnit::Trailer);
+            }
             const auto stamp = bd::IntervalHeaderStampAt(p.image, p.at);
             ASSERT_TRUE(stamp);
             EXPECT_EQ(bd::SampleCountsApart(p.ring, p.header, p.end, stamp->gases), c.apart);
@@ -251,8 +253,9 @@ TEST(IntervalRingSamples, EveryLogsGasesLieWithinOneSampleOfEachOther) {
                       c.apart ? std::vector<qint32>{p.at} : std::vector<qint32>{});
             // Where a trailer's dates are the last witness of a log's end, samples that break the rule
             // are not the log's own.
-            if (closed && c.apart)
+            if (closed && c.apart) {
                 EXPECT_FALSE(bd::SamplesAgreeWithTrailer(p.ring, p.header, p.end, stamp->gases));
+            }
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 #include "core/IntervalRing.h"
 #include "core/IntervalRingUnits.h"
 #include "core/modBinaryDump.h"
@@ -88,7 +90,9 @@ TEST_F(IntervalUnitShapesTest, SoundRecordsShapedLikeADamagedTrailerAreRecords) 
     IntervalLog log = plainLog(13);
     log.header.endTag = 0x09;  // the header ends at 172: records from 174 on, the last one at 250
     log.sections[0].insert(log.sections[0].end(), shaped.begin(), shaped.end());
-    for (int i = 0; i < 6; ++i) log.sections[0].push_back(IntervalRecord::sample(i % 4, 90));
+    // Six records that even the gases up, as the instrument samples every gas it lists each interval.
+    for (const auto& [gas, run] : {std::pair{2, 2}, {3, 2}, {0, 1}, {1, 1}, {2, 1}, {3, 1}})
+        log.sections[0].push_back(IntervalRecord::sample(gas, 90, quint8(run)));
     MemoryImageBuilder b;
     const IntervalPlacement p = b.placeIntervalLog(log);
     const qint32 a = p.sections[0] + 2 + 13 * 4;
@@ -128,7 +132,9 @@ TEST_F(IntervalUnitShapesTest, SoundRecordsShapedLikeADamagedHeaderAreRecords) {
     shaped[29] = {0x07, 0x08, 0x03, 5};  // ... 07:08:03 and the lunch-break byte
     IntervalLog log = plainLog(17);
     log.sections[0].insert(log.sections[0].end(), shaped.begin(), shaped.end());
-    log.sections.push_back({IntervalRecord::sample(2, 3), IntervalRecord::sample(3, 4)});
+    // The runs that even the gases up: 28 samples each.
+    log.sections.push_back({IntervalRecord::sample(0, 3, 21), IntervalRecord::sample(2, 3, 24),
+                            IntervalRecord::sample(3, 4, 24)});
     MemoryImageBuilder b;
     const IntervalPlacement p = b.placeIntervalLog(log);
     ASSERT_EQ(p.sections[1], kRing + kPage + 120);  // the shaped records fill page 40100h from 0
