@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/prctl.h>
+
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
@@ -76,7 +79,13 @@ protected:
         for (const auto& [name, value] : programVariables) env.insert(name, value);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder);
-        if (programSetup) program.setChildProcessModifier(programSetup);
+        // A test ended from outside (its time-out, a kill) takes its program with it: one left running
+        // looks for its terminal by name and would run the automatic download of a later test's
+        // instrument that gets the same terminal number.
+        program.setChildProcessModifier([setup = programSetup] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (setup) setup();
+        });
         program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
         if (!program.waitForStarted(testsupport::kProcessWaitMs)) return r;
 
