@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -15,9 +16,11 @@
 #include <stdexcept>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/modMain.h"
 #include "platform/SafeName.h"
+#include "platform/SaveFile.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 
@@ -75,6 +78,15 @@ bool padTo(QIODevice& file, qint64 size) {
 
 bool writeAt(QIODevice& file, qint64 offset, const char* data, qint64 size) {
     return padTo(file, offset) && file.seek(offset) && file.write(data, size) == size;
+}
+
+// Six letters or digits: the shape removeUnfinishedWrites knows as a write that did not finish.
+QString randomSuffix() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int k = 0; k < 6; ++k)
+        out += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+    return out;
 }
 
 // "mm/yy" with two digits each gives the month and year folder names.
@@ -306,19 +318,32 @@ QString FailureText(const TrendFileFailure& failure) {
 // ---- TrendFileWriter ----
 
 TrendFileWriter::~TrendFileWriter() {
-    close();
+    discard();
 }
 
 bool TrendFileWriter::open(const QString& path) {
-    close();
+    discard();
     m_failed = false;
     m_failure = {};
     m_path = path;
-    // Creates a missing file and keeps an existing one's content and length.
-    if (const int error = m_file.openReadWrite(path)) return fail(TrendFileStep::Open, error);
-    noteFileWritten(path);
-    if (const int error = m_file.size(&m_fileSize)) return fail(TrendFileStep::Open, error);
-    return true;
+    m_fileSize = 0;
+    // A folder in the file's place cannot be replaced: told at once, before anything is written.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail(TrendFileStep::Open, EISDIR);
+    // What a killed write of this file left beside it; the data location's lock keeps other writers out.
+    platform::removeUnfinishedWrites(path);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        m_newPath = path + QLatin1Char('.') + randomSuffix();
+        const int error = m_file.createNew(m_newPath);
+        if (error == 0) return true;
+        if (error != EEXIST) {
+            m_newPath.clear();
+            return fail(TrendFileStep::Open, error);
+        }
+    }
+    m_newPath.clear();
+    return fail(TrendFileStep::Open, EEXIST);
 }
 
 TrendFileWriter::Chunk& TrendFileWriter::chunkFor(qint64 index) {
@@ -375,13 +400,34 @@ bool TrendFileWriter::close() {
     if (!m_file.isOpen()) return !m_failed;
     flush();
     if (const int error = m_file.close()) fail(TrendFileStep::Write, error);
-    return !m_failed;
+    if (m_failed) {
+        removeNewFile();
+        return false;
+    }
+    // The whole new file takes the name: whatever held it (an older file, a link, which is replaced
+    // and never followed) is gone in one step, and no old byte stays behind the log's records.
+    if (::rename(QFile::encodeName(m_newPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        fail(TrendFileStep::Write, errno);
+        removeNewFile();
+        return false;
+    }
+    m_newPath.clear();
+    noteFileWritten(m_path);
+    return true;
 }
 
 void TrendFileWriter::discard() {
     m_chunks.clear();
     m_lastChunk = nullptr;
+    m_lastIndex = -1;
     m_file.close();
+    removeNewFile();
+}
+
+void TrendFileWriter::removeNewFile() {
+    if (m_newPath.isEmpty()) return;
+    ::unlink(QFile::encodeName(m_newPath).constData());
+    m_newPath.clear();
 }
 
 QString TrendFileWriter::errorString() const {

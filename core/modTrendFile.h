@@ -121,10 +121,13 @@ bool MakeTrendFolders(const QString& folderId, TrendFileFailure* failure = nullp
 
 // Writes one trend file through a single open file and an in-memory cache of its records, so a
 // parse that writes thousands of values per log makes a few large writes instead of one small
-// write per value. Same rules as WriteTrendValue: an existing file is written over record by
-// record and keeps its length when longer; a gap reads as zeros. Written at flush() and close()
-// (and when the cache grows large); the destructor closes and ignores errors. A file opened here
-// is synced, with its folder, by the next SyncWrittenFiles.
+// write per value. Same rules as WriteTrendValue, on a new file: the records go to a file made new
+// beside the target (<name>.XXXXXX), which replaces whatever held the name only when close() has
+// written it whole, so no old byte stays past a log's records, a link in the file's place is
+// replaced and never written through, and a failed write leaves the old file as it was. A gap reads
+// as zeros. Written at flush() and close() (and when the cache grows large); the destructor and
+// discard() take the new file away. A file closed here is synced, with its folder, by the next
+// SyncWrittenFiles.
 class TrendFileWriter {
 public:
     TrendFileWriter() = default;
@@ -132,7 +135,8 @@ public:
     TrendFileWriter(const TrendFileWriter&) = delete;
     TrendFileWriter& operator=(const TrendFileWriter&) = delete;
 
-    // Opens the file for reading and writing, creating it when missing.
+    // Makes the new file for path. False (step Open) when it cannot be made, or when a folder holds
+    // the path (EISDIR), which nothing can replace.
     bool open(const QString& path);
     bool isOpen() const { return m_file.isOpen(); }
     QString fileName() const { return m_path; }
@@ -141,9 +145,10 @@ public:
     bool writeValue(qint32 n, int gas, float value, platform::OleDate date);
 
     bool flush();
-    // Flushes and closes; false when any write failed.
+    // Flushes, closes, and renames the new file over path; false when any write or the rename failed
+    // (the new file is then taken away and path left as it was).
     bool close();
-    // Closes without writing what the cache holds: the file is about to be taken away.
+    // Closes without writing what the cache holds and takes the new file away: path stays as it was.
     void discard();
     // The first failure since open, in the system's words.
     QString errorString() const;
@@ -161,11 +166,15 @@ private:
         bool dirty = false;
     };
 
+    static constexpr int kNameAttempts = 16;
+
     Chunk& chunkFor(qint64 index);
     bool fail(TrendFileStep step, int error);
+    void removeNewFile();
 
     platform::FileHandle m_file;
     QString m_path;
+    QString m_newPath;  // the new file being written, until it takes m_path's place
     qint64 m_fileSize = 0;
     std::map<qint64, Chunk> m_chunks;
     // The chunk written last: a log's samples go to one chunk after another.

@@ -12,6 +12,7 @@
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
+#include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 
 namespace kindsheet {
@@ -32,7 +33,7 @@ MomentValues loadAlarmMomentValues(Sheet& sheet, const platform::RecordSet& head
     const QString path = records::OwnTrendFile(
         sheet.db, sheet.dataFolder, headSeqNo(head),
         {head.toDate(0, QStringLiteral("Dates")), head.toText(0, QStringLiteral("FolderID")),
-         head.toText(0, QStringLiteral("Names"))});
+         head.toText(0, QStringLiteral("Names")), records::kTypeAlarmTrend});
     if (path.isEmpty()) return values;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

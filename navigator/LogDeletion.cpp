@@ -116,15 +116,15 @@ auto guarded(Work&& work) {
     }
 }
 
-// The trend files of head row r (SeqNo, Dates, FolderID, Names) that are there and are that log's: its
+// The trend files of head row r (SeqNo, Types, Dates, FolderID, Names) that are there and are that log's: its
 // own, and its old-named one when only it may hold its readings. Another log's old-named file keeps the
 // readings it may hold. Found before any file moves, as a moved file would change whose the others are.
 QStringList trendFilesOf(platform::Database& db, const QString& dataFolder, const platform::RecordSet& heads,
                          int r) {
     const platform::SeqNumber seqNo = heads.toInt(r, QStringLiteral("SeqNo"));
-    const records::TrendLogName log{heads.toDate(r, QStringLiteral("Dates")),
-                                    heads.toText(r, QStringLiteral("FolderID")),
-                                    heads.toText(r, QStringLiteral("Names"))};
+    const records::TrendLogName log{
+        heads.toDate(r, QStringLiteral("Dates")), heads.toText(r, QStringLiteral("FolderID")),
+        heads.toText(r, QStringLiteral("Names")), int(heads.toInt(r, QStringLiteral("Types")))};
     QStringList files;
     const QString path = records::OwnTrendFile(db, dataFolder, seqNo, log);
     if (!path.isEmpty() && QFileInfo::exists(path)) files << path;
@@ -210,7 +210,8 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         platform::Transaction tx = db.transaction();
         const platform::SqlParams key{log.kind, log.seqNo};
         const platform::RecordSet head = db.query(
-            QStringLiteral("SELECT SeqNo, Dates, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"),
+            QStringLiteral(
+                "SELECT SeqNo, Types, Dates, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"),
             key);
         if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
             for (const QString& file : trendFilesOf(db, dataFolder(), head, 0)) staging.stage(file);
@@ -277,8 +278,9 @@ void LogDeletion::finishInterruptedFiles() {
         if (!records::IsTrendKind(qint32(heads.toInt(r, QStringLiteral("Types"))))) continue;
         const QString folderId = heads.toText(r, QStringLiteral("FolderID"));
         const QString names = heads.toText(r, QStringLiteral("Names"));
-        owned.insert(QDir::cleanPath(modTrendFile::TrendFilePath(folder, folderId, names)));
-        owned.insert(QDir::cleanPath(records::OldTrendFilePath(folder, folderId, names)));
+        const int types = int(heads.toInt(r, QStringLiteral("Types")));
+        owned.insert(QDir::cleanPath(records::TrendFilePath(folder, folderId, names, types)));
+        owned.insert(QDir::cleanPath(records::OldTrendFilePath(folder, folderId, names, types)));
     }
     for (const QString& aside : asides) {
         const QString path = aside.chopped(kAside.size());

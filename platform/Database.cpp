@@ -15,6 +15,9 @@ namespace {
 
 // The data location may be a shared folder: wait a while for another writer instead of failing.
 constexpr int kBusyTimeoutMs = 5000;
+// A database file that is a link is refused, not opened through: its rollback journal would be made
+// beside the link's target, outside the data location.
+constexpr int kNoFollow = SQLITE_OPEN_NOFOLLOW;
 
 std::function<void(const QString&)>& commitProbe() {
     static std::function<void(const QString&)> probe;
@@ -195,8 +198,8 @@ Database Database::open(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw DatabaseError("database file not found: " + path.toStdString());
     return guarded([&] {
-        auto db =
-            std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | kNoFollow,
+                                                     kBusyTimeoutMs);
         return Database(prepared(std::move(db)));
     });
 }
@@ -205,7 +208,7 @@ Database Database::create(const QString& path) {
     if (path.isEmpty()) throw DatabaseError("no database path");
     return guarded([&] {
         auto db = std::make_unique<SQLite::Database>(
-            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | kNoFollow, kBusyTimeoutMs);
         return Database(prepared(std::move(db)));
     });
 }

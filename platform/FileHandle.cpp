@@ -58,6 +58,14 @@ int FileHandle::openReadWrite(const QString& path) {
     return open(path, O_RDWR | O_CREAT);
 }
 
+int FileHandle::createNew(const QString& path) {
+    return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+int FileHandle::openExisting(const QString& path) {
+    return open(path, O_RDWR | O_NOFOLLOW);
+}
+
 int FileHandle::openToSync(const QString& path) {
     return open(path, O_RDONLY);
 }

@@ -19,6 +19,11 @@ public:
 
     // The file for reading and writing, made (mode 0666 less the umask) when missing.
     int openReadWrite(const QString& path);
+    // A new file for reading and writing, made here (mode 0666 less the umask): EEXIST when anything,
+    // a link included, holds the name already. Nothing that was there is written through.
+    int createNew(const QString& path);
+    // An existing file for reading and writing, never through a link (ELOOP).
+    int openExisting(const QString& path);
     // A file or folder, read-only: enough to sync it.
     int openToSync(const QString& path);
     bool isOpen() const { return m_fd >= 0; }

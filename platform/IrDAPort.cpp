@@ -1,28 +1,48 @@
 #include "platform/IrDAPort.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <stdio.h>
+
+#include "platform/FileHandle.h"
+#include "platform/SaveFile.h"
 
 namespace platform {
 
 bool IrDAPort::createImage(qint64 size) {
     if (m_imagePath.isEmpty() || size < 0) return false;
-    QFile file(m_imagePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QByteArray chunk(64 * 1024, char(0xFF));
-    qint64 left = size;
-    while (left > 0) {
-        const qint64 n = qMin<qint64>(left, chunk.size());
-        if (file.write(chunk.constData(), n) != n) return false;
-        left -= n;
+    // A new file beside the image, renamed over whatever held its name (an older image, a link, which
+    // is replaced and never followed) once it is whole.
+    removeUnfinishedWrites(m_imagePath);
+    FileHandle file;
+    QString newPath;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        newPath = m_imagePath + QStringLiteral(".%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10,
+                                                          QLatin1Char('0'));
+        error = file.createNew(newPath);
     }
-    return true;
+    if (error) return false;
+    const QByteArray chunk(64 * 1024, char(0xFF));
+    for (qint64 at = 0; at < size && error == 0; at += chunk.size())
+        error = file.writeAt(at, chunk.constData(), qMin<qint64>(size - at, chunk.size()));
+    if (const int closed = file.close(); error == 0) error = closed;
+    if (error == 0 &&
+        ::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(m_imagePath).constData()) == 0)
+        return true;
+    QFile::remove(newPath);
+    return false;
 }
 
 bool IrDAPort::storeBlock(qint64 offset) {
     if (m_imagePath.isEmpty() || offset < 0) return false;
-    QFile file(m_imagePath);
-    if (!file.open(QIODevice::ReadWrite)) return false;
-    return file.seek(offset) && file.write(m_lastBlock) == m_lastBlock.size();
+    // Only into the image createImage made: a link put in its place is not written through.
+    FileHandle file;
+    return file.openExisting(m_imagePath) == 0 &&
+           file.writeAt(offset, m_lastBlock.constData(), m_lastBlock.size()) == 0 && file.close() == 0;
 }
 
 }  // namespace platform

@@ -53,9 +53,10 @@ public:
     // ---- image-file service
     QString imagePath() const { return m_imagePath; }
     void setImagePath(const QString& path) { m_imagePath = path; }
-    // Leaves a file of exactly size bytes, every byte FFh, at the image path.
+    // Leaves a new file of exactly size bytes, every byte FFh, at the image path, in place of whatever
+    // held it.
     bool createImage(qint64 size);
-    // Writes the last received block at offset in the image file.
+    // Writes the last received block at offset in the image file; false when a link holds its place.
     bool storeBlock(qint64 offset);
 
 signals:

@@ -60,7 +60,8 @@ LockFile::Result LockFile::take(const QString& path, const QByteArray& content) 
     m_error.clear();
     const QByteArray native = QFile::encodeName(path);
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link: the lock's content is written, and would land in the link's target.
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             m_error = errnoText(errno);
             return Result::Failed;

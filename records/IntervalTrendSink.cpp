@@ -1,18 +1,40 @@
 #include "records/IntervalTrendSink.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include "records/LogStore.h"
 #include "records/clsInterval.h"
 
 namespace records {
 
+namespace {
+
+// Two logs stored under one head row: the key a stored row is found by.
+bool sameStoredLog(const clsInterval& a, const clsInterval& b) {
+    const LogHeader& x = a.Header();
+    const LogHeader& y = b.Header();
+    const auto same = [](const QString& p, const QString& q) {
+        return p.compare(q, Qt::CaseInsensitive) == 0;
+    };
+    return a.logType() == b.logType() && x.Dates == y.Dates && same(x.UserID, y.UserID) &&
+           same(x.StationID, y.StationID) && same(x.SerialNo, y.SerialNo);
+}
+
+}  // namespace
+
 void IntervalTrendSink::open(clsInterval& log) {
     if (m_open) return;
     const QString path = log.TrendFilePath();
     m_barred = false;
     m_storedAlready = false;
-    if (!m_created.contains(path)) {
+    if (clsInterval* writer = m_writers.value(path); writer && writer != &log) {
+        // Another log of this walk writes this file, and each file is written whole by one log. One
+        // of the same head row is that log read twice: stored once, as every later read finds it.
+        // Any other would be stored with the first one's samples.
+        m_storedAlready = sameStoredLog(*writer, log);
+        m_barred = !m_storedAlready;
+        if (m_storedAlready) log.setError(true);
+    } else {
         m_barred = log.TrendFileOfAnotherLog(m_db);
         const auto stored = m_barred ? clsInterval::StoredCopy::None : log.StoredSamples(m_db);
         // A log stored before keeps the file its sound read wrote: a read struck by damage later
@@ -24,14 +46,10 @@ void IntervalTrendSink::open(clsInterval& log) {
             log.setSamplesWrittenAgain(true);
             TakeAwayTrendFile(path);
         }
-        const bool existed = QFile::exists(path);
-        if (!m_barred && !existed) {
-            m_created.insert(path, &log);
-            log.setMadeTrendFile(true);
+        if (!m_barred && !m_storedAlready) {
+            m_writers.insert(path, &log);
+            log.setMadeTrendFile(!QFileInfo::exists(path));
         }
-    } else if (clsInterval* maker = m_created.value(path); maker != &log) {
-        maker->setMadeTrendFile(false);
-        m_created.insert(path, nullptr);
     }
     if (m_barred)
         m_refuse(log);
@@ -49,11 +67,12 @@ void IntervalTrendSink::close() {
 }
 
 bool IntervalTrendSink::made(const clsInterval& log) const {
-    return m_created.value(log.TrendFilePath()) == &log;
+    return log.MadeTrendFile() && m_writers.value(log.TrendFilePath()) == &log;
 }
 
 void IntervalTrendSink::drop(clsInterval& log, bool takeAway) {
-    if (m_open && !passing()) m_file.close();
+    // A log not stored replaces nothing: what it wrote so far is taken away with its new file.
+    if (m_open && !passing()) m_file.discard();
     m_open = false;
     if (takeAway && made(log)) TakeAwayTrendFile(log.TrendFilePath());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Where the interval walk stores what it reads: the trend file of each log's data sections. The walk
-// parses; the sink opens, writes and closes the files, keeps a file that another stored log owns from
-// being written over (that log's records are passed over, the log refused), and takes away the part
-// of a file a log made when the log is not stored. A file that cannot be made or written fails here,
+// parses; the sink opens, writes and closes the files, each written whole by one log, keeps a file
+// that another stored log owns, or another log of this walk writes, from being written over (that
+// log's records are passed over, the log refused; one of the same head row is passed as stored), and
+// takes away a file a log made when the log is not stored. A file that cannot be made or written fails here,
 // as a modTrendFile::TrendFileError that the import names.
 
 #include <QHash>
@@ -35,8 +36,8 @@ public:
     // Throws TrendFileError when what was written cannot be flushed.
     void close();
 
-    // The log will not be stored: its file is closed and, where this walk made it and `takeAway`
-    // allows (no other log shares its name), taken away.
+    // The log will not be stored: what it wrote is not put in place and, where this walk made its file
+    // already and `takeAway` allows (no other log shares its name), that file is taken away.
     void drop(clsInterval& log, bool takeAway);
     // Writing the log's file failed: the file is closed without writing what the cache holds and,
     // where this walk made it, taken away.
@@ -53,9 +54,9 @@ private:
     bool m_open = false;
     bool m_barred = false;
     bool m_storedAlready = false;
-    // Trend files this walk brought into being, with the log that did: a dropped log's own file is
-    // taken away again, as nothing will ever read it; a file two logs wrote is neither's to take away.
-    QHash<QString, clsInterval*> m_created;
+    // The trend files this walk writes, each with the one log that writes it: no other log of the walk
+    // writes it, and a dropped log's file that it made is taken away again, as nothing will read it.
+    QHash<QString, clsInterval*> m_writers;
 };
 
 }  // namespace records

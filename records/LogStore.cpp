@@ -139,8 +139,8 @@ bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types)
 
 bool TrendFileOfAnotherLog(DatabaseOnce& once, const LogHeader& h, int types) {
     if (once.path().isEmpty() || !QFile::exists(once.path())) return false;
-    const QString path = modTrendFile::TrendFilePath(modMain::DataFolder, h.FolderID, h.Names);
-    const QString old = OldTrendFilePath(modMain::DataFolder, h.FolderID, h.Names);
+    const QString path = TrendFilePath(modMain::DataFolder, h.FolderID, h.Names, types);
+    const QString old = OldTrendFilePath(modMain::DataFolder, h.FolderID, h.Names, types);
     // Without its present file, h would make it: that takes nothing from another log, unless h is stored
     // already and another log claims h's old-named file too, which may hold h's readings. Once h's
     // present file is there, that file would count as the other log's alone.

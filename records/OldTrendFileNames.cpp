@@ -16,7 +16,8 @@ namespace records {
 
 namespace {
 
-constexpr const char* kTrendHeads = "SELECT SeqNo, FolderID, Names FROM Log_Head WHERE Types IN (?,?,?)";
+constexpr const char* kTrendHeads =
+    "SELECT SeqNo, FolderID, Names, Types FROM Log_Head WHERE Types IN (?,?,?)";
 
 platform::SqlParams trendKinds() {
     return {kTypeInterval, kTypeAlarmTrend, kTypeBarHole};
@@ -31,19 +32,34 @@ struct Files {
     bool oldMayHoldReadings() const { return old != present && !QFileInfo::exists(present); }
 };
 
-Files filesOf(const QString& dataFolder, const QString& folderId, const QString& names) {
+Files filesOf(const QString& dataFolder, const QString& folderId, const QString& names, int types) {
     Files f;
-    f.present = modTrendFile::TrendFilePath(dataFolder, folderId, names);
-    if (!f.present.isEmpty()) f.old = QFileInfo(f.present).dir().filePath(OldTrendFileName(names));
+    f.present = TrendFilePath(dataFolder, folderId, names, types);
+    if (f.present.isEmpty()) return f;
+    const QString oldNamed = QFileInfo(f.present).dir().filePath(OldTrendFileName(names));
+    if (types != kTypeBarHole) {
+        f.old = oldNamed;
+        return f;
+    }
+    // A bar-hole measurement had its "iv" file, and before that that file's old-named one.
+    f.old = modTrendFile::TrendFilePath(dataFolder, folderId, names);
+    if (oldNamed != f.old && !QFileInfo::exists(f.old) && QFileInfo::exists(oldNamed)) f.old = oldNamed;
     return f;
 }
 
 Files filesOf(const QString& dataFolder, const platform::RecordSet& rs, int row) {
     return filesOf(dataFolder, rs.toText(row, QStringLiteral("FolderID")),
-                   rs.toText(row, QStringLiteral("Names")));
+                   rs.toText(row, QStringLiteral("Names")), int(rs.toInt(row, QStringLiteral("Types"))));
 }
 
 }  // namespace
+
+QString TrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names, int types) {
+    static const QString kShared = QStringLiteral("iv");
+    const bool barHole = types == kTypeBarHole && names.startsWith(kShared);
+    return modTrendFile::TrendFilePath(dataFolder, folderId,
+                                       barHole ? QStringLiteral("bh") + names.mid(kShared.size()) : names);
+}
 
 QString OldTrendFileName(const QString& names) {
     QString out = modTrendFile::StarToUnderscore(names) + QStringLiteral(".Dat");
@@ -55,8 +71,9 @@ QString OldTrendFileName(const QString& names) {
     return out;
 }
 
-QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names) {
-    return filesOf(dataFolder, folderId, names).old;
+QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names,
+                         int types) {
+    return filesOf(dataFolder, folderId, names, types).old;
 }
 
 std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
@@ -79,7 +96,7 @@ std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QStrin
 
 QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
                      const TrendLogName& log) {
-    const QString path = modTrendFile::TrendFilePath(dataFolder, log.folderId, log.names);
+    const QString path = TrendFilePath(dataFolder, log.folderId, log.names, log.types);
     if (path.isEmpty() || !QFileInfo::exists(path)) return path;
     for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log.dates, path)) {
         if (claim.seqNo == seqNo || !claim.byOldName) continue;
@@ -92,7 +109,7 @@ QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform
 
 QString OldTrendFileToDelete(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
                              const TrendLogName& log) {
-    const Files f = filesOf(dataFolder, log.folderId, log.names);
+    const Files f = filesOf(dataFolder, log.folderId, log.names, log.types);
     if (f.present.isEmpty() || !f.oldMayHoldReadings() || !QFileInfo::exists(f.old)) return QString();
     for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log.dates, f.old))
         if (claim.seqNo != seqNo && claim.byOldName) return QString();
@@ -103,14 +120,17 @@ int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder) 
     if (databasePath.isEmpty() || dataFolder.isEmpty()) return 0;
     platform::Database db = platform::Database::open(databasePath);
 
-    // Only names holding a character the naming changed can have an old-named file.
+    // Only names holding a character the naming changed, and bar-hole measurements, can have an
+    // old-named file.
     const QString changed = QStringLiteral("*[%*/\\") + QChar(0x01) + QLatin1Char('-') + QChar(0x1F) +
                             QChar(0x7F) + QStringLiteral("]*");
     platform::SqlParams params = trendKinds();
     params.emplace_back(changed);
     params.emplace_back(QStringLiteral(".*"));
+    params.emplace_back(kTypeBarHole);
     const platform::RecordSet candidates = db.query(
-        QString::fromLatin1(kTrendHeads) + QStringLiteral(" AND (Names GLOB ? OR Names GLOB ?)"), params);
+        QString::fromLatin1(kTrendHeads) + QStringLiteral(" AND (Names GLOB ? OR Names GLOB ? OR Types=?)"),
+        params);
     std::vector<Files> pending;
     for (int r = 0; r < candidates.rowCount(); ++r) {
         const Files f = filesOf(dataFolder, candidates, r);

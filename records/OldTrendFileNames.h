@@ -23,16 +23,25 @@ class Database;
 
 namespace records {
 
+// The trend file of a log of kind `types` (Log_Head.Types): modTrendFile::TrendFilePath of its Names,
+// but a bar-hole measurement, whose Names is made as an interval trend's ("iv", its start, its serial
+// number), has "bh" in the place of that "iv": the two kinds begun in the same second by one
+// instrument keep a file each, as two instruments do. Its "iv" file is its old-named one.
+QString TrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names, int types);
+
 // The file name (with ".Dat") a log's trend file had under the old naming.
 QString OldTrendFileName(const QString& names);
-// The path of that file beside the log's present one; empty when the log has no present path.
-QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names);
+// The path of the file a log's trend file had before: of a bar-hole measurement, its "iv" file; of any
+// other kind, its file under the old naming beside its present one. Empty when the log has no present
+// path.
+QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, const QString& names, int types);
 
 // What a trend log's file is named from: its month folder and its name, both made from its start.
 struct TrendLogName {
     platform::OleDate dates = 0;
     QString folderId;
     QString names;
+    int types = 0;  // Log_Head.Types
 };
 
 // A stored trend log that claims a trend file.

@@ -12,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 
 using platform::OleDate;
@@ -117,7 +118,7 @@ bool clsAlarm::SampleOfUnlistedGas(const QByteArray& buf, int pos) const {
 }
 
 QString clsAlarm::TrendFilePath() const {
-    return modTrendFile::TrendFilePath(m_header.FolderID, m_header.Names);
+    return records::TrendFilePath(modMain::DataFolder, m_header.FolderID, m_header.Names, kTypeAlarmTrend);
 }
 
 bool clsAlarm::TrendFileOfAnotherLog() const {
@@ -170,7 +171,7 @@ std::optional<qint32> clsAlarm::ReLoad() {
             ReadGasColumns(rs, 0, m_header);
         }
         trendFile = OwnTrendFile(db, modMain::DataFolder, m_seqNo,
-                                 {m_header.Dates, m_header.FolderID, m_header.Names});
+                                 {m_header.Dates, m_header.FolderID, m_header.Names, kTypeAlarmTrend});
     }
     m_trendFileRead = loadSamples(trendFile);
     if (m_trendFileRead && RawExport) writeRawExport();

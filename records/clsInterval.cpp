@@ -333,7 +333,7 @@ void clsInterval::SetTrailer(const bd::RingTrailerFields& trailer) {
 }
 
 QString clsInterval::TrendFilePath() const {
-    return modTrendFile::TrendFilePath(m_header.FolderID, m_header.Names);
+    return records::TrendFilePath(modMain::DataFolder, m_header.FolderID, m_header.Names, logType());
 }
 
 bool clsInterval::TrendFileOfAnotherLog() const {
@@ -451,7 +451,7 @@ void clsInterval::ReLoad() {
         m_dataCount = m_valueCount = 0;
     } else {
         loadSamples(OwnTrendFile(db, modMain::DataFolder, m_seqNo,
-                                 {m_header.Dates, m_header.FolderID, m_header.Names}));
+                                 {m_header.Dates, m_header.FolderID, m_header.Names, logType()}));
     }
     loadEvents(db);
     if (RawExport) writeRawExport();

@@ -117,15 +117,18 @@ public:
     // The per-gas averages, maxima, minima and the log's end, from a trailer's fields as the decode
     // read them (laid out whole).
     void SetTrailer(const modBinaryDump::RingTrailerFields& trailer);
+    // The kind its head row is stored as: records::kTypeBarHole for a bar-hole measurement, else
+    // records::kTypeInterval.
+    int logType() const;
     QString TrendFilePath() const;
     // True when this log must not write its trend file, as it belongs to another stored log
     // (records::TrendFileOfAnotherLog).
     bool TrendFileOfAnotherLog() const;
     // The same on the import's one connection.
     bool TrendFileOfAnotherLog(records::DatabaseOnce& db) const;
-    // Set by the walk that brought the log's trend file into being (and cleared when another log of the
-    // walk writes into it too): a store of this log that fails takes that file away again, as nothing
-    // will ever read it. ClearDatas leaves it, as it belongs to the walk, not to the log's data.
+    // Set by the walk that brought the log's trend file into being: a store of this log that fails takes that
+    // file away again, as nothing will ever read it. ClearDatas leaves it, as it belongs to the walk, not to
+    // the log's data.
     bool MadeTrendFile() const { return m_madeTrendFile; }
     void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
     // Whether a copy is stored (CheckDuplicate's question) and, if so, whether its trend file is whole
@@ -180,7 +183,6 @@ private:
     void storeRows(platform::Database& db);
     // A bar-hole measurement whose trailer holds no real value was never completed: never stored.
     bool unfinishedBarHole() const { return m_header.Sampling == 1 && !m_trailerValueFound; }
-    int logType() const;
     // The tables are made at their first use: a download makes many records that never hold samples.
     void ensureSamples();
     void ensureEvents();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/InstanceLock.h"
@@ -52,6 +53,26 @@ TEST(LockFile, AFileReplacedUnderTheHolderIsNotDeleted) {
     other.close();
     EXPECT_FALSE(lock.removeAndRelease());
     EXPECT_EQ(bytes(path), QByteArray("someone else\r\n"));
+}
+
+TEST(LockFile, ALinkInItsPlaceIsNeverWrittenThrough) {
+    QTemporaryDir dir, outside;
+    const QString path = dir.filePath(QStringLiteral("ZD4410.LCK"));
+    const QString target = outside.filePath(QStringLiteral("target"));
+    {
+        QFile t(target);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("outside\n");
+    }
+    for (const QString& pointsAt : {target, target + ".missing"}) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(pointsAt, path));
+        LockFile lock;
+        EXPECT_EQ(lock.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Failed);
+        EXPECT_FALSE(lock.errorText().isEmpty());
+        EXPECT_EQ(bytes(target), QByteArray("outside\n"));
+        EXPECT_FALSE(QFileInfo::exists(target + ".missing"));
+    }
 }
 
 TEST(LockFile, AMissingFolderFailsWithAReason) {

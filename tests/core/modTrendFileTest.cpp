@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "core/modMain.h"
@@ -139,20 +141,99 @@ TEST_F(TrendFileTest, BufferedWriterWritesTheSameBytes) {
     EXPECT_EQ(readAll(path("buffered.Dat")).size(), 9000 * 28);
 }
 
-TEST_F(TrendFileTest, BufferedWriterKeepsALongerFileAndContinuesAcrossOpens) {
-    QByteArray tail(100 * 28, '\x11');
-    {
-        QFile f(path("old.Dat"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(tail);
+// Whatever holds a trend file's name, the log's records replace it whole: no old byte stays past
+// them, a link is replaced and its target (outside the data folder) left as it was, and a folder,
+// which nothing can replace, fails the open and stays.
+TEST_F(TrendFileTest, TheWrittenFileReplacesWhateverHeldItsName) {
+    QTemporaryDir outside;
+    const QByteArray outsideBytes(50 * 28, '\x22');
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path, const QString& target)> prepare;
+    };
+    const auto plain = [](qsizetype size) {
+        return [size](const QString& path, const QString&) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(size, '\x11'));
+        };
+    };
+    const auto link = [](const QString& path, const QString& target) {
+        ASSERT_TRUE(QFile::link(target, path));
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const QString&, const QString&) {}},
+        {"a longer file", plain(100 * 28)},
+        {"a shorter file", plain(13)},
+        {"a link to a file outside", link},
+        {"a dangling link",
+         [](const QString& path, const QString& target) {
+             ASSERT_TRUE(QFile::link(target + ".missing", path));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        const QString file = data.filePath("x.Dat");
+        const QString target = outside.filePath("target.bin");
+        {
+            QFile t(target);
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+            t.write(outsideBytes);
+        }
+        c.prepare(file, target);
+        writeBuffered(file, {{1, 1, 5.0f, 1.0}, {2, 2, 6.0f, 2.0}});
+        writeEach(path("expected.Dat"), {{1, 1, 5.0f, 1.0}, {2, 2, 6.0f, 2.0}});
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(readAll(file), readAll(path("expected.Dat")));
+        EXPECT_EQ(readAll(target), outsideBytes);
+        EXPECT_FALSE(QFileInfo::exists(target + ".missing"));
+        EXPECT_EQ(QDir(data.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+                  QStringList{"x.Dat"});
     }
-    writeBuffered(path("old.Dat"), {{1, 1, 5.0f, 1.0}});
-    writeBuffered(path("old.Dat"), {{2, 2, 6.0f, 2.0}});  // a second data section of the same log
-    const QByteArray bytes = readAll(path("old.Dat"));
-    ASSERT_EQ(bytes.size(), tail.size());
-    EXPECT_EQ(floatAt(bytes, 8), 5.0f);
-    EXPECT_EQ(floatAt(bytes, 28 + 12), 6.0f);
-    EXPECT_EQ(bytes.mid(56), tail.mid(56));
+
+    const QString folder = path("folder.Dat");
+    ASSERT_TRUE(QDir().mkpath(folder + "/inside"));
+    tf::TrendFileWriter writer;
+    EXPECT_FALSE(writer.open(folder));
+    EXPECT_EQ(writer.error().failure().step, tf::TrendFileStep::Open);
+    EXPECT_EQ(writer.error().failure().error, EISDIR);
+    EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
+}
+
+// A write that fails, or a writer let go without its close, leaves the file it would replace as it
+// was and nothing beside it; a new file a killed write left is taken away by the next write.
+TEST_F(TrendFileTest, AnUnfinishedWriteLeavesTheOldFile) {
+    const QString file = path("x.Dat");
+    const QByteArray old(3 * 28, '\x33');
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        QFile killed(file + ".Ab12Cd");
+        ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+    }
+    {
+        tf::TrendFileWriter w;
+        ASSERT_TRUE(w.open(file));
+        EXPECT_FALSE(QFileInfo::exists(file + ".Ab12Cd"));
+        ASSERT_TRUE(w.writeValue(7, 1, 1.0f, 1.0));
+        ASSERT_TRUE(w.flush());
+    }
+    {
+        tf::TrendFileWriter w;
+        ASSERT_TRUE(w.open(file));
+        bool written = true;
+        {
+            testsupport::FileSizeLimit limit(64 * 1024);
+            for (qint32 n = 1; n <= 20000 && written; ++n) written = w.writeValue(n, 1, 1.0f, 1.0);
+            written = written && w.close();
+        }
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+              QStringList{"x.Dat"});
 }
 
 TEST_F(TrendFileTest, BufferedWriterFlushesEarlyOnHugeLogs) {

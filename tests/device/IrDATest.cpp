@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "core/clsInstrument.h"
 #include "tests/device/DeviceFixture.h"
@@ -32,17 +35,63 @@ protected:
     zdsim::SimulatedIrDAPort* irda = nullptr;
 };
 
+// The stand-in with a block in hand, as a received block leaves it.
+class ImageService : public platform::IrDAPort {
+public:
+    void receive(const QByteArray& block) { setReceivedBlock(block); }
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST(IrDAStandIn, IsNotUsableButItsImageServiceWorks) {
-    QTemporaryDir dir;
     platform::IrDAPort port;
     EXPECT_FALSE(port.usable());
     EXPECT_FALSE(port.setOpen(true));
     EXPECT_FALSE(port.isOpen());
-    port.setImagePath(dir.filePath(QStringLiteral("img.dat")));
-    ASSERT_TRUE(port.createImage(4096));
-    QFile f(port.imagePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray(4096, char(0xFF)));
+}
+
+// The image is a new file whatever held its name (a longer image, a link to a file outside the data
+// location): the link is replaced, its target left as it was; a link put in its place after the
+// image was made is not written through.
+TEST(IrDAStandIn, TheImageIsANewFileNeverWrittenThroughALink) {
+    const QByteArray outsideBytes(8192, 'o');
+    const QByteArray block(512, 'b');
+    QByteArray expected(4096, char(0xFF));
+    expected.replace(1024, block.size(), block);
+    for (const char* held : {"nothing", "a longer file", "a link", "a dangling link"}) {
+        SCOPED_TRACE(held);
+        QTemporaryDir dir, outside;
+        const QString image = dir.filePath(QStringLiteral("img.dat"));
+        const QString target = outside.filePath(QStringLiteral("target"));
+        {
+            QFile t(target);
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+            t.write(outsideBytes);
+        }
+        const QString what = QString::fromLatin1(held);
+        if (what == "a longer file") ASSERT_TRUE(QFile::copy(target, image));
+        if (what == "a link") ASSERT_TRUE(QFile::link(target, image));
+        if (what == "a dangling link") ASSERT_TRUE(QFile::link(target + ".missing", image));
+        ImageService port;
+        port.setImagePath(image);
+        ASSERT_TRUE(port.createImage(4096));
+        port.receive(block);
+        ASSERT_TRUE(port.storeBlock(1024));
+        EXPECT_FALSE(QFileInfo(image).isSymLink());
+        EXPECT_EQ(fileBytes(image), expected);
+        EXPECT_EQ(fileBytes(target), outsideBytes);
+        EXPECT_FALSE(QFileInfo::exists(target + ".missing"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{"img.dat"});
+
+        ASSERT_TRUE(QFile::remove(image));
+        ASSERT_TRUE(QFile::link(target, image));
+        EXPECT_FALSE(port.storeBlock(0));
+        EXPECT_EQ(fileBytes(target), outsideBytes);
+    }
 }
 
 TEST_F(IrDA, PortPropertiesAreRoutedToTheUsableIrDAPort) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -26,6 +27,17 @@ TEST_F(DatabaseTest, OpeningAMissingFileNeverCreatesIt) {
     EXPECT_THROW(Database::open(path()), DatabaseError);
     EXPECT_FALSE(QFileInfo::exists(path()));
     EXPECT_THROW(Database::open(QString()), DatabaseError);
+}
+
+// A database file that is a link is refused: its journal would be written beside the link's target.
+TEST_F(DatabaseTest, ADatabaseThatIsALinkIsRefused) {
+    QTemporaryDir outside;
+    const QString target = outside.filePath("t.db");
+    Database::create(target).execute("CREATE TABLE T (X INTEGER)");
+    ASSERT_TRUE(QFile::link(target, path()));
+    EXPECT_THROW(Database::open(path()).execute("INSERT INTO T VALUES (1)"), DatabaseError);
+    EXPECT_THROW(Database::create(path()), DatabaseError);
+    EXPECT_EQ(Database::open(target).query("SELECT X FROM T").rowCount(), 0);
 }
 
 TEST_F(DatabaseTest, ValuesAreBoundVerbatim) {

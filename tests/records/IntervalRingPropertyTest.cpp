@@ -83,7 +83,7 @@ protected:
         }
 
         // The trend file, record by record.
-        QFile file(QDir(modMain::DataFolder).filePath(want.folder + "/" + want.names + ".Dat"));
+        QFile file(QDir(modMain::DataFolder).filePath(want.folder + "/" + want.fileName()));
         const QByteArray trend = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         check(trend.size() == qsizetype(want.records()) * 28,
               "trend file of " + std::to_string(trend.size()) + " bytes, " +
@@ -261,7 +261,7 @@ TEST_F(IntervalRingPropertyTest, ANewestLogRunningIntoTheTailIsNamedAndKept) {
         checkRing(ring, newest,
                   records::DamageLine(records::kIntervalPage, newest, records::kNewestEndUnknown));
         QDir data(modMain::DataFolder);
-        EXPECT_FALSE(data.exists(ring.logs.back().folder + "/" + ring.logs.back().names + ".Dat"));
+        EXPECT_FALSE(data.exists(ring.logs.back().folder + "/" + ring.logs.back().fileName()));
     }
 }
 

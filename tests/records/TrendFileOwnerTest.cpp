@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include "core/modTrendFile.h"
 #include "records/LogType.h"
@@ -118,7 +122,15 @@ TEST_F(TrendFileOwnerTest, OldNamedFilesTakeTheirLogsPresentNameWhenOnlyThatLogC
     const Case cases[] = {
         // The one log the old name can stand for.
         {{{records::kTypeInterval, "iv01_AB*1"}}, "iv01_AB_1.Dat", "iv01_AB%2A1.Dat", true},
-        {{{records::kTypeBarHole, "iv02_A/B"}}, "iv02_A_B.Dat", "iv02_A%2FB.Dat", true},
+        {{{records::kTypeBarHole, "iv02_A/B"}}, "iv02_A_B.Dat", "bh02_A%2FB.Dat", true},
+        // A bar-hole measurement's file named as an interval trend's, before each kind had its own.
+        {{{records::kTypeBarHole, "iv08_KL1"}}, "iv08_KL1.Dat", "bh08_KL1.Dat", true},
+        {{{records::kTypeBarHole, "iv09_M/1"}}, "iv09_M%2F1.Dat", "bh09_M%2F1.Dat", true},
+        // An interval trend begun in the same second wrote that file too: neither's alone.
+        {{{records::kTypeBarHole, "iv10_NO1"}, {records::kTypeInterval, "iv10_NO1"}},
+         "iv10_NO1.Dat",
+         "bh10_NO1.Dat",
+         false},
         {{{records::kTypeAlarmTrend, "al03_50%"}}, "al03_50%.Dat", "al03_50%25.Dat", true},
         // The log whose present name it is owns it.
         {{{records::kTypeInterval, "iv04_CD*1"}, {records::kTypeInterval, "iv04_CD_1"}},
@@ -142,7 +154,7 @@ TEST_F(TrendFileOwnerTest, OldNamedFilesTakeTheirLogsPresentNameWhenOnlyThatLogC
     write("iv07_IJ_1.Dat", "old");
     write("iv07_IJ%2A1.Dat", "present");
 
-    EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 3);
+    EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.oldName.toStdString());
         EXPECT_EQ(fileBytes(file(c.presentName)), c.renamed ? c.oldName.toUtf8() : QByteArray());
@@ -233,4 +245,183 @@ TEST_F(TrendFileOwnerTest, AnotherLogsOldNamedFileIsNeverReadOrWrittenAsThisLogs
     interval.setSeqNo(qint32(logs[0].seqNo));
     interval.ReLoad();
     EXPECT_EQ(interval.DataCount(), 0);
+}
+
+namespace {
+
+// Two logs begun in the same second by one instrument, the clock set back onto the first's start: an
+// interval trend at 10 s (4 samples) and a log at 60 s (2 samples) that is a bar-hole measurement, or
+// an interval trend of another user or of the same head row.
+testimage::MemoryImageBuilder twoLogsOneSecond(quint8 secondTags, const QByteArray& secondUser = "USER") {
+    using namespace testimage;
+    IntervalLog first;
+    first.header = LogHeader::withFourGases();
+    first.header.gases.resize(1);
+    first.header.serialNo = "SIM0001";
+    first.header.interval = 10;
+    first.header.date = RawDate::of(2024, 3, 3, 8, 0, 0);
+    first.sections = {{IntervalRecord::sample(0, 11, 4)}};
+    IntervalTrailer trailer;
+    trailer.gases = {TrailerGas{.avr = 11, .max = 11, .min = 11}};
+    first.trailer = trailer;
+    first.dateTrailerAsWritten();
+
+    IntervalLog second = first;
+    second.header = LogHeader::withFourGases(secondTags);
+    second.header.gases.resize(1);
+    second.header.serialNo = "SIM0001";
+    second.header.userId = secondUser;
+    second.header.interval = 60;
+    second.header.date = first.header.date;
+    second.header.logNo = 1;
+    second.sections = {{IntervalRecord::sample(0, 77, 2)}};
+    IntervalTrailer trailer2;
+    trailer2.gases = {
+        TrailerGas{.tag = quint8(secondTags == 0x42 ? 0x60 : 0x20), .avr = 77, .max = 77, .min = 77}};
+    if (secondTags == 0x42) trailer2.endTag = 0x66;
+    second.trailer = trailer2;
+    second.dateTrailerAsWritten();
+
+    MemoryImageBuilder b;
+    b.placeIntervalLogs({first, second});
+    return b;
+}
+
+}  // namespace
+
+// Whatever holds a new log's file place (a file a deletion cut short or a removed database left, a
+// link to a file outside the data location, a dangling link), the log's file replaces it whole: the
+// download stores the logs exactly as a download into an empty location does, and nothing outside
+// changes. A folder there, which cannot be replaced, is named and its log not stored.
+TEST_F(TrendFileOwnerTest, WhateverHoldsANewLogsFilePlaceTheLogIsStoredExactly) {
+    const auto image = onemoment::image("SIM0001", 11);
+    ASSERT_TRUE(download(image).intervalsRead);
+    const QStringList files = trendFiles();
+    ASSERT_EQ(files.size(), 2);
+    QHash<QString, QByteArray> whole;
+    for (const QString& f : files) whole[f] = fileBytes(tempDir().filePath(f));
+    const auto counts = [&] {
+        QStringList out;
+        const platform::RecordSet rs = rows("SELECT Types, Dcount FROM Log_head ORDER BY Types");
+        for (int r = 0; r < rs.rowCount(); ++r) out << rs.toText(r, "Types") + ":" + rs.toText(r, "Dcount");
+        return out;
+    };
+    const QStringList storedCounts = counts();
+    const auto emptyLocation = [&] {
+        platform::Database::open(modMain::DatabasePath).execute("DELETE FROM Log_head");
+        for (const QString& f : files) QFile::remove(tempDir().filePath(f));
+    };
+
+    QTemporaryDir outside;
+    const QString target = outside.filePath("kept.bin");
+    const QByteArray outsideBytes(2000 * 28, '\x5A');
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> prepare;
+    };
+    const auto plain = [](qsizetype size) {
+        return [size](const QString& path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(size, '\x7B'));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a longer file", plain(2000 * 28)},
+        {"a shorter file", plain(3 * 28 + 5)},
+        {"a link out", [&](const QString& path) { ASSERT_TRUE(QFile::link(target, path)); }},
+        {"a dangling link", [&](const QString& path) { ASSERT_TRUE(QFile::link(target + ".new", path)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyLocation();
+        {
+            QFile t(target);
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+            t.write(outsideBytes);
+        }
+        for (const QString& f : files) c.prepare(tempDir().filePath(f));
+        const Import r = download(image);
+        EXPECT_TRUE(r.intervalsRead && r.alarmsRead) << r.failLines.toStdString();
+        EXPECT_FALSE(r.intervalError || r.alarmError);
+        EXPECT_EQ(trendFiles(), files);
+        for (const QString& f : files) {
+            EXPECT_FALSE(QFileInfo(tempDir().filePath(f)).isSymLink()) << f.toStdString();
+            EXPECT_TRUE(fileBytes(tempDir().filePath(f)) == whole[f]) << f.toStdString();
+        }
+        EXPECT_EQ(counts(), storedCounts);
+        EXPECT_TRUE(fileBytes(target) == outsideBytes);
+        EXPECT_FALSE(QFileInfo::exists(target + ".new"));
+    }
+
+    emptyLocation();
+    const QString intervalFile = tempDir().filePath(files.filter("/iv").value(0));
+    ASSERT_TRUE(QDir().mkpath(intervalFile + "/inside"));
+    clsIntervals logs;
+    ASSERT_TRUE(save(image));
+    try {
+        logs.ReadBinaryLog(imagePath);
+        ADD_FAILURE() << "a folder in the file's place was written";
+    } catch (const modTrendFile::TrendFileError& e) {
+        EXPECT_EQ(e.failure().path, intervalFile);
+        EXPECT_EQ(e.failure().error, EISDIR);
+    }
+    ASSERT_EQ(logs.Count(), 1);
+    EXPECT_TRUE(logs.Item(1)->Error());
+    EXPECT_TRUE(QFileInfo(intervalFile + "/inside").isDir());
+}
+
+// An interval trend and a bar-hole measurement begun in the same second keep a file each: both are
+// stored whole at the first download, and later downloads find them stored, refuse nothing and write
+// nothing again. A second log of that second and kind keeps off the first one's file: of the same
+// head row it is that log read twice, of another user it is refused.
+TEST_F(TrendFileOwnerTest, LogsBegunInTheSameSecondNeverShareAFile) {
+    const auto barHole = twoLogsOneSecond(0x42);
+    const auto file = [](const QString& name) { return modMain::DataFolder + "/24/03/" + name; };
+    const QString ivFile = file("iv03080000_SIM0001.Dat");
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const Import r = download(barHole);
+        EXPECT_TRUE(r.intervalsRead) << r.failLines.toStdString();
+        EXPECT_FALSE(r.intervalError);
+        EXPECT_TRUE(r.failLines.isEmpty()) << r.failLines.toStdString();
+        EXPECT_EQ(trendFiles().size(), 2);
+        const QByteArray iv = fileBytes(ivFile);
+        const QByteArray bh = fileBytes(file("bh03080000_SIM0001.Dat"));
+        ASSERT_EQ(iv.size(), 4 * 28);
+        ASSERT_EQ(bh.size(), 2 * 28);
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(storedRecord(iv, n).values[0], 11.0f);
+        for (int n = 1; n <= 2; ++n) EXPECT_EQ(storedRecord(bh, n).values[0], 77.0f);
+        const platform::RecordSet heads = rows("SELECT Types, Dcount FROM Log_head ORDER BY Types");
+        ASSERT_EQ(heads.rowCount(), 2);
+        EXPECT_EQ(heads.toInt(0, "Dcount"), 4);
+        EXPECT_EQ(heads.toInt(1, "Dcount"), 2);
+    }
+    clsIntervals again;
+    ASSERT_TRUE(save(barHole));
+    ASSERT_TRUE(again.ReadBinaryLog(imagePath));
+    EXPECT_TRUE(again.WrittenAgain().empty());
+
+    platform::Database::open(modMain::DatabasePath).execute("DELETE FROM Log_head");
+    for (const QString& f : trendFiles()) QFile::remove(tempDir().filePath(f));
+    // The same head row twice: stored once, from the first, as every later read finds it stored.
+    for (int k = 1; k <= 2; ++k) {
+        const Import r = download(twoLogsOneSecond(0x02));
+        EXPECT_TRUE(r.intervalsRead) << r.failLines.toStdString();
+        EXPECT_TRUE(r.failLines.isEmpty()) << r.failLines.toStdString();
+        EXPECT_EQ(heads(records::kTypeInterval), 1);
+        EXPECT_EQ(rows("SELECT Dcount FROM Log_head").toInt(0, "Dcount"), 4);
+        EXPECT_EQ(fileBytes(ivFile).size(), 4 * 28);
+    }
+
+    platform::Database::open(modMain::DatabasePath).execute("DELETE FROM Log_head");
+    for (const QString& f : trendFiles()) QFile::remove(tempDir().filePath(f));
+    // Another user's log of that second: its file is the first one's.
+    const Import other = download(twoLogsOneSecond(0x02, "OTHER"));
+    EXPECT_FALSE(other.intervalsRead);
+    EXPECT_EQ(other.failLines.count("its trend file belongs to another log"), 1)
+        << other.failLines.toStdString();
+    EXPECT_EQ(heads(records::kTypeInterval), 1);
+    EXPECT_EQ(rows("SELECT UserID, Dcount FROM Log_head").toText(0, "UserID"), "USER");
+    EXPECT_EQ(fileBytes(ivFile).size(), 4 * 28);
 }

@@ -84,6 +84,9 @@ struct StoredInterval {
     QString folder;  // "yy/mm" under the data folder
     bool barHole = false;
     bool stored = true;  // a bar hole with no real value in its summary is not stored
+    // Its trend file under folder: a bar hole's takes "bh" for the "iv" of its name, as an interval
+    // trend begun in the same second has that one.
+    QString fileName() const { return (barHole ? QStringLiteral("bh") + names.mid(2) : names) + ".Dat"; }
     quint16 logNo = 0;
     int interval = 0;
     qint64 start = 0, last = 0;
