@@ -9,8 +9,10 @@
 // included. "ratio_image" compares with the image's bytes alone.
 // BM_ImportsOfTheImage times the seven imports alone on the same image ("LOCAL BIN.DAT IMPORT"),
 // each run into a fresh data location, to show what the imports add to the link time. Both read one
-// fixed image, bench/data/EveryKind.DAT (every log kind of a busy instrument), so that two builds
-// compared import the same bytes whatever their test image builders write.
+// fixed image, bench/data/EveryKind.DAT (every log kind of a busy instrument, as a sound instrument
+// writes it; bench_data remakes it), so that two builds compared import the same bytes whatever their
+// test image builders write. Each checks after every run, outside its time, that every log the image
+// holds is stored: a build that stores fewer stops with an error rather than report a time.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,8 +22,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <map>
+#include <string>
+
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
+#include "bench/BenchIterations.h"
 #include "bench/BenchSupport.h"
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
@@ -30,9 +36,11 @@
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
+#include "platform/Database.h"
 #include "platform/SerialCommPort.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "records/LogType.h"
 #include "tests/support/simulator/PtySimulator.h"
 
 namespace {
@@ -50,6 +58,39 @@ QByteArray everyKindImage() {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray image = file.readAll();
     return image.size() == qsizetype(kImageBytes) ? image : QByteArray();
+}
+
+// The logs of each kind (Log_Head's Types) a sound import of EveryKind.DAT stores: every log the
+// image holds (of the 90 interval logs written round the ring, the newest 34), and a row a kind for
+// the pages of the event, history and bump kinds.
+const std::map<int, int> kStoredLogs = {{records::kTypeInterval, 34},     {records::kTypeAlarmTrend, 10},
+                                        {records::kTypeHistory, 1},       {records::kTypeAlarmEvents, 1},
+                                        {records::kTypeTroubleEvents, 1}, {records::kTypePowerEvents, 1},
+                                        {records::kTypeBump, 1},          {records::kTypeSnapShot, 60}};
+
+// The logs stored in the current data location, by kind.
+std::map<int, int> storedLogs() {
+    std::map<int, int> out;
+    platform::Database db = platform::Database::open(modMain::DatabasePath);
+    const platform::RecordSet rs =
+        db.query(QStringLiteral("SELECT Types, COUNT(*) AS N FROM Log_Head GROUP BY Types"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out[rs.toInt(r, QStringLiteral("Types"))] = rs.toInt(r, QStringLiteral("N"));
+    return out;
+}
+
+// Empty when every log of the image is stored; otherwise what is not.
+std::string notStored() {
+    const std::map<int, int> stored = storedLogs();
+    std::string why;
+    for (const auto& [type, n] : kStoredLogs) {
+        const auto at = stored.find(type);
+        const int got = at == stored.end() ? 0 : at->second;
+        if (got != n)
+            why += "kind " + std::to_string(type) + ": " + std::to_string(got) + " of " + std::to_string(n) +
+                   "; ";
+    }
+    return why;
 }
 
 // Every run starts the program in an empty folder of its own, with no serial ports to list.
@@ -115,8 +156,12 @@ void BM_CompleteDownloadOverPty(benchmark::State& state) {
         t.start();
         control->cmdDown_Click(0);
         const double s = t.nsecsElapsed() / 1e9;
-        // A complete download ends with every command enabled.
+        // A complete download ends with every command enabled, every log stored.
         ok = ok && window->CurrentInstrument().CommFlags() && window->downloadPage()->cmdDown[3]->isEnabled();
+        if (const std::string why = notStored(); !why.empty()) {
+            state.SkipWithError(("not stored: " + why).c_str());
+            break;
+        }
         state.SetIterationTime(s);
         seconds += s;
         ++runs;
@@ -139,7 +184,11 @@ void BM_CompleteDownloadOverPty(benchmark::State& state) {
     pty.stop();
     modMain::ProgramFolder.clear();
 }
-BENCHMARK(BM_CompleteDownloadOverPty)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_CompleteDownloadOverPty)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Apply(benchsupport::fixedIterations);
 
 void BM_ImportsOfTheImage(benchmark::State& state) {
     platform::ScriptedDialogs dialogs;
@@ -167,6 +216,10 @@ void BM_ImportsOfTheImage(benchmark::State& state) {
         t.start();
         ok = window->downloadControl()->ImportAll() && ok;
         const double s = t.nsecsElapsed() / 1e9;
+        if (const std::string why = notStored(); !why.empty()) {
+            state.SkipWithError(("not stored: " + why).c_str());
+            break;
+        }
         state.SetIterationTime(s);
         seconds += s;
         ++runs;
@@ -180,7 +233,11 @@ void BM_ImportsOfTheImage(benchmark::State& state) {
     state.counters["share_of_link"] = seconds / runs / linkSeconds(kImageBytes);
     modMain::ProgramFolder.clear();
 }
-BENCHMARK(BM_ImportsOfTheImage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportsOfTheImage)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(benchsupport::fixedIterations);
 
 }  // namespace
 

@@ -1,18 +1,27 @@
 // links: zd_records zd_image_builder
-// Importing a full interval-trend ring (every page used, samples and events) and a full alarm-trend
-// ring (ten logs of 720 samples) into a database that already holds 10,000 logs: parse, write the
-// trend files and store every log, one transaction per kind as the download's import does; then the
-// same image again, every log stored already; and a full interval ring (no blank page left, its
-// newest log stopped without its trailer), whose seam is settled before its walk. Target: under 1 s
-// for each; the per-log time is reported.
+// The imports of the trend kinds, as the download runs them, into a database that already holds
+// 10,000 logs:
+// BM_TrendImport: an interval ring filled to its last page with closed logs of four gases (samples of
+// every gas each interval, events beside them) and a full alarm-trend ring (ten logs of 720 samples):
+// parse, write the trend files and store every log, one transaction per kind.
+// BM_TrendReimport: the same image again, every log stored already: each stored copy judged whole
+// (its file's length and first and last records), nothing written.
+// BM_FullRingImport: a full interval ring as an instrument in use leaves it (no blank page, its newest
+// log stopped without its trailer), whose seam is settled before its walk.
+// Each checks, outside its timed loop, that every log the image holds is stored (a build that stores
+// fewer stops with an error rather than report a time). Target: under 1 s each; the per-log time is
+// reported.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
+#include "bench/BenchIterations.h"
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
@@ -28,8 +37,8 @@ namespace {
 
 constexpr int kStoredLogs = 10000;
 
-// An interval log of about four pages: a four-gas header, one section of samples with an event every
-// sixteenth record, and a trailer.
+// An interval log of about four pages: a four-gas header, one section of samples of every gas each
+// interval with an event every sixteenth record, and a trailer.
 testimage::IntervalLog intervalLog(int n) {
     testimage::IntervalLog log;
     log.header = testimage::LogHeader::withFourGases();
@@ -44,6 +53,9 @@ testimage::IntervalLog intervalLog(int n) {
             records.push_back(testimage::IntervalRecord::sample(i % 4, quint16(100 + i % 7), 1));
     }
     log.sections = {records};
+    // The events stand where samples of gas 3 would: as the instrument does, the log's last runs bring
+    // every gas to as many samples.
+    log.balanceSamples();
     testimage::IntervalTrailer trailer;
     trailer.gases = {testimage::TrailerGas{}};
     log.trailer = trailer;
@@ -68,14 +80,20 @@ struct Workspace {
     QTemporaryDir dir;
     QString imagePath, seedDb;
     std::shared_ptr<clsInstrument> instrument = std::make_shared<clsInstrument>();
+    int intervalLogs = 0;  // placed in the image
+    static constexpr int kAlarmTrends = 10;
 
     Workspace() {
         imagePath = dir.filePath("ZD4410.DAT");
         seedDb = dir.filePath("seed.db");
         testimage::MemoryImageBuilder image;
         qint32 at = 0x40000;
-        for (int n = 0; at < 0x4FB00; ++n) at = image.placeIntervalLog(intervalLog(n), at).next;
-        for (int block = 0; block < 10; ++block) image.placeAlarmTrend(block, alarmLog(block));
+        for (int n = 0; at < 0x4FB00; ++n, ++intervalLogs) {
+            testimage::IntervalLog log = intervalLog(n);
+            log.header.logNo = quint16(n);  // one by one, as the instrument numbers its logs
+            at = image.placeIntervalLog(log, at).next;
+        }
+        for (int block = 0; block < kAlarmTrends; ++block) image.placeAlarmTrend(block, alarmLog(block));
         image.saveTo(imagePath);
 
         modMain::CreateLogDatabase(seedDb);
@@ -112,8 +130,35 @@ int importAll(const QString& image, const std::shared_ptr<clsInstrument>& instru
     return logs.Count();
 }
 
+// The image's logs of those kinds stored in the current data location (the seed's are another
+// instrument's).
+int storedLogs(int type, int orType) {
+    platform::Database db = platform::Database::open(modMain::DatabasePath);
+    return db
+        .query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE SerialNo<>'OTHER' AND (Types=? OR Types=?)"),
+               {type, orType})
+        .rowCount();
+}
+
+// False (the benchmark stopped with why) unless the location holds `intervals` interval logs (bar
+// holes with them) and `alarms` alarm trends of the image.
+bool holdsEveryLog(benchmark::State& state, int intervals, int alarms) {
+    const int i = storedLogs(records::kTypeInterval, records::kTypeBarHole);
+    const int a = storedLogs(records::kTypeAlarmTrend, records::kTypeAlarmTrend);
+    if (i == intervals && a == alarms) return true;
+    const std::string why = "stored " + std::to_string(i) + " of " + std::to_string(intervals) +
+                            " interval logs and " + std::to_string(a) + " of " + std::to_string(alarms) +
+                            " alarm trends";
+    state.SkipWithError(why.c_str());
+    return false;
+}
+
 void BM_TrendImport(benchmark::State& state) {
     Workspace ws;
+    ws.freshLocation();
+    importAll<clsIntervals>(ws.imagePath, ws.instrument);
+    importAll<clsAlarms>(ws.imagePath, ws.instrument);
+    if (!holdsEveryLog(state, ws.intervalLogs, Workspace::kAlarmTrends)) return;
     int stored = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -126,7 +171,9 @@ void BM_TrendImport(benchmark::State& state) {
     state.counters["per_log"] = benchmark::Counter(
         stored, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TrendImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TrendImport)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) {
+    benchsupport::forSecondsOrFixed(b, 2.0);
+});
 
 // The same image imported again, as a second download of an instrument whose memory was not erased:
 // every log is stored already, and before its walk writes its trend file again the file's owners are
@@ -136,25 +183,36 @@ void BM_TrendReimport(benchmark::State& state) {
     ws.freshLocation();
     importAll<clsIntervals>(ws.imagePath, ws.instrument);
     importAll<clsAlarms>(ws.imagePath, ws.instrument);
+    if (!holdsEveryLog(state, ws.intervalLogs, Workspace::kAlarmTrends)) return;
     int read = 0;
     for (auto _ : state) {
         read = importAll<clsIntervals>(ws.imagePath, ws.instrument);
         read += importAll<clsAlarms>(ws.imagePath, ws.instrument);
     }
+    // Nothing taken away or stored twice by the reads again.
+    if (!holdsEveryLog(state, ws.intervalLogs, Workspace::kAlarmTrends)) return;
     state.counters["logs"] = read;
     state.counters["per_log"] =
         benchmark::Counter(read, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TrendReimport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TrendReimport)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) {
+    benchsupport::forSecondsOrFixed(b, 2.0);
+});
 
 // A full interval ring as an instrument in use leaves it: read and stored into a fresh database.
 void BM_FullRingImport(benchmark::State& state) {
     Workspace ws;
     testimage::IntervalRingWriter writer(7);
     testimage::MemoryImageBuilder image;
-    image.put(0x40000, writer.full({.newestStop = testimage::FullRingWish::Stop::WithRoom}).bytes);
+    const testimage::Ring ring = writer.full({.newestStop = testimage::FullRingWish::Stop::WithRoom});
+    image.put(0x40000, ring.bytes);
     const QString path = ws.dir.filePath("FullRing.DAT");
     image.saveTo(path);
+    const int logs = int(std::count_if(ring.logs.begin(), ring.logs.end(),
+                                       [](const testimage::StoredInterval& log) { return log.stored; }));
+    ws.freshLocation();
+    importAll<clsIntervals>(path, ws.instrument);
+    if (!holdsEveryLog(state, logs, 0)) return;
     int stored = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -166,7 +224,9 @@ void BM_FullRingImport(benchmark::State& state) {
     state.counters["per_log"] = benchmark::Counter(
         stored, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FullRingImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullRingImport)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) {
+    benchsupport::forSecondsOrFixed(b, 2.0);
+});
 
 }  // namespace
 

@@ -108,7 +108,7 @@ TEST(Program, StartsInAnEmptyFolderAndHoldsItsDataLocation) {
     env.remove(QStringLiteral("ZD4410_PORTS"));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(folder.path());
-    program.start(QStringLiteral(ZD4410_EXE), {});
+    testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {});
     ASSERT_TRUE(program.waitForStarted());
 
     ASSERT_TRUE(waitFor([&] { return fileText(dir.filePath("SerialLog.log")).contains("Standby"); }));
@@ -189,7 +189,7 @@ TEST(Program, TerminationSignalClosesThePortAndEndsInOrder) {
     env.insert(QStringLiteral("ZD4410_PORTS"), terminal.slavePath());
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(folder.path());
-    program.start(QStringLiteral(ZD4410_EXE), {});
+    testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {});
     ASSERT_TRUE(program.waitForStarted());
 
     ASSERT_TRUE(waitFor([&] { return fileText(dir.filePath("SerialLog.log")).contains("Standby"); }));
@@ -274,7 +274,7 @@ TEST(Program, StartedInAFolderWhoseNameDoesNotReadBackItWritesNothing) {
         // The working folder is inherited by its bytes: Qt could not name it.
         InFolder in(folder);
         ASSERT_TRUE(in.entered());
-        program.start(QStringLiteral(ZD4410_EXE), {});
+        testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {});
         ASSERT_TRUE(program.waitForStarted());
     }
     platform::setUiLanguage(platform::UiLanguage::English);

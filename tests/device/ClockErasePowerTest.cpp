@@ -95,4 +95,14 @@ TEST_F(ClockErasePower, PowerOffSucceedsEvenWithoutAnAnswer) {
     EXPECT_FALSE(lmif->PortOpen());
 }
 
+// The instrument switches off as it takes the command; only its reply is lost on the way back, so
+// the resends find it silent.
+TEST_F(ClockErasePower, PowerOffWhoseReplyIsLostSwitchesTheInstrumentOff) {
+    sim.addFault(SimFault{SimFault::ReplyLost, "RO,W,", 0, -1});
+    ASSERT_TRUE(run([&] { return lmif->BodyPowerOff(); }));
+    EXPECT_TRUE(sim.poweredOff());
+    EXPECT_EQ(countSent("RO,W,"), 4);
+    EXPECT_FALSE(lmif->PortOpen());
+}
+
 }  // namespace

@@ -75,8 +75,8 @@ protected:
         launcher.setProcessEnvironment(testsupport::programEnvironment(runtime.path()));
         launcher.setWorkingDirectory(current.path());
         launcher.setProcessChannelMode(QProcess::MergedChannels);
-        launcher.start(QStringLiteral(ZD4410_DEMO),
-                       QStringList{QStringLiteral("--fast"), QStringLiteral("-4410")} + more);
+        testsupport::startTied(launcher, QStringLiteral(ZD4410_DEMO),
+                               QStringList{QStringLiteral("--fast"), QStringLiteral("-4410")} + more);
         if (!launcher.waitForStarted(testsupport::kProcessWaitMs)) return r;
         static const QRegularExpression named(
             QStringLiteral("instrument simulator \\(process (\\d+)\\).*program \\(process (\\d+)\\)"));

@@ -1895,7 +1895,7 @@ TEST(Desk, TheMainWindowKeepsItsSizeOverThreeStarts) {
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder.path());
-        program.start(QStringLiteral(ZD4410_EXE), QStringList{});
+        testsupport::startTied(program, QStringLiteral(ZD4410_EXE), QStringList{});
         ASSERT_TRUE(program.waitForStarted(testsupport::kProcessWaitMs));
         // Up and framed: the window's inside is narrower than the outer size it was given.
         int width = 0;

@@ -60,7 +60,7 @@ protected:
         env.insert(QStringLiteral("ZD4410_PORTS"), slave);
         run.program.setProcessEnvironment(env);
         run.program.setWorkingDirectory(run.folder);
-        run.program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
+        testsupport::startTied(run.program, QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
         run.started = run.program.waitForStarted(testsupport::kProcessWaitMs);
         return run.started;
     }

@@ -48,7 +48,7 @@ public:
         env.insert(QStringLiteral("ZD4410_PORTS"), port);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder);
-        program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
+        testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
         return program.waitForStarted(testsupport::kProcessWaitMs);
     }
     // The serial log's lines after the first that holds `from`.

@@ -10,10 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <sys/prctl.h>
-
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
@@ -79,14 +76,7 @@ protected:
         for (const auto& [name, value] : programVariables) env.insert(name, value);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder);
-        // A test ended from outside (its time-out, a kill) takes its program with it: one left running
-        // looks for its terminal by name and would run the automatic download of a later test's
-        // instrument that gets the same terminal number.
-        program.setChildProcessModifier([setup = programSetup] {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (setup) setup();
-        });
-        program.start(QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")});
+        testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")}, programSetup);
         if (!program.waitForStarted(testsupport::kProcessWaitMs)) return r;
 
         const QString logPath = QDir(folder).filePath(QStringLiteral("SerialLog.log"));

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "TrendTestSupport.h"
+#include "core/modMainDatabase.h"
 #include "core/modTrendFile.h"
 #include "records/LogBatch.h"
 #include "records/clsIntervals.h"
@@ -22,10 +24,13 @@ namespace {
 
 constexpr qint64 kPage = 4096;
 
-// One closed interval log of four gases with events: a trend file of several pages.
-QByteArray oneLogImage() {
+// One closed interval log of four gases: `samples` 1200, with events, a trend file of several pages;
+// 4, one sample of each gas, a file of one record.
+QByteArray oneLogImage(int samples = 1200, quint16 interval = 10) {
     MemoryImageBuilder b;
-    b.placeIntervalLogs({everykind::intervalLog(0, 1200)});
+    IntervalLog log = everykind::intervalLog(0, samples);
+    log.header.interval = interval;
+    b.placeIntervalLogs({log});
     return b.image();
 }
 
@@ -52,10 +57,50 @@ protected:
         records::DatabaseOnce db(modMain::DatabasePath);
         return log.StoredSamples(db);
     }
+    // The image's one log stored, then its trend file damaged in every way a power cut or a disk
+    // that lost writes leaves it, each followed by a sound read.
+    void checkEveryDamage(const QByteArray& image);
 };
 
+// Of a log of many records and of one: a one-record file is judged by its record as any other.
 TEST_F(StoredTrendFileTest, OnlyAFileOfExactlyItsCountedLengthWithItsOwnFirstAndLastRecordsIsWhole) {
+    for (const int samples : {1200, 4}) {
+        SCOPED_TRACE(samples);
+        checkEveryDamage(oneLogImage(samples));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The stored copy is judged by the interval stored with it: a log read again with another interval
+// (any the instrument may be set to) keeps the file its sound read wrote.
+TEST_F(StoredTrendFileTest, AStoredCopyIsJudgedByTheIntervalStoredWithIt) {
     freshImage(oneLogImage());
+    ASSERT_TRUE(readAndStore().empty());
+    clsIntervals stored;
+    stored.ReadBinaryLog(imagePath);
+    ASSERT_EQ(stored.Count(), 1);
+    const QByteArray sound = fileBytes(stored.Item(1)->TrendFilePath());
+    ASSERT_FALSE(sound.isEmpty());
+    for (const quint16 interval : {quint16(1), quint16(5), quint16(60)}) {
+        SCOPED_TRACE(interval);
+        MemoryImageBuilder b;
+        b.image() = oneLogImage(1200, interval);
+        ASSERT_TRUE(save(b));
+        clsIntervals parsed;
+        parsed.ReadBinaryLog(imagePath);
+        ASSERT_EQ(parsed.Count(), 1);
+        ASSERT_EQ(parsed.Item(1)->Header().Interval, interval);
+        EXPECT_EQ(storedCopy(*parsed.Item(1)), clsInterval::StoredCopy::Whole);
+        EXPECT_TRUE(readAndStore().empty());
+        EXPECT_EQ(fileBytes(parsed.Item(1)->TrendFilePath()), sound);
+        EXPECT_EQ(rows(QStringLiteral("SELECT SeqNo FROM Log_Head")).rowCount(), 1);
+    }
+}
+
+void StoredTrendFileTest::checkEveryDamage(const QByteArray& image) {
+    freshImage(image);
+    ASSERT_TRUE(QFile::remove(modMain::DatabasePath));  // the log of an earlier image has its start
+    modMain::CreateLogDatabase(modMain::DatabasePath);
     ASSERT_TRUE(readAndStore().empty());
     // The log as a read finds it, asked below without a walk that would write its file.
     clsIntervals parsed;
@@ -66,8 +111,8 @@ TEST_F(StoredTrendFileTest, OnlyAFileOfExactlyItsCountedLengthWithItsOwnFirstAnd
     const QByteArray sound = fileBytes(path);
     const qint64 size = sound.size();
     ASSERT_EQ(size % tf::kRecordSize, 0);
-    ASSERT_GT(size, kPage);  // a last page apart from the first
     const qint32 records = qint32(size / tf::kRecordSize);
+    ASSERT_TRUE(records == 1 || size > kPage);  // one record, or a last page apart from the first
     const platform::RecordSet head = rows(QStringLiteral("SELECT Dcount, Dates, Interval FROM Log_Head"));
     ASSERT_EQ(head.rowCount(), 1);
     const platform::OleDate start = head.toDate(0, QStringLiteral("Dates"));
@@ -98,7 +143,10 @@ TEST_F(StoredTrendFileTest, OnlyAFileOfExactlyItsCountedLengthWithItsOwnFirstAnd
         {"missing", [&] { return QFile::remove(path); }, false},
         {"zeros throughout", [&] { return zeroBytes(path, 0, size); }, false},
         {"zeros in the last page", [&] { return zeroBytes(path, lastPage, size); }, false},
-        {"zeros in the first page", [&] { return zeroBytes(path, 0, kPage); }, false},
+        {"zeros in the first page", [&] { return zeroBytes(path, 0, std::min(kPage, size)); }, false},
+        // A lost page that starts inside the last record: its date kept, its values zeros.
+        {"the last record's values zeros, its date kept",
+         [&] { return zeroBytes(path, size - tf::kRecordSize + 8, size); }, false},
         {"the last record past the log's span",
          [&] {
              QFile f(path);

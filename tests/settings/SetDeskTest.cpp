@@ -273,9 +273,15 @@ INSTANTIATE_TEST_SUITE_P(Languages, SetOnTheDesk,
                              return info.param == platform::UiLanguage::English ? "English" : "Japanese";
                          });
 
-TEST(SetDesk, ThePageWritesOnlyWhatThePersonSawAndChose) {
+// One language a case, so that the two run beside each other, each on its own desk.
+TEST(SetDesk, ThePageWritesOnlyWhatThePersonSawAndChoseInEnglish) {
     SKIP_WITHOUT_A_DESK();
-    testsupport::runChildOnADesk(QStringLiteral("Languages/SetOnTheDesk.DISABLED_*"), 540000, 12);
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SetOnTheDesk.DISABLED_*/English"), 540000, 6);
+}
+
+TEST(SetDesk, ThePageWritesOnlyWhatThePersonSawAndChoseInJapanese) {
+    SKIP_WITHOUT_A_DESK();
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SetOnTheDesk.DISABLED_*/Japanese"), 540000, 6);
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ inline void runChildOnADesk(const QString& filter, int boundMs, int count = 1) {
     QProcess child;
     child.setProcessEnvironment(desk.environment());
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                          QStringLiteral("--gtest_filter=") + filter});
+    startTied(
+        child, QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
     ASSERT_TRUE(child.waitForStarted(kProcessWaitMs));
     const bool ended = desk.waitFor([&] { return child.state() == QProcess::NotRunning; }, boundMs);
     if (!ended) {

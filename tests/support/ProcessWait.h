@@ -9,6 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
 namespace testsupport {
 
 // The bound of every wait for a process to start, to answer or to end.
@@ -28,11 +34,28 @@ inline QString firstLineOf(QProcess& p, int ms = kProcessWaitMs) {
     return p.canReadLine() ? QString::fromLocal8Bit(p.readLine()).trimmed() : QString();
 }
 
-// Starts `program` with `args` and returns its first line: the instrument simulator's is the path
-// of its terminal.
+// The one way a test starts another process (the program, the simulator, a desk's display, a test's
+// child on a desk): it ends with the test. A test a time-out, a kill or ctest's bound ends takes it
+// along, as a program left polling its terminal's name would answer a later test's instrument on a
+// reused terminal number. The signal is a kill: a program stuck in any state goes, and a process
+// whose test ended before the signal was set ends at once. `inChild` runs in the child before the
+// program starts: calls safe after a fork only.
+inline void startTied(QProcess& p, const QString& program, const QStringList& args,
+                      std::function<void()> inChild = {}) {
+    const pid_t test = ::getpid();
+    p.setChildProcessModifier([test, inChild = std::move(inChild)] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != test) ::_exit(127);
+        if (inChild) inChild();
+    });
+    p.start(program, args);
+}
+
+// Starts `program` with `args`, tied to the test, and returns its first line: the instrument
+// simulator's is the path of its terminal.
 inline QString startForFirstLine(QProcess& p, const QString& program, const QStringList& args,
                                  int ms = kProcessWaitMs) {
-    p.start(program, args);
+    startTied(p, program, args);
     return firstLineOf(p, ms);
 }
 

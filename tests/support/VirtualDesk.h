@@ -51,11 +51,10 @@ public:
 
     // Starts the display and its window manager; false (with why()) when either does not come up.
     bool start(int width = 1024, int height = 768) {
-        m_server.setProgram(QStringLiteral("Xvfb"));
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        m_server.start();
+        startTied(m_server, QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         // The number comes on the standard output once the server takes clients.
         if (!waitFor([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
                      kProcessWaitMs) ||
@@ -67,8 +66,8 @@ public:
         // openbox runs its start-up command once it manages the screen.
         const QString ready = QDir(m_work.path()).filePath(QStringLiteral("wm-ready"));
         m_manager.setProcessEnvironment(environment());
-        m_manager.start(QStringLiteral("openbox"),
-                        {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+        startTied(m_manager, QStringLiteral("openbox"),
+                  {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
         if (!waitFor([&] { return QFileInfo::exists(ready) || m_manager.state() == QProcess::NotRunning; },
                      kProcessWaitMs) ||
             !QFileInfo::exists(ready))

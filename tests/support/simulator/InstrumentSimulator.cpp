@@ -334,11 +334,12 @@ std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body
     }
     bool raw = false, known = true;
     QByteArray data = replyData(body, &raw, &known);
-    if (!known || (fault && fault->kind == SimFault::ReplyLost)) return {};
+    // Carried out before its reply goes: a power-off whose reply is lost switches the instrument off.
     if (body == "RO,W,") {
         m_poweredOff = true;
         m_poweredOffAt = std::chrono::steady_clock::now();
     }
+    if (!known || (fault && fault->kind == SimFault::ReplyLost)) return {};
     if (raw) return deliver(data, fault);
 
     if (fault && fault->kind == SimFault::WrongEcho && isWrite(body))
