@@ -53,6 +53,9 @@ public:
     static constexpr int kReadTableSize = 306;
     static constexpr qint32 kImageSize = 524288;
     static constexpr qint32 kBlockBytes = 512;
+    // Bytes of the identity text fields in the instrument's code page.
+    static constexpr int kSerialNoWidth = 20;
+    static constexpr int kIdWidth = 16;
     // After the program switched the instrument off, nothing answers until a person brings the next
     // one (or the same one) and switches it on: taking one off the cable, putting the next on and
     // waiting for its start-up takes a minute or so. Two minutes of ticks cover that with room to
