@@ -253,6 +253,10 @@ private:
     bool sendAndWait(bool& ok, const QByteArray& frame, bool& wrote);
     bool dataClear(const QByteArray& start, const QByteArray& check);
     void requestBlock(int block);
+    // Blocks sb to eb, every one of them: true when all were read. Part of a read, so it ends
+    // nothing and sounds nothing.
+    bool readBlocks(int sb, int eb);
+    // The end of a memory read: a failed one sets the control ready and beeps, once per read.
     bool finishDump(bool ok);
 
     // Reply handlers (uclLmifParse.cpp).
