@@ -53,6 +53,9 @@ public:
     static constexpr int kReadTableSize = 306;
     static constexpr qint32 kImageSize = 524288;
     static constexpr qint32 kBlockBytes = 512;
+    // Bytes of the identity text fields in the instrument's code page.
+    static constexpr int kSerialNoWidth = 20;
+    static constexpr int kIdWidth = 16;
     // After the program switched the instrument off, nothing answers until a person brings the next
     // one (or the same one) and switches it on: taking one off the cable, putting the next on and
     // waiting for its start-up takes a minute or so. Two minutes of ticks cover that with room to
@@ -250,6 +253,10 @@ private:
     bool sendAndWait(bool& ok, const QByteArray& frame, bool& wrote);
     bool dataClear(const QByteArray& start, const QByteArray& check);
     void requestBlock(int block);
+    // Blocks sb to eb, every one of them: true when all were read. Part of a read, so it ends
+    // nothing and sounds nothing.
+    bool readBlocks(int sb, int eb);
+    // The end of a memory read: a failed one sets the control ready and beeps, once per read.
     bool finishDump(bool ok);
 
     // Reply handlers (uclLmifParse.cpp).

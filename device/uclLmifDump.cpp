@@ -93,17 +93,17 @@ bool uclLmif::GetBinDump(const QString& FilePath, int sb, int eb) {
     return done;
 }
 
-bool uclLmif::GetBinDump2(int sb, int eb) {
-    m_Cancel = false;
-    bool complete = true;
+bool uclLmif::readBlocks(int sb, int eb) {
     for (int block = sb; block <= eb; ++block) {
         requestBlock(block);
-        if (m_Status != StatusDone || m_Cancel) {
-            complete = false;
-            break;
-        }
+        if (m_Status != StatusDone || m_Cancel) return false;
     }
-    return finishDump(complete);
+    return m_Status == StatusDone;
+}
+
+bool uclLmif::GetBinDump2(int sb, int eb) {
+    m_Cancel = false;
+    return finishDump(readBlocks(sb, eb));
 }
 
 int uclLmif::inRecord(qint32 address, int recsize, bool brk) {
@@ -137,10 +137,11 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
     m_BinDumpPath = FilePath;
     m_BinaryRetry = false;
 
-    // Every range must be read whole: a range that stopped short ends the download as failed.
+    // Every range must be read whole: a range that stopped short ends the download as failed. The
+    // ranges are parts of one read: only its end beeps.
     bool ok = true;
     auto range = [&](int a, int b) {
-        if (ok && !GetBinDump2(a, b)) ok = false;
+        if (ok && !readBlocks(a, b)) ok = false;
         return ok && !m_Cancel;
     };
     auto regionDone = [&] {

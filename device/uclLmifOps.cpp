@@ -198,10 +198,11 @@ bool uclLmif::SetInstrument(clsInstrument* iObj) {
         return false;
     };
 
-    step(ins.Change_UserID(), "XZ,W," + TextField(ins.UserID(), 16), [&] { ins.setChange_UserID(false); });
-    step(ins.Change_StationID(), "XS,W,****," + TextField(ins.StationID(), 16),
+    step(ins.Change_UserID(), "XZ,W," + TextField(ins.UserID(), kIdWidth),
+         [&] { ins.setChange_UserID(false); });
+    step(ins.Change_StationID(), "XS,W,****," + TextField(ins.StationID(), kIdWidth),
          [&] { ins.setChange_StationID(false); });
-    step(ins.Change_SerialNo(), "IN,W," + TextField(ins.SerialNo(), 20),
+    step(ins.Change_SerialNo(), "IN,W," + TextField(ins.SerialNo(), kSerialNoWidth),
          [&] { ins.setChange_SerialNo(false); });
     if (ok && anyOf([&](int i) { return ins.Change_GasEnable(i); })) {
         QByteArray body = "GJ,W,";

@@ -176,6 +176,18 @@ bool uclLmif::dispatch(ParseContext& c) {
 
 // ---- identity texts and station names ------------------------------------------------------
 
+namespace {
+
+// The instrument answers its serial number, user ID and station ID each in the whole field it keeps
+// for it, padded with blanks, under the status ACK. Anything else (a refusal, "not ready", a
+// shorter or empty field such as "?") is no identity: taken, it would file records under a name the
+// instrument does not hold.
+bool answersIdentity(char status, const QByteArray& field, int width) {
+    return status == uclLmif::ACK && field.size() == width;
+}
+
+}  // namespace
+
 bool uclLmif::onIdentity(ParseContext& c) {
     clsInstrument& ins = need(m_Instrument);
     const QString f1 = c.fields[1];
@@ -184,6 +196,7 @@ bool uclLmif::onIdentity(ParseContext& c) {
     if (cmd == QLatin1String("XS")) {
         if (!read) return c.result = true;
         if (f1 == QLatin1String("****")) {
+            if (!answersIdentity(c.status, c.fields.bytes(2), kIdWidth)) return c.result = false;
             ins.setStationID(platform::trimBlanks(c.fields[2]));
             ins.setChange_StationID(false);
             return c.result = true;
@@ -196,12 +209,14 @@ bool uclLmif::onIdentity(ParseContext& c) {
     }
     if (cmd == QLatin1String("XZ")) {
         if (!read) return c.result = echoesText(c.fields.bytes(1), ins.UserID());
+        if (!answersIdentity(c.status, c.fields.bytes(1), kIdWidth)) return c.result = false;
         ins.setUserID(platform::trimBlanks(f1));
         ins.setChange_UserID(false);
         return c.result = true;
     }
     if (cmd == QLatin1String("IN")) {
         if (!read) return c.result = echoesText(c.fields.bytes(1), ins.SerialNo());
+        if (!answersIdentity(c.status, c.fields.bytes(1), kSerialNoWidth)) return c.result = false;
         ins.setSerialNo(platform::trimBlanks(f1));
         ins.setChange_SerialNo(false);
         return c.result = true;

@@ -22,6 +22,7 @@
 #include "download/DownloadPage.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
+#include "platform/widgets/Beep.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/OpenWindowHold.h"
@@ -123,6 +124,8 @@ void DownloadControl::wire() {
     connect(d, &uclLmif::DumpMessage, this, &DownloadControl::DumpMessage);
     connect(d, &uclLmif::LinkLost, this, &DownloadControl::LinkLost);
     connect(d, &uclLmif::IrDAError, this, &DownloadControl::IrDAError);
+    // A memory read that failed is heard as well as told.
+    connect(d, &uclLmif::Beep, this, [] { platform::beep(); });
 
     if (m_host.window) m_host.window->installEventFilter(this);
 }

@@ -23,10 +23,12 @@
 #include "platform/RunningSequence.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
+#include "platform/widgets/Beep.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/TypedKey.h"
 #include "platform/widgets/VbColor.h"
 #include "settings/InstrumentText.h"
 #include "settings/SetPage.h"
@@ -135,11 +137,10 @@ protected:
         auto* ke = static_cast<QKeyEvent*>(event);
         // Tab and Shift+Tab move the focus, as from every control: they are no character typed.
         if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;
-        // Keys without a character (cursor keys, Delete, function keys) raise no key press, nor do
-        // select all and copy, which change nothing: the box acts on them as every box does.
-        if (ke->text().isEmpty() && ke->key() != Qt::Key_Backspace) return false;
-        if (ke->matches(QKeySequence::SelectAll) || ke->matches(QKeySequence::Copy)) return false;
-        int key = ke->key() == Qt::Key_Backspace ? 8 : int(ke->text().at(0).unicode());
+        // Keys that type no character (cursor keys, Delete, select all) act as in every box.
+        const std::optional<int> typedKey = platform::TypedKey(*ke);
+        if (!typedKey) return false;
+        int key = *typedKey;
         const int typed = key;
         m_control->txtOption_KeyPress(m_index, &key);
         if (key == 0) return true;
@@ -345,7 +346,7 @@ void SetControl::txtOption_KeyPress(int index, int* key) {
     const bool passes = modMain::IsValidOptionKey(*key) && (*key == 8 || box->text().size() < limit);
     if (!passes) {
         *key = 0;
-        QApplication::beep();
+        platform::beep();
         return;
     }
     txtOption_Validate(index);

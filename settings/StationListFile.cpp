@@ -2,7 +2,6 @@
 
 #include "core/modMain.h"
 #include "platform/CodePage.h"
-#include "settings/InstrumentText.h"
 
 namespace StationListFile {
 
@@ -54,18 +53,14 @@ ReadResult Parse(const QByteArray& bytes) {
             }
         }
         if (!field.isEmpty()) fields << field;
-        const QString name = fields.size() < 2 ? QString() : fields.mid(1).join(QLatin1Char(','));
-        const bool undecodable = platform::encode(line, page) != lines[n];
-        // A name joined from several fields holds a comma: it is read, and its cell turns red.
-        const InstrumentText::Problem problem = InstrumentText::Check(name, kNameWidth);
-        if (undecodable || fields.size() > kMaxFields ||
-            (problem != InstrumentText::Problem::None &&
-             problem != InstrumentText::Problem::FieldSeparator)) {
+        // A name is read whatever it holds (a comma of joined fields, a byte with no character in
+        // the code page read as "?"): the station list judges it and shows it red.
+        if (fields.size() > kMaxFields) {
             result.names.clear();
             result.badLine = n + 1;
             return result;
         }
-        result.names << name;
+        result.names << (fields.size() < 2 ? QString() : fields.mid(1).join(QLatin1Char(',')));
     }
     return result;
 }

@@ -2,8 +2,10 @@
 // The station list file: one line per station, "number,name" ended by CR LF, in the instrument's
 // 8-bit code page, so a name keeps the bytes the instrument holds. The reader is looser: fields
 // separated by "," or TAB, empty fields dropped, the first field (the number) not used, further
-// fields joined to the name with ",". A line whose name the instrument could not take makes the
-// whole file unusable, so nothing of a half-good file reaches the station list.
+// fields joined to the name with ",". A name is never refused here: one the instrument cannot take
+// goes into its cell and is shown red, and the list is refused until it is mended. A line the reader
+// cannot split (more fields than it holds) makes the whole file unusable, so nothing of a half-read
+// file reaches the station list.
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +22,7 @@ QByteArray Format(const QStringList& names);
 
 struct ReadResult {
     QStringList names;  // one per line read, at most 128, in file order
-    int badLine = 0;    // the first line (from 1) that cannot be used; 0 when every line can
+    int badLine = 0;    // the first line (from 1) that cannot be read; 0 when every line can
 };
 ReadResult Parse(const QByteArray& bytes);
 

@@ -15,6 +15,7 @@
 #include "core/modMainSettings.h"
 #include "platform/SaveFile.h"
 #include "platform/Trace.h"
+#include "platform/widgets/Beep.h"
 #include "platform/widgets/CaptionFit.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
@@ -409,7 +410,7 @@ void frmFsDialog::vfgStation_KeyPressEdit(int, int, int* key) {
         editor && editor->text().size() >= StationListFile::kNameWidth && !editor->hasSelectedText();
     if (!modMain::IsValidIdKey(*key) || full) {
         *key = 0;
-        QApplication::beep();
+        platform::beep();
     }
 }
 

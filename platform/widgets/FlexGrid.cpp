@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/TypedKey.h"
 
 namespace platform {
 
@@ -183,6 +184,14 @@ public:
         return true;
     }
 
+    // Drops the open edit: the editor closes unchecked and the cell keeps the text it had.
+    void drop() {
+        QLineEdit* line = openEditor();
+        if (!line) return;
+        m_editing = QModelIndex();
+        emit closeEditor(line, QAbstractItemDelegate::RevertModelCache);
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (object != openEditor()) return QStyledItemDelegate::eventFilter(object, event);
@@ -190,8 +199,13 @@ protected:
             auto* ke = static_cast<QKeyEvent*>(event);
             const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
             const bool commitKey = tab || ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-            if (!commitKey && !ke->text().isEmpty()) {
-                int key = ke->text().at(0).unicode();
+            // Escape is the edit's own key, never a character for the key filter.
+            if (ke->key() == Qt::Key_Escape) {
+                drop();
+                return true;
+            }
+            if (const std::optional<int> typed = TypedKey(*ke); !commitKey && typed) {
+                int key = *typed;
                 emit m_grid->keyPressEdit(m_editing.row(), m_editing.column(), &key);
                 if (key == 0) return true;
             }

@@ -104,7 +104,8 @@ signals:
     // Set *cancel to refuse the text and keep the editor open; the handler may change *text.
     void validateEdit(int row, int col, QString* text, bool* cancel);
     void afterEdit(int row, int col);
-    // A key typed into the editor; set *key to 0 to swallow it.
+    // A character typed into the editor (platform::TypedKey); set *key to 0 to swallow it. Escape
+    // drops the edit and is no character.
     void keyPressEdit(int row, int col, int* key);
     void cellClicked(int row, int col);
     void cellDoubleClicked(int row, int col);

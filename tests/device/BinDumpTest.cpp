@@ -282,16 +282,21 @@ TEST_F(BinDump, APartialRangeKeepsTheRestOfAnExistingImage) {
     EXPECT_FALSE(lmif->LogsAllRead());  // the instrument holds more than was read
 }
 
+// A failed read beeps once, however many ranges it read; a read that completes beeps not.
 TEST_F(BinDump, ABlockTimeOutFailsTheFirstAttemptAndTheSecondCompletes) {
+    int beeps = 0;
+    QObject::connect(lmif.get(), &uclLmif::Beep, [&] { ++beeps; });
     sim.fillFullInstrument(9);
     sim.addFault(SimFault{SimFault::NoAnswer, "EP,R,0180", 0, 1});
     EXPECT_FALSE(fast());
+    EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(lmif->BinaryRetry());
     EXPECT_TRUE(lmif->Cancel());
     EXPECT_EQ(lmif->Status(), uclLmif::StatusReady);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("= timeout =")));
     // The caller's one repeat.
     ASSERT_TRUE(fast());
+    EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(lmif->BinaryRetry());
     EXPECT_TRUE(readFile(image) == sim.image());
 }
@@ -299,7 +304,10 @@ TEST_F(BinDump, ABlockTimeOutFailsTheFirstAttemptAndTheSecondCompletes) {
 TEST_F(BinDump, WithoutResendsABlockTimeOutIsAPortFailure) {
     lmif->setRetry(0);
     sim.addFault(SimFault{SimFault::NoAnswer, "EP,R,0003", 0, 1});
+    int beeps = 0;
+    QObject::connect(lmif.get(), &uclLmif::Beep, [&] { ++beeps; });
     EXPECT_FALSE(full(0, 10));
+    EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(lmif->BinaryRetry());
 }
 

@@ -57,7 +57,7 @@ TEST_F(ParseReply, StationNameKeepsItsBlanksAndLosesOnlyControlBytes) {
     EXPECT_EQ(ins.StationList(6), QStringLiteral("ABCD"));
     EXPECT_TRUE(
         parse("XS,R,\x06"
-              "****,  MY STATION   "));
+              "****,  MY STATION    "));
     EXPECT_EQ(ins.StationID(), QStringLiteral("MY STATION"));
     EXPECT_EQ(ins.StationList(0), QString(16, QLatin1Char('-')));
 }
@@ -112,6 +112,55 @@ TEST_F(ParseReply, TextsReadInTheInstrumentsCodePage) {
         EXPECT_EQ(ins.GasName(1), QStringLiteral("O2"));
     }
     platform::setUiLanguage(platform::UiLanguage::System);
+}
+
+// The serial number, user ID and station ID count only as the instrument answers one: status ACK
+// and the whole field of its width. A refusal, "not ready", no field or a field of another width
+// (the "?" of a garbled answer) is rejected and changes nothing.
+TEST_F(ParseReply, AnIdentityCountsOnlyAsTheWholeFieldUnderAck) {
+    struct Case {
+        const char* what;
+        QByteArray head;  // up to the status character
+        char status;
+        QByteArray data;
+        bool taken;
+    };
+    const QByteArray user16 = QByteArray("OPERATOR").leftJustified(16, ' ');
+    const QByteArray serial20 = QByteArray("ZD4410-000777").leftJustified(20, ' ');
+    const Case cases[] = {
+        {"user ID", "XZ,R,", '\x06', user16, true},
+        {"user ID of blanks", "XZ,R,", '\x06', QByteArray(16, ' '), true},
+        {"user ID refused", "XZ,R,", '\x15', {}, false},
+        {"user ID refused with a field", "XZ,R,", '\x15', user16, false},
+        {"user ID not ready", "XZ,R,", '\x1A', {}, false},
+        {"user ID without a field", "XZ,R,", '\x06', {}, false},
+        {"user ID ?", "XZ,R,", '\x06', "?", false},
+        {"user ID a byte short", "XZ,R,", '\x06', user16.left(15), false},
+        {"user ID a byte over", "XZ,R,", '\x06', user16 + "X", false},
+        {"station ID", "XS,R,", '\x06', "****," + user16, true},
+        {"station ID refused", "XS,R,", '\x15', "****", false},
+        {"station ID without its text", "XS,R,", '\x06', "****", false},
+        {"station ID ?", "XS,R,", '\x06', "****,?", false},
+        {"serial number", "IN,R,", '\x06', serial20, true},
+        {"serial number refused", "IN,R,", '\x15', {}, false},
+        {"serial number not ready", "IN,R,", '\x1A', {}, false},
+        {"serial number ?", "IN,R,", '\x06', "?", false},
+        {"serial number of an ID's width", "IN,R,", '\x06', serial20.left(16), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsInstrument before;
+        before.setSerialNo(QStringLiteral("KEPT-SERIAL"));
+        before.setUserID(QStringLiteral("KEPT-USER"));
+        before.setStationID(QStringLiteral("KEPT-STATION"));
+        ins = before;
+        EXPECT_EQ(parse(c.head + c.status + c.data), c.taken);
+        const bool serial = c.head.startsWith("IN"), station = c.head.startsWith("XS");
+        EXPECT_EQ(ins.SerialNo() != before.SerialNo(), c.taken && serial);
+        EXPECT_EQ(ins.UserID() != before.UserID(), c.taken && !serial && !station);
+        EXPECT_EQ(ins.StationID() != before.StationID(), c.taken && station);
+        EXPECT_EQ(ins.Change_SerialNo() && ins.Change_UserID() && ins.Change_StationID(), !c.taken);
+    }
 }
 
 TEST_F(ParseReply, FiveGasSetTakesWhatReads) {

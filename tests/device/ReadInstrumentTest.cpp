@@ -136,13 +136,19 @@ TEST_F(ReadInstrument, TheIdentityReadAloneLeavesTheModelShownAsItWas) {
     EXPECT_EQ(ins.UserID(), QStringLiteral("OPERATOR"));
     EXPECT_TRUE(ins.Change_UserID());
 
-    const std::pair<SimFault::Kind, QByteArray> faults[] = {{SimFault::NoAnswer, "XZ,R,"},
-                                                            {SimFault::BadReply, "XS,R,****"}};
-    for (const auto& [kind, at] : faults) {
+    const std::pair<SimFault, QByteArray> faults[] = {
+        {SimFault{SimFault::NoAnswer}, "XZ,R,"},
+        {SimFault{SimFault::BadReply}, "XZ,R,"},
+        {SimFault{SimFault::StatusOnly}, "XZ,R,"},
+        {SimFault{SimFault::BadReply}, "XS,R,****"},
+    };
+    for (auto [fault, at] : faults) {
         SCOPED_TRACE(at.constData());
         sim.clearLog();
         sim.clearFaults();
-        sim.addFault(SimFault{kind, at, 0, -1});
+        fault.match = at;
+        fault.count = -1;
+        sim.addFault(fault);
         userId = stationId = QStringLiteral("kept");
         tickDuring([&] { EXPECT_FALSE(lmif->GetIds(&userId, &stationId)); });
         EXPECT_EQ(countSent(at), 4) << "sent, then resent as often as Retry";

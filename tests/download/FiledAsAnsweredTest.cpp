@@ -106,22 +106,32 @@ TEST_F(FiledAsAnswered, TheIdentityReadAtTheDownloadDecidesWhateverThePageHolds)
     }
 }
 
-// The user ID or the station ID not answered, or answered with a reply the program refuses: the memory
-// is not read and nothing is stored, as when the serial number is not answered.
+// The user ID or the station ID not answered, or answered with a reply that is no identity (refused,
+// not ready, no field, a garbled "?"): the memory is not read and nothing is stored, as when the
+// serial number is not answered.
 TEST_F(FiledAsAnswered, AnIdentityNotAnsweredStoresNothing) {
+    using zdsim::SimFault;
     struct Case {
         const char* name;
-        zdsim::SimFault::Kind kind;
+        SimFault::Kind kind;
         const char* at;
+        char status = zdsim::NAK;  // of StatusOnly
     };
-    const Case cases[] = {{"user ID, no answer", zdsim::SimFault::NoAnswer, "XZ,R,"},
-                          {"station ID, refused", zdsim::SimFault::BadReply, "XS,R,****"}};
+    const Case cases[] = {{"user ID, no answer", SimFault::NoAnswer, "XZ,R,"},
+                          {"user ID, refused (NAK)", SimFault::StatusOnly, "XZ,R,"},
+                          {"user ID, not ready (SUB)", SimFault::StatusOnly, "XZ,R,", zdsim::SUB},
+                          {"user ID, no field", SimFault::StatusOnly, "XZ,R,", zdsim::ACK},
+                          {"user ID, ?", SimFault::BadReply, "XZ,R,"},
+                          {"station ID, refused (NAK)", SimFault::StatusOnly, "XS,R,****"},
+                          {"station ID, ?", SimFault::BadReply, "XS,R,****"}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(readIn(QStringLiteral("case%1").arg(n++)));
         sim.clearLog();
-        sim.addFault(zdsim::SimFault{c.kind, c.at, 0, -1});
+        SimFault fault{c.kind, c.at, 0, -1};
+        fault.status = c.status;
+        sim.addFault(fault);
         click(DownloadControl::kDownloadLoggerData);
         sim.clearFaults();
         EXPECT_TRUE(sim.blockRequests().isEmpty());

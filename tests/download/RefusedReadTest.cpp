@@ -2,9 +2,11 @@
 // none answers, or garbage comes back, just before the memory read, during it or right after it)
 // leaves nothing behind: no image file that the debug start's "LOCAL BIN.DAT IMPORT" would store, and
 // no warning of Clear's question about a download that read nothing of the instrument shown. A read of
-// that instrument's memory that failed on the way does leave the warning, as its logs are in no database.
+// that instrument's memory that failed on the way does leave the warning, as its logs are in no database,
+// and is heard: one beep for each read that failed.
 #include <QFile>
 
+#include "platform/widgets/Beep.h"
 #include "tests/download/DownloadFixture.h"
 
 namespace {
@@ -46,19 +48,21 @@ TEST_F(RefusedRead, LeavesNoImageToImportAndNoWarningOfADownloadThatReadNothing)
         Fault fault;
         bool readTheMemory;  // a read of the memory of the instrument shown, refused or failed after it
         bool warned;         // Clear's question then warns that not every log was stored
+        int beeps;           // each memory read that failed is heard once
     };
     using enum Fault;
     const Case cases[] = {
-        {"another before the read", "IN,R,", 1, Another, false, false},
-        {"no answer before the read", "IN,R,", 1, NoAnswer, false, false},
-        {"garbage before the read", "IN,R,", 1, Garbage, false, false},
-        {"another at the first block", "EP,R,", 1, Another, true, false},
-        {"another amid the read", "EP,R,", 400, Another, true, false},
-        {"another right after the read", "IN,R,", 2, Another, true, false},
-        {"no answer right after the read", "IN,R,", 2, NoAnswer, true, false},
-        {"garbage right after the read", "IN,R,", 2, Garbage, true, false},
+        {"another before the read", "IN,R,", 1, Another, false, false, 0},
+        {"no answer before the read", "IN,R,", 1, NoAnswer, false, false, 0},
+        {"garbage before the read", "IN,R,", 1, Garbage, false, false, 0},
+        {"another at the first block", "EP,R,", 1, Another, true, false, 0},
+        {"another amid the read", "EP,R,", 400, Another, true, false, 0},
+        {"another right after the read", "IN,R,", 2, Another, true, false, 0},
+        {"no answer right after the read", "IN,R,", 2, NoAnswer, true, false, 0},
+        {"garbage right after the read", "IN,R,", 2, Garbage, true, false, 0},
         // The instrument shown stops answering its blocks: its memory was read in part, nothing stored.
-        {"no answer amid the read", "EP,R,", 3, NoAnswer, true, true},
+        // Read twice (the second "One more time !"), each read heard once.
+        {"no answer amid the read", "EP,R,", 3, NoAnswer, true, true, 2},
     };
     const QByteArray imageA = everykind::image();
     const QByteArray imageB = everykind::image(2);
@@ -92,7 +96,11 @@ TEST_F(RefusedRead, LeavesNoImageToImportAndNoWarningOfADownloadThatReadNothing)
                     -1});
             }
         });
-        click(DownloadControl::kDownloadLoggerData);
+        {
+            const platform::BeepCount beeps;
+            click(DownloadControl::kDownloadLoggerData);
+            EXPECT_EQ(beeps.count(), c.beeps);
+        }
         sim.setBeforeAnswer({});
         sim.clearFaults();
         ASSERT_GE(seen, c.nth) << "the instrument never changed";

@@ -1,7 +1,7 @@
 // The Detail Settings dialog: station names edited, kept on OK and dropped on Cancel, only the
 // changed ones flagged; the option settings read back unchanged; the station list file written
-// and read in the instrument's code page (Japanese names included), and a file with a line the
-// instrument could not take refused whole.
+// and read in the instrument's code page (Japanese names included), names the instrument cannot
+// take imported red, and a file the reader cannot split refused whole.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -232,31 +232,62 @@ TEST_F(DetailSettingsTest, AJapaneseStationNameIsRedAndRefusedInEveryLanguage) {
     }
 }
 
-TEST_F(DetailSettingsTest, AFileWithALineTheInstrumentCannotTakeIsRefusedWhole) {
-    struct Case {
-        const char* what;
-        QByteArray line3;
-    } cases[] = {
-        {"seventeen characters", "3,ABCDEFGHIJKLMNOPQ"},
-        {"a control character",
-         "3,AB\x07"
-         "CD"},
-        {"a byte outside the code page",
-         "3,AB\x81"
-         "CD"},
-    };
-    for (const Case& c : cases) {
+// An import never refuses a name: one the instrument cannot take (too long, a control character, a
+// byte with no character in the code page) goes into its cell red, and OK refuses the list until it
+// is mended. Only a line the reader cannot split refuses the file whole.
+TEST_F(DetailSettingsTest, NamesTheInstrumentCannotTakeAreImportedRedAndOkRefusesThem) {
+    const QByteArray file =
+        "1,NEW1\r\n"
+        "2,ABCDEFGHIJKLMNOPQ\r\n"  // seventeen characters
+        "3,AB\x07"
+        "CD\r\n"
+        "4,AB\x81"
+        "CD\r\n"  // no character in CP1252; a two-byte one outside the names' set in CP932
+        "5,NEW5\r\n";
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        SCOPED_TRACE(language == platform::UiLanguage::English ? "English" : "Japanese");
+        platform::setUiLanguage(language);
+        const QString refused = modMain::LoadResText(8056, modMain::LoadResText(8038));
         auto d = open();
         dialogs.prompts.clear();
-        dialogs.fileAnswers.push_back(
-            tempFile("bad.csv", "1,NEW1\r\n2,NEW2\r\n" + c.line3 + "\r\n4,NEW4\r\n"));
+        dialogs.fileAnswers.push_back(tempFile("bad.csv", file));
         d->cmdStationImport->click();
-        EXPECT_EQ(dialogs.prompts.value(0).left(9), "Line 3 of") << c.what;
-        EXPECT_EQ(name(*d, 0), "ST000") << c.what;
-        EXPECT_EQ(d->vfgStation->cellBackColor(0, 1), std::nullopt) << c.what;
+        EXPECT_TRUE(dialogs.prompts.isEmpty()) << dialogs.prompts.join('|').toStdString();
+        EXPECT_EQ(name(*d, 0), "NEW1");
+        EXPECT_EQ(name(*d, 1), "ABCDEFGHIJKLMNOPQ");
+        EXPECT_EQ(name(*d, 2), QStringLiteral("AB\x07") + "CD");
+        EXPECT_EQ(name(*d, 4), "NEW5");
+        for (int n = 0; n < 5; ++n)
+            EXPECT_EQ(d->vfgStation->cellBackColor(n, 1),
+                      n >= 1 && n <= 3 ? frmFsDialog::invalidColor() : frmFsDialog::validColor())
+                << n;
         d->cmdOK->click();
-        for (int n = 0; n < 128; ++n) EXPECT_FALSE(ins.Change_StationList(n)) << c.what;
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(dialogs.prompts, QStringList{refused});
+        EXPECT_EQ(ins.StationList(1), "ST001");
+        for (int n = 0; n < 128; ++n) EXPECT_FALSE(ins.Change_StationList(n)) << n;
+
+        for (int n : {1, 2, 3}) edit(*d, n, QStringLiteral("MENDED%1").arg(n));
+        edit(*d, 5, QStringLiteral("NAME-WITH-DASH"));  // the instrument's own red name, mended too
+        d->cmdOK->click();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(ins.StationList(0), "NEW1");
+        EXPECT_EQ(ins.StationList(2), "MENDED2");
+        EXPECT_EQ(ins.StationList(4), "NEW5");
+        for (int n = 0; n < 5; ++n) EXPECT_TRUE(ins.Change_StationList(n)) << n;
+        SetUp();
     }
+
+    // More fields on one line than the reader holds: nothing is imported, and the line is named.
+    auto d = open();
+    dialogs.prompts.clear();
+    QByteArray wide = "2";
+    for (int n = 0; n < 51; ++n) wide += ",W";
+    dialogs.fileAnswers.push_back(tempFile("wide.csv", "1,NEW1\r\n" + wide + "\r\n3,NEW3\r\n"));
+    d->cmdStationImport->click();
+    EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5396, 2)});
+    EXPECT_EQ(name(*d, 0), "ST000");
+    EXPECT_EQ(d->vfgStation->cellBackColor(0, 1), std::nullopt);
 }
 
 TEST_F(DetailSettingsTest, ImportReadsTheLooseLayout) {

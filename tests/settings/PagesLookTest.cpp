@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "device/progress/BusyAnimation.h"
@@ -111,6 +113,19 @@ TEST_P(PagesLookTest, DISABLED_SavesThePagesForALook) {
     d.vfgStation->setTextMatrix(1, 1, QStringLiteral("BAD.NAME"));
     d.vfgStation_AfterEdit(1, 1);
     shoot(d, "detail-settings");
+
+    // A station file with names the instrument cannot take: imported into their cells, red.
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("Station.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "1,ABCDEFGHIJKLMNOPQ\r\n2,AB\x07"
+        "CD\r\n3,GOOD-3\r\n");
+    file.close();
+    dialogs.fileAnswers.push_back(path);
+    d.cmdStationImport->click();
+    shoot(d, "detail-settings-imported");
 }
 
 // The same at the size a first start gives on a small screen: the Instrument Information and Last

@@ -4,8 +4,9 @@
 // the person saw and chose: the keyboard never reaches the station ID's box under the station list,
 // Tab and Shift+Tab move through the page in its order, an Update with nothing changed writes
 // nothing, an entry refused in the set-point grid stops Update and Date/Time Set and stays in its
-// editor (a blank one showing "-----"), and Detail Settings refuses a station name with a character
-// the instrument does not take. Each case runs in English and in Japanese.
+// editor (a blank one showing "-----"), Detail Settings refuses a station name with a character the
+// instrument does not take, and the keys that edit (Delete, select all, Escape in an editor) edit.
+// Each case runs in English and in Japanese.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -13,12 +14,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
 
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
+#include "platform/widgets/Beep.h"
 #include "platform/widgets/FlexGrid.h"
 #include "settings/SetPage.h"
 #include "settings/frmFsDialog.h"
@@ -267,6 +270,85 @@ TEST_P(SetOnTheDesk, DISABLED_AStationNameWithJapaneseCharactersIsRefusedUntilMe
         << writes.join(' ').data();
 }
 
+// Keys that edit are no characters for the key filters: Delete deletes in the identity boxes and in a
+// station name's editor, and select all selects there, without a beep. Escape in a name's open editor
+// drops the edit and the cell keeps its name; Escape with no editor open is Cancel, which takes
+// nothing.
+TEST_P(SetOnTheDesk, DISABLED_DeleteAndSelectAllEditAndEscapeDropsAStationNameEdit) {
+    const platform::BeepCount beeps;
+    for (int box : {0, 2}) {
+        QLineEdit& b = *set().txtOption[size_t(box)];
+        SCOPED_TRACE(b.objectName().toStdString());
+        const QString before = b.text();
+        ASSERT_TRUE(click(b));
+        ASSERT_TRUE(keyboardIn(&b));
+        ASSERT_TRUE(key(QStringLiteral("Home")) && key(QStringLiteral("Delete")));
+        EXPECT_TRUE(waitFor([&] { return b.text() == before.mid(1); }, kDeskMs)) << b.text().toStdString();
+    }
+    EXPECT_EQ(ins().SerialNo(), set().txtOption[0]->text());
+    EXPECT_EQ(ins().UserID(), set().txtOption[2]->text());
+
+    const QString name2 = ins().StationList(2), name3 = ins().StationList(3);
+    QString droppedShows, editedShows;
+    bool stayedOpen = false, opened = false;
+    QPointer<frmFsDialog> dialog;
+    QTimer person;
+    person.setInterval(50);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<frmFsDialog*>(QApplication::activeModalWidget());
+        if (!d || dialog || QApplication::activeWindow() != d) return;
+        dialog = d;
+        opened = true;
+        person.stop();
+        // A person who cannot go on closes the dialog, so the test ends with its failure.
+        const auto leave = qScopeGuard([d] {
+            if (::testing::Test::HasFatalFailure()) d->cmdCancel->click();
+        });
+        platform::FlexGrid& g = *d->vfgStation;
+        const auto editorOf = [&g] { return g.viewport()->findChild<QLineEdit*>(); };
+        const auto closed = [&] {
+            return waitFor([&] { return !editorOf() || !editorOf()->isVisible(); }, kDeskMs);
+        };
+        const auto open = [&](int row) {
+            const QModelIndex cell = g.model()->index(row, 1);
+            g.scrollTo(cell);
+            g.setCurrentIndex(cell);
+            g.edit(cell);
+            return editorOf() && keyboardIn(editorOf());
+        };
+        ASSERT_TRUE(open(2));
+        ASSERT_TRUE(type(QStringLiteral("esc")));
+        ASSERT_TRUE(
+            waitFor([&] { return editorOf() && editorOf()->text() == QLatin1String("esc"); }, kDeskMs));
+        ASSERT_TRUE(key(QStringLiteral("Escape")));
+        ASSERT_TRUE(closed());
+        droppedShows = g.textMatrix(2, 1);
+        stayedOpen = d->isVisible();
+
+        ASSERT_TRUE(open(3));
+        ASSERT_TRUE(key(QStringLiteral("Home")) && key(QStringLiteral("Delete")));
+        ASSERT_TRUE(waitFor([&] { return editorOf() && editorOf()->text() == name3.mid(1); }, kDeskMs));
+        ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("NEW-3")));
+        ASSERT_TRUE(
+            waitFor([&] { return editorOf() && editorOf()->text() == QLatin1String("NEW-3"); }, kDeskMs));
+        ASSERT_TRUE(key(QStringLiteral("Return")));
+        ASSERT_TRUE(closed());
+        editedShows = g.textMatrix(3, 1);
+        ASSERT_TRUE(keyboardIn(&g));
+        ASSERT_TRUE(key(QStringLiteral("Escape")));
+    });
+    person.start();
+    ASSERT_TRUE(click(*set().cmdOptionDisp[5]));
+    ASSERT_TRUE(waitFor([&] { return opened && !dialog; }, kDeskMs));
+    EXPECT_EQ(droppedShows, name2);
+    EXPECT_TRUE(stayedOpen) << "Escape in the editor is not Cancel";
+    EXPECT_EQ(editedShows, QStringLiteral("NEW-3"));
+    EXPECT_EQ(beeps.count(), 0);
+    EXPECT_EQ(ins().StationList(2), name2);
+    EXPECT_EQ(ins().StationList(3), name3);
+    EXPECT_FALSE(ins().Change_StationList(2) || ins().Change_StationList(3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SetOnTheDesk,
                          ::testing::Values(platform::UiLanguage::English, platform::UiLanguage::Japanese),
                          [](const auto& info) {
@@ -276,12 +358,12 @@ INSTANTIATE_TEST_SUITE_P(Languages, SetOnTheDesk,
 // One language a case, so that the two run beside each other, each on its own desk.
 TEST(SetDesk, ThePageWritesOnlyWhatThePersonSawAndChoseInEnglish) {
     SKIP_WITHOUT_A_DESK();
-    testsupport::runChildOnADesk(QStringLiteral("Languages/SetOnTheDesk.DISABLED_*/English"), 540000, 6);
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SetOnTheDesk.DISABLED_*/English"), 540000, 7);
 }
 
 TEST(SetDesk, ThePageWritesOnlyWhatThePersonSawAndChoseInJapanese) {
     SKIP_WITHOUT_A_DESK();
-    testsupport::runChildOnADesk(QStringLiteral("Languages/SetOnTheDesk.DISABLED_*/Japanese"), 540000, 6);
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SetOnTheDesk.DISABLED_*/Japanese"), 540000, 7);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <optional>
+
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/TypedKey.h"
 
 using namespace platform;
 
@@ -152,6 +155,80 @@ TEST(FlexGrid, AnEditEndedFromOutsideIsCheckedAsEnterChecksIt) {
     QCoreApplication::sendEvent(editor, &esc);
     EXPECT_TRUE(grid.endEdit()) << "abandoned: nothing left to end";
     EXPECT_EQ(grid.textMatrix(1, 1), QStringLiteral("12"));
+}
+
+// What a key types, as the key filters judge it: keys that edit or move without typing (Delete, select
+// all, copy, cursor keys) are no character, with the texts the desk gives them.
+TEST(TypedKey, OnlyKeysThatTypeAreJudged) {
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        std::optional<int> typed;
+    };
+    const Case cases[] = {
+        {"a letter", Qt::Key_A, Qt::NoModifier, "a", 'a'},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 8},
+        {"Backspace without a text", Qt::Key_Backspace, Qt::NoModifier, "", 8},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "\r", 13},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", 27},
+        {"paste", Qt::Key_V, Qt::ControlModifier, "\x16", 22},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", std::nullopt},
+        {"Delete without a text", Qt::Key_Delete, Qt::NoModifier, "", std::nullopt},
+        {"select all", Qt::Key_A, Qt::ControlModifier, "\x01", std::nullopt},
+        {"copy", Qt::Key_C, Qt::ControlModifier, "\x03", std::nullopt},
+        {"a cursor key", Qt::Key_Left, Qt::NoModifier, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.text));
+        EXPECT_EQ(TypedKey(event), c.typed) << c.what;
+    }
+}
+
+// In an open editor, with the texts the desk gives the keys: Escape drops the edit and the cell keeps
+// its text, whatever the key filter refuses; Delete and select all edit without reaching the filter;
+// characters and Backspace reach it.
+TEST(FlexGrid, EscapeDropsAnEditAndDeleteAndSelectAllEdit) {
+    FlexGrid grid;
+    grid.setRows(2);
+    grid.setCols(2);
+    grid.setEditable(true);
+    grid.setTextMatrix(1, 1, "OLD");
+    QList<int> judged;
+    int validated = 0, afterEdits = 0;
+    QObject::connect(&grid, &FlexGrid::keyPressEdit, [&](int, int, int* key) {
+        judged << *key;
+        if (*key != 8 && !(*key >= 'A' && *key <= 'Z')) *key = 0;
+    });
+    QObject::connect(&grid, &FlexGrid::validateEdit, [&](int, int, QString*, bool*) { ++validated; });
+    QObject::connect(&grid, &FlexGrid::afterEdit, [&](int, int) { ++afterEdits; });
+    grid.show();
+    const QModelIndex cell = grid.model()->index(1, 1);
+    const auto press = [](QWidget* to, int key, Qt::KeyboardModifiers modifiers, const char* text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(to, &event);
+    };
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(0);
+    press(editor, Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    EXPECT_EQ(editor->text(), "LD");
+    press(editor, Qt::Key_A, Qt::ControlModifier, "\x01");
+    EXPECT_EQ(editor->selectedText(), "LD");
+    press(editor, Qt::Key_X, Qt::ShiftModifier, "X");
+    press(editor, Qt::Key_Period, Qt::NoModifier, ".");
+    press(editor, Qt::Key_Backspace, Qt::NoModifier, "\b");
+    EXPECT_EQ(judged, (QList<int>{'X', '.', 8}));
+    EXPECT_EQ(editor->text(), "");
+    press(editor, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    EXPECT_FALSE(grid.editing());
+    EXPECT_EQ(grid.textMatrix(1, 1), "OLD");
+    EXPECT_EQ(judged.size(), 3) << "Escape is no character";
+    EXPECT_EQ(validated, 0);
+    EXPECT_EQ(afterEdits, 0);
 }
 
 // The view forgets hidden sections at every model reset; the grid keeps them as its own state.

@@ -344,6 +344,7 @@ std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body
 
     if (fault && fault->kind == SimFault::WrongEcho && isWrite(body))
         data = data.left(5) + corrupt(data.mid(5));
+    if (fault && fault->kind == SimFault::StatusOnly) data = body.left(5) + fault->status;
     if (fault && fault->kind == SimFault::BadReply) {
         if (data.endsWith(ACK))
             data[data.size() - 1] = SUB;

@@ -41,6 +41,8 @@ struct SimFault {
         DroppedByte,  // the last data byte is lost
         NoiseBefore,  // a CR-ended noise line comes just before the reply
         ReplyLost,    // the request is carried out (a write taken), its reply lost on the way back
+        StatusOnly,   // a reply of the status character `status` alone, no data (NAK refuses, SUB is
+                      // not ready yet, ACK answers nothing)
     };
     Kind kind = NoAnswer;
     QByteArray match;
@@ -48,7 +50,8 @@ struct SimFault {
     int count = 1;  // times applied; -1 for always
     int chunkSize = 4;
     int pauseMs = 0;
-    int every = 0;  // above 1: only every so many matching replies
+    int every = 0;      // above 1: only every so many matching replies
+    char status = NAK;  // of StatusOnly
 };
 
 // The line damages only text frames; these faults also meet the frames sent on a continuation.
