@@ -627,9 +627,9 @@ platform::Database* clsIntervals::sharedDatabase(const QString& path) {
 std::vector<records::RewrittenLog> clsIntervals::WrittenAgain() const {
     std::vector<records::RewrittenLog> out;
     for (const auto& [key, log] : *this) {
-        if (!log->SamplesWrittenAgain() || log->Error()) continue;
+        if (!(log->SamplesWrittenAgain() || log->StoredAgain()) || log->Error()) continue;
         const int kind = log->Header().Sampling == 1 ? records::kTypeBarHole : records::kTypeInterval;
-        out.push_back({kind, log->Header().SerialNo, log->Header().Dates});
+        out.push_back({kind, log->Header().SerialNo, log->Header().Dates, log->StoredAgain()});
     }
     return out;
 }

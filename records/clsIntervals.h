@@ -47,7 +47,7 @@ public:
     platform::Database* sharedDatabase(const QString& path);
 
     // The logs stored before whose trend file was not whole on the disk and that the last walk wrote
-    // again, each once.
+    // again, or whose row held less than the walk read and that its store replaced, each once.
     std::vector<records::RewrittenLog> WrittenAgain() const;
 
     // How much work runs between two turns of the message loop.
