@@ -280,11 +280,11 @@ private:
     bool offTheCount(qint32 header) const { return listed(m_range.outOfCount, header); }
 
     // A header that fails its own checks, which the walk names where it reads it: a field the
-    // instrument never writes, a date no calendar holds, a log number off the count, gases whose
-    // counts lie apart in the log it begins.
+    // instrument never writes, a date no calendar holds, a log number off the count. (Damage in the
+    // log it begins, such as gases whose counts lie apart, leaves the header itself sound.)
     bool headerDamaged(const bd::RingUnit& u, const records::FieldDamage& field) const {
         return field.what || field.gasBlocks || records::IsBadDate(m_ring.header(u).date) ||
-               offTheCount(u.at) || listed(m_range.countsApart, u.at);
+               offTheCount(u.at);
     }
 
     // The first log header the decode found in the page at `page` from `from` on, or nullptr.
