@@ -487,7 +487,8 @@ private:
     }
 
     // A ring written round ends where it began. A newest log still open there ran without its trailer
-    // up to the oldest header, the ring showing no other end: it is stored with what it wrote.
+    // up to the oldest header, the ring showing no other end: it is stored with what it wrote, unless
+    // that header fails its own checks, which leaves its end in question.
     bool backAtStart() {
         if (newestOpen() && headerNamed(headerIn(m_bytesAt, m_range.start))) struck();
         closeLog();
