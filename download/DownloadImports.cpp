@@ -98,6 +98,7 @@ constexpr int kNotAllStoredText = 5474;  // the kind's closing line: not every l
 constexpr int kUnstoredAtText = 5475;    // a log not stored: kind, serial number, start, place, why
 constexpr int kUnstoredText = 5476;      // the same where its place is not known
 constexpr int kWrittenAgainText = 5488;  // a stored log's samples, incomplete on the disk, written again
+constexpr int kStoredAgainText = 5489;   // a stored log that held less than the instrument, stored again
 
 struct ImportTexts {
     int start = 0, database = 0, complete = 0, noData = 0, failed = 0;  // information log; 0: none
@@ -193,15 +194,17 @@ void tellNotStored(ImportContext& c, const records::UnstoredLogs& unstored, cons
     for (const QString& line : damage) c.tell(QStringLiteral("  ") + line, DownloadControl::kRed);
 }
 
-// The logs stored before whose samples a power cut had left incomplete on the disk, written again by
-// this read and now stored whole: each told once, and again after the power-off reset.
+// The logs stored before whose samples a power cut had left incomplete on the disk, or whose rows held
+// less than the instrument holds, written again by this read and now stored whole: each told once, and
+// again after the power-off reset.
 template <class Collection>
 void tellWrittenAgain(ImportContext& c, const Collection& logs) {
     if constexpr (requires { logs.WrittenAgain(); }) {
         for (const records::RewrittenLog& log : logs.WrittenAgain()) {
             const QString start = platform::formatDate(log.start, QStringLiteral("General Date"));
-            const QString line = modMain::LoadResText(kWrittenAgainText, kindName(log.kind),
-                                                      modMain::DashIfBlank(log.serialNo, 2), start);
+            const QString line =
+                modMain::LoadResText(log.rowReplaced ? kStoredAgainText : kWrittenAgainText,
+                                     kindName(log.kind), modMain::DashIfBlank(log.serialNo, 2), start);
             c.device.AddLog(line);
             c.addInfo(line, DownloadControl::kAutoStart);
             c.notStored.notes.emplace_back(line, DownloadControl::kAutoStart);

@@ -40,7 +40,8 @@ void IntervalTrendSink::open(clsInterval& log) {
         // A log stored before keeps the file its sound read wrote: a read struck by damage later
         // must not write over it. A file a power cut left short, or a disk that lost writes left as
         // zeros, is not whole: it counts for nothing, and this read writes it again as though it
-        // were missing.
+        // were missing. A log stored without its summary may hold less than this read finds: its
+        // file is written again over itself (the same records first), for its store to weigh.
         m_storedAlready = stored == clsInterval::StoredCopy::Whole;
         if (stored == clsInterval::StoredCopy::NotWhole) {
             log.setSamplesWrittenAgain(true);

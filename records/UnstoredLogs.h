@@ -38,12 +38,14 @@ struct UnstoredLog {
 
 using UnstoredLogs = std::vector<UnstoredLog>;
 
-// A stored log whose samples were incomplete on the disk (a power cut before they reached it) and that
-// a sound read wrote again from the instrument: which log, as the person is told.
+// A stored log whose samples were incomplete on the disk (a power cut before they reached it), or whose
+// row held less than the instrument holds (stored while the log was open, or cut short by a read), and
+// that a sound read wrote again from the instrument: which log, as the person is told.
 struct RewrittenLog {
     int kind = 0;  // LogType
     QString serialNo;
     platform::OleDate start = platform::kBadDate;
+    bool rowReplaced = false;  // its row, summary and events too, not only its samples
 };
 
 // How a FailLine line ends that names a log refused its trend file.

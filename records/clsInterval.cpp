@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
@@ -51,6 +52,8 @@ void clsInterval::ClearDatas() {
     m_sampleCounter = {};
     m_header.Clear();
     m_trailerValueFound = false;
+    m_trailerRead = false;
+    m_storedAgain = false;
     m_trendFileDamaged = false;
     m_eventCodesDamaged = false;
     m_databasePath = modMain::DatabasePath;
@@ -330,6 +333,7 @@ void clsInterval::SetTrailer(const bd::RingTrailerFields& trailer) {
             m_trailerValueFound = true;
     }
     m_header.Last = trailer.last.value;
+    m_trailerRead = true;
 }
 
 QString clsInterval::TrendFilePath() const {
@@ -358,23 +362,40 @@ bool clsInterval::CheckDuplicate(records::DatabaseOnce& db) const {
     return LogHeadExists(db, m_header, logType());
 }
 
-clsInterval::StoredCopy clsInterval::StoredSamples(records::DatabaseOnce& once) const {
-    platform::Database* db = once.get();
-    if (!db) return StoredCopy::None;
+std::optional<clsInterval::StoredRow> clsInterval::storedRow(platform::Database& db) const {
     static const QString kSql = QStringLiteral(
-        "SELECT Dcount, Interval, (SELECT COUNT(*) FROM Interval_Event WHERE RelNo=Log_Head.SeqNo) AS Events "
-        "FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=? LIMIT 1");
+        "SELECT SeqNo, Dcount, Interval, Last, (SELECT COUNT(*) FROM Interval_Event WHERE "
+        "RelNo=Log_Head.SeqNo) AS Events FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND "
+        "SerialNo=? AND Types=? LIMIT 1");
     const platform::RecordSet rs = QueryPrepared(
-        *db, kSql,
+        db, kSql,
         {platform::SqlDate{m_header.Dates}, modMain::DashIfBlank(m_header.UserID, 0),
          modMain::DashIfBlank(m_header.StationID, 1), modMain::DashIfBlank(m_header.SerialNo, 2), logType()});
-    if (rs.rowCount() == 0) return StoredCopy::None;
-    // The records the store counted: its Dcount less its events.
-    const qint32 records = IntOr(rs, 0, QStringLiteral("Dcount"), 0) - rs.toInt(0, QStringLiteral("Events"));
-    return TrendFileWhole(TrendFilePath(), records, m_header.Dates,
-                          IntOr(rs, 0, QStringLiteral("Interval"), 0))
-               ? StoredCopy::Whole
-               : StoredCopy::NotWhole;
+    if (rs.rowCount() == 0) return std::nullopt;
+    StoredRow row;
+    row.seqNo = rs.toInt(0, QStringLiteral("SeqNo"));
+    row.events = rs.toInt(0, QStringLiteral("Events"));
+    row.records = IntOr(rs, 0, QStringLiteral("Dcount"), 0) - row.events;
+    row.interval = IntOr(rs, 0, QStringLiteral("Interval"), 0);
+    // A log stored without its trailer has no last date: the store writes the bad date there.
+    row.closed = DateOr(rs, 0, QStringLiteral("Last"), platform::kBadDate) != platform::kBadDate;
+    return row;
+}
+
+clsInterval::StoredCopy clsInterval::StoredSamples(records::DatabaseOnce& once) const {
+    platform::Database* db = once.get();
+    const std::optional<StoredRow> row = db ? storedRow(*db) : std::nullopt;
+    if (!row) return StoredCopy::None;
+    if (!TrendFileWhole(TrendFilePath(), row->records, m_header.Dates, row->interval))
+        return StoredCopy::NotWhole;
+    return row->closed ? StoredCopy::Whole : StoredCopy::Unclosed;
+}
+
+bool clsInterval::holdsLess(const StoredRow& row) const {
+    // A record of the trend file per sample of the most sampled gas.
+    const qint32 records = *std::max_element(m_sampleCounter.begin(), m_sampleCounter.end());
+    if (row.closed || records < row.records || m_eventCount < row.events) return false;
+    return records > row.records || m_eventCount > row.events || m_trailerRead;
 }
 
 void clsInterval::Update() {
@@ -394,9 +415,18 @@ void clsInterval::StoreInto(platform::Database& db) {
 }
 
 void clsInterval::storeRows(platform::Database& db) {
-    if (unfinishedBarHole()) return;
-    if (LogHeadExists(db, m_header, logType()) || m_error) return;
+    m_storedAgain = false;
+    if (unfinishedBarHole() || m_error) return;
+    const std::optional<StoredRow> stored = storedRow(db);
+    if (stored && !holdsLess(*stored)) return;
     if (!m_instrument) throw std::logic_error("interval trend stored without an instrument");
+    if (stored) {
+        // What a read left short is no stored log: this read's rows take its place, in the caller's
+        // transaction with them.
+        ExecutePrepared(db, QStringLiteral("DELETE FROM Interval_Event WHERE RelNo=?"), {stored->seqNo});
+        ExecutePrepared(db, QStringLiteral("DELETE FROM Log_Head WHERE SeqNo=?"), {stored->seqNo});
+        m_storedAgain = true;
+    }
 
     // A header followed straight by its trailer never made a trend file: it counts its events alone.
     const QString trendPath = TrendFilePath();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/OleDate.h"
@@ -135,17 +136,24 @@ public:
     // on the disk (records::TrendFileWhole): exactly as long as the records its row counts (Dcount less
     // its events), its first and last records this log's samples. A power cut before the file reached
     // the disk, or a disk that lost writes, leaves it short, empty or zeros while the row stays. One
-    // look-up and two record reads.
-    enum class StoredCopy { None, Whole, NotWhole };
+    // look-up and two record reads. Unclosed: whole on the disk, but stored without its summary (its
+    // log still open then, or cut short by a read), so it may hold less than this read finds: this read
+    // writes its samples again, and its store replaces the row where it holds more (StoreInto).
+    enum class StoredCopy { None, Whole, NotWhole, Unclosed };
     StoredCopy StoredSamples(records::DatabaseOnce& db) const;
     // Set by the walk that writes again the samples of a log stored before whose file was not whole;
     // ClearDatas leaves it, as MadeTrendFile.
     bool SamplesWrittenAgain() const { return m_samplesWrittenAgain; }
     void setSamplesWrittenAgain(bool again) { m_samplesWrittenAgain = again; }
+    // Set by the store that replaced a stored row holding less of the log than this read (StoreInto).
+    bool StoredAgain() const { return m_storedAgain; }
 
     // ---- Storage and loading
     // Stores the log once in one transaction: its Log_Head row and its event rows. Nothing for a
-    // bar-hole log without a real summary value, a log stored already or one marked Error. Throws on
+    // bar-hole log without a real summary value, a log stored already or one marked Error. A stored row
+    // that holds less than this read found (stored without its summary, with fewer samples or events,
+    // or without the trailer this read closed the log with) is not the log stored: its row and event
+    // rows are replaced by this read's, never by fewer samples or events than they hold. Throws on
     // database errors (a table without a sequence number left among them) and when no Instrument is
     // attached; a failed store takes away the trend file the walk made for it (MadeTrendFile).
     void Update();
@@ -179,6 +187,17 @@ private:
         platform::OleDate baseDate = 0;
     };
 
+    // A stored row of this log: its key, what it counts and whether it holds the log's summary.
+    struct StoredRow {
+        platform::SeqNumber seqNo = 0;
+        qint32 records = 0;  // Dcount less its events
+        qint32 events = 0;
+        qint32 interval = 0;
+        bool closed = false;  // stored with a trailer's last date
+    };
+    std::optional<StoredRow> storedRow(platform::Database& db) const;
+    // Whether the stored row holds less of the log than this read found, and never more.
+    bool holdsLess(const StoredRow& row) const;
     void SaveToDatabase();
     void storeRows(platform::Database& db);
     // A bar-hole measurement whose trailer holds no real value was never completed: never stored.
@@ -217,6 +236,8 @@ private:
     bool m_eventCodesDamaged = false;
     bool m_madeTrendFile = false;
     bool m_samplesWrittenAgain = false;
+    bool m_storedAgain = false;
+    bool m_trailerRead = false;  // this read closed the log with its trailer
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;

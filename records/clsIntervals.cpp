@@ -190,9 +190,11 @@ private:
                 return nextPage();
             case IntervalUnit::DamagedHeader: {
                 // Where a mark is due, a header whose mark changed is a place without its mark. It
-                // begins the next log, so the open log ends before it as read.
+                // would begin the next log, but what it is cannot be told: the open log's end is in
+                // question, and that log is not stored.
                 const char* what =
                     inSection() || markWhole(u) ? records::kDamagedHeader : records::kNoRecordMark;
+                if (logOpen()) struck();
                 closeLog();
                 lose(u, what);
                 leaveDamagedHeader(u);
@@ -242,12 +244,16 @@ private:
     bool header(const bd::RingUnit& u) {
         const QByteArrayView page = pageBytes();
         const bd::RingHeaderFields& fields = m_ring.header(u);
+        const records::FieldDamage field = records::IntervalHeaderDamage(page, m_st, fields);
+        const bool damaged = headerDamaged(u, field);
+        // A log without its trailer ends at the next header; where that header is named, the log's end
+        // is in question (a section's mark whose first record's kind byte changed reads as a header).
+        if (logOpen() && damaged) struck();
         closeLog();
         m_log = m_logs.itemOrAdd(records::ImageKey(m_pos));
         m_log->setInstrument(m_logs.Instruments());
         m_log->ClearDatas();
         m_logAt = u.at;
-        const records::FieldDamage field = records::IntervalHeaderDamage(page, m_st, fields);
         m_inHeader = true;
         m_log->SetHeader(page, m_st, fields);
         m_inHeader = false;
@@ -257,21 +263,46 @@ private:
         // number off the count: named, and the log is not stored, as what it names may be misread.
         if (field.what) name(m_bytesAt + field.at, field.what);
         if (records::IsBadDate(m_log->Header().Dates)) name(m_logAt, records::kBadDate);
-        if (std::find(m_range.kept.begin(), m_range.kept.end(), m_logAt) != m_range.kept.end())
+        if (listed(m_range.kept, m_logAt))
             keepOnInstrument();
-        else if (std::find(m_range.countsApart.begin(), m_range.countsApart.end(), m_logAt) !=
-                 m_range.countsApart.end())
+        else if (listed(m_range.countsApart, m_logAt))
             keepForItsSamples();
         else if (field.gasBlocks)
             keepForItsGasBlocks();
-        else if (field.what || records::IsBadDate(m_log->Header().Dates) || offTheCount())
+        else if (damaged)
             struck();
         return true;
     }
 
-    bool offTheCount() const {
-        return std::find(m_range.outOfCount.begin(), m_range.outOfCount.end(), m_logAt) !=
-               m_range.outOfCount.end();
+    static bool listed(const std::vector<qint32>& headers, qint32 header) {
+        return std::find(headers.begin(), headers.end(), header) != headers.end();
+    }
+    bool offTheCount(qint32 header) const { return listed(m_range.outOfCount, header); }
+
+    // A header that fails its own checks, which the walk names where it reads it: a field the
+    // instrument never writes, a date no calendar holds, a log number off the count. (Damage in the
+    // log it begins, such as gases whose counts lie apart, leaves the header itself sound.)
+    bool headerDamaged(const bd::RingUnit& u, const records::FieldDamage& field) const {
+        return field.what || field.gasBlocks || records::IsBadDate(m_ring.header(u).date) ||
+               offTheCount(u.at);
+    }
+
+    // The first log header the decode found in the page at `page` from `from` on, or nullptr.
+    const bd::RingUnit* headerIn(qint32 page, qint32 from) const {
+        if (page < bd::kIntervalStart || page > bd::kIntervalLastPage) return nullptr;
+        const auto [first, last] = unitsOf(page);
+        for (size_t k = first; k < last; ++k)
+            if (m_units[k].unit == IntervalUnit::Header && m_units[k].at >= from) return &m_units[k];
+        return nullptr;
+    }
+
+    // Whether the walk names the log header `u` as damaged where it reads it. A log that ends at it
+    // without its trailer has its end in question: what stands there may be no header at all.
+    bool headerNamed(const bd::RingUnit* u) const {
+        if (!u) return false;
+        const qint32 page = u->at - u->at % bd::kPageSize;
+        const QByteArray bytes = bd::ReadDumpBytes(m_image, page, bd::kPageSize);
+        return headerDamaged(*u, records::IntervalHeaderDamage(bytes, u->at - page, m_ring.header(*u)));
     }
 
     // A gas block listed twice or of a scale or unit no gas has reads one gas's samples under another
@@ -456,8 +487,10 @@ private:
     }
 
     // A ring written round ends where it began. A newest log still open there ran without its trailer
-    // up to the oldest header, the ring showing no other end: it is stored with what it wrote.
+    // up to the oldest header, the ring showing no other end: it is stored with what it wrote, unless
+    // that header fails its own checks, which leaves its end in question.
     bool backAtStart() {
+        if (newestOpen() && headerNamed(headerIn(m_bytesAt, m_range.start))) struck();
         closeLog();
         return false;
     }
@@ -490,6 +523,9 @@ private:
         // The newest log stopped without its trailer where its page's erased rest would have held
         // this page's first unit: it ends there, with no summary, and the overwritten tail begins.
         if (newestOpen() && m_range.newestEnd == bd::NewestEnd::Stopped && m_bytesAt == m_range.tail) {
+            // The next header may stand in this page, the seam ending the log at its header's page
+            // by it: named as damaged, it leaves that end in question, and the log is not stored.
+            if (headerNamed(headerIn(m_bytesAt, m_bytesAt))) struck();
             closeLog();
             m_state = State::Tail;
             m_tailBegins = true;
@@ -592,9 +628,9 @@ platform::Database* clsIntervals::sharedDatabase(const QString& path) {
 std::vector<records::RewrittenLog> clsIntervals::WrittenAgain() const {
     std::vector<records::RewrittenLog> out;
     for (const auto& [key, log] : *this) {
-        if (!log->SamplesWrittenAgain() || log->Error()) continue;
+        if (!(log->SamplesWrittenAgain() || log->StoredAgain()) || log->Error()) continue;
         const int kind = log->Header().Sampling == 1 ? records::kTypeBarHole : records::kTypeInterval;
-        out.push_back({kind, log->Header().SerialNo, log->Header().Dates});
+        out.push_back({kind, log->Header().SerialNo, log->Header().Dates, log->StoredAgain()});
     }
     return out;
 }

@@ -24,19 +24,21 @@ public:
     // the walk goes on at the next log header, so no log takes another's records. A log in which damage
     // was named (a record, its header's fields or date or log number, its trailer) is not stored at all
     // and is listed unstored: what a damaged read stored would count as stored, and the next sound read
-    // could not mend it. A header or trailer whose mark or kind byte changed is told by what is laid out
-    // after it; a log behind such a header is listed too. A trailer with a summary block of a gas the
-    // header does not list, or a second one for a gas, is named and its log not stored. A ring with no page
-    // blank throughout (written round) is walked from its oldest surviving header round the ring's end back
-    // to it: what lies after the newest log is the tail of the log it wrote over and passes without a word,
-    // save where it begins with a mark that begins no unit: a header cut as the instrument wrote it, named as
-    // between logs. Where the newest log ends, and which logs cannot be told whole, comes with the range
-    // (core/IntervalRing.h): a newest log without its trailer that stopped where the ring shows it is stored
-    // without a summary; a log whose end the ring's witnesses dispute or cannot tell is named and not stored.
-    // A log whose samples or events fall past 9999-12-31 is marked Error, its trend file (when this walk made
-    // it and no other log shares it) removed and a line put in FailLine; a log whose trend file another
-    // stored log owns is marked Error and its records passed over. After these, and after a header or trailer
-    // that runs over its page, the walk goes on but ends False. Lets the message loop run every few
+    // could not mend it. So is a log that ran without its trailer up to a unit the walk names, a header
+    // that fails its own checks among them (a section's mark whose first record's kind byte changed reads
+    // as one): its end is in question. A header or trailer whose mark or kind byte changed is told by what
+    // is laid out after it; a log behind such a header is listed too. A trailer with a summary block of a gas
+    // the header does not list, or a second one for a gas, is named and its log not stored. A ring with no
+    // page blank throughout (written round) is walked from its oldest surviving header round the ring's end
+    // back to it: what lies after the newest log is the tail of the log it wrote over and passes without a
+    // word, save where it begins with a mark that begins no unit: a header cut as the instrument wrote it,
+    // named as between logs. Where the newest log ends, and which logs cannot be told whole, comes with the
+    // range (core/IntervalRing.h): a newest log without its trailer that stopped where the ring shows it is
+    // stored without a summary; a log whose end the ring's witnesses dispute or cannot tell is named and not
+    // stored. A log whose samples or events fall past 9999-12-31 is marked Error, its trend file (when this
+    // walk made it and no other log shares it) removed and a line put in FailLine; a log whose trend file
+    // another stored log owns is marked Error and its records passed over. After these, and after a header or
+    // trailer that runs over its page, the walk goes on but ends False. Lets the message loop run every few
     // milliseconds of work.
     bool ReadBinaryLog(const QString& fpath) override;
 
@@ -45,7 +47,7 @@ public:
     platform::Database* sharedDatabase(const QString& path);
 
     // The logs stored before whose trend file was not whole on the disk and that the last walk wrote
-    // again, each once.
+    // again, or whose row held less than the walk read and that its store replaced, each once.
     std::vector<records::RewrittenLog> WrittenAgain() const;
 
     // How much work runs between two turns of the message loop.

@@ -62,23 +62,27 @@ TEST_F(DamagedIntervalRingDownloadTest, ABarHoleHeaderAfterADataPageWithItsMarkC
     const QString line =
         QStringLiteral("Interval Trend ring at %1h: a log header whose record mark or kind byte is damaged")
             .arg(QString::number(barHole, 16).toUpper());
-    // The bar hole listed as not stored, the place named on the screen, then what it means and what
-    // comes next, and the run's red end.
+    // The log before it, which ran without its trailer up to the damaged header (its end in question),
+    // and the bar hole listed as not stored, the place named on the screen, then what it means and
+    // what comes next, and the run's red end.
     std::vector<InfoLine> lines = stepLines();
-    ASSERT_FALSE(lines.empty());
-    const InfoLine listed = lines.front();
-    EXPECT_EQ(listed.colour, R);
-    for (const QString& part :
-         {QStringLiteral("SN-BH"), QString::number(barHole, 16).toUpper() + "h", modMain::LoadResText(5479)})
-        EXPECT_TRUE(listed.text.contains(part)) << listed.text.toStdString();
-    lines.erase(lines.begin());
+    ASSERT_GE(lines.size(), 2u);
+    for (const auto& [serial, place] :
+         {std::pair{QStringLiteral("SN-E2E"), at[1].header}, {QStringLiteral("SN-BH"), barHole}}) {
+        const InfoLine listed = lines.front();
+        EXPECT_EQ(listed.colour, R);
+        for (const QString& part :
+             {serial, QString::number(place, 16).toUpper() + "h", modMain::LoadResText(5479)})
+            EXPECT_TRUE(listed.text.contains(part)) << listed.text.toStdString();
+        lines.erase(lines.begin());
+    }
     EXPECT_EQ(lines,
               (std::vector<InfoLine>{{modMain::LoadResText(5473, QStringLiteral("1")).trimmed(), R},
                                      {line, R},
                                      {modMain::LoadResText(5481).trimmed(), DownloadControl::kAutoStart},
                                      {modMain::LoadResText(5484).trimmed(), DownloadControl::kAutoStart},
                                      {modMain::LoadResText(5486).trimmed(), R}}));
-    EXPECT_EQ(logsOf(records::kTypeInterval), 4);
+    EXPECT_EQ(logsOf(records::kTypeInterval), 3);
     EXPECT_EQ(logsOf(records::kTypeBarHole), 0);
     const auto reference = databaseContent(modMain::DatabasePath);
 

@@ -298,16 +298,18 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
 // writes it again whole from the instrument and names it once in the information log, in the
 // automatic mode after the power-off reset too, before the erase; the database holds each log once as
 // before, and a later read writes nothing. An alarm trend file of zeros is written again by any read,
-// unnamed.
+// unnamed. A log whose row a read left short (no samples, events or summary, its file missing) is
+// stored again whole, row and file, and named once as stored again.
 TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgainAndToldOnce) {
     useImageWithALargeLog();
     sim.setImage(image);
     const QString mark(QChar(1));
     const QString told = modMain::LoadResText(5488, mark, mark, mark).section(mark, 0, 0).trimmed();
-    const auto toldLines = [&] {
+    const QString storedAgain = modMain::LoadResText(5489, mark, mark, mark).section(mark, 0, 0).trimmed();
+    const auto toldLines = [&](const QString& text) {
         QStringList out;
         for (const InfoLine& l : stepLines())
-            if (l.text.startsWith(told)) out << l.text;
+            if (l.text.startsWith(text)) out << l.text;
         return out;
     };
     const auto zeros = [](const QString& path, qint64 from, qint64 to) {
@@ -356,7 +358,19 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
         ASSERT_TRUE(zeros(path(5), 0, size(5)));
         ASSERT_TRUE(zeros(path(6), (size(6) - 1) / 4096 * 4096, size(6)));
         ASSERT_TRUE(zeros(data.filePath(alarm), 0, whole.at(alarm).size()));
-        ASSERT_TRUE(toldLines().isEmpty());
+        // The row of the log whose file is missing as a read that cut it short left it.
+        {
+            const QString names = QFileInfo(intervals[4]).completeBaseName();
+            platform::Database db = platform::Database::open(modMain::DatabasePath);
+            db.execute(QStringLiteral("DELETE FROM Interval_Event WHERE RelNo IN (SELECT SeqNo FROM Log_Head "
+                                      "WHERE Names = ?)"),
+                       {names});
+            QString cut = QStringLiteral("UPDATE Log_Head SET Dcount = 0, Last = '1900-01-01 00:00:00'");
+            for (int g = 1; g <= 5; ++g)
+                cut += QStringLiteral(", Gas%1Avr = -101, Gas%1Max = -101, Gas%1Min = -101").arg(g);
+            db.execute(cut + QStringLiteral(" WHERE Names = ?"), {names});
+        }
+        ASSERT_TRUE(toldLines(told).isEmpty());
 
         const int erased = sim.eraseCount();
         if (automatic) {
@@ -366,9 +380,10 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
         } else {
             click(0);
         }
-        const QStringList lines = toldLines();
-        EXPECT_EQ(lines.size(), 7);
-        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), 7);  // each log named once
+        const QStringList lines = toldLines(told);
+        EXPECT_EQ(lines.size(), 6);
+        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), 6);  // each log named once
+        EXPECT_EQ(toldLines(storedAgain).size(), 1);
         EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
         const auto after = databaseContent(modMain::DatabasePath);
         EXPECT_TRUE(after == stored) << difference(stored, after);
@@ -379,10 +394,12 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
                 testsupport::fileText(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")));
             const qsizetype erase = serial.indexOf(QLatin1String("--- Data Remove Start Sequence---"));
             ASSERT_GE(erase, 0);
-            EXPECT_EQ(serial.left(erase).count(told), 7);
+            EXPECT_EQ(serial.left(erase).count(told), 6);
+            EXPECT_EQ(serial.left(erase).count(storedAgain), 1);
         } else {
             click(0);
-            EXPECT_EQ(toldLines(), lines);
+            EXPECT_EQ(toldLines(told), lines);
+            EXPECT_EQ(toldLines(storedAgain).size(), 1);
             EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
         }
     }

@@ -181,7 +181,8 @@ TEST_F(DamagedIntervalRingTest, OneBadByteIsNamedOnceAndNoLogTakesAnothersRecord
 }
 
 // A header at the start of a page the log before it filled with records, that log without a
-// trailer: a changed mark or kind byte must not make the header and the next log records of it.
+// trailer: a changed mark or kind byte must not make the header and the next log records of it. The
+// log before ends at a place the walk names: its end is in question, and it is struck too.
 TEST_F(DamagedIntervalRingTest, AHeaderAfterADataPageIsNeverReadAsRecords) {
     MemoryImageBuilder b;
     std::vector<IntervalLog> logs = sharingPages(5);
@@ -195,21 +196,17 @@ TEST_F(DamagedIntervalRingTest, AHeaderAfterADataPageIsNeverReadAsRecords) {
     ASSERT_NE(b.byteAt(h - kPage), 0xFF);
     auto put = [](qint32 a, quint8 v) { return [a, v](MemoryImageBuilder& m) { m.putByte(a, v); }; };
     const QStringList without2 = keysOf(at, {2});
-    runCases(b.image(), {
-                            {"mark EE EF", put(h + 1, 0xEF), without2, {}, line(h, records::kDamagedHeader)},
-                            {"mark 6E EE", put(h, 0x6E), without2, {}, line(h, records::kDamagedHeader)},
-                            {"mark FF EE", put(h, 0xFF), without2, {}, line(h, records::kDamagedHeader)},
-                            {"kind 00h read as 01h, an event's kind",
-                             put(h + 4, 0x01),
-                             without2,
-                             {},
-                             line(h, records::kDamagedHeader)},
-                            {"kind 00h read as 80h, a sample's kind",
-                             put(h + 4, 0x80),
-                             without2,
-                             {},
-                             line(h, records::kDamagedHeader)},
-                        });
+    const QString open = key(at[1].header);
+    runCases(b.image(),
+             {
+                 {"mark EE EF", put(h + 1, 0xEF), without2, open, line(h, records::kDamagedHeader)},
+                 {"mark 6E EE", put(h, 0x6E), without2, open, line(h, records::kDamagedHeader)},
+                 {"mark FF EE", put(h, 0xFF), without2, open, line(h, records::kDamagedHeader)},
+                 {"kind 00h read as 01h, an event's kind", put(h + 4, 0x01), without2, open,
+                  line(h, records::kDamagedHeader)},
+                 {"kind 00h read as 80h, a sample's kind", put(h + 4, 0x80), without2, open,
+                  line(h, records::kDamagedHeader)},
+             });
 }
 
 // A wrapped ring: the newest logs from 40000h on, a blank gap, the oldest before the ring's end.

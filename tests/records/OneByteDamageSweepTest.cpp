@@ -45,21 +45,22 @@
 // (with a bar-hole measurement among the interval logs); one whose interval ring is full, no blank page left,
 // the newest log (a bar-hole measurement) across the ring's end followed by the rest of the log it wrote
 // over; the same full ring with its newest log stopped without a trailer inside a page, and with the clock
-// set back before its last two logs; and one whose events carry statuses outside the status table (trouble
+// set back before its last two logs; one whose events carry statuses outside the status table (trouble
 // pages with body statuses 41 and 42, alarm pages ending in an event of status FFh, interval events
-// of such statuses). The full rings' headers share their layout with the others: there the naming
-// fields alone (mark, log number, kind, interval, gas tags, decimals and units, end tag, date) and the
-// trailers' tags get all 256 values, and a page of sample records alone, away from the ring's ends,
-// the flipped bit alone.
+// of such statuses); and the ordinary one with an interval log's data section beginning a page. The
+// full rings' headers share their layout with the others: there the naming fields alone (mark, log
+// number, kind, interval, gas tags, decimals and units, end tag, date) and the trailers' tags get all
+// 256 values, and a page of sample records alone, away from the ring's ends, the flipped bit alone.
 //
 // A read that names damage keeps the instrument's memory, and the next download reads it again: so each
 // such read is stored, as the import stores it, into a data location of its own (a real database and
 // data folder), and a read of the sound image is stored after it into the same location. The two must
 // leave exactly what a single sound read stores, every table and every trend file: no wrong row
-// survives a sound read and no log is stored twice. Two damaged reads that store logs of the same bytes
-// store the same rows, so each such outcome is stored once. The interval ring's damaged reads make by
-// far the most outcomes: the suite follows every fourth of them (in the order met) with a sound read,
-// ZD_SWEEP_MEND_ALL=1 (scripts/sweep) every one.
+// survives a sound read and no log is stored twice. Nor does an interval read that names damage store
+// any log other than a sound read stores it: a log whose end is in question is not stored at all. Two
+// damaged reads that store logs of the same bytes store the same rows, so each such outcome is stored
+// once. The interval ring's damaged reads make by far the most outcomes: the suite follows every fourth
+// of them (in the order met) with a sound read, ZD_SWEEP_MEND_ALL=1 (scripts/sweep) every one.
 //
 // Each changed byte is written into the image file in place and put back after, and only the reader of
 // the region holding it runs, as no reader looks outside its region. Each layout, region and part of a
@@ -1167,6 +1168,44 @@ Layout clockSetBackLayout() {
         2);
 }
 
+// The ordinary instrument, its second interval log's header ending within a few bytes of its page's
+// end, so its data section (the mark and its first record) begins the next page: that record's kind
+// byte read as a header's makes a header that ends the log before it. Only those two pages are swept
+// (the ordinary layout sweeps the rest), the headers' and trailers' naming fields with every value.
+Layout pageStartLayout() {
+    MemoryImageBuilder b;
+    b.image() = everykind::image();
+    std::vector<IntervalLog> intervals{everykind::intervalLog(0, 24), everykind::intervalLog(1, 60),
+                                       oneGasBarHoleLog(2, 60)};
+    intervals[1].startOnNewPage = false;
+    numberOneByOne(intervals);
+    // An event takes four bytes and no sample: events in the first log move the second's header on.
+    std::vector<IntervalPlacement> placed;
+    for (int events = 0;; ++events) {
+        b.fill(bd::kIntervalStart, 0x10000, 0xFF);
+        placed = b.placeIntervalLogs(intervals);
+        const qint32 section = placed[1].sections.front();
+        if (section % bd::kPageSize == 0 && placed[1].header / bd::kPageSize != section / bd::kPageSize)
+            break;
+        if (events == bd::kPageSize / 4) {
+            ADD_FAILURE() << "no data section at a page start";
+            break;
+        }
+        intervals[0].sections[0].insert(intervals[0].sections[0].begin() + 1, IntervalRecord::event(0, 5, 3));
+    }
+    Layout l = withRoles(b.image());
+    qint32 at = bd::kIntervalStart;
+    for (const IntervalLog& log : intervals) {
+        markIntervalLog(l, log, at, /*namingFieldsOnly=*/true);
+        at = MemoryImageBuilder().placeIntervalLog(log, at).next;
+    }
+    const qint32 section = placed[1].sections.front(), headerPage = section - bd::kPageSize;
+    for (qint32 page = bd::kIntervalStart; page <= bd::kIntervalLastPage; page += bd::kPageSize)
+        if (page != headerPage && page != section)
+            std::fill(l.roles.begin() + page, l.roles.begin() + page + bd::kPageSize, Role::Skip);
+    return l;
+}
+
 // Statuses outside the status table, which the instrument may write: the ordinary instrument with
 // such statuses among its events. Its trouble pages hold the body statuses 41 and 42, its alarm pages
 // end in an event of status FFh (the erased byte), and its interval logs' events carry them.
@@ -1218,6 +1257,8 @@ struct SweepResult {
     // a single sound read stores.
     int mended = 0, mendImports = 0;
     std::vector<Silent> unmended;
+    // Interval reads that name damage yet store a log other than a sound read stores it.
+    std::vector<Silent> storedOther;
     std::array<int, kRecordChanges> recordChanges{};  // stored changes of a record into a sound one, by class
     std::array<int, kFieldChanges> fieldChanges{};    // stored changes of a naming field into a sound value
     // Reads, silent or counted in a class above, that store an interval log whose listed gases' sample
@@ -1276,6 +1317,18 @@ QString difference(const Tally& sound, const Tally& changed) {
     return {};
 }
 
+// Of a read that names damage: the first log it stores other than the sound read stores it, or that the
+// sound read does not store; empty when none.
+QString storedOtherThanSound(const Tally& sound, const Tally& changed) {
+    for (const auto& [key, p] : changed.logs) {
+        const auto it = sound.logs.find(key);
+        if (it == sound.logs.end()) return key + QStringLiteral(" invented: ") + describe(p);
+        if (!(it->second == p))
+            return key + QStringLiteral(": ") + describe(it->second) + QStringLiteral(" -> ") + describe(p);
+    }
+    return {};
+}
+
 // True when the two reads store the same logs, which differ in their naming fields alone.
 bool namesAloneDiffer(const Tally& sound, const Tally& changed) {
     return std::ranges::equal(sound.logs, changed.logs, [](const auto& a, const auto& b) {
@@ -1297,7 +1350,8 @@ const std::vector<LayoutKind>& layouts() {
                                              {"StatusesOutsideTable", &statusesLayout},
                                              {"FullRingNewestStoppedMiddle", &fullStoppedMiddleLayout},
                                              {"FullRingNewestStoppedNearEnd", &fullStoppedNearEndLayout},
-                                             {"FullRingSeamUnseen", &fullSeamUnseenLayout}};
+                                             {"FullRingSeamUnseen", &fullSeamUnseenLayout},
+                                             {"PageStartSection", &pageStartLayout}};
     return all;
 }
 
@@ -1316,15 +1370,17 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
 
 // How many parts each region of each layout is swept in: about 10 s each on a quiet machine.
 int partsOf(int layout, int region) {
-    static const int parts[9][7] = {
-        // power, alarm trends, snapshots, intervals, alarm events, trouble events, history
-        {1, 4, 1, 10, 1, 1, 1}, {1, 4, 2, 12, 2, 2, 2},
-        {0, 0, 0, 20, 0, 0, 0},  // the full interval rings alone
-        {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 15, 0, 0, 0},
-        {0, 0, 0, 12, 2, 2, 0},  // the regions whose events carry statuses
-        {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 10, 0, 0, 0},
-        {0, 0, 0, 10, 0, 0, 0},
-    };
+    static const int
+        parts[10]
+             [7] = {
+                 // power, alarm trends, snapshots, intervals, alarm events, trouble events, history
+                 {1, 4, 1, 10, 1, 1, 1}, {1, 4, 2, 12, 2, 2, 2},
+                 {0, 0, 0, 20, 0, 0, 0},  // the full interval rings alone
+                 {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 15, 0, 0, 0},
+                 {0, 0, 0, 12, 2, 2, 0},  // the regions whose events carry statuses
+                 {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 10, 0, 0, 0},
+                 {0, 0, 0, 10, 0, 0, 0}, {0, 0, 0, 2, 0, 0, 0},
+             };
     const int n = parts[layout][region];
     return kSampleCases > 0 ? std::min(n, 1) : n;  // a sample: one part
 }
@@ -1563,6 +1619,9 @@ protected:
                     if (it->second.first) ++r.mended;
                     if (!it->second.second.isEmpty()) r.unmended.push_back({a, was, v, it->second.second});
                 }
+                if (interval && changed.named())
+                    if (const QString other = storedOtherThanSound(sound, changed); !other.isEmpty())
+                        r.storedOther.push_back({a, was, v, other});
                 if (changed.named() || changed.logs == sound.logs) continue;
                 if (std::ranges::any_of(changed.logs, [](const auto& log) { return log.second.countsApart; }))
                     ++r.countsApart;
@@ -1611,14 +1670,20 @@ protected:
                 "a sound read stores\n",
                 r.mended, r.mendImports, int(r.unmended.size()));
         const bool all = qEnvironmentVariableIntValue("ZD_SWEEP_LIST") != 0;
-        for (const auto* list : {&r.silent, &r.unmended}) {
+        if (!r.storedOther.empty())
+            std::printf("  %d damaged reads stored a log other than a sound read stores it\n",
+                        int(r.storedOther.size()));
+        for (const auto* list : {&r.silent, &r.unmended, &r.storedOther}) {
             int shown = 0;
             for (const Silent& s : *list) {
                 if (!all && ++shown > 20) {
                     std::printf("    ... (ZD_SWEEP_LIST=1 lists them all)\n");
                     break;
                 }
-                std::printf("    %s%05Xh %02X -> %02X: %s\n", list == &r.unmended ? "then sound: " : "",
+                std::printf("    %s%05Xh %02X -> %02X: %s\n",
+                            list == &r.unmended      ? "then sound: "
+                            : list == &r.storedOther ? "damaged: "
+                                                     : "",
                             unsigned(s.address), s.was, s.value, s.what.toUtf8().constData());
             }
         }
@@ -1647,6 +1712,7 @@ TEST_P(OneByteDamageSweep, LosesOrInventsNothingSilently) {
     EXPECT_GT(r.cases, 0);
     EXPECT_EQ(r.silent.size(), 0u);
     EXPECT_EQ(r.unmended.size(), 0u);
+    EXPECT_EQ(r.storedOther.size(), 0u);
     EXPECT_EQ(r.countsApart, 0);
 }
 

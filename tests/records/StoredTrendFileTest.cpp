@@ -15,6 +15,7 @@
 #include "core/modTrendFile.h"
 #include "records/LogBatch.h"
 #include "records/clsIntervals.h"
+#include "tests/download/DatabaseContent.h"
 #include "tests/download/EveryKindImage.h"
 
 using namespace testimage;
@@ -169,5 +170,100 @@ void StoredTrendFileTest::checkEveryDamage(const QByteArray& image) {
                   head.toInt(0, QStringLiteral("Dcount")));
         EXPECT_EQ(storedCopy(log), clsInterval::StoredCopy::Whole);
         EXPECT_TRUE(readAndStore().empty());
+    }
+}
+
+namespace {
+
+// The summary columns a row stored without its trailer holds.
+QString unclosedSql() {
+    QString sql = QStringLiteral("UPDATE Log_Head SET Last = '1900-01-01 00:00:00'");
+    for (int g = 1; g <= 5; ++g)
+        sql += QStringLiteral(
+                   ", Gas%1Avr = -101, Gas%1Max = -101, Gas%1Min = -101, Gas%1MaxDate = "
+                   "'1900-01-01 00:00:00', Gas%1MinDate = '1900-01-01 00:00:00'")
+                   .arg(g);
+    return sql;
+}
+
+}  // namespace
+
+// A row a read left holding less of a closed log than the instrument holds (no samples, fewer of
+// them, no events, no summary) is not the log stored: the next sound read stores the log again, row,
+// summary, events and trend file, tells it once, and leaves exactly what one sound read stores. A row
+// is never replaced by less than it holds, and a row stored with its summary is kept as it is.
+TEST_F(StoredTrendFileTest, ARowHoldingLessThanTheInstrumentIsStoredAgainNeverByLess) {
+    freshImage(oneLogImage());
+    ASSERT_TRUE(readAndStore().empty());
+    const auto sound = databaseContent(modMain::DatabasePath);
+    const platform::RecordSet head = rows(QStringLiteral("SELECT Names, FolderID, Dcount FROM Log_Head"));
+    const QString path = modTrendFile::TrendFilePath(head.toText(0, "FolderID"), head.toText(0, "Names"));
+    const QByteArray file = fileBytes(path);
+    const qint32 records = qint32(file.size() / tf::kRecordSize);
+    const int events = rowCount("Interval_Event");
+    ASSERT_GT(events, 2);
+    ASSERT_EQ(head.toInt(0, "Dcount"), records + events);
+    const QString unclosed = unclosedSql();
+    const QString firstEvents = QStringLiteral(
+        "DELETE FROM Interval_Event WHERE SeqNo > (SELECT MIN(SeqNo) + %1 FROM Interval_Event)");
+    struct Case {
+        const char* name;
+        std::vector<QString> sql;
+        qint32 fileRecords;  // -1: the file taken away
+        bool storedAgain;
+    };
+    const Case cases[] = {
+        {"no samples, events or summary, no trend file",
+         {unclosed, QStringLiteral("UPDATE Log_Head SET Dcount = 0"),
+          QStringLiteral("DELETE FROM Interval_Event")},
+         -1,
+         true},
+        {"half its samples and events, no summary",
+         {unclosed, firstEvents.arg(events / 2 - 1),
+          QStringLiteral("UPDATE Log_Head SET Dcount = %1").arg(records / 2 + events / 2)},
+         records / 2,
+         true},
+        {"every sample and event, no summary", {unclosed}, records, true},
+        // Kept as they are: closed when stored, or holding more than the read finds.
+        {"closed with half its samples",
+         {QStringLiteral("UPDATE Log_Head SET Dcount = %1").arg(records / 2 + events)},
+         records / 2,
+         false},
+        {"no summary, one event more than the instrument holds",
+         {unclosed,
+          QStringLiteral(
+              "INSERT INTO Interval_Event (SeqNo, RelNo, Datetimes, BaseDate, Gas1Event, Gas2Event, "
+              "Gas3Event, Gas4Event, Gas5Event) SELECT SeqNo + 1000, RelNo, Datetimes, BaseDate, "
+              "Gas1Event, Gas2Event, Gas3Event, Gas4Event, Gas5Event FROM Interval_Event LIMIT 1"),
+          QStringLiteral("UPDATE Log_Head SET Dcount = Dcount + 1")},
+         records,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral("DELETE FROM Log_Head"));
+        execute(QStringLiteral("DELETE FROM Interval_Event"));
+        ASSERT_TRUE(readAndStore().empty());
+        for (const QString& sql : c.sql) execute(sql);
+        if (c.fileRecords < 0)
+            ASSERT_TRUE(QFile::remove(path));
+        else
+            ASSERT_TRUE(QFile::resize(path, tf::TrendFileLength(c.fileRecords)));
+        const auto left = databaseContent(modMain::DatabasePath);
+        const QByteArray leftFile = fileBytes(path);
+
+        const std::vector<records::RewrittenLog> told = readAndStore();
+        ASSERT_EQ(told.size(), c.storedAgain ? 1u : 0u);
+        if (!c.storedAgain) {
+            EXPECT_EQ(databaseContent(modMain::DatabasePath), left);
+            EXPECT_EQ(fileBytes(path), leftFile);
+            continue;
+        }
+        EXPECT_TRUE(told[0].rowReplaced);
+        EXPECT_EQ(difference(sound, databaseContent(modMain::DatabasePath)), "");
+        EXPECT_EQ(fileBytes(path), file);
+        // Stored whole now: the next read finds nothing to store again.
+        EXPECT_TRUE(readAndStore().empty());
+        EXPECT_EQ(difference(sound, databaseContent(modMain::DatabasePath)), "");
     }
 }
