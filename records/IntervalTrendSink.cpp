@@ -27,6 +27,7 @@ void IntervalTrendSink::open(clsInterval& log) {
     const QString path = log.TrendFilePath();
     m_barred = false;
     m_storedAlready = false;
+    m_rewritingUnclosed = nullptr;
     if (clsInterval* writer = m_writers.value(path); writer && writer != &log) {
         // Another log of this walk writes this file, and each file is written whole by one log. One
         // of the same head row is that log read twice: stored once, as every later read finds it.
@@ -41,8 +42,9 @@ void IntervalTrendSink::open(clsInterval& log) {
         // must not write over it. A file a power cut left short, or a disk that lost writes left as
         // zeros, is not whole: it counts for nothing, and this read writes it again as though it
         // were missing. A log stored without its summary may hold less than this read finds: its
-        // file is written again over itself (the same records first), for its store to weigh.
+        // samples are written again, and take the stored file's place only where they are more.
         m_storedAlready = stored == clsInterval::StoredCopy::Whole;
+        m_rewritingUnclosed = stored == clsInterval::StoredCopy::Unclosed ? &log : nullptr;
         if (stored == clsInterval::StoredCopy::NotWhole) {
             log.setSamplesWrittenAgain(true);
             TakeAwayTrendFile(path);
@@ -64,7 +66,13 @@ void IntervalTrendSink::open(clsInterval& log) {
 void IntervalTrendSink::close() {
     if (!m_open) return;
     m_open = false;
-    if (!passing() && !m_file.close()) throw m_file.error();
+    if (passing()) return;
+    // The new file takes the stored one's place only where this read holds more of the log.
+    if (m_rewritingUnclosed && !m_rewritingUnclosed->SamplesOutgrowStoredCopy(m_db)) {
+        m_file.discard();
+        return;
+    }
+    if (!m_file.close()) throw m_file.error();
 }
 
 bool IntervalTrendSink::made(const clsInterval& log) const {

@@ -391,9 +391,20 @@ clsInterval::StoredCopy clsInterval::StoredSamples(records::DatabaseOnce& once) 
     return row->closed ? StoredCopy::Whole : StoredCopy::Unclosed;
 }
 
-bool clsInterval::holdsLess(const StoredRow& row) const {
+qint32 clsInterval::recordsRead() const {
     // A record of the trend file per sample of the most sampled gas.
-    const qint32 records = *std::max_element(m_sampleCounter.begin(), m_sampleCounter.end());
+    return *std::max_element(m_sampleCounter.begin(), m_sampleCounter.end());
+}
+
+bool clsInterval::SamplesOutgrowStoredCopy(records::DatabaseOnce& once) const {
+    platform::Database* db = once.get();
+    const std::optional<StoredRow> row = db ? storedRow(*db) : std::nullopt;
+    if (!row) return true;
+    return !row->closed && recordsRead() > row->records && m_eventCount >= row->events;
+}
+
+bool clsInterval::holdsLess(const StoredRow& row) const {
+    const qint32 records = recordsRead();
     if (row.closed || records < row.records || m_eventCount < row.events) return false;
     return records > row.records || m_eventCount > row.events || m_trailerRead;
 }

@@ -141,6 +141,11 @@ public:
     // writes its samples again, and its store replaces the row where it holds more (StoreInto).
     enum class StoredCopy { None, Whole, NotWhole, Unclosed };
     StoredCopy StoredSamples(records::DatabaseOnce& db) const;
+    // Whether the samples this read wrote take the place of an Unclosed copy's file: more records than
+    // its row counts, and no fewer events (as its store then replaces the row too). Otherwise the
+    // stored file stays as it is: a read holding fewer samples (the ring has begun to overwrite the
+    // log) never cuts it, and one holding as many leaves it equal.
+    bool SamplesOutgrowStoredCopy(records::DatabaseOnce& db) const;
     // Set by the walk that writes again the samples of a log stored before whose file was not whole;
     // ClearDatas leaves it, as MadeTrendFile.
     bool SamplesWrittenAgain() const { return m_samplesWrittenAgain; }
@@ -198,6 +203,7 @@ private:
     std::optional<StoredRow> storedRow(platform::Database& db) const;
     // Whether the stored row holds less of the log than this read found, and never more.
     bool holdsLess(const StoredRow& row) const;
+    qint32 recordsRead() const;
     void SaveToDatabase();
     void storeRows(platform::Database& db);
     // A bar-hole measurement whose trailer holds no real value was never completed: never stored.

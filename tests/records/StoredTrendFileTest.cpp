@@ -186,6 +186,14 @@ QString unclosedSql() {
     return sql;
 }
 
+// Samples the instrument no longer holds, as a sound file of more records ends: its last record again.
+void appendLastRecord(const QString& path, qint32 times) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray last = file.readAll().right(tf::kRecordSize);
+    for (qint32 k = 0; k < times; ++k) ASSERT_EQ(file.write(last), last.size());
+}
+
 }  // namespace
 
 // A row a read left holding less of a closed log than the instrument holds (no samples, fewer of
@@ -238,6 +246,11 @@ TEST_F(StoredTrendFileTest, ARowHoldingLessThanTheInstrumentIsStoredAgainNeverBy
           QStringLiteral("UPDATE Log_Head SET Dcount = Dcount + 1")},
          records,
          false},
+        // The ring has begun to overwrite the log since: its stored file is never cut to what is left.
+        {"no summary, two samples more than the instrument holds",
+         {unclosed, QStringLiteral("UPDATE Log_Head SET Dcount = Dcount + 2")},
+         records + 2,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,8 +260,10 @@ TEST_F(StoredTrendFileTest, ARowHoldingLessThanTheInstrumentIsStoredAgainNeverBy
         for (const QString& sql : c.sql) execute(sql);
         if (c.fileRecords < 0)
             ASSERT_TRUE(QFile::remove(path));
-        else
+        else if (c.fileRecords <= records)
             ASSERT_TRUE(QFile::resize(path, tf::TrendFileLength(c.fileRecords)));
+        else
+            appendLastRecord(path, c.fileRecords - records);
         const auto left = databaseContent(modMain::DatabasePath);
         const QByteArray leftFile = fileBytes(path);
 
