@@ -82,7 +82,7 @@ int FileHandle::writeAt(qint64 offset, const char* data, qint64 size) {
 }
 
 int FileHandle::sync() {
-    return ::fsync(m_fd) == 0 ? 0 : errno;
+    return syncDescriptor(m_fd);
 }
 
 int FileHandle::close() {
@@ -97,6 +97,10 @@ int syncToDisk(const QString& path) {
     if (const int error = handle.openToSync(path)) return error;
     if (const int error = handle.sync()) return error;
     return handle.close();
+}
+
+int syncDescriptor(int fd) {
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 QString errnoText(int error) {

@@ -42,6 +42,9 @@ private:
 // Syncs the file or folder at path to the disk: 0, or the errno of the open or the sync.
 int syncToDisk(const QString& path);
 
+// Syncs an open descriptor someone else owns: 0, or the errno of the sync.
+int syncDescriptor(int fd);
+
 // The system's words for an errno.
 QString errnoText(int error);
 

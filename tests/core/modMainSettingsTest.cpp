@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -22,6 +23,7 @@
 #include "platform/OleDate.h"
 #include "platform/SaveFile.h"
 #include "platform/UiLanguage.h"
+#include "tests/support/FsyncProbe.h"
 
 #ifndef ZD_TEST_DATA
 #define ZD_TEST_DATA "tests/core/data"
@@ -768,29 +770,62 @@ TEST_F(SettingsFile, SaveBrokenOffPartWayLeavesTheOldFileIntact) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ZD4410.ini")});
 }
 
-// The new file renamed over the old, then its folder synced: a power cut after the save cannot bring
-// the old settings back. A folder sync that fails is told as a failed save; the new file is in place.
-TEST_F(SettingsFile, SaveSyncsTheFolderOnceTheNewFileIsInPlace) {
+// The new file synced, renamed over the old, then its folder synced: a power cut after the save
+// cannot bring the old settings back, nor leave an empty file. A sync of the new file that fails
+// leaves the old settings in place; a folder sync that fails comes after the rename, the new file in
+// place; either is told as a failed save.
+TEST_F(SettingsFile, SaveSyncsTheNewFileAndThenItsFolder) {
     SaveSettings();
-    ExecuteCount = 41;
-    QStringList synced;
-    platform::SetFolderSyncProbe([&](const QString& folder) {
-        synced << folder;
-        EXPECT_TRUE(readAll(path()).contains("Execute Count\t42\r\n"));
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    struct Case {
+        const char* name;
+        int fileError;
+        int folderError;
+        bool saved;
+        const char* count;  // "Execute Count" in the file after the save
+    };
+    const Case cases[] = {
+        {"both synced", 0, 0, true, "42"},
+        {"the new file's sync fails", EIO, 0, false, "41"},
+        {"the folder's sync fails", 0, EIO, false, "42"},
+        {"a file system that cannot sync folders", 0, EINVAL, true, "42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecuteCount = 40;
+        SaveSettings();  // writes one more than it holds
+        ExecuteCount = 41;
+        QStringList synced;
+        bool saved = true;
+        {
+            const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
+                if (call.folder && call.path == folder) {
+                    EXPECT_TRUE(readAll(path()).contains("Execute Count\t42\r\n"));
+                    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                              QStringList{QStringLiteral("ZD4410.ini")});
+                    synced << QStringLiteral("folder");
+                    return c.folderError;
+                }
+                if (!call.folder && call.path.startsWith(folder + QLatin1Char('/'))) {
+                    EXPECT_TRUE(call.contents().contains("Execute Count\t42\r\n"));
+                    EXPECT_TRUE(readAll(path()).contains("Execute Count\t41\r\n"));
+                    synced << QStringLiteral("file");
+                    return c.fileError;
+                }
+                return 0;
+            });
+            try {
+                SaveSettings();
+            } catch (const SettingsSaveError&) {
+                saved = false;
+            }
+        }
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(synced, (c.fileError ? QStringList{QStringLiteral("file")}
+                                       : QStringList{QStringLiteral("file"), QStringLiteral("folder")}));
+        EXPECT_TRUE(readAll(path()).contains(QByteArray("Execute Count\t") + c.count + "\r\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ZD4410.ini")});
-        return 0;
-    });
-    SaveSettings();
-    EXPECT_EQ(synced, QStringList{QDir(dir.path()).absolutePath()});
-
-    platform::SetFolderSyncProbe([](const QString&) { return EIO; });
-    ExecuteCount = 50;
-    EXPECT_THROW(SaveSettings(), SettingsSaveError);
-    EXPECT_TRUE(readAll(path()).contains("Execute Count\t51\r\n"));
-    // A file system that cannot sync folders keeps them as well as it can: no failure.
-    platform::SetFolderSyncProbe([](const QString&) { return EINVAL; });
-    EXPECT_NO_THROW(SaveSettings());
-    platform::SetFolderSyncProbe({});
+    }
 }
 
 TEST_F(SettingsFile, SaveIntoMissingFolderFails) {
