@@ -580,6 +580,58 @@ TEST_F(SettingsFile, AValueItCannotTakeKeepsItsSettingAndTheReaderGoesOn) {
     EXPECT_TRUE(SettingsLinesNotTaken.isEmpty()) << "a later read starts a new list";
 }
 
+// A protocol value out of its sense (no time to wait for a reply, no attempt to connect, a time-out
+// its ticks cannot count) is taken as the default, and said once with the line; the values within
+// their sense at both ends are taken as read.
+TEST_F(SettingsFile, AProtocolValueOutOfItsSenseTakesItsDefaultAndIsSaid) {
+    struct Case {
+        const char* line;
+        qint16 timeout;
+        qint16 retry;
+        const char* said;  // the note, empty when none
+    };
+    const Case cases[] = {
+        {"Retry\t-1", 7, 3,
+         "ZD4410.ini line 2 (Retry): the value -1 makes no sense for this setting; its default 3 is taken "
+         "instead."},
+        {"Retry\t0", 7, 3,
+         "ZD4410.ini line 2 (Retry): the value 0 makes no sense for this setting; its default 3 is taken "
+         "instead."},
+        {"Retry\t1", 7, 1, ""},
+        {"Retry\t32767", 7, 32767, ""},
+        {"Timeout\t-5", 3, 9,
+         "ZD4410.ini line 2 (Timeout): the value -5 makes no sense for this setting; its default 3 is taken "
+         "instead."},
+        {"Timeout\t0", 3, 9,
+         "ZD4410.ini line 2 (Timeout): the value 0 makes no sense for this setting; its default 3 is taken "
+         "instead."},
+        {"Timeout\t1", 1, 9, ""},
+        {"Timeout\t3276", 3276, 9, ""},
+        {"Timeout\t3277", 3, 9,
+         "ZD4410.ini line 2 (Timeout): the value 3277 makes no sense for this setting; its default 3 is "
+         "taken instead."},
+        {"Timeout\tx", 3, 9, ""},  // not a number: the key's own value for it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        startUpDefaults();
+        writeFile({"Retry\t9", QString::fromUtf8(c.line), "Font\t'X'\t12"});
+        CommTimeout = 7;
+        LoadSettings();
+        EXPECT_EQ(CommTimeout, c.timeout);
+        EXPECT_EQ(CommRetry, c.retry);
+        EXPECT_EQ(DisplayFont.Size, 12.0f) << "the reader goes on";
+        EXPECT_EQ(SettingsLinesNotTaken, (*c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{}));
+    }
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    writeFile({"Retry\t-1"});
+    LoadSettings();
+    platform::setUiLanguage(platform::UiLanguage::English);
+    EXPECT_EQ(SettingsLinesNotTaken,
+              QStringList{QStringLiteral(
+                  "ZD4410.ini の 1 行目 (Retry): 値 -1 はこの設定には使えないため、既定値 3 を使います。")});
+}
+
 // A damaged line no longer costs the settings after it: the data location and every other value
 // the file held are read and written back as they were; only the refused value takes its default.
 TEST_F(SettingsFile, ADamagedLineKeepsTheDataLocationAndEveryReadableValue) {
