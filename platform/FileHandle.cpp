@@ -58,6 +58,10 @@ int FileHandle::openReadWrite(const QString& path) {
     return open(path, O_RDWR | O_CREAT);
 }
 
+int FileHandle::openNew(const QString& path) {
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+}
+
 int FileHandle::openToSync(const QString& path) {
     return open(path, O_RDONLY);
 }

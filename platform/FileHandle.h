@@ -19,6 +19,9 @@ public:
 
     // The file for reading and writing, made (mode 0666 less the umask) when missing.
     int openReadWrite(const QString& path);
+    // The file for writing, empty: made when missing, an old one cut to nothing; never through a
+    // symbolic link (ELOOP).
+    int openNew(const QString& path);
     // A file or folder, read-only: enough to sync it.
     int openToSync(const QString& path);
     bool isOpen() const { return m_fd >= 0; }
