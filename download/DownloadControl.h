@@ -276,6 +276,9 @@ private:
     bool m_leftUnstored = false;
     // Tells that the other logs are stored, that the memory is kept, and what comes next.
     void tellWhatComesNext(bool importsWhole);
+    // Before the kinds are imported: false, the database and the cause told once, when the database
+    // cannot take their logs.
+    bool DatabaseTakesLogs();
     // A memory download read the memory of the instrument shown on the present link (one refused
     // before or right after its read, by another instrument or none answering, read none of it): when
     // it did not store every log, whatever the reason, "Clear Logger Data" on that instrument says so

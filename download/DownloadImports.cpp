@@ -4,7 +4,10 @@
 // serial logs tell how it went.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
+#include "core/modMainDatabase.h"
 #include "core/modMainSettings.h"
 #include "core/modTrendFile.h"
 #include "device/uclLmif.h"
@@ -299,6 +303,11 @@ constexpr int kOthersStoredText = 5481;      // the other logs are stored; the m
 constexpr int kNextLogAutomaticText = 5482;  // the next log settles it; the next automatic download erases
 constexpr int kNextLogByHandText = 5483;     // the next log settles it; then "Clear Logger Data"
 constexpr int kDownloadAgainText = 5484;     // damage: download again; damage named again is the memory's
+constexpr int kDatabaseUnusableText = 5934;  // ~1 the database, ~2 the cause: no log stored
+constexpr int kDatabaseBusyText = 5935;      // ~1 the database, ~2 the cause: held by another program
+// How long a database another program holds for its writing is waited for, and the pause between tries.
+constexpr qint64 kDatabaseBusyWaitMs = 10000;
+constexpr qint64 kDatabaseBusyPauseMs = 250;
 
 ImportContext contextOf(const DownloadHost& host, DownloadControl::NotStored& notStored,
                         clsInstrument instrument) {
@@ -387,8 +396,35 @@ bool DownloadControl::ImportPowerEvents() {
     return ok;
 }
 
+bool DownloadControl::DatabaseTakesLogs() {
+    QElapsedTimer waited;
+    waited.start();
+    const std::optional<modMain::DatabaseUnusable> unusable =
+        modMain::CheckLogDatabase(modMain::DatabasePath, [&waited] {
+            if (waited.elapsed() >= kDatabaseBusyWaitMs) return false;
+            // The window answers while another program holds the database.
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < kDatabaseBusyPauseMs) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(10);
+            }
+            return true;
+        });
+    if (!unusable) return true;
+    const QString line = modMain::LoadResText(unusable->busy ? kDatabaseBusyText : kDatabaseUnusableText,
+                                              modMain::DatabasePath, unusable->cause);
+    m_host.device->AddLog(line);
+    m_host.addInfo(line, kRed);
+    m_notStored.add(line, kRed);
+    return false;
+}
+
 bool DownloadControl::ImportAll() {
     m_notStored = NotStored();
+    // A database that cannot take the logs is named once, not each log's failure taken for damage in
+    // the memory: no kind is imported, and the logs stay in the instrument.
+    if (!DatabaseTakesLogs()) return false;
     // Every kind is imported even after one failed: what could be read is stored.
     bool ok = ImportIntervalTrends();
     ok = ImportSnapShots() && ok;

@@ -14,7 +14,6 @@ namespace platform {
 namespace {
 
 // The data location may be a shared folder: wait a while for another writer instead of failing.
-constexpr int kBusyTimeoutMs = 5000;
 
 std::function<void(const QString&)>& commitProbe() {
     static std::function<void(const QString&)> probe;
@@ -44,7 +43,8 @@ auto guarded(Fn&& fn) -> decltype(fn()) {
     try {
         return fn();
     } catch (const SQLite::Exception& e) {
-        throw DatabaseError(e.what());
+        const int code = e.getErrorCode() & 0xFF;  // the primary code of an extended one
+        throw DatabaseError(e.what(), code == SQLITE_BUSY || code == SQLITE_LOCKED);
     }
 }
 
@@ -190,13 +190,13 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
-Database Database::open(const QString& path) {
+Database Database::open(const QString& path, int busyTimeoutMs) {
     // Without the create flag SQLite fails on a missing file instead of making an empty one.
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw DatabaseError("database file not found: " + path.toStdString());
     return guarded([&] {
         auto db =
-            std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+            std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE, busyTimeoutMs);
         return Database(prepared(std::move(db)));
     });
 }

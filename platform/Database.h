@@ -25,7 +25,13 @@ namespace platform {
 
 class DatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DatabaseError(const std::string& what, bool busy = false)
+        : std::runtime_error(what), m_busy(busy) {}
+    // Another connection holds the lock the statement needed.
+    bool busy() const { return m_busy; }
+
+private:
+    bool m_busy = false;
 };
 
 // A table's largest SeqNo is the largest number there is: no row can be numbered after it.
@@ -132,8 +138,10 @@ private:
 
 class Database {
 public:
+    // How long a statement waits for a lock another connection holds, unless told otherwise.
+    static constexpr int kBusyTimeoutMs = 5000;
     // Opens an existing database; throws DatabaseError when the file is missing or unusable.
-    static Database open(const QString& path);
+    static Database open(const QString& path, int busyTimeoutMs = kBusyTimeoutMs);
     // Creates a new database file (or opens an existing one) for the schema routine.
     static Database create(const QString& path);
 
