@@ -163,7 +163,8 @@ public:
         std::vector<std::pair<QString, long>> lines;  // text, colour
         records::UnstoredLogs logs;
         bool damage = false;
-        bool toldKept = false;  // that the others are stored and the memory kept
+        bool toldKept = false;      // that the others are stored and the memory kept
+        bool toldDatabase = false;  // that the database failed while logs were stored, and why
         // Told and shown again, but holding nothing: stored logs whose samples were written again.
         std::vector<std::pair<QString, long>> notes;
         bool empty() const { return lines.empty(); }

@@ -96,12 +96,13 @@ bool alarmRingEmpty(const QString& path) {
     return r.start == -1 || r.mode == 0;
 }
 
-constexpr int kDamageText = 5473;        // damaged bytes in ~1 places, each named on the lines after it
-constexpr int kNoNumberLeftText = 5786;  // the database holds the largest record number there is
-constexpr int kNotAllStoredText = 5474;  // the kind's closing line: not every log stored, the others are
-constexpr int kUnstoredAtText = 5475;    // a log not stored: kind, serial number, start, place, why
-constexpr int kUnstoredText = 5476;      // the same where its place is not known
-constexpr int kWrittenAgainText = 5488;  // a stored log's samples, incomplete on the disk, written again
+constexpr int kDamageText = 5473;          // damaged bytes in ~1 places, each named on the lines after it
+constexpr int kNoNumberLeftText = 5786;    // the database holds the largest record number there is
+constexpr int kNotAllStoredText = 5474;    // the kind's closing line: not every log stored, the others are
+constexpr int kUnstoredAtText = 5475;      // a log not stored: kind, serial number, start, place, why
+constexpr int kUnstoredText = 5476;        // the same where its place is not known
+constexpr int kWrittenAgainText = 5488;    // a stored log's samples, incomplete on the disk, written again
+constexpr int kDatabaseFailedText = 5941;  // ~1 the database, ~2 the cause: it failed while logs were stored
 
 struct ImportTexts {
     int start = 0, database = 0, complete = 0, noData = 0, failed = 0;  // information log; 0: none
@@ -164,6 +165,8 @@ int whyText(records::UnstoredWhy why) {
             return 5480;
         case records::UnstoredWhy::FileNotWritten:
             return 5487;
+        case records::UnstoredWhy::DatabaseFailed:
+            return 5940;
     }
     return 5479;
 }
@@ -271,6 +274,14 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         ok = ok && stored;
         if (stored) tellWrittenAgain(c, logs);
         if (ok && t.complete) result = t.complete;
+    }
+    // A database that failed under the logs is named once in the run, with its cause, above the logs it
+    // could not take: they are listed for it, never as damage in the memory.
+    if (!logs.DatabaseFailure().isEmpty() && !std::exchange(c.notStored.toldDatabase, true)) {
+        const QString line =
+            modMain::LoadResText(kDatabaseFailedText, modMain::DatabasePath, logs.DatabaseFailure());
+        c.device.AddLog(line);
+        c.tell(line, DownloadControl::kRed);
     }
     // A kind that could not be read or stored whole says so instead of reporting success.
     if (!ok && t.failed) {

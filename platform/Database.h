@@ -25,13 +25,20 @@ namespace platform {
 
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const std::string& what, bool busy = false)
-        : std::runtime_error(what), m_busy(busy) {}
+    // How the database failed, where the engine says: the statement refused (the default: a check, a
+    // trigger or the SQL itself said no), or the database itself could not go on.
+    enum class Cause { Statement, Busy, Storage };
+    explicit DatabaseError(const std::string& what, Cause cause = Cause::Statement)
+        : std::runtime_error(what), m_cause(cause) {}
     // Another connection holds the lock the statement needed.
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_cause == Cause::Busy; }
+    // The database itself failed, whatever the statement: held by another connection, its file gone,
+    // unreadable, damaged or read-only, its disk full or failing. No statement after it can be trusted
+    // to go through, and an open transaction may have been rolled back by the engine.
+    bool ofTheDatabase() const { return m_cause != Cause::Statement; }
 
 private:
-    bool m_busy = false;
+    Cause m_cause = Cause::Statement;
 };
 
 // A table's largest SeqNo is the largest number there is: no row can be numbered after it.
@@ -160,6 +167,8 @@ public:
     SeqNumbers seqNumbers(const char* table);
     SeqNumber nextSeqNo(const char* table);
     bool tableExists(const QString& name);
+    // The rows this connection has inserted, changed or deleted since it opened.
+    qint64 totalChanges() const;
 
 private:
     explicit Database(std::unique_ptr<SQLite::Database> db);

@@ -12,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 
 using platform::OleDate;
@@ -214,4 +215,8 @@ void clsAlarm::writeRawExport() const {
     }
     if (file.write(out) != out.size())
         throw std::runtime_error("cannot write raw export " + path.toStdString());
+}
+
+records::UnstoredLog clsAlarm::AsUnstored(records::UnstoredWhy why, qint64 place) const {
+    return records::UnstoredLog::Of(records::kTypeAlarmTrend, m_header, why, place);
 }
