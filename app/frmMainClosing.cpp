@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kSettingsNotSavedText = 5939;  // ~1 the file and the cause
+
 long buttonBackColor(const QPushButton* button) {
     return platform::fromQColor(button->palette().color(QPalette::Button));
 }
@@ -46,6 +48,9 @@ void frmMain::Form_Unload() {
     ClosePorts();
     try {
         SaveDisplaySettings();
+    } catch (const modMain::SettingsSaveError& e) {
+        // The window is going: the run's serial log keeps the failed save.
+        m_device->AddLog(modMain::LoadResText(kSettingsNotSavedText, QString::fromStdString(e.what())));
     } catch (const std::exception&) {
         platform::traceCaught(QStringLiteral("closing: writing the settings"));
     }

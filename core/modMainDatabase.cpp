@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <cerrno>
@@ -13,7 +14,9 @@
 
 #include <signal.h>
 
+#include "core/modMain.h"
 #include "platform/Database.h"
+#include "platform/FileHandle.h"
 #include "platform/FileWait.h"
 
 namespace modMain {
@@ -204,6 +207,56 @@ void CreateLogDatabase(const QString& path) {
     QFile::remove(building + QStringLiteral("-journal"));
     if (!platform::waitForFileExists(path))
         throw platform::DatabaseError("the new database does not show up: " + path.toStdString());
+}
+
+namespace {
+
+// Texts of a database of another layout: ~1 the table; ~2 the column.
+constexpr int kNoTableText = 5936;
+constexpr int kNoColumnText = 5937;
+// A database that does not read whole: ~1 what the check found.
+constexpr int kNotWholeText = 5938;
+
+// The first table or column of the layout the database lacks, as the user reads it.
+std::optional<QString> layoutLack(platform::Database& db) {
+    for (const Table& t : schema()) {
+        QSet<QString> held;
+        const platform::RecordSet rows =
+            db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {t.name});
+        for (int r = 0; r < rows.rowCount(); ++r)
+            held.insert(rows.value(r, QStringLiteral("name")).toString().toLower());
+        if (held.isEmpty()) return LoadResText(kNoTableText, t.name);
+        if (!held.contains(QStringLiteral("seqno")))
+            return LoadResText(kNoColumnText, t.name, QStringLiteral("SeqNo"));
+        for (const Column& c : t.columns)
+            if (!held.contains(c.name.toLower())) return LoadResText(kNoColumnText, t.name, c.name);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DatabaseUnusable> CheckLogDatabase(const QString& path,
+                                                 const std::function<bool()>& keepWaiting) {
+    const QFileInfo file(path);
+    if (!file.exists()) return DatabaseUnusable{platform::errnoText(ENOENT)};
+    if (file.isDir()) return DatabaseUnusable{platform::errnoText(EISDIR)};
+    for (;;) {
+        try {
+            // No wait inside a statement: the waits are the caller's, between tries.
+            platform::Database db = platform::Database::open(path, 0);
+            const platform::RecordSet check = db.query(QStringLiteral("PRAGMA quick_check(1)"));
+            const QString found = check.rowCount() == 1 ? check.value(0, 0).toString() : QString();
+            if (found != QLatin1String("ok")) return DatabaseUnusable{LoadResText(kNotWholeText, found)};
+            if (const std::optional<QString> lack = layoutLack(db)) return DatabaseUnusable{*lack};
+            db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            db.execute(QStringLiteral("ROLLBACK"));
+            return std::nullopt;
+        } catch (const platform::DatabaseError& e) {
+            if (e.busy() && keepWaiting && keepWaiting()) continue;
+            return DatabaseUnusable{QString::fromUtf8(e.what()), e.busy()};
+        }
+    }
 }
 
 void RemoveInterruptedBuilds(const QString& path) {

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace modMain {
 
 // Creates the database file with every table and index when no file exists at the path; an
@@ -16,5 +19,17 @@ void CreateLogDatabase(const QString& path);
 // removed where that process runs no more. Only with the database in place, which any later build
 // loses to (it is never renamed over it).
 void RemoveInterruptedBuilds(const QString& path);
+
+// Why the log database at path cannot take an import's logs.
+struct DatabaseUnusable {
+    QString cause;      // the system's or the database engine's words, or the layout's lack
+    bool busy = false;  // another program holds the database for its writing
+};
+
+// Whether the log database at path can take an import's logs: a file, a database of this layout
+// (every table with every column), that reads whole and lets a write begin. A write another program
+// holds is tried again while keepWaiting (called between tries, and free to yield) answers true.
+std::optional<DatabaseUnusable> CheckLogDatabase(const QString& path,
+                                                 const std::function<bool()>& keepWaiting);
 
 }  // namespace modMain

@@ -147,7 +147,8 @@ QString SettingsFilePath();
 // and gives a value that is not a number its default. A value that cannot be taken (out of its
 // range, or refused by its target) leaves its setting as it was, and so does a line whose gas,
 // channel or entry number is out of range; the reader goes on with the rest of the file, and each
-// such line is noted once in SettingsLinesNotTaken.
+// such line is noted once in SettingsLinesNotTaken. A value out of its setting's sense (a reply
+// time-out or a retry count below one) is taken as the setting's default, and noted there too.
 void LoadSettings();
 
 // The serial-log texts of the lines that the last LoadSettings could not take whole, one per

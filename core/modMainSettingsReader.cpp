@@ -19,13 +19,23 @@ namespace {
 
 // Serial-log text of a line with a value that could not be taken: ~1 line number, ~2 key.
 constexpr int kLineNotTakenText = 5596;
+// Serial-log text of a value out of its setting's sense, taken as the default: ~1 line number, ~2
+// key, ~3 the value read, ~4 the default.
+constexpr int kValueDefaultedText = 5931;
 constexpr float kNoLevel = -101.0f;
 
 // A value, or a whole line, that cannot be taken: its setting keeps what it holds.
 struct NotTaken {};
 
+// A value out of its setting's sense and the default taken in its place.
+struct Defaulted {
+    qint64 read = 0;
+    qint64 taken = 0;
+};
+
 // The values of one line; value n is token n. A value the line does not carry is absent: its
-// target keeps what it holds. Remembers whether a value of the line could not be taken.
+// target keeps what it holds. Remembers whether a value of the line could not be taken, and the
+// value taken as its default.
 class LineValues {
 public:
     explicit LineValues(const clsToken& tokens) : m_tokens(tokens) {}
@@ -35,10 +45,13 @@ public:
     }
     void markNotTaken() const { m_notTaken = true; }
     bool notTaken() const { return m_notTaken; }
+    void markDefaulted(Defaulted d) const { m_defaulted = d; }
+    const std::optional<Defaulted>& defaulted() const { return m_defaulted; }
 
 private:
     const clsToken& m_tokens;
     mutable bool m_notTaken = false;
+    mutable std::optional<Defaulted> m_defaulted;
 };
 
 std::optional<double> number(const QString& token) {
@@ -121,14 +134,32 @@ void readFactoryRecordSuffix(const LineValues& v) {
     take(v, 1, text, [](const QString& t) { FactoryRecordSuffix = t; });
 }
 void readNothing(const LineValues&) {}
+
+// A whole number that makes sense for its setting only within [low, high]: one outside is taken as
+// the setting's default, and said.
+qint16 withinSense(const LineValues& v, qint16 value, qint16 low, qint16 high, qint16 byDefault) {
+    if (value >= low && value <= high) return value;
+    v.markDefaulted({value, byDefault});
+    return byDefault;
+}
+
+// The reply time-out counts 100 ms ticks in 16 bits; none at all would time out every reply.
+constexpr qint16 kMaxTimeoutSeconds = 3276;
+constexpr qint16 kDefaultTimeout = 3;
+// Without one attempt no connect request is ever sent.
+constexpr qint16 kDefaultRetry = 3;
+
 void readTimeout(const LineValues& v) {
-    take(v, 1, whole16(3), [](qint16 x) { CommTimeout = x; });
+    take(v, 1, whole16(kDefaultTimeout),
+         [&](qint16 x) { CommTimeout = withinSense(v, x, 1, kMaxTimeoutSeconds, kDefaultTimeout); });
 }
 void readDelay(const LineValues& v) {
     take(v, 1, whole16(100), [](qint16 x) { ClearPollDelay = x; });
 }
 void readRetry(const LineValues& v) {
-    take(v, 1, whole16(3), [](qint16 x) { CommRetry = x; });
+    take(v, 1, whole16(kDefaultRetry), [&](qint16 x) {
+        CommRetry = withinSense(v, x, 1, std::numeric_limits<qint16>::max(), kDefaultRetry);
+    });
 }
 void readAutoLoadMode(const LineValues& v) {
     take(v, 1, flag, [](bool x) { AutoLoad = x; });
@@ -330,23 +361,27 @@ Reader readerFor(const QString& key) {
     return nullptr;
 }
 
-// Applies one line of the file; false when one of its values, or the whole line, could not be
-// taken. Lines the reader does not know count as read.
-bool readLine(clsToken& tokens, const QString& line) {
+struct LineRead {
+    bool taken = true;  // false when one of its values, or the whole line, could not be taken
+    std::optional<Defaulted> defaulted;
+};
+
+// Applies one line of the file. Lines the reader does not know count as read.
+LineRead readLine(clsToken& tokens, const QString& line) {
     const LineValues values(tokens);
     try {
         tokens.setSource(line);
-        if (tokens.TokenCount() < 2) return true;
+        if (tokens.TokenCount() < 2) return {};
         const Reader read = readerFor(tokens.Tokens(0));
-        if (!read) return true;
+        if (!read) return {};
         read(values);
     } catch (const NotTaken&) {
-        return false;  // a gas, channel or entry number out of range: none of the line is taken
+        return {false, {}};  // a gas, channel or entry number out of range: none of the line is taken
     } catch (const std::out_of_range&) {
         // More tokens than a line holds: a known key's line is passed over whole.
-        return readerFor(tokens.Tokens(0)) == nullptr;
+        return {readerFor(tokens.Tokens(0)) == nullptr, {}};
     }
-    return !values.notTaken();
+    return {!values.notTaken(), values.defaulted()};
 }
 
 }  // namespace
@@ -382,8 +417,12 @@ void LoadSettings() {
     file.close();
 
     for (qsizetype n = 0; n < lines.size(); ++n) {
-        if (!readLine(tokens, lines[n]))
+        const LineRead read = readLine(tokens, lines[n]);
+        if (!read.taken)
             SettingsLinesNotTaken << LoadResText(kLineNotTakenText, qint64(n + 1), tokens.Tokens(0));
+        else if (read.defaulted)
+            SettingsLinesNotTaken << LoadResText(kValueDefaultedText, qint64(n + 1), tokens.Tokens(0),
+                                                 read.defaulted->read, read.defaulted->taken);
     }
 }
 

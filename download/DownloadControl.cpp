@@ -38,6 +38,7 @@ constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
 // The program cannot end while a sequence runs: Cancel it or wait (while the progress window offers
 // Cancel); wait (a step without Cancel).
 constexpr int kCannotEndCancelText = 5782;
+constexpr int kSettingsNotSavedText = 5939;  // ~1 the file and the cause
 constexpr int kCannotEndWaitText = 5801;
 // No window opens while a sequence runs: the same two answers.
 constexpr int kNoWindowCancelText = 5811;
@@ -873,7 +874,17 @@ void DownloadControl::ResetAfterPowerOff() {
     // A step of the reset that fails keeps its defaults; the next step runs.
     const QString reset = QStringLiteral("a step of the download control's reset");
     platform::tryStep(reset, [this] { m_host.currentInstrument().setCommFlags(false); });
-    platform::tryStep(reset, [this] { m_host.saveDisplaySettings(); });
+    // A save that failed (a write or a sync) is told where the person looks, not only traced: once
+    // the reset has emptied the information log.
+    QString notSaved;
+    platform::tryStep(reset, [&] {
+        try {
+            m_host.saveDisplaySettings();
+        } catch (const modMain::SettingsSaveError& e) {
+            notSaved = modMain::LoadResText(kSettingsNotSavedText, QString::fromStdString(e.what()));
+            m_host.device->AddLog(notSaved);
+        }
+    });
     platform::tryStep(reset, [this] { m_host.loadDefaults(); });
     platform::tryStep(reset, [this] {
         modMain::LoadSettings();
@@ -894,4 +905,5 @@ void DownloadControl::ResetAfterPowerOff() {
         const platform::SequenceQuestion own;
         m_host.openCommPort();
     });
+    if (!notSaved.isEmpty()) m_host.addInfo(notSaved, kRed);
 }

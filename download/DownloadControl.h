@@ -163,7 +163,8 @@ public:
         std::vector<std::pair<QString, long>> lines;  // text, colour
         records::UnstoredLogs logs;
         bool damage = false;
-        bool toldKept = false;  // that the others are stored and the memory kept
+        bool toldKept = false;      // that the others are stored and the memory kept
+        bool toldDatabase = false;  // that the database failed while logs were stored, and why
         // Told and shown again, but holding nothing: stored logs whose samples were written again.
         std::vector<std::pair<QString, long>> notes;
         bool empty() const { return lines.empty(); }
@@ -276,6 +277,9 @@ private:
     bool m_leftUnstored = false;
     // Tells that the other logs are stored, that the memory is kept, and what comes next.
     void tellWhatComesNext(bool importsWhole);
+    // Before the kinds are imported: false, the database and the cause told once, when the database
+    // cannot take their logs.
+    bool DatabaseTakesLogs();
     // A memory download read the memory of the instrument shown on the present link (one refused
     // before or right after its read, by another instrument or none answering, read none of it): when
     // it did not store every log, whatever the reason, "Clear Logger Data" on that instrument says so

@@ -4,7 +4,10 @@
 // serial logs tell how it went.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
+#include "core/modMainDatabase.h"
 #include "core/modMainSettings.h"
 #include "core/modTrendFile.h"
 #include "device/uclLmif.h"
@@ -92,13 +96,14 @@ bool alarmRingEmpty(const QString& path) {
     return r.start == -1 || r.mode == 0;
 }
 
-constexpr int kDamageText = 5473;        // damaged bytes in ~1 places, each named on the lines after it
-constexpr int kNoNumberLeftText = 5786;  // the database holds the largest record number there is
-constexpr int kNotAllStoredText = 5474;  // the kind's closing line: not every log stored, the others are
-constexpr int kUnstoredAtText = 5475;    // a log not stored: kind, serial number, start, place, why
-constexpr int kUnstoredText = 5476;      // the same where its place is not known
-constexpr int kWrittenAgainText = 5488;  // a stored log's samples, incomplete on the disk, written again
-constexpr int kStoredAgainText = 5489;   // a stored log that held less than the instrument, stored again
+constexpr int kDamageText = 5473;          // damaged bytes in ~1 places, each named on the lines after it
+constexpr int kNoNumberLeftText = 5786;    // the database holds the largest record number there is
+constexpr int kNotAllStoredText = 5474;    // the kind's closing line: not every log stored, the others are
+constexpr int kUnstoredAtText = 5475;      // a log not stored: kind, serial number, start, place, why
+constexpr int kUnstoredText = 5476;        // the same where its place is not known
+constexpr int kWrittenAgainText = 5488;    // a stored log's samples, incomplete on the disk, written again
+constexpr int kStoredAgainText = 5489;     // a stored log that held less than the instrument, stored again
+constexpr int kDatabaseFailedText = 5941;  // ~1 the database, ~2 the cause: it failed while logs were stored
 
 struct ImportTexts {
     int start = 0, database = 0, complete = 0, noData = 0, failed = 0;  // information log; 0: none
@@ -161,6 +166,8 @@ int whyText(records::UnstoredWhy why) {
             return 5480;
         case records::UnstoredWhy::FileNotWritten:
             return 5487;
+        case records::UnstoredWhy::DatabaseFailed:
+            return 5940;
     }
     return 5479;
 }
@@ -271,6 +278,14 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         if (stored) tellWrittenAgain(c, logs);
         if (ok && t.complete) result = t.complete;
     }
+    // A database that failed under the logs is named once in the run, with its cause, above the logs it
+    // could not take: they are listed for it, never as damage in the memory.
+    if (!logs.DatabaseFailure().isEmpty() && !std::exchange(c.notStored.toldDatabase, true)) {
+        const QString line =
+            modMain::LoadResText(kDatabaseFailedText, modMain::DatabasePath, logs.DatabaseFailure());
+        c.device.AddLog(line);
+        c.tell(line, DownloadControl::kRed);
+    }
     // A kind that could not be read or stored whole says so instead of reporting success.
     if (!ok && t.failed) {
         result = t.failed;
@@ -302,6 +317,11 @@ constexpr int kOthersStoredText = 5481;      // the other logs are stored; the m
 constexpr int kNextLogAutomaticText = 5482;  // the next log settles it; the next automatic download erases
 constexpr int kNextLogByHandText = 5483;     // the next log settles it; then "Clear Logger Data"
 constexpr int kDownloadAgainText = 5484;     // damage: download again; damage named again is the memory's
+constexpr int kDatabaseUnusableText = 5934;  // ~1 the database, ~2 the cause: no log stored
+constexpr int kDatabaseBusyText = 5935;      // ~1 the database, ~2 the cause: held by another program
+// How long a database another program holds for its writing is waited for, and the pause between tries.
+constexpr qint64 kDatabaseBusyWaitMs = 10000;
+constexpr qint64 kDatabaseBusyPauseMs = 250;
 
 ImportContext contextOf(const DownloadHost& host, DownloadControl::NotStored& notStored,
                         clsInstrument instrument) {
@@ -390,8 +410,35 @@ bool DownloadControl::ImportPowerEvents() {
     return ok;
 }
 
+bool DownloadControl::DatabaseTakesLogs() {
+    QElapsedTimer waited;
+    waited.start();
+    const std::optional<modMain::DatabaseUnusable> unusable =
+        modMain::CheckLogDatabase(modMain::DatabasePath, [&waited] {
+            if (waited.elapsed() >= kDatabaseBusyWaitMs) return false;
+            // The window answers while another program holds the database.
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < kDatabaseBusyPauseMs) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(10);
+            }
+            return true;
+        });
+    if (!unusable) return true;
+    const QString line = modMain::LoadResText(unusable->busy ? kDatabaseBusyText : kDatabaseUnusableText,
+                                              modMain::DatabasePath, unusable->cause);
+    m_host.device->AddLog(line);
+    m_host.addInfo(line, kRed);
+    m_notStored.add(line, kRed);
+    return false;
+}
+
 bool DownloadControl::ImportAll() {
     m_notStored = NotStored();
+    // A database that cannot take the logs is named once, not each log's failure taken for damage in
+    // the memory: no kind is imported, and the logs stay in the instrument.
+    if (!DatabaseTakesLogs()) return false;
     // Every kind is imported even after one failed: what could be read is stored.
     bool ok = ImportIntervalTrends();
     ok = ImportSnapShots() && ok;

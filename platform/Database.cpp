@@ -14,7 +14,6 @@ namespace platform {
 namespace {
 
 // The data location may be a shared folder: wait a while for another writer instead of failing.
-constexpr int kBusyTimeoutMs = 5000;
 // A database file that is a link is refused, not opened through: its rollback journal would be made
 // beside the link's target, outside the data location.
 constexpr int kNoFollow = SQLITE_OPEN_NOFOLLOW;
@@ -42,12 +41,31 @@ std::unique_ptr<SQLite::Database> prepared(std::unique_ptr<SQLite::Database> db)
     return db;
 }
 
+DatabaseError::Cause causeOf(int sqliteCode) {
+    switch (sqliteCode & 0xFF) {  // the primary code of an extended one
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return DatabaseError::Cause::Busy;
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_NOTADB:
+            return DatabaseError::Cause::Storage;
+        default:
+            return DatabaseError::Cause::Statement;
+    }
+}
+
 template <typename Fn>
 auto guarded(Fn&& fn) -> decltype(fn()) {
     try {
         return fn();
     } catch (const SQLite::Exception& e) {
-        throw DatabaseError(e.what());
+        throw DatabaseError(e.what(), causeOf(e.getErrorCode()));
     }
 }
 
@@ -193,13 +211,13 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
-Database Database::open(const QString& path) {
+Database Database::open(const QString& path, int busyTimeoutMs) {
     // Without the create flag SQLite fails on a missing file instead of making an empty one.
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        throw DatabaseError("database file not found: " + path.toStdString());
+        throw DatabaseError("database file not found: " + path.toStdString(), DatabaseError::Cause::Storage);
     return guarded([&] {
         auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | kNoFollow,
-                                                     kBusyTimeoutMs);
+                                                     busyTimeoutMs);
         return Database(prepared(std::move(db)));
     });
 }
@@ -263,6 +281,10 @@ SeqNumbers Database::seqNumbers(const char* table) {
 
 SeqNumber Database::nextSeqNo(const char* table) {
     return seqNumbers(table).next();
+}
+
+qint64 Database::totalChanges() const {
+    return m_db->getTotalChanges();
 }
 
 bool Database::tableExists(const QString& name) {

@@ -25,7 +25,20 @@ namespace platform {
 
 class DatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // How the database failed, where the engine says: the statement refused (the default: a check, a
+    // trigger or the SQL itself said no), or the database itself could not go on.
+    enum class Cause { Statement, Busy, Storage };
+    explicit DatabaseError(const std::string& what, Cause cause = Cause::Statement)
+        : std::runtime_error(what), m_cause(cause) {}
+    // Another connection holds the lock the statement needed.
+    bool busy() const { return m_cause == Cause::Busy; }
+    // The database itself failed, whatever the statement: held by another connection, its file gone,
+    // unreadable, damaged or read-only, its disk full or failing. No statement after it can be trusted
+    // to go through, and an open transaction may have been rolled back by the engine.
+    bool ofTheDatabase() const { return m_cause != Cause::Statement; }
+
+private:
+    Cause m_cause = Cause::Statement;
 };
 
 // A table's largest SeqNo is the largest number there is: no row can be numbered after it.
@@ -132,8 +145,10 @@ private:
 
 class Database {
 public:
+    // How long a statement waits for a lock another connection holds, unless told otherwise.
+    static constexpr int kBusyTimeoutMs = 5000;
     // Opens an existing database; throws DatabaseError when the file is missing or unusable.
-    static Database open(const QString& path);
+    static Database open(const QString& path, int busyTimeoutMs = kBusyTimeoutMs);
     // Creates a new database file (or opens an existing one) for the schema routine.
     static Database create(const QString& path);
 
@@ -152,6 +167,8 @@ public:
     SeqNumbers seqNumbers(const char* table);
     SeqNumber nextSeqNo(const char* table);
     bool tableExists(const QString& name);
+    // The rows this connection has inserted, changed or deleted since it opened.
+    qint64 totalChanges() const;
 
 private:
     explicit Database(std::unique_ptr<SQLite::Database> db);

@@ -66,6 +66,10 @@ int FileHandle::openExisting(const QString& path) {
     return open(path, O_RDWR | O_NOFOLLOW);
 }
 
+int FileHandle::openNew(const QString& path) {
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+}
+
 int FileHandle::openToSync(const QString& path) {
     return open(path, O_RDONLY);
 }
@@ -90,7 +94,7 @@ int FileHandle::writeAt(qint64 offset, const char* data, qint64 size) {
 }
 
 int FileHandle::sync() {
-    return ::fsync(m_fd) == 0 ? 0 : errno;
+    return syncDescriptor(m_fd);
 }
 
 int FileHandle::close() {
@@ -105,6 +109,10 @@ int syncToDisk(const QString& path) {
     if (const int error = handle.openToSync(path)) return error;
     if (const int error = handle.sync()) return error;
     return handle.close();
+}
+
+int syncDescriptor(int fd) {
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 QString errnoText(int error) {

@@ -24,6 +24,9 @@ public:
     int createNew(const QString& path);
     // An existing file for reading and writing, never through a link (ELOOP).
     int openExisting(const QString& path);
+    // The file for writing, empty: made when missing, an old one cut to nothing; never through a
+    // symbolic link (ELOOP).
+    int openNew(const QString& path);
     // A file or folder, read-only: enough to sync it.
     int openToSync(const QString& path);
     bool isOpen() const { return m_fd >= 0; }
@@ -46,6 +49,9 @@ private:
 
 // Syncs the file or folder at path to the disk: 0, or the errno of the open or the sync.
 int syncToDisk(const QString& path);
+
+// Syncs an open descriptor someone else owns: 0, or the errno of the sync.
+int syncDescriptor(int fd);
 
 // The system's words for an errno.
 QString errnoText(int error);

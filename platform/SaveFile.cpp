@@ -6,7 +6,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <utility>
 
 #include "platform/FileHandle.h"
 
@@ -14,17 +13,10 @@ namespace platform {
 
 namespace {
 
-std::function<int(const QString&)>& folderSyncProbe() {
-    static std::function<int(const QString&)> probe;
-    return probe;
-}
-
 // The folder that holds the renamed file on the disk; a file system that cannot sync folders
 // (EINVAL) keeps it as well as it can.
 int syncFolderOf(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    int error = folderSyncProbe() ? folderSyncProbe()(folder) : 0;
-    if (error == 0) error = syncToDisk(folder);
+    const int error = syncToDisk(QFileInfo(path).absolutePath());
     return error == EINVAL ? 0 : error;
 }
 
@@ -42,9 +34,15 @@ bool writeWholeFile(const QString& path, const std::function<bool(QIODevice&)>& 
         file.cancelWriting();
         return fail();
     }
-    // commit() does not report a failed flush of the buffer: flush first, so a write that breaks
-    // off never replaces the old file with a truncated one.
-    if (!file.flush() || !file.commit()) return fail();
+    // commit() reports neither a failed flush of the buffer nor a failed sync of the new file: both
+    // first, so a write that breaks off, or bytes not surely on the disk, never replace the old file.
+    if (!file.flush()) return fail();
+    if (const int sync = syncDescriptor(int(file.handle()))) {
+        file.cancelWriting();
+        if (error) *error = errnoText(sync);
+        return false;
+    }
+    if (!file.commit()) return fail();
     // The rename is an entry of the folder: until the folder is synced a power cut may undo it.
     if (const int sync = syncFolderOf(path)) {
         if (error) *error = errnoText(sync);
@@ -56,10 +54,6 @@ bool writeWholeFile(const QString& path, const std::function<bool(QIODevice&)>& 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
     return writeWholeFile(
         path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, error);
-}
-
-void SetFolderSyncProbe(std::function<int(const QString& folder)> probe) {
-    folderSyncProbe() = std::move(probe);
 }
 
 void removeUnfinishedWrites(const QString& path) {

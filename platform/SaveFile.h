@@ -13,9 +13,10 @@ namespace platform {
 
 // A whole new file at path from write, on the disk when it returns: the new file is synced, renamed
 // over the old one, and the folder then synced, so a power cut afterwards cannot bring the old file
-// back. False (with the reason in error) when the file cannot be written or write returns false; the
-// old file is then as it was. False too when the folder's sync fails: the new file is in place, but
-// not yet surely on the disk. An exception from write passes on, and the old file stays too.
+// back. False (with the reason in error) when the file cannot be written, its sync fails or write
+// returns false; the old file is then as it was. False too when the folder's sync fails: the new file
+// is in place, but not yet surely on the disk. An exception from write passes on, and the old file
+// stays too.
 bool writeWholeFile(const QString& path, const std::function<bool(QIODevice&)>& write,
                     QString* error = nullptr);
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
@@ -23,10 +24,5 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
 // The new files a write of path that was killed before its rename left beside it (<name>.XXXXXX, six
 // letters or digits), removed. Only where no other writer of path can be running.
 void removeUnfinishedWrites(const QString& path);
-
-// Test seam: called with the folder of each whole file written just before the folder is synced, the
-// new file renamed into it; an errno it returns fails that sync as the sync would. Empty to sync
-// without it.
-void SetFolderSyncProbe(std::function<int(const QString& folder)> probe);
 
 }  // namespace platform

@@ -4,14 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/modMain.h"
+#include "platform/FileHandle.h"
+#include "platform/OutputFile.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/PrinterTarget.h"
 
@@ -22,6 +27,10 @@ namespace {
 // Texts of the PDF file target: its name in the list, the save dialog's title and filter.
 constexpr int kPdfTargetText = 7201;
 constexpr int kPdfFilterText = 7202;
+// A PDF that could not be written whole: ~1 the file, ~2 the cause.
+constexpr int kPdfNotWrittenText = 5932;
+// A PDF under its name whose folder could not be synced: ~1 the file, ~2 the cause.
+constexpr int kPdfNotSyncedText = 5933;
 
 // A PDF page keeps the margins of a usual office printer, a sixth of an inch on every side: a
 // report laid out on it fits any printer the file is printed on later, and its rules, which run
@@ -63,25 +72,13 @@ QPageLayout::Orientation toQt(int orientation) {
     return orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-// A document on a QPrinter. A PDF goes to a temporary file beside the chosen one and takes its name
-// only when the document is complete, so an aborted print leaves no file and keeps an older one.
+// A document on an installed printer.
 class PrinterDocument final : public PrintDocument {
 public:
-    PrinterDocument(const QString& deviceName, const QString& pdfFile, int orientation)
-        : m_printer(QPrinter::HighResolution), m_pdfFile(pdfFile) {
-        if (pdfFile.isEmpty()) {
-            m_printer.setPrinterName(deviceName);
-            if (!m_printer.isValid())
-                throw std::runtime_error("the printer " + deviceName.toStdString() + " cannot be opened");
-        } else {
-            m_partFile = pdfFile + QStringLiteral(".part");
-            m_printer.setOutputFormat(QPrinter::PdfFormat);
-            m_printer.setOutputFileName(m_partFile);
-            m_printer.setDocName(QFileInfo(pdfFile).completeBaseName());
-            m_printer.setPageMargins(
-                QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints),
-                QPageLayout::Point);
-        }
+    PrinterDocument(const QString& deviceName, int orientation) : m_printer(QPrinter::HighResolution) {
+        m_printer.setPrinterName(deviceName);
+        if (!m_printer.isValid())
+            throw std::runtime_error("the printer " + deviceName.toStdString() + " cannot be opened");
         // A printer that cannot take the orientation prints in its own.
         m_printer.setPageOrientation(toQt(orientation));
         m_target = std::make_unique<platform::PrinterTarget>(&m_printer);
@@ -93,43 +90,121 @@ public:
     platform::DrawTarget& Target() override { return *m_target; }
 
     void Finish() override {
+        m_done = true;
         m_target->endDoc();
         m_target.reset();
-        m_done = true;
-        if (m_pdfFile.isEmpty()) return;
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(m_partFile).toStdString(),
-                                QFile::encodeName(m_pdfFile).toStdString(), error);
-        if (error) {
-            QFile::remove(m_partFile);
-            throw std::runtime_error("the file " + m_pdfFile.toStdString() +
-                                     " cannot be written: " + error.message());
-        }
     }
 
     void Abort() override {
         m_done = true;
-        if (m_pdfFile.isEmpty()) m_printer.abort();
+        m_printer.abort();
         m_target.reset();
-        if (!m_partFile.isEmpty()) QFile::remove(m_partFile);
     }
 
 private:
     QPrinter m_printer;
+    std::unique_ptr<platform::PrinterTarget> m_target;
+    bool m_done = false;
+};
+
+// A PDF file goes to a temporary file beside the chosen one and takes its name only when the
+// document is whole on the disk (the painter ended, every write taken, the file ends as a PDF ends,
+// synced), so a failed print leaves no file under that name and keeps an older one. The PDF engine
+// reports none of its failed writes: it writes into a device that keeps the first failure's cause.
+class PdfDocument final : public PrintDocument {
+public:
+    PdfDocument(const QString& pdfFile, int orientation)
+        : m_pdfFile(pdfFile), m_partFile(pdfFile + QStringLiteral(".part")), m_writer(&m_file) {
+        if (const int error = m_file.create(m_partFile)) fail(error);
+        // The page a PDF printer gives, at its resolution.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        m_writer.setResolution(printer.resolution());
+        m_writer.setPageLayout(printer.pageLayout());
+        m_writer.setTitle(QFileInfo(pdfFile).completeBaseName());
+        m_writer.setPageMargins(
+            QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints),
+            QPageLayout::Point);
+        m_writer.setPageOrientation(toQt(orientation));
+        m_target = std::make_unique<platform::PrinterTarget>(&m_writer);
+    }
+    ~PdfDocument() override {
+        if (!m_done) Abort();
+    }
+
+    platform::DrawTarget& Target() override { return *m_target; }
+
+    void Finish() override {
+        m_done = true;
+        m_target->endDoc();
+        const bool ended = m_target->endedWhole();
+        m_target.reset();
+        if (m_file.failure()) discard(m_file.failure());
+        if (!ended || !endsAsAPdf()) discard(EIO);
+        if (const int error = m_file.sync()) discard(error);
+        if (const int error = m_file.closeFile()) discard(error);
+        std::error_code renamed;
+        std::filesystem::rename(QFile::encodeName(m_partFile).toStdString(),
+                                QFile::encodeName(m_pdfFile).toStdString(), renamed);
+        if (renamed) discard(renamed.value());
+        // Until its folder is synced a power cut may undo the rename.
+        const int folder = platform::syncToDisk(QFileInfo(m_pdfFile).absolutePath());
+        if (folder != 0 && folder != EINVAL)
+            throw NotSurelyOnDisk(
+                modMain::LoadResText(kPdfNotSyncedText, m_pdfFile, platform::errnoText(folder))
+                    .toStdString());
+    }
+
+    void Abort() override {
+        m_done = true;
+        m_target.reset();
+        m_file.closeFile();
+        QFile::remove(m_partFile);
+    }
+
+private:
+    [[noreturn]] void fail(int error) const {
+        throw std::runtime_error(
+            modMain::LoadResText(kPdfNotWrittenText, m_pdfFile, platform::errnoText(error)).toStdString());
+    }
+    [[noreturn]] void discard(int error) {
+        m_file.closeFile();
+        QFile::remove(m_partFile);
+        fail(error);
+    }
+
+    // Every byte the engine wrote is in the file, and its cross-reference table stands where the
+    // end of the file says: a PDF cut short, or with a write lost on the way, does not end so.
+    bool endsAsAPdf() const {
+        QFile part(m_partFile);
+        if (!part.open(QIODevice::ReadOnly) || part.size() != m_file.written()) return false;
+        const qint64 tailSize = std::min<qint64>(part.size(), 64);
+        if (!part.seek(part.size() - tailSize)) return false;
+        const QByteArray tail = part.read(tailSize).trimmed();
+        if (!tail.endsWith("%%EOF")) return false;
+        const qsizetype at = tail.lastIndexOf("startxref");
+        if (at < 0) return false;
+        bool number = false;
+        const qint64 xref = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&number);
+        return number && xref >= 0 && xref < part.size() && part.seek(xref) && part.read(4) == "xref";
+    }
+
     QString m_pdfFile;
     QString m_partFile;
+    platform::OutputFile m_file;
+    QPdfWriter m_writer;
     std::unique_ptr<platform::PrinterTarget> m_target;
     bool m_done = false;
 };
 
 std::unique_ptr<PrintDocument> openReal(const QString& deviceName, bool pdf, int orientation) {
-    if (!pdf) return std::make_unique<PrinterDocument>(deviceName, QString(), orientation);
+    if (!pdf) return std::make_unique<PrinterDocument>(deviceName, orientation);
     int filter = 1;
     // The dialogs add the filter's ".pdf" to a name typed without an extension.
     const QString file = platform::dialogs().saveFileName(
         PdfTargetName(), modMain::LoadResText(kPdfFilterText), QString(), &filter);
     if (file.isEmpty()) return nullptr;
-    return std::make_unique<PrinterDocument>(deviceName, QDir::cleanPath(file), orientation);
+    return std::make_unique<PdfDocument>(QDir::cleanPath(file), orientation);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace platform {
 class DrawTarget;
@@ -44,6 +45,13 @@ public:
     virtual platform::DrawTarget& Target() = 0;
     virtual void Finish() = 0;
     virtual void Abort() = 0;
+};
+
+// Thrown by Finish when the document is whole under its name but the disk may not keep it yet (its
+// folder could not be synced): what() tells the file and the cause.
+class NotSurelyOnDisk : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Opens a document on the current printer in that orientation (a printer that cannot take it keeps

@@ -61,6 +61,10 @@ frmPrint::Outcome frmPrint::GoPrinter() {
         if (logKind && m_dataType != records::kTypeSensorHistory) HidePrintGraph(vokPrint);
         if (isGraphPrint()) LoadPrintGraph();
         outcome = cmdPrint_Click();
+    } catch (const Printers::NotSurelyOnDisk& e) {
+        outcome = Outcome::Printed;
+        platform::dialogs().msgBox(QString::fromStdString(e.what()), platform::vbExclamation,
+                                   modMain::LoadResText(kPrintTitleText));
     } catch (const std::exception& e) {
         reportFailure(QString::fromStdString(e.what()));
     } catch (...) {

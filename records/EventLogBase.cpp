@@ -281,4 +281,8 @@ void EventLogBase::ReLoad() {
     }
 }
 
+UnstoredLog EventLogBase::AsUnstored(UnstoredWhy why, qint64 place) const {
+    return UnstoredLog::Of(Kind().types, m_header, why, place);
+}
+
 }  // namespace records

@@ -15,6 +15,7 @@
 #include "platform/SeqNumber.h"
 #include "records/Damage.h"
 #include "records/LogHeader.h"
+#include "records/UnstoredLogs.h"
 
 class clsInstrument;
 
@@ -109,6 +110,8 @@ public:
 
     // The header and gas table as parsed or loaded.
     const LogHeader& Header() const { return m_header; }
+    // This log, listed as not stored for why, at its place in the image (-1: unknown).
+    UnstoredLog AsUnstored(UnstoredWhy why, qint64 place) const;
     // The database this log stores to and loads from.
     QString DatabaseFile() const { return m_databasePath; }
 

@@ -92,6 +92,19 @@ public:
     void setFailLine(const QString& text) { m_failLines.setText(text); }
     // The logs the walk found and did not store, in the order it met them.
     const UnstoredLogs& Unstored() const { return m_unstored; }
+    // A log the database could not take (a lookup of the walk or the store failed on it): listed as not
+    // stored for the database, never for its bytes. The first cause is kept for the import to name
+    // once, with the database.
+    void leaveUnstoredForDatabase(const T& log, const QString& cause) {
+        if (m_databaseFailure.isEmpty()) m_databaseFailure = cause;
+        // Its place by the key it is kept under here (a log's own key may have been cleared with it).
+        qint64 place = -1;
+        for (const auto& [key, held] : m_logs)
+            if (held.get() == &log) place = ImagePlace(key);
+        leaveUnstored(log.AsUnstored(UnstoredWhy::DatabaseFailed, place));
+    }
+    // What the database answered when it first failed this collection's logs; empty when it never did.
+    const QString& DatabaseFailure() const { return m_databaseFailure; }
     QString MessageString() const { return m_messageString; }
     void setMessageString(const QString& text) { m_messageString = text; }
 
@@ -123,13 +136,12 @@ protected:
     // log page is read by readLog into its log (the one under the page's key, made when absent), which
     // tells the log's date and what of the page is damaged. A log in which damage is named (what
     // readLog tells, a log that runs past its page, a date no calendar holds) is marked Error, so
-    // nothing of it is stored, and listed as unstored with its kind (kindOf) and place: a log stored
+    // nothing of it is stored, and listed as unstored with its kind and place: a log stored
     // with what a damaged read made of it would count as stored for good, so its rows come whole with
     // a later sound read, and the instrument keeps its memory meanwhile (FailLine names the damage).
     // The walk goes on with the next page.
     bool walkMarkedPages(const QString& fpath, qint32 regionStart, const DamagePlace& place,
-                         const std::function<LogPageRead(T& log, const QByteArray& page)>& readLog,
-                         const std::function<int(const T& log)>& kindOf) {
+                         const std::function<LogPageRead(T& log, const QByteArray& page)>& readLog) {
         return WalkEventPages(fpath, regionStart, [&](qint32 address, const QByteArray& page) {
             switch (ClassifyMarkedPage(page)) {
                 case MarkedPage::Blank:
@@ -151,7 +163,7 @@ protected:
             if (!damage) return;
             addDamage(place, address, damage);
             log->setError(true);
-            leaveUnstored(UnstoredLog::Of(kindOf(*log), log->Header(), UnstoredWhy::Damaged, address));
+            leaveUnstored(log->AsUnstored(UnstoredWhy::Damaged, address));
         });
     }
 
@@ -174,6 +186,7 @@ private:
     std::shared_ptr<clsInstrument> m_instruments;
     DamageLines m_failLines;
     UnstoredLogs m_unstored;
+    QString m_databaseFailure;
     QString m_messageString;
     QString m_selectedKey;
 };

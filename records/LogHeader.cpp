@@ -522,4 +522,11 @@ QString ImageKey(qint64 offset) {
     return QString::number(offset) + QStringLiteral(" L");
 }
 
+qint64 ImagePlace(const QString& key) {
+    if (!key.endsWith(QStringLiteral(" L"))) return -1;
+    bool ok = false;
+    const qint64 offset = key.chopped(2).toLongLong(&ok);
+    return ok && offset >= 0 ? offset : -1;
+}
+
 }  // namespace records

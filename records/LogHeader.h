@@ -248,5 +248,7 @@ QString LogNameStamp(platform::OleDate date);
 QString FolderOf(platform::OleDate date);
 // The key of a log in its collection: its image offset in decimal and " L".
 QString ImageKey(qint64 offset);
+// The image offset of a key ImageKey made; -1 for any other key.
+qint64 ImagePlace(const QString& key);
 
 }  // namespace records

@@ -20,6 +20,7 @@ enum class UnstoredWhy {
     Damaged,         // damaged bytes in it
     FileTaken,       // its trend file belongs to another stored log
     FileNotWritten,  // its trend file could not be made, written or synced (the import names why)
+    DatabaseFailed,  // the database could not take it (the import names the database and the cause)
 };
 
 struct UnstoredLog {

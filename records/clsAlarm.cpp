@@ -216,3 +216,7 @@ void clsAlarm::writeRawExport() const {
     if (file.write(out) != out.size())
         throw std::runtime_error("cannot write raw export " + path.toStdString());
 }
+
+records::UnstoredLog clsAlarm::AsUnstored(records::UnstoredWhy why, qint64 place) const {
+    return records::UnstoredLog::Of(records::kTypeAlarmTrend, m_header, why, place);
+}

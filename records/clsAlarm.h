@@ -14,6 +14,7 @@
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
+#include "records/UnstoredLogs.h"
 
 class clsInstrument;
 
@@ -49,6 +50,8 @@ public:
     QVariant GasListInfo(int gas, int field) const;
     void setGasListInfo(int gas, int field, const QVariant& value);
     const records::LogHeader& Header() const { return m_header; }
+    // This log, listed as not stored for why, at its place in the image (-1: unknown).
+    records::UnstoredLog AsUnstored(records::UnstoredWhy why, qint64 place) const;
 
     std::shared_ptr<clsInstrument> Instrument() const { return m_instrument; }
     void setInstrument(std::shared_ptr<clsInstrument> instrument) { m_instrument = std::move(instrument); }

@@ -9,6 +9,7 @@
 
 #include "core/modBinaryDump.h"
 #include "core/modTrendFile.h"
+#include "platform/Database.h"
 #include "platform/Trace.h"
 #include "records/LogStore.h"
 #include "records/LogType.h"
@@ -203,6 +204,13 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
             leaveDamaged(*log, address);
             return true;
         }
+        // Once the database failed a log, the logs after it are not stored either, and it is not asked
+        // again (another program holding it would cost each log its wait).
+        if (!DatabaseFailure().isEmpty()) {
+            log->setError(true);
+            leaveUnstoredForDatabase(*log, DatabaseFailure());
+            return false;
+        }
         if (log->TrendFileOfAnotherLog()) {
             addFailLine(QStringLiteral("Alarm Trend log %1 not stored: its trend file belongs to another log")
                             .arg(log->Header().Names));
@@ -224,6 +232,13 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         // taken away.
         dropUnread(*log, madeFile, address, records::UnstoredWhy::FileNotWritten);
         throw;
+    } catch (const platform::DatabaseError& e) {
+        // A lookup the database failed: no damage in the memory. The import names the database and the
+        // cause; the walk goes on to list the logs after it.
+        if (madeFile) records::TakeAwayTrendFile(log->TrendFilePath());
+        log->setError(true);
+        leaveUnstoredForDatabase(*log, QString::fromUtf8(e.what()));
+        return false;
     } catch (...) {
         dropUnread(*log, madeFile, address, records::UnstoredWhy::Damaged);
         throw;

@@ -11,6 +11,7 @@
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 
 using platform::Database;
 using platform::OleDate;
@@ -356,4 +357,9 @@ void clsHistory::ReLoad() {
             cell.GasName = records::TextOr(rows, i, gasColumn(g, "Name"), QString());
         }
     }
+}
+
+records::UnstoredLog clsHistory::AsUnstored(records::UnstoredWhy why, qint64 place) const {
+    return records::UnstoredLog::Of(m_header.Sampling ? records::kTypeBump : records::kTypeHistory, m_header,
+                                    why, place);
 }

@@ -68,17 +68,14 @@ bool clsHistorys::ReadBinaryLog(const QString& fpath) {
     // A page is one dated row: stored with a part of it, the rest could never follow (a row of a date
     // already stored is not added again). So a damaged page stores nothing and its whole row comes
     // with a later sound read.
-    return walkMarkedPages(
-        fpath, modBinaryDump::kHistoryStart, records::kHistoryPage,
-        [](clsHistory& log, const QByteArray& page) {
-            int pos = 0;
-            log.SetHeader(page, pos);
-            const records::HeaderDamage header =
-                records::HeaderGasDamage(page, 0, records::HeaderKind::History);
-            const char* damage = header ? header.what : readEntryList(log, page, pos + kGapAfterHeader);
-            return records::LogPageRead(log.Header().Dates, damage);
-        },
-        [](const clsHistory& log) {
-            return int(log.Header().Sampling ? records::kTypeBump : records::kTypeHistory);
-        });
+    return walkMarkedPages(fpath, modBinaryDump::kHistoryStart, records::kHistoryPage,
+                           [](clsHistory& log, const QByteArray& page) {
+                               int pos = 0;
+                               log.SetHeader(page, pos);
+                               const records::HeaderDamage header =
+                                   records::HeaderGasDamage(page, 0, records::HeaderKind::History);
+                               const char* damage =
+                                   header ? header.what : readEntryList(log, page, pos + kGapAfterHeader);
+                               return records::LogPageRead(log.Header().Dates, damage);
+                           });
 }

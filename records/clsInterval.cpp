@@ -17,6 +17,7 @@
 #include "platform/VbFormat.h"
 #include "records/IntervalUnits.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 
 using platform::OleDate;
@@ -573,4 +574,8 @@ void clsInterval::writeRawExport() const {
     }
     if (file.write(out) != out.size())
         throw std::runtime_error("cannot write raw export " + path.toStdString());
+}
+
+records::UnstoredLog clsInterval::AsUnstored(records::UnstoredWhy why, qint64 place) const {
+    return records::UnstoredLog::Of(logType(), m_header, why, place);
 }

@@ -15,6 +15,7 @@
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
+#include "records/UnstoredLogs.h"
 
 class clsInstrument;
 namespace modBinaryDump {
@@ -88,6 +89,8 @@ public:
     QVariant GasListInfo(int gas, int field) const;
     void setGasListInfo(int gas, int field, const QVariant& value);
     const records::LogHeader& Header() const { return m_header; }
+    // This log, listed as not stored for why, at its place in the image (-1: unknown).
+    records::UnstoredLog AsUnstored(records::UnstoredWhy why, qint64 place) const;
     bool TrailerValueFound() const { return m_trailerValueFound; }
 
     std::shared_ptr<clsInstrument> Instrument() const { return m_instrument; }

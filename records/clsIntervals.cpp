@@ -13,6 +13,7 @@
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
 #include "core/modTrendFile.h"
+#include "platform/Database.h"
 #include "platform/Trace.h"
 #include "records/IntervalTrendSink.h"
 #include "records/IntervalUnits.h"
@@ -75,6 +76,17 @@ public:
                 m_logs.leaveUnstored(*m_log, records::UnstoredWhy::FileNotWritten, m_logAt);
             }
             throw;
+        } catch (const platform::DatabaseError& e) {
+            // A lookup the database failed (it is no damage in the memory): the log in hand is not
+            // stored for the database, nor the part of a file it made kept; the walk ends, as the
+            // database would fail the logs after it too.
+            qCWarning(lcCaught) << "interval trend walk ended by the database:" << e.what();
+            m_sink.fail(m_log.get());
+            if (m_log && !m_log->Error()) {
+                m_log->setError(true);
+                m_logs.leaveUnstoredForDatabase(*m_log, QString::fromUtf8(e.what()));
+            }
+            return false;
         } catch (const std::exception& e) {
             qCWarning(lcCaught) << "interval trend walk ended:" << e.what();
             // A header that cannot be read whole cannot name its log truly: that log is never stored,
@@ -646,8 +658,15 @@ void clsIntervals::refuseLog(clsInterval& log) {
 
 bool clsIntervals::keepDamagedLog(clsInterval& log, qint64 place) {
     log.setError(true);
-    // A log a sound read stored before stays stored: it is no log left unstored.
-    if (!log.CheckDuplicate(*m_database)) leaveUnstored(log, records::UnstoredWhy::Damaged, place);
+    // A log a sound read stored before stays stored: it is no log left unstored. Where the database
+    // cannot tell, the log is listed for its damage, which is there whatever the database holds.
+    bool storedBefore = false;
+    try {
+        storedBefore = log.CheckDuplicate(*m_database);
+    } catch (const platform::DatabaseError& e) {
+        qCWarning(lcCaught) << "a damaged interval trend log not looked up:" << e.what();
+    }
+    if (!storedBefore) leaveUnstored(log, records::UnstoredWhy::Damaged, place);
     return !trendFileShared(log);
 }
 

@@ -9,6 +9,7 @@
 #include "core/modMain.h"
 #include "platform/Database.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 
 using platform::OleDate;
 using platform::SqlDate;
@@ -217,4 +218,10 @@ void clsPowerEvent::ReLoad() {
         r.Twa = SingleOr(rs, 0, n + QStringLiteral("Twa"), noData);
         r.Ratio = SingleOr(rs, 0, n + QStringLiteral("Ratio"), noData);
     }
+}
+
+records::UnstoredLog clsPowerEvent::AsUnstored(records::UnstoredWhy why, qint64 place) const {
+    records::LogHeader event;
+    event.Dates = Dates(DataCount() - 1);
+    return records::UnstoredLog::Of(records::kTypePowerEvents, event, why, place);
 }

@@ -14,6 +14,7 @@
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
+#include "records/UnstoredLogs.h"
 
 class clsInstrument;
 
@@ -82,6 +83,9 @@ public:
     bool SetData(const QByteArray& page);
 
     const records::LogHeader& Header() const { return m_header; }
+    // This event, listed as not stored for why, at its place in the image (-1: unknown): a power page holds
+    // no identity, only its date.
+    records::UnstoredLog AsUnstored(records::UnstoredWhy why, qint64 place) const;
     QString DatabaseFile() const { return m_databasePath; }
 
 private:

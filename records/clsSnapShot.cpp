@@ -13,6 +13,7 @@
 #include "platform/VbFormat.h"
 #include "records/Damage.h"
 #include "records/LogStore.h"
+#include "records/LogType.h"
 
 using platform::Database;
 using platform::OleDate;
@@ -244,4 +245,8 @@ void clsSnapShot::ReLoad() {
         block.Status[size_t(g)] = records::SingleOr(row, 0, gasColumn(g, "sts"), records::kNoData);
         if (!modGasCommon::StoredCode(block.Status[size_t(g)])) m_statesDamaged = true;
     }
+}
+
+records::UnstoredLog clsSnapShot::AsUnstored(records::UnstoredWhy why, qint64 place) const {
+    return records::UnstoredLog::Of(records::kTypeSnapShot, m_header, why, place);
 }

@@ -14,6 +14,7 @@
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
+#include "records/UnstoredLogs.h"
 
 class clsInstrument;
 
@@ -99,6 +100,8 @@ public:
     const char* GasDamage(const QByteArray& page, int pos) const;
 
     const records::LogHeader& Header() const { return m_header; }
+    // This log, listed as not stored for why, at its place in the image (-1: unknown).
+    records::UnstoredLog AsUnstored(records::UnstoredWhy why, qint64 place) const;
     QString DatabaseFile() const { return m_databasePath; }
 
 private:

@@ -9,8 +9,7 @@ bool clsTroubleEvents::ReadBinaryLog(const QString& fpath) {
     // A page met again (a second scan) keeps its log and appends its events once more.
     return walkMarkedPages(
         fpath, modBinaryDump::kTroubleEventStart, records::kTroubleEventPage,
-        [](records::EventLogBase& log, const QByteArray& page) { return records::ReadEventPage(log, page); },
-        [](const records::EventLogBase& log) { return log.Kind().types; });
+        [](records::EventLogBase& log, const QByteArray& page) { return records::ReadEventPage(log, page); });
 }
 
 void clsTroubleEvents::UpdateAll(const std::shared_ptr<clsInstrument>& instrument) {

@@ -48,13 +48,15 @@ void PainterTarget::setDevice(QPaintDevice* device, double twipsPerDeviceX, doub
     tppY_ = twipsPerDeviceY > 0 ? twipsPerDeviceY : 15;
 }
 
-void PainterTarget::endPainting() {
+bool PainterTarget::endPainting() {
+    bool ended = false;
     if (painter_) {
         flushLines();
-        painter_->end();
+        ended = painter_->isActive() && painter_->end();
         painter_.reset();
     }
     penSet_ = false;
+    return ended;
 }
 
 QPainter& PainterTarget::painter() {

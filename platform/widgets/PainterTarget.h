@@ -36,7 +36,8 @@ protected:
     }
     QPaintDevice* device() const { return device_; }
     // Ends the painter (the device's content is then complete); the next drawing call starts it again.
-    void endPainting();
+    // False when the painter had not begun, or its end failed.
+    bool endPainting();
     // The painter, started on the device when needed.
     QPainter& painter();
     bool painting() const { return painter_ != nullptr; }

@@ -52,7 +52,7 @@ void PrinterTarget::endDoc() {
     if (ended_) return;
     // An empty document still gets its one blank page, as a printer ends a job.
     painter();
-    endPainting();
+    endedWhole_ = endPainting();
     ended_ = true;
 }
 

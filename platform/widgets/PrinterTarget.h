@@ -26,6 +26,8 @@ public:
     void endDoc() override;
     // True once something was drawn or a page was started.
     bool started() const { return started_; }
+    // True once endDoc() ended a document the painter had begun, and the painter's end succeeded.
+    bool endedWhole() const { return endedWhole_; }
 
 protected:
     // Paper cannot be cleared: a new page is the way to a blank sheet.
@@ -36,6 +38,7 @@ private:
     QPagedPaintDevice* paged_;
     bool started_ = false;
     bool ended_ = false;
+    bool endedWhole_ = false;
 };
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 #include "core/modMainDatabase.h"
 #include "platform/Database.h"
+#include "platform/UiLanguage.h"
 
 using platform::Database;
 using platform::DatabaseError;
@@ -281,4 +284,85 @@ TEST_F(CreateLogDatabaseTest, AMissingFolderFailsAndLeavesNothing) {
 TEST_F(CreateLogDatabaseTest, OpeningAMissingPathNeverCreatesAFile) {
     EXPECT_THROW(Database::open(path()), DatabaseError);
     EXPECT_FALSE(QFileInfo::exists(path()));
+}
+
+// A database the import cannot use is told by its cause, whatever it is instead of ours: each case
+// into one folder, then the sound database made there and taken.
+TEST_F(CreateLogDatabaseTest, ADatabaseThatCannotTakeTheLogsIsToldByItsCause) {
+    platform::setUiLanguage(platform::UiLanguage::English);
+    const auto write = [&](const QByteArray& bytes) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto sqlite = [&](const QStringList& statements) {
+        Database db = Database::create(path());
+        for (const QString& sql : statements) db.execute(sql);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString cause;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [] {}, "No such file or directory"},
+        {"zeroed", [&] { write(QByteArray(8192, '\0')); }, "file is not a database"},
+        {"a text file", [&] { write("Station,Name\r\n1,North\r\n"); }, "file is not a database"},
+        {"empty", [&] { write({}); }, "it holds no table Log_head, so it is not a database of this program"},
+        {"another program's", [&] { sqlite({"CREATE TABLE Contacts (Id INTEGER, Name TEXT)"}); },
+         "it holds no table Log_head, so it is not a database of this program"},
+        {"another layout",
+         [&] {
+             modMain::CreateLogDatabase(path());
+             Database db = Database::open(path());
+             db.execute("ALTER TABLE Power_Event DROP COLUMN Power_Type");
+         },
+         "its table Power_Event has no column Power_Type, so it is not a database of this program"},
+        {"cut short",
+         [&] {
+             modMain::CreateLogDatabase(path());
+             const QByteArray whole = readAll(path());
+             write(whole.left(whole.size() / 2));
+         },
+         "database disk image is malformed"},
+        {"a folder", [&] { QDir().mkpath(path()); }, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        int tries = 0;
+        const auto unusable = modMain::CheckLogDatabase(path(), [&] { return ++tries < 3; });
+        ASSERT_TRUE(unusable.has_value());
+        EXPECT_EQ(unusable->cause.toStdString(), c.cause.toStdString());
+        EXPECT_FALSE(unusable->busy);
+        EXPECT_EQ(tries, 0) << "only a busy database is waited for";
+        QDir(path()).removeRecursively();
+        QFile::remove(path());
+        modMain::CreateLogDatabase(path());
+        EXPECT_FALSE(modMain::CheckLogDatabase(path(), {}).has_value());
+        QFile::remove(path());
+    }
+    platform::setUiLanguage(platform::UiLanguage::System);
+}
+
+// Another connection holding a write: waited for while the caller says so, between tries; taken once
+// it lets go, told as busy when it does not.
+TEST_F(CreateLogDatabaseTest, ADatabaseAnotherConnectionWritesIsWaitedForThenToldBusy) {
+    modMain::CreateLogDatabase(path());
+    std::optional<Database> other(Database::open(path()));
+    other->execute("BEGIN IMMEDIATE");
+    int tries = 0;
+    auto unusable = modMain::CheckLogDatabase(path(), [&] { return ++tries < 3; });
+    ASSERT_TRUE(unusable.has_value());
+    EXPECT_TRUE(unusable->busy);
+    EXPECT_EQ(unusable->cause, "database is locked");
+    EXPECT_EQ(tries, 3);
+
+    tries = 0;
+    unusable = modMain::CheckLogDatabase(path(), [&] {
+        if (++tries == 2) other.reset();  // its transaction rolled back with it
+        return true;
+    });
+    EXPECT_FALSE(unusable.has_value());
+    EXPECT_EQ(tries, 2);
 }

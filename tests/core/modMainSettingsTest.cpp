@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -22,6 +23,7 @@
 #include "platform/OleDate.h"
 #include "platform/SaveFile.h"
 #include "platform/UiLanguage.h"
+#include "tests/support/FsyncProbe.h"
 
 #ifndef ZD_TEST_DATA
 #define ZD_TEST_DATA "tests/core/data"
@@ -578,6 +580,58 @@ TEST_F(SettingsFile, AValueItCannotTakeKeepsItsSettingAndTheReaderGoesOn) {
     EXPECT_TRUE(SettingsLinesNotTaken.isEmpty()) << "a later read starts a new list";
 }
 
+// A protocol value out of its sense (no time to wait for a reply, no attempt to connect, a time-out
+// its ticks cannot count) is taken as the default, and said once with the line; the values within
+// their sense at both ends are taken as read.
+TEST_F(SettingsFile, AProtocolValueOutOfItsSenseTakesItsDefaultAndIsSaid) {
+    struct Case {
+        const char* line;
+        qint16 timeout;
+        qint16 retry;
+        const char* said;  // the note, empty when none
+    };
+    const Case cases[] = {
+        {"Retry\t-1", 7, 3,
+         "ZD4410.ini line 2 (Retry): the value -1 makes no sense for this setting; its default 3 is taken "
+         "instead."},
+        {"Retry\t0", 7, 3,
+         "ZD4410.ini line 2 (Retry): the value 0 makes no sense for this setting; its default 3 is taken "
+         "instead."},
+        {"Retry\t1", 7, 1, ""},
+        {"Retry\t32767", 7, 32767, ""},
+        {"Timeout\t-5", 3, 9,
+         "ZD4410.ini line 2 (Timeout): the value -5 makes no sense for this setting; its default 3 is taken "
+         "instead."},
+        {"Timeout\t0", 3, 9,
+         "ZD4410.ini line 2 (Timeout): the value 0 makes no sense for this setting; its default 3 is taken "
+         "instead."},
+        {"Timeout\t1", 1, 9, ""},
+        {"Timeout\t3276", 3276, 9, ""},
+        {"Timeout\t3277", 3, 9,
+         "ZD4410.ini line 2 (Timeout): the value 3277 makes no sense for this setting; its default 3 is "
+         "taken instead."},
+        {"Timeout\tx", 3, 9, ""},  // not a number: the key's own value for it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        startUpDefaults();
+        writeFile({"Retry\t9", QString::fromUtf8(c.line), "Font\t'X'\t12"});
+        CommTimeout = 7;
+        LoadSettings();
+        EXPECT_EQ(CommTimeout, c.timeout);
+        EXPECT_EQ(CommRetry, c.retry);
+        EXPECT_EQ(DisplayFont.Size, 12.0f) << "the reader goes on";
+        EXPECT_EQ(SettingsLinesNotTaken, (*c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{}));
+    }
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    writeFile({"Retry\t-1"});
+    LoadSettings();
+    platform::setUiLanguage(platform::UiLanguage::English);
+    EXPECT_EQ(SettingsLinesNotTaken,
+              QStringList{QStringLiteral(
+                  "ZD4410.ini の 1 行目 (Retry): 値 -1 はこの設定には使えないため、既定値 3 を使います。")});
+}
+
 // A damaged line no longer costs the settings after it: the data location and every other value
 // the file held are read and written back as they were; only the refused value takes its default.
 TEST_F(SettingsFile, ADamagedLineKeepsTheDataLocationAndEveryReadableValue) {
@@ -768,29 +822,62 @@ TEST_F(SettingsFile, SaveBrokenOffPartWayLeavesTheOldFileIntact) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ZD4410.ini")});
 }
 
-// The new file renamed over the old, then its folder synced: a power cut after the save cannot bring
-// the old settings back. A folder sync that fails is told as a failed save; the new file is in place.
-TEST_F(SettingsFile, SaveSyncsTheFolderOnceTheNewFileIsInPlace) {
+// The new file synced, renamed over the old, then its folder synced: a power cut after the save
+// cannot bring the old settings back, nor leave an empty file. A sync of the new file that fails
+// leaves the old settings in place; a folder sync that fails comes after the rename, the new file in
+// place; either is told as a failed save.
+TEST_F(SettingsFile, SaveSyncsTheNewFileAndThenItsFolder) {
     SaveSettings();
-    ExecuteCount = 41;
-    QStringList synced;
-    platform::SetFolderSyncProbe([&](const QString& folder) {
-        synced << folder;
-        EXPECT_TRUE(readAll(path()).contains("Execute Count\t42\r\n"));
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    struct Case {
+        const char* name;
+        int fileError;
+        int folderError;
+        bool saved;
+        const char* count;  // "Execute Count" in the file after the save
+    };
+    const Case cases[] = {
+        {"both synced", 0, 0, true, "42"},
+        {"the new file's sync fails", EIO, 0, false, "41"},
+        {"the folder's sync fails", 0, EIO, false, "42"},
+        {"a file system that cannot sync folders", 0, EINVAL, true, "42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecuteCount = 40;
+        SaveSettings();  // writes one more than it holds
+        ExecuteCount = 41;
+        QStringList synced;
+        bool saved = true;
+        {
+            const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
+                if (call.folder && call.path == folder) {
+                    EXPECT_TRUE(readAll(path()).contains("Execute Count\t42\r\n"));
+                    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                              QStringList{QStringLiteral("ZD4410.ini")});
+                    synced << QStringLiteral("folder");
+                    return c.folderError;
+                }
+                if (!call.folder && call.path.startsWith(folder + QLatin1Char('/'))) {
+                    EXPECT_TRUE(call.contents().contains("Execute Count\t42\r\n"));
+                    EXPECT_TRUE(readAll(path()).contains("Execute Count\t41\r\n"));
+                    synced << QStringLiteral("file");
+                    return c.fileError;
+                }
+                return 0;
+            });
+            try {
+                SaveSettings();
+            } catch (const SettingsSaveError&) {
+                saved = false;
+            }
+        }
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(synced, (c.fileError ? QStringList{QStringLiteral("file")}
+                                       : QStringList{QStringLiteral("file"), QStringLiteral("folder")}));
+        EXPECT_TRUE(readAll(path()).contains(QByteArray("Execute Count\t") + c.count + "\r\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ZD4410.ini")});
-        return 0;
-    });
-    SaveSettings();
-    EXPECT_EQ(synced, QStringList{QDir(dir.path()).absolutePath()});
-
-    platform::SetFolderSyncProbe([](const QString&) { return EIO; });
-    ExecuteCount = 50;
-    EXPECT_THROW(SaveSettings(), SettingsSaveError);
-    EXPECT_TRUE(readAll(path()).contains("Execute Count\t51\r\n"));
-    // A file system that cannot sync folders keeps them as well as it can: no failure.
-    platform::SetFolderSyncProbe([](const QString&) { return EINVAL; });
-    EXPECT_NO_THROW(SaveSettings());
-    platform::SetFolderSyncProbe({});
+    }
 }
 
 TEST_F(SettingsFile, SaveIntoMissingFolderFails) {

@@ -18,6 +18,7 @@
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FsyncProbe.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ protected:
     void TearDown() override {
         tf::SetSyncProbe({});
         platform::SetCommitProbe({});
-        platform::SetFolderSyncProbe({});
+        testsupport::fsyncProbe() = {};
         ProgramRunFixture::TearDown();
     }
 
@@ -245,12 +246,13 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
             events << QStringLiteral("erase");
             EXPECT_EQ(QFileInfo(modMain::DatabasePath + QStringLiteral("-journal")).size(), 0);
         });
-        platform::SetFolderSyncProbe([&](const QString& folder) {
+        // The folder syncs that reach the system.
+        testsupport::FsyncProbe folderSyncs([&](const testsupport::FsyncCall& call) {
             // Renamed into place: the settings file there, no new file left beside it.
-            const QDir at(folder);
-            if (at.exists(QStringLiteral("ZD4410.ini")) &&
+            const QDir at(call.path);
+            if (call.folder && at.exists(QStringLiteral("ZD4410.ini")) &&
                 at.entryList({QStringLiteral("ZD4410.ini.*")}, QDir::Files).isEmpty())
-                events << QStringLiteral("settings in place, sync ") + folder;
+                events << QStringLiteral("settings in place, sync ") + call.path;
             return 0;
         });
         sim.setImage(image);
@@ -268,12 +270,12 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
         }
         tf::SetSyncProbe({});
         platform::SetCommitProbe({});
-        platform::SetFolderSyncProbe({});
+        testsupport::fsyncProbe() = {};
         sim.setBeforeAnswer({});
         EXPECT_EQ(sim.eraseCount(), erased + 1);
         ASSERT_EQ(events.count(QStringLiteral("erase")), 1);
-        const QString settingsSynced =
-            QStringLiteral("settings in place, sync ") + QDir(modMain::ProgramFolder).absolutePath();
+        const QString settingsSynced = QStringLiteral("settings in place, sync ") +
+                                       QFileInfo(modMain::ProgramFolder).canonicalFilePath();
         if (automatic) {
             ASSERT_FALSE(events.isEmpty());
             EXPECT_EQ(events.last(), settingsSynced);

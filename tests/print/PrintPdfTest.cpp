@@ -5,14 +5,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 #include "core/clsInstrument.h"
 #include "core/modGasCommon.h"
@@ -35,6 +42,8 @@
 #include "records/clsTroubleEvents.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/FsyncProbe.h"
 #include "tests/support/ProcessWait.h"
 
 namespace {
@@ -739,6 +748,200 @@ TEST_F(PrintPdfTest, AFailureLeavesNoFileAndKeepsAnOlderOne) {
     ASSERT_EQ(dialogs.prompts.size(), 1);
     EXPECT_TRUE(dialogs.prompts[0].startsWith("The print was stopped"));
     EXPECT_EQ(Printers::CurrentDeviceName(), "PDF file");
+}
+
+// A folder a file system of its own, mounted for the scope (mounting takes root): small, and
+// read-only when asked.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, const QString& size) : m_folder(folder) {
+        QDir().mkpath(folder);
+        m_mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted && QProcess::execute("umount", {m_folder}) != 0)
+            QProcess::execute("umount", {"-l", m_folder});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+    bool remount(const QString& options) const {
+        return QProcess::execute("mount", {"-o", "remount," + options, m_folder}) == 0;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The PDF engine says nothing of the writes it could not make: a print to a full disk, a disk that
+// fills part way, a file-size limit or a folder that cannot be written is told with the file and the
+// cause the system gave, leaves no file under the chosen name and keeps an older one. Then, the disk
+// sound again, the same print into the same folder makes the whole document.
+TEST_F(PrintPdfTest, APdfNotWrittenWholeIsToldWithItsCauseAndTakesNoName) {
+    clsInterval log;
+    loadFirst(log, records::kTypeInterval);
+    fillIntervalTable(log);
+    form.setDataType(records::kTypeInterval);
+    form.setPrintType(0);
+    form.setIntervalData(&log);
+    form.setBrowseGrid(&grid);
+    const bool root = ::geteuid() == 0;
+
+    struct Case {
+        const char* name;
+        int cause;
+    };
+    std::vector<Case> cases = {{"file-size limit", EFBIG}};
+    if (root) {
+        cases.push_back({"full disk", ENOSPC});
+        cases.push_back({"disk that fills part way", ENOSPC});
+        cases.push_back({"read-only mount", EROFS});
+    } else {
+        cases.push_back({"folder without write permission", EACCES});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            s_dir->filePath(QString("disk-%1").arg(c.cause) + (c.name[0] == 'd' ? "b" : ""));
+        std::optional<SmallDisk> disk;
+        if (c.cause != EFBIG && c.cause != EACCES) {
+            disk.emplace(folder, "64k");
+            ASSERT_TRUE(disk->mounted());
+        }
+        QDir().mkpath(folder);
+        const QString file = folder + "/r.pdf";
+        writeFile(file, "older print");
+        // Full: nothing more fits. Nearly full: 12 KiB left, far less than the document.
+        if (QString(c.name) == "full disk") {
+            QFile filler(folder + "/filler");
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
+            }
+        } else if (QString(c.name) == "disk that fills part way") {
+            writeFile(folder + "/filler", QByteArray(48 * 1024, 'f'));
+        }
+        if (c.cause == EROFS) ASSERT_TRUE(disk->remount("ro"));
+        if (c.cause == EACCES) QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+        dialogs.prompts.clear();
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.cause == EFBIG) limit.emplace(16 * 1024);
+            EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Failed);
+        }
+        ASSERT_EQ(dialogs.prompts.size(), 1);
+        EXPECT_EQ(dialogs.prompts[0],
+                  "The print was stopped and nothing was printed.\r\nThe file " + file +
+                      " could not be written: " + QString::fromLocal8Bit(std::strerror(c.cause)) +
+                      ". No file was left under that name; an older file of that name is kept.");
+        EXPECT_EQ(readBytes(file), "older print");
+        EXPECT_FALSE(QFile::exists(file + ".part"));
+
+        // Sound again: the whole document under its name.
+        if (c.cause == EROFS) ASSERT_TRUE(disk->remount("rw"));
+        if (disk) ASSERT_TRUE(disk->remount("size=64m"));
+        QFile::remove(folder + "/filler");
+        if (c.cause == EACCES)
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        dialogs.prompts.clear();
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+        EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Printed);
+        EXPECT_TRUE(dialogs.prompts.isEmpty());
+        EXPECT_TRUE(readBytes(file).trimmed().endsWith("%%EOF"));
+        const PrintedPdf pdf = readPdf(file);
+        ASSERT_GE(pdf.pages.size(), 2);
+        EXPECT_TRUE(squeezed(pdf.pages[0]).startsWith("ZD-4410 Data Logger (Interval Trend)"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"r.pdf"});
+    }
+}
+
+// The document is on the disk before it takes its name: a failed sync of it is a failed print that
+// keeps the older file; a failed sync of its folder after the rename leaves the whole document under
+// its name and says the disk may not keep it yet.
+TEST_F(PrintPdfTest, APdfIsSyncedBeforeItsNameAndItsFolderAfter) {
+    form.setDataType(records::kTypeAlarmEvents);
+    form.setSeqNo(seqNoOf(records::kTypeAlarmEvents));
+    const QString folder = QFileInfo(s_dir->path()).canonicalFilePath() + "/synced";
+    QDir().mkpath(folder);
+    const QString file = folder + "/r.pdf";
+    for (const bool failFile : {true, false}) {
+        SCOPED_TRACE(failFile ? "the document's sync fails" : "its folder's sync fails");
+        writeFile(file, "older print");
+        QStringList synced;
+        dialogs.prompts.clear();
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+        {
+            const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
+                if (call.path == file + ".part") {
+                    EXPECT_TRUE(call.contents().trimmed().endsWith("%%EOF"));
+                    synced << "document";
+                    return failFile ? EIO : 0;
+                }
+                if (call.folder && call.path == folder) {
+                    EXPECT_TRUE(readBytes(file).trimmed().endsWith("%%EOF"));
+                    synced << "folder";
+                    return EIO;
+                }
+                return 0;
+            });
+            EXPECT_EQ(form.GoPrinter(), failFile ? frmPrint::Outcome::Failed : frmPrint::Outcome::Printed);
+        }
+        const QString cause = QString::fromLocal8Bit(std::strerror(EIO));
+        ASSERT_EQ(dialogs.prompts.size(), 1);
+        if (failFile) {
+            EXPECT_EQ(synced, QStringList{"document"});
+            EXPECT_EQ(dialogs.prompts[0],
+                      "The print was stopped and nothing was printed.\r\nThe file " + file +
+                          " could not be written: " + cause +
+                          ". No file was left under that name; an older file of that name is kept.");
+            EXPECT_EQ(readBytes(file), "older print");
+        } else {
+            EXPECT_EQ(synced, (QStringList{"document", "folder"}));
+            EXPECT_EQ(dialogs.prompts[0],
+                      "The file " + file + " was written, but its folder could not be synced to the disk: " +
+                          cause + ". A power cut now may lose the file.");
+            EXPECT_TRUE(readBytes(file).trimmed().endsWith("%%EOF"));
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"r.pdf"});
+    }
+}
+
+// The cause in the Japanese table's words too.
+TEST_F(PrintPdfTest, APdfNotWrittenWholeIsToldInJapanese) {
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    form.setDataType(records::kTypeAlarmEvents);
+    form.setSeqNo(seqNoOf(records::kTypeAlarmEvents));
+    const QString file = s_dir->filePath("limited.pdf");
+    dialogs.fileAnswers.push_back(file);
+    printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+    {
+        const testsupport::FileSizeLimit limit(2048);
+        EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Failed);
+    }
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_EQ(dialogs.prompts[0],
+              "印刷を中止しました。何も印刷されていません。\r\nファイル " + file +
+                  " を書き込めませんでした: " + QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                  "。その名前のファイルは残していません。同じ名前の以前のファイルはそのまま残っています。");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(file + ".part"));
 }
 
 TEST_F(PrintPdfTest, CancellingTheFileNamePrintsNothing) {

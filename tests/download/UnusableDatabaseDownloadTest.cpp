@@ -1,0 +1,134 @@
+// The automatic download with removal into a data location whose database the program cannot use:
+// the database is named once with its cause at the start of the run, in the information log and the
+// serial log, no log is blamed on the instrument's memory, nothing is stored and nothing erased. The
+// sound database then takes the same instrument whole, and the erase follows.
+#include "tests/download/DownloadFixture.h"
+
+#include <optional>
+
+namespace {
+
+class UnusableDatabaseDownload : public DownloadFixture {
+protected:
+    void TearDown() override {
+        platform::setUiLanguage(platform::UiLanguage::System);
+        DownloadFixture::TearDown();
+    }
+
+    // The automatic run with removal in a start folder of its own; spoil changes the database the
+    // start made before the instrument connects.
+    void runWith(const QString& folder, const std::function<void(const QString& db)>& spoil) {
+        sim.clearLog();
+        sim.powerOn();
+        modMain::AutoLoad = true;
+        modMain::AutoRemoveData = true;
+        startIn(folder);
+        modMain::CompletelyRead = false;
+        spoil(modMain::DatabasePath);
+        port->setCableConnected(true);
+        ASSERT_TRUE(runUntil([&] { return sim.poweredOff() && !control->SequenceRunning(); }, 60000));
+    }
+
+    QStringList shown() const {
+        QStringList out;
+        for (const InfoLine& l : infoLines()) out << l.text;
+        return out;
+    }
+};
+
+QString serialLogOf(const QString& folder) {
+    QFile f(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+TEST_F(UnusableDatabaseDownload, TheDatabaseIsNamedWithItsCauseAndNothingIsErased) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        const char* causeEn;
+        const char* causeJa;
+    };
+    const Case cases[] = {
+        {"zeroed", [](const QString& db) { writeBytes(db, QByteArray(16384, '\0')); },
+         "file is not a database", "file is not a database"},
+        {"another layout",
+         [](const QString& db) {
+             platform::Database::open(db).execute(QStringLiteral("DROP TABLE Power_Event"));
+         },
+         "it holds no table Power_Event, so it is not a database of this program",
+         "テーブル Power_Event がないため、このプログラムのデータベースではありません"},
+        {"a folder",
+         [](const QString& db) {
+             QFile::remove(db);
+             QDir().mkpath(db);
+         },
+         "Is a directory", "Is a directory"},
+    };
+    for (const bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (japanese ? " ja" : " en"));
+            const QString folder = QStringLiteral("%1-%2").arg(QString::fromUtf8(c.name).replace(' ', '-'),
+                                                               japanese ? "ja" : "en");
+            const int erased = sim.eraseCount();
+            runWith(folder, c.spoil);
+            const QString db = modMain::DatabasePath;
+            const QString told =
+                japanese ? QStringLiteral(
+                               "ZD-4410 データベース %1 を使えません: %2。このダウンロードのログは一つも"
+                               "保存していません。ログは保存されるまで ZD-4410 に残ります。")
+                               .arg(db, QString::fromUtf8(c.causeJa))
+                         : QStringLiteral(
+                               "ZD-4410 The database %1 cannot be used: %2. No log of this download was "
+                               "stored; the logs stay in the ZD-4410 until a download stores them.")
+                               .arg(db, QString::fromUtf8(c.causeEn));
+            const QStringList lines = shown();
+            EXPECT_EQ(lines.count(told), 1) << lines.join('\n').toStdString();
+            EXPECT_EQ(serialLogOf(modMain::ProgramFolder).count(told), 1);
+            const QString damaged = modMain::LoadResText(5479);
+            for (const QString& line : lines) EXPECT_FALSE(line.contains(damaged)) << line.toStdString();
+            EXPECT_EQ(sim.eraseCount(), erased);
+
+            // Sound again: the same instrument stored whole, then erased.
+            QDir(db).removeRecursively();
+            QFile::remove(db);
+            runWith(folder, [](const QString&) {});
+            EXPECT_EQ(sim.eraseCount(), erased + 1);
+            EXPECT_FALSE(shown().join('\n').contains(QStringLiteral("ZD4410.db")));
+        }
+    }
+}
+
+// Another program holds the database for its writing: the run waits for it a bounded time with the
+// window answering, then says so; nothing is erased.
+TEST_F(UnusableDatabaseDownload, ADatabaseAnotherProgramHoldsIsWaitedForThenTold) {
+    platform::setUiLanguage(platform::UiLanguage::English);
+    std::optional<platform::Database> other;
+    const int erased = sim.eraseCount();
+    int answered = 0;  // timer events the window handled during the wait
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++answered; });
+    runWith(QStringLiteral("held"), [&](const QString& db) {
+        other.emplace(platform::Database::open(db));
+        other->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        beat.start(100);
+    });
+    beat.stop();
+    const QString told = QStringLiteral(
+                             "ZD-4410 The database %1 is held by another program, which did not let it go "
+                             "in time (database is locked). No log of this download was stored; the logs "
+                             "stay in the ZD-4410. Close the other program, then download again.")
+                             .arg(modMain::DatabasePath);
+    EXPECT_EQ(shown().count(told), 1) << shown().join('\n').toStdString();
+    EXPECT_EQ(sim.eraseCount(), erased);
+    EXPECT_GT(answered, 20);
+    other.reset();
+}
+
+}  // namespace
