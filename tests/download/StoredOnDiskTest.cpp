@@ -538,3 +538,78 @@ TEST_F(StoredOnDiskTest, AFileSizeLimitHoldsTheEraseAndNamesTheFileThenAllIsStor
 }
 
 }  // namespace
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+// The data location may be a shared folder, and a deletion cut short or a database restored leaves
+// files behind: whatever holds a new log's file place (an orphan longer or shorter than the log, a
+// link out to another account's file, a dangling link), and a link in the memory image's place, is
+// replaced by the program's own file and never written through. The automatic run stores exactly
+// what a clean read stores, writes nothing outside its folder, and erases.
+TEST_F(StoredOnDiskTest, WhateverHoldsTheProgramsFilePlacesItStoresExactlyAndWritesNothingOutside) {
+    useImageWithALargeLog();
+    sim.setImage(image);
+    const auto reference = completeRead(QStringLiteral("complete"));
+    const auto referenceFiles = trendFiles(modMain::DataFolder);
+    ASSERT_EQ(referenceFiles.size(), 7u + 4u);  // the interval logs and the alarm trends
+
+    const QString folder = newFolder(QStringLiteral("program"));
+    const QString outside = newFolder(QStringLiteral("outside"));
+    const QString data = QDir(folder).filePath(QStringLiteral("Data"));
+    const QByteArray foreign = "another account's file";
+    std::map<QString, QByteArray> outsideFiles;  // empty: must not come into being
+    int k = 0;
+    for (const auto& [relative, bytes] : referenceFiles) {
+        const QString place = QDir(data).filePath(relative);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(place).absolutePath()));
+        const QString target = QDir(outside).filePath(QStringLiteral("target%1").arg(k));
+        switch (k++ % 4) {
+            case 0:
+                writeFile(place, bytes + QByteArray(3 * tf::kRecordSize, '\x5A'));
+                break;
+            case 1:
+                writeFile(place, bytes.left(bytes.size() / 2));
+                break;
+            case 2:
+                writeFile(target, foreign);
+                outsideFiles[target] = foreign;
+                ASSERT_TRUE(QFile::link(target, place));
+                break;
+            default:
+                outsideFiles[target] = QByteArray();
+                ASSERT_TRUE(QFile::link(target, place));
+        }
+    }
+    const QString imageTarget = QDir(outside).filePath(QStringLiteral("image"));
+    writeFile(imageTarget, foreign);
+    outsideFiles[imageTarget] = foreign;
+    ASSERT_TRUE(QFile::link(imageTarget, QDir(folder).filePath(QStringLiteral("ZD4410.DAT"))));
+
+    const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
+    EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
+    EXPECT_TRUE(r.erased);
+    const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    EXPECT_TRUE(stored == reference) << difference(reference, stored);
+    EXPECT_TRUE(trendFiles(data) == referenceFiles);
+    for (const auto& [target, bytes] : outsideFiles) {
+        SCOPED_TRACE(target.toStdString());
+        if (bytes.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        } else {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), bytes);
+        }
+    }
+    QDirIterator left(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (left.hasNext()) EXPECT_FALSE(QFileInfo(left.next()).isSymLink()) << left.filePath().toStdString();
+}
