@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -78,15 +77,6 @@ bool padTo(QIODevice& file, qint64 size) {
 
 bool writeAt(QIODevice& file, qint64 offset, const char* data, qint64 size) {
     return padTo(file, offset) && file.seek(offset) && file.write(data, size) == size;
-}
-
-// Six letters or digits: the shape removeUnfinishedWrites knows as a write that did not finish.
-QString randomSuffix() {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString out;
-    for (int k = 0; k < 6; ++k)
-        out += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
-    return out;
 }
 
 // "mm/yy" with two digits each gives the month and year folder names.
@@ -333,17 +323,8 @@ bool TrendFileWriter::open(const QString& path) {
         return fail(TrendFileStep::Open, EISDIR);
     // What a killed write of this file left beside it; the data location's lock keeps other writers out.
     platform::removeUnfinishedWrites(path);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        m_newPath = path + QLatin1Char('.') + randomSuffix();
-        const int error = m_file.createNew(m_newPath);
-        if (error == 0) return true;
-        if (error != EEXIST) {
-            m_newPath.clear();
-            return fail(TrendFileStep::Open, error);
-        }
-    }
-    m_newPath.clear();
-    return fail(TrendFileStep::Open, EEXIST);
+    if (const int error = m_file.createBeside(path, &m_newPath)) return fail(TrendFileStep::Open, error);
+    return true;
 }
 
 TrendFileWriter::Chunk& TrendFileWriter::chunkFor(qint64 index) {

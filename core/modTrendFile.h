@@ -166,8 +166,6 @@ private:
         bool dirty = false;
     };
 
-    static constexpr int kNameAttempts = 16;
-
     Chunk& chunkFor(qint64 index);
     bool fail(TrendFileStep step, int error);
     void removeNewFile();

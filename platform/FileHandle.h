@@ -27,6 +27,10 @@ public:
     // The file for writing, empty: made when missing, an old one cut to nothing; never through a
     // symbolic link (ELOOP).
     int openNew(const QString& path);
+    // A new file beside path, to be renamed over it once whole: path + "." + six letters or digits
+    // (the shape removeUnfinishedWrites knows), made as createNew makes it. 0 with its name in
+    // newPath, or the errno.
+    int createBeside(const QString& path, QString* newPath);
     // A file or folder, read-only: enough to sync it.
     int openToSync(const QString& path);
     bool isOpen() const { return m_fd >= 0; }

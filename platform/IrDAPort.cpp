@@ -1,7 +1,6 @@
 #include "platform/IrDAPort.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 
@@ -19,12 +18,7 @@ bool IrDAPort::createImage(qint64 size) {
     removeUnfinishedWrites(m_imagePath);
     FileHandle file;
     QString newPath;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        newPath = m_imagePath + QStringLiteral(".%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10,
-                                                          QLatin1Char('0'));
-        error = file.createNew(newPath);
-    }
+    int error = file.createBeside(m_imagePath, &newPath);
     if (error) return false;
     const QByteArray chunk(64 * 1024, char(0xFF));
     for (qint64 at = 0; at < size && error == 0; at += chunk.size())
