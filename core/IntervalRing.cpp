@@ -144,13 +144,14 @@ Newest newestOf(const Witnesses& w, RingSeam& seam) {
 }
 
 // Where the log numbers and the ring's structure agree on a log's end, it is stored as the instrument
-// wrote it, its dates included (a clock set while it ran is no damage). The newest, ended as both say.
-// Any other where both place the seam at one stop after the newest, so that no trailer elsewhere is the
-// overwritten log's: its trailer lies before the next header with no stop between, and the numbers
-// count on from it to the next header, neither of them a number off the count. Where the structure
-// shows no stop, the numbers alone place the seam, and one changed number moves it by a log: the newest
-// then reads as the log before the seam or after it, so those two are asked their dates; every other
-// log's end the numbers and the structure still tell.
+// wrote it, its dates included (a clock set while it ran, or set back or reset as the power came back
+// after it, is no damage). The newest, ended as both say. Any other where both place the seam at one
+// stop after the newest, so that no trailer elsewhere is the overwritten log's: it ends before the next
+// header with no stop between (at its trailer, or without one where the next header begins), and the
+// numbers count on from it to the next header, neither of them a number off the count. Where the
+// structure shows no stop, the numbers alone place the seam, and one changed number moves it by a log:
+// the newest then reads as the log before the seam or after it, so those two are asked their dates;
+// every other log's end the numbers and the structure still tell.
 class EndsTold {
 public:
     EndsTold(const Witnesses& w, const Newest& newest)
@@ -159,13 +160,13 @@ public:
           m_seamLocated(w.stops == 1 && w.numbers.seam && *w.numbers.seam == w.stopped.front()),
           m_seamNumbered(w.stops == 0 && w.numbers.seam) {}
 
-    // A log other than the newest whose trailer precedes the next header where the numbers and the
-    // structure place the seam, neither of its numbers off the count.
+    // A log other than the newest that ends before the next header where the numbers and the structure
+    // place the seam, neither of its numbers off the count.
     bool byNumbers(size_t k) const {
         const Stretch& s = m_w.stretches[k];
         const bool nextToOff = m_w.numbers.offCount(k) || m_w.numbers.offCount(m_w.after(k));
         return k != m_newest.log && (m_seamLocated || m_seamNumbered) && !nextToOff && s.stops.empty() &&
-               !s.otherLogBegins && s.trailer >= 0;
+               !s.otherLogBegins;
     }
 
     bool operator()(size_t k) const {
@@ -184,13 +185,15 @@ private:
 // ends it. A trailer of a gas its log does not list is another log's. Where its end is left open, its
 // dates are asked (the newest's samples too, where they were the last witness of its end): a trailer
 // dated outside its log's span is another log's, and a log without one that runs into a header dated
-// before its own last sample holds another log's records.
+// before its own last sample holds another log's records. A log without its trailer whose end the
+// numbers and the structure tell ends where the next header begins (its power lost), however the
+// clock was set as it came back: the next header's own checks are the walk's.
 bool endInQuestion(const Witnesses& w, const Newest& newest, const EndsTold& told, size_t k) {
     const Stretch& s = w.stretches[k];
     if (k == newest.log && newest.end.end != NewestEnd::Trailer) return false;
     const IntervalHeaderStamp& log = w.headers[k].stamp;
     if (s.trailer < 0)
-        return k != newest.log && s.stops.empty() && !s.otherLogBegins &&
+        return k != newest.log && s.stops.empty() && !s.otherLogBegins && !told(k) &&
                NextBegunBeforeItsEnd(log, w.headers[w.after(k)].stamp, s.sampleCount());
     const RingTrailerFields& trailer = w.ring.trailer(w.unitOf(size_t(s.trailer)));
     if (told(k)) return TrailerOfUnlistedGas(trailer, log.gases);

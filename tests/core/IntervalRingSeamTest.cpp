@@ -19,6 +19,7 @@
 #include "core/modBinaryDump.h"
 #include "tests/support/image/IntervalRingWriter.h"
 #include "tests/support/image/MemoryImageBuilder.h"
+#include "tests/support/image/PowerLostRings.h"
 #include "tests/support/image/RingEdits.h"
 
 using namespace testimage;
@@ -248,7 +249,8 @@ Want numberOffTheCount(QByteArray& b, const Ring& r, qint32 off) {
 
 // A middle log whose trailer ends its page, the next header beginning the next page: that trailer
 // erased, as a power loss leaves the log, and the next header dated `by` seconds from the log's last
-// sample (n intervals after its start less one). Before it, that log holds another log's records.
+// sample (n intervals after its start less one). The numbers and the structure tell where it ends, so
+// a next header dated before that (a clock set back as the power came back) leaves it as written.
 Want trailerlessMiddleLog(QByteArray& b, const Ring& r, qint64 by) {
     for (size_t k = 1; k + 2 < r.logs.size(); ++k) {
         const qint32 trailer = TrailerAfter(b, r.logs[k].header);
@@ -261,9 +263,7 @@ Want trailerlessMiddleLog(QByteArray& b, const Ring& r, qint64 by) {
         b.replace(trailer - kRing, end - trailer, QByteArray(end - trailer, char(0xFF)));
         SetDate(b, HeaderDateAt(b, next),
                 DateAt(b, HeaderDateAt(b, r.logs[k].header)).addSecs((n - 1) * r.logs[k].interval + by));
-        Want w = sound(r);
-        if (by < 0) w.kept.insert(r.logs[k].header);
-        return w;
+        return sound(r);
     }
     ADD_FAILURE() << "no middle log whose trailer ends its page before the next header";
     return {};
@@ -798,7 +798,8 @@ std::vector<SeamCase> clockCases() {
                    {.minGapPages = 1},
                    [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, 0); }});
     out.push_back(
-        {"a middle log without its trailer, the next header dated a second before its last sample: kept",
+        {"a middle log without its trailer, the next header dated a second before its last sample: as "
+         "written",
          54,
          {.minGapPages = 1},
          [](QByteArray& b, const Ring& r) { return trailerlessMiddleLog(b, r, -1); }});
@@ -1045,6 +1046,49 @@ TEST(IntervalRingSeam, RingsOfFewOrEqualHeadersSettle) {
     const bd::RingSeam single = bd::SettleRingSeam(bd::DecodeRing(oneImage));
     EXPECT_EQ(single.newest, ring.logs.front().header);
     EXPECT_EQ(single.oldest, ring.logs.front().header);
+}
+
+// A log that lost its power while logging, the next log begun right after its last sample by a clock
+// reset or set back (or at that sample, or after it), in every ring shape. The log numbers count on
+// from the one to the next and the next header follows its last sample: there it ended, whatever the
+// dates say, so no log is kept for it and no number named. With the next header's log number changed on
+// the line the numbers tell that end no more: the number is named, and in a ring written round, where
+// the dates then deny it (the clock went back), the lost log is kept. With the next header's mark
+// changed there is no header for the seam to weigh: the walk names the place.
+TEST(IntervalRingSeam, ALogThatLostItsPowerEndsWhereTheNextBeginsHoweverTheClockWasSet) {
+    namespace pl = testimage::powerlost;
+    quint32 seed = 700;
+    for (const pl::Shape& shape : pl::shapes())
+        for (const pl::Clock& clock : pl::clocks()) {
+            const Ring r = pl::ringOf(shape, clock, seed++);
+            SCOPED_TRACE(std::string(shape.name) + ", " + clock.name + ": " + r.describe().toStdString());
+            ASSERT_GE(pl::nextHeader(r), 0) << "no log lost its power before another";
+            for (pl::Witness w : {pl::Witness::Sound, pl::Witness::Mark, pl::Witness::LogNumber}) {
+                SCOPED_TRACE(pl::witnessName(w));
+                const bd::RingRange range = bd::FindIntervalTrendRange(imageOf(pl::changed(r, w)));
+                std::set<qint32> kept, outOfCount;
+                if (shape.newestKept) kept.insert(r.logs.back().header);
+                if (w == pl::Witness::LogNumber) {
+                    outOfCount.insert(pl::nextHeader(r));
+                    if (shape.full && clock.back) kept.insert(r.powerLost);
+                }
+                // Without the next header the numbers stop counting on twice, after the lost log and
+                // after the newest: where no stop tells which is the newest, both are kept.
+                const bool twoNewest = w == pl::Witness::Mark && shape.seamByNumbers;
+                if (twoNewest) kept = {r.powerLost, r.logs.back().header};
+                EXPECT_EQ(asSet(range.kept), kept);
+                EXPECT_EQ(asSet(range.outOfCount), outOfCount);
+                EXPECT_EQ(asSet(range.disputed), std::set<qint32>{});
+                // A header inside a page whose mark changed may read as records of the lost log,
+                // which then runs one gas past the others: named so.
+                std::set<qint32> apart = asSet(range.countsApart);
+                if (w == pl::Witness::Mark) apart.erase(r.powerLost);
+                EXPECT_EQ(apart, std::set<qint32>{});
+                if (shape.full && !twoNewest) {
+                    EXPECT_EQ(range.newest, r.logs.back().header);
+                }
+            }
+        }
 }
 
 // ---- The decode table

@@ -626,7 +626,36 @@ RingLog IntervalRingWriter::randomLog(const QDateTime& start, bool barHole, int 
 }
 
 RingLog IntervalRingWriter::nextLog(bool barHole, int records) {
-    return randomLog(m_clock, barHole, records);
+    RingLog log = randomLog(m_clock, barHole, records);
+    if (m_powerLoss == PowerLoss::Due) {
+        // No trailer: the power went while it logged. The clock the instrument came back with dates
+        // the next log.
+        log.hasTrailer = false;
+        log.summary.clear();
+        log.last.reset();
+        // Its last sample as early as its dates allow: an interval its end may have cut.
+        const QDateTime lastSample =
+            log.start.addSecs(qint64(expectedStore(log).records() - 1) * log.interval);
+        m_clock = m_options.powerLost->clockReset ? QDateTime(QDate(2000, 1, 1), QTime(0, 0))
+                                                  : lastSample.addSecs(m_options.powerLost->clockBy);
+        m_powerLostNo = log.logNo;
+        m_powerLoss = PowerLoss::Lost;
+    } else if (m_powerLoss == PowerLoss::Lost) {
+        log.startOnNewPage = false;  // its header right after the last sample of the log before
+        m_powerLoss = PowerLoss::NextDrawn;
+    }
+    return log;
+}
+
+void IntervalRingWriter::powerLossDue(bool due) {
+    if (m_options.powerLost && due && m_powerLoss == PowerLoss::Ahead) m_powerLoss = PowerLoss::Due;
+}
+
+Ring IntervalRingWriter::powerLossNoted(Ring ring) const {
+    if (m_powerLoss == PowerLoss::Ahead) return ring;
+    for (const StoredInterval& log : ring.logs)
+        if (log.logNo == m_powerLostNo) ring.powerLost = log.header;
+    return ring;
 }
 
 namespace {
@@ -657,17 +686,20 @@ Ring makeRing(RingShape shape, const Tape& tape, const std::vector<std::pair<Rin
 Ring IntervalRingWriter::linear() {
     const qint64 start = kBase + (chance(70) ? 0 : qint64(draw(200)) * kPage);
     const qint64 limit = kBase + kRingSize - kPage;  // the last page stays blank
-    const int wanted = m_options.minLogs + int(draw(quint32(m_options.maxLogs - m_options.minLogs + 1)));
+    int wanted = m_options.minLogs + int(draw(quint32(m_options.maxLogs - m_options.minLogs + 1)));
+    if (m_options.powerLost) wanted = std::max(wanted, 3);
+    m_powerLoss = PowerLoss::Ahead;
     Tape tape(start);
     std::vector<std::pair<RingLog, Tape::Placed>> placed;
     while (int(placed.size()) < wanted) {
+        powerLossDue(placed.size() == 1);
         const RingLog log = nextLog(chance(15), 1 + int(draw(chance(20) ? 3000 : 400)));
         Tape trial = tape;
         trial.lay(log);
         if (trial.at() > limit) break;
         placed.emplace_back(log, tape.lay(log));
     }
-    return makeRing(RingShape::Linear, tape, placed, 0, tape.at(), m_seed);
+    return powerLossNoted(makeRing(RingShape::Linear, tape, placed, 0, tape.at(), m_seed));
 }
 
 Ring IntervalRingWriter::wrapped() {
@@ -680,7 +712,9 @@ Ring IntervalRingWriter::wrapped() {
         std::vector<std::pair<RingLog, Tape::Placed>> placed;
         int n = 0;
         bool setBack = false;
+        m_powerLoss = PowerLoss::Ahead;
         while (tape.at() < ringEnd || (n < m_options.maxLogs && chance(60))) {
+            powerLossDue(tape.at() >= start + (ringEnd - start) / 2);
             const RingLog log = nextLog(chance(15), 1 + int(draw(chance(30) ? 3000 : 600)));
             Tape trial = tape;
             trial.lay(log);
@@ -693,7 +727,8 @@ Ring IntervalRingWriter::wrapped() {
             }
         }
         if (tape.at() <= ringEnd) continue;  // it has to reach round
-        return makeRing(RingShape::Wrapped, tape, placed, 0, tape.at(), m_seed);
+        if (m_options.powerLost && placed.back().first.logNo == m_powerLostNo) continue;  // a middle log
+        return powerLossNoted(makeRing(RingShape::Wrapped, tape, placed, 0, tape.at(), m_seed));
     }
 }
 
@@ -702,8 +737,10 @@ Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
     for (;;) {
         Tape tape(start);
         std::vector<std::pair<RingLog, Tape::Placed>> placed;
+        m_powerLoss = PowerLoss::Ahead;
         // Logs of random length while a long one still fits before the last page.
         for (;;) {
+            powerLossDue(tape.at() >= start + (limit - start) / 2);
             RingLog log = nextLog(chance(15), 1 + int(draw(chance(20) ? 3000 : 400)));
             Tape trial = tape;
             if (trial.lay(log).end > lastPage - 4 * kPage) {
@@ -746,7 +783,7 @@ Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
         }
         if (!newest) continue;
         placed.emplace_back(*newest, tape.lay(*newest));
-        return makeRing(shape, tape, placed, 0, tape.at(), m_seed);
+        return powerLossNoted(makeRing(shape, tape, placed, 0, tape.at(), m_seed));
     }
 }
 
@@ -804,8 +841,9 @@ bool tailAsWished(const Ring& ring, const RingLog& newest, const FullRingWish& w
     // No room: the tail's first record of a gas the newest lists unless wished otherwise (one of a gas
     // it lacks tells where it stopped).
     if (wish.newestStop == FullRingWish::Stop::NoRoom)
-        return !t->fits && (t->gas < 0 ? wish.tailGasListed.value_or(true)
-                                       : (gasOf(newest, t->gas) != nullptr) == wish.tailGasListed.value_or(true));
+        return !t->fits &&
+               (t->gas < 0 ? wish.tailGasListed.value_or(true)
+                           : (gasOf(newest, t->gas) != nullptr) == wish.tailGasListed.value_or(true));
     return t->fits && (!wish.tailGasListed || (gasOf(newest, t->gas) != nullptr) == *wish.tailGasListed);
 }
 
@@ -820,6 +858,7 @@ Ring IntervalRingWriter::full(const FullRingWish& wish) {
 
 std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     // P, the log the newest one is writing over (its header gone), and O, the oldest surviving one.
+    m_powerLoss = PowerLoss::Ahead;
     RingLog over = nextLog(chance(15), 150 + int(draw(1500)));
     over.hasTrailer = !wish.tailWithoutTrailer;
     RingLog oldest = nextLog(chance(15), 1 + int(draw(600)));
@@ -867,10 +906,11 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
             setClockBack();
             setBack = true;
         }
+        powerLossDue(tape.at() >= cut + kRingSize / 2);
         RingLog log = nextLog(chance(15), 1 + int(draw(1200)));
         Tape trial = tape;
         const Tape::Placed p = trial.lay(log);
-        if (p.header < ringEnd && p.end > ringEnd && wish.crossingBarHole && !log.barHole) {
+        if (p.header < ringEnd && p.end > ringEnd && wish.crossingBarHole && !log.barHole && log.hasTrailer) {
             log.barHole = true;  // the same bytes' length: only its tags change
             log.interval = quint16(1 + draw(10));
             finish(log);
@@ -978,7 +1018,8 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         !(ring.newestEnd > ring.oldestHeader && pageOf(ring.oldestHeader) > kRingStart))
         return std::nullopt;
     if (!newest.hasTrailer && !tailAsWished(ring, newest, wish)) return std::nullopt;
-    return ring;
+    if (m_options.powerLost && m_powerLoss != PowerLoss::NextDrawn) return std::nullopt;
+    return powerLossNoted(ring);
 }
 
 }  // namespace testimage

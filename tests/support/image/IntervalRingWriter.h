@@ -159,6 +159,7 @@ struct Ring {
     qint32 newestEnd = -1;             // ring address after the newest log's last byte (50000h at the end)
     qint32 oldestHeader = -1;
     qint32 crossingHeader = -1;  // header of the surviving log that runs on past 4FFFFh, -1: none
+    qint32 powerLost = -1;       // header of the log that lost its power (powerLost), -1: none
     bool crossingBarHole = false;
     quint32 seed = 0;
     // The same ring with the whole pages between the newest log's end and the oldest header erased,
@@ -181,13 +182,24 @@ struct RingWriterOptions {
     // A ring filled to a page (linearFilled, gapped) whose newest log runs without its trailer (the
     // instrument still logging) after a log that lost its power while logging (no trailer either).
     bool newestWithoutTrailer = false;
+    // A log in the middle of the ring (the first begun once the writing has gone half its way, in
+    // every shape) lost its power while logging: no trailer, the next log's header written right after
+    // its last sample, and the clock as the instrument came back: `clockBy` seconds from that log's
+    // last sample (back where negative; that sample n - 1 intervals after its start, as an interval its
+    // end cut may leave it), or reset to 2000-01-01 00:00:00.
+    struct PowerLost {
+        qint64 clockBy = 0;
+        bool clockReset = false;
+    };
+    std::optional<PowerLost> powerLost;
 };
 
 class IntervalRingWriter {
 public:
     explicit IntervalRingWriter(quint32 seed, RingWriterOptions options = {});
 
-    Ring linear();   // from 40000h, or from a page further on after an erase
+    Ring linear();   // from 40000h, or from a page further on after an erase (three logs at least
+                     // with powerLost)
     Ring wrapped();  // begun on a page after an erase, on past 4FFFFh at 40000h
     Ring full(const FullRingWish& wish = {});
     Ring any();  // one of the three shapes
@@ -218,6 +230,9 @@ private:
     // before `limit`.
     Ring filled(RingShape shape, qint64 start, qint64 limit);
     void setClockBack();
+    // With powerLost: where `due`, the next log drawn loses its power (once a ring).
+    void powerLossDue(bool due);
+    Ring powerLossNoted(Ring ring) const;
 
     quint32 m_seed;
     RingWriterOptions m_options;
@@ -226,6 +241,9 @@ private:
     QDateTime m_clock;
     QByteArray m_serial;
     std::optional<RingRecord> m_planted;  // the record that completes a planted mark shape
+    enum class PowerLoss { Ahead, Due, Lost, NextDrawn };
+    PowerLoss m_powerLoss = PowerLoss::Ahead;
+    quint16 m_powerLostNo = 0;  // the log number of the log that lost its power
 };
 
 // What the program must store for a log of the given content (the reader's rules, written down
