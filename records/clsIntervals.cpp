@@ -349,11 +349,12 @@ private:
         return true;
     }
 
-    // A whole trailer as the decode reads it: what follows it is a unit, or damage, of its own.
+    // A whole trailer as the decode reads it: what follows it is a unit, or damage, of its own. It is
+    // read before the log's file is put in place, so a trailer that strikes its log leaves no file.
     bool trailer(const bd::RingUnit& u) {
         if (!logOpen()) return lose(u, records::kTrailerWithNoLog);
-        closeTrendFile();
         readTrailer(u);
+        closeTrendFile();
         past(u);
         return true;
     }
@@ -406,10 +407,12 @@ private:
         m_state = State::Tail;
     }
 
+    // A damaged trailer strikes its log before its file would be put in place: a struck read writes
+    // nothing of it, not even over a copy a read stored short.
     bool damagedTrailer(const bd::RingUnit& u, bool kindWhole) {
         name(u.at, records::kDamagedTrailer);
-        closeTrendFile();
         if (logOpen()) struck();
+        closeTrendFile();
         if (logOpen() && kindWhole) {
             readTrailer(u);
         } else if (logOpen()) {

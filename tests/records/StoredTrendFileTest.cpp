@@ -13,6 +13,7 @@
 #include "TrendTestSupport.h"
 #include "core/modMainDatabase.h"
 #include "core/modTrendFile.h"
+#include "records/Damage.h"
 #include "records/LogBatch.h"
 #include "records/clsIntervals.h"
 #include "tests/download/DatabaseContent.h"
@@ -280,5 +281,82 @@ TEST_F(StoredTrendFileTest, ARowHoldingLessThanTheInstrumentIsStoredAgainNeverBy
         // Stored whole now: the next read finds nothing to store again.
         EXPECT_TRUE(readAndStore().empty());
         EXPECT_EQ(difference(sound, databaseContent(modMain::DatabasePath)), "");
+    }
+}
+
+// The log stored short while it ran (half its samples and events, no summary), then read closed with one
+// byte of its trailer changed on the line, each way a trailer strikes its log: read whole behind a
+// changed mark, its kind byte changed, a summary of a gas the header does not list, a last date no
+// calendar holds, its end tag changed. The read names the place and writes nothing of the log: the
+// stored row and trend file stay byte for byte as they were. The next sound read stores the log again
+// whole.
+TEST_F(StoredTrendFileTest, ADamagedTrailerWritesNothingOfALogStoredShort) {
+    MemoryImageBuilder b;
+    const IntervalPlacement at = b.placeIntervalLogs({everykind::intervalLog(0, 1200)})[0];
+    const QByteArray sound = b.image();
+    const qint32 trailer = at.trailer, endTag = trailer + 4 + 19;
+    ASSERT_EQ(quint8(sound[trailer + 4]), 0x20);
+    ASSERT_EQ(quint8(sound[endTag]), 0x26);
+    freshImage(sound);
+    ASSERT_TRUE(readAndStore().empty());
+    const auto whole = databaseContent(modMain::DatabasePath);
+    const platform::RecordSet head = rows(QStringLiteral("SELECT Names, FolderID, Dcount FROM Log_Head"));
+    const QString path = modTrendFile::TrendFilePath(head.toText(0, "FolderID"), head.toText(0, "Names"));
+    const QByteArray wholeFile = fileBytes(path);
+    const qint32 records = qint32(wholeFile.size() / tf::kRecordSize);
+    const int events = rowCount("Interval_Event");
+    struct Case {
+        const char* name;
+        qint32 address;
+        quint8 value;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"the trailer's mark EE EF", trailer + 1, 0xEF, records::kDamagedTrailer},
+        {"its kind 20h read as 70h", trailer + 4, 0x70, records::kDamagedTrailer},
+        {"its summary tag 20h read as 24h, a gas the header does not list", trailer + 4, 0x24,
+         records::kSummaryOfUnlistedGas},
+        {"its last date of month 13", endTag + 2, 13, records::kBadDate},
+        {"its end tag 26h read as 27h", endTag, 0x27, records::kTrailerWithoutEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stored short: the log read while it ran.
+        execute(QStringLiteral("DELETE FROM Log_Head"));
+        execute(QStringLiteral("DELETE FROM Interval_Event"));
+        freshImage(sound);
+        ASSERT_TRUE(readAndStore().empty());
+        execute(unclosedSql());
+        execute(QStringLiteral("DELETE FROM Interval_Event WHERE SeqNo > (SELECT MIN(SeqNo) + %1 FROM "
+                               "Interval_Event)")
+                    .arg(events / 2 - 1));
+        execute(QStringLiteral("UPDATE Log_Head SET Dcount = %1").arg(records / 2 + events / 2));
+        ASSERT_TRUE(QFile::resize(path, tf::TrendFileLength(records / 2)));
+        const auto shortRow = databaseContent(modMain::DatabasePath);
+        const QByteArray shortFile = fileBytes(path);
+
+        // The damaged read, into the same data folder.
+        QByteArray damaged = sound;
+        damaged[c.address] = char(c.value);
+        image.image() = damaged;
+        saveImage();
+        clsIntervals logs;
+        logs.ReadBinaryLog(imagePath);
+        EXPECT_TRUE(logs.FailLine().startsWith(records::DamageLine(records::kIntervalPage, trailer, c.what)))
+            << logs.FailLine().toStdString();
+        EXPECT_TRUE(records::StoreEachLog(logs, instrument,
+                                          [](auto& log, platform::Database& db) { log.StoreInto(db); }));
+        EXPECT_TRUE(logs.WrittenAgain().empty());
+        EXPECT_EQ(difference(shortRow, databaseContent(modMain::DatabasePath)), "");
+        EXPECT_TRUE(fileBytes(path) == shortFile) << fileBytes(path).size() << " bytes";
+
+        // The sound read mends it.
+        image.image() = sound;
+        saveImage();
+        const std::vector<records::RewrittenLog> told = readAndStore();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].rowReplaced);
+        EXPECT_EQ(difference(whole, databaseContent(modMain::DatabasePath)), "");
+        EXPECT_TRUE(fileBytes(path) == wholeFile);
     }
 }
