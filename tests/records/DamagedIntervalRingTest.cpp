@@ -36,6 +36,7 @@ struct Walked {
     bool ok = false;
     QStringList keys;
     std::map<QString, LogSeen> logs;
+    std::set<QString> struck;  // the logs marked not to be stored
     QString failLine;
 };
 
@@ -90,6 +91,7 @@ protected:
             w.logs[k] = {log->Header().Names,
                          trend.open(QIODevice::ReadOnly) ? trend.readAll() : QByteArray(), log->EventCount(),
                          log->Header().Last};
+            if (log->Error()) w.struck.insert(k);
         }
         w.failLine = logs.FailLine();
         return w;
@@ -101,6 +103,7 @@ protected:
         QStringList keys;  // the logs the walk makes: every sound one, and the struck one when kept
         QString struck;    // the struck log's key, its content not compared; empty: none
         QString failLine;
+        QStringList alsoStruck = {};  // more struck logs
     };
 
     // Each case on its own copy of the sound image: the sound logs as the sound image gives them.
@@ -115,8 +118,12 @@ protected:
             const Walked w = walk(b.image());
             EXPECT_EQ(w.keys.join(", ").toStdString(), c.keys.join(", ").toStdString());
             EXPECT_EQ(w.failLine.toStdString(), c.failLine.toStdString());
+            // Damage was named in the struck logs: none is stored.
+            std::set<QString> struck(c.alsoStruck.begin(), c.alsoStruck.end());
+            if (!c.struck.isEmpty()) struck.insert(c.struck);
+            EXPECT_EQ(w.struck, struck);
             for (const QString& k : c.keys) {
-                if (k == c.struck || !w.logs.count(k) || !reference.logs.count(k)) continue;
+                if (struck.count(k) || !w.logs.count(k) || !reference.logs.count(k)) continue;
                 EXPECT_TRUE(w.logs.at(k) == reference.logs.at(k)) << "log " << k.toStdString();
             }
         }
@@ -182,7 +189,9 @@ TEST_F(DamagedIntervalRingTest, OneBadByteIsNamedOnceAndNoLogTakesAnothersRecord
 
 // A header at the start of a page the log before it filled with records, that log without a
 // trailer: a changed mark or kind byte must not make the header and the next log records of it. The
-// log before ends at a place the walk names: its end is in question, and it is struck too.
+// log before ends at a place the walk names: its end is in question, and it is struck too. So it is
+// where the header is whole but fails its own checks (a date no calendar holds, a gas block the
+// instrument never writes, an interval of 0): that header's log is struck with it.
 TEST_F(DamagedIntervalRingTest, AHeaderAfterADataPageIsNeverReadAsRecords) {
     MemoryImageBuilder b;
     std::vector<IntervalLog> logs = sharingPages(5);
@@ -194,19 +203,112 @@ TEST_F(DamagedIntervalRingTest, AHeaderAfterADataPageIsNeverReadAsRecords) {
     ASSERT_EQ(h % kPage, 0);
     ASSERT_EQ(b.byteAt(h - 1), 0xFF);
     ASSERT_NE(b.byteAt(h - kPage), 0xFF);
+    const qint32 month = qint32(modBinaryDump::HeaderLayoutAt(b.image(), h)->date) + 1;
+    const qint32 secondTag = h + 60 + 26, unitByte = h + 60 + 1 + 10 + 2 + 2;
+    const qint32 interval = h + modBinaryDump::kHeaderIntervalOffset;
+    ASSERT_EQ(b.byteAt(secondTag), 0x43) << "a bar-hole measurement's";
+    ASSERT_EQ(b.byteAt(unitByte) & 0x0F, 0) << "decimals of the combustible gas";
+    ASSERT_EQ(b.byteAt(interval), 0) << "an interval below 256 s";
     auto put = [](qint32 a, quint8 v) { return [a, v](MemoryImageBuilder& m) { m.putByte(a, v); }; };
     const QStringList without2 = keysOf(at, {2});
     const QString open = key(at[1].header);
-    runCases(b.image(),
-             {
-                 {"mark EE EF", put(h + 1, 0xEF), without2, open, line(h, records::kDamagedHeader)},
-                 {"mark 6E EE", put(h, 0x6E), without2, open, line(h, records::kDamagedHeader)},
-                 {"mark FF EE", put(h, 0xFF), without2, open, line(h, records::kDamagedHeader)},
-                 {"kind 00h read as 01h, an event's kind", put(h + 4, 0x01), without2, open,
-                  line(h, records::kDamagedHeader)},
-                 {"kind 00h read as 80h, a sample's kind", put(h + 4, 0x80), without2, open,
-                  line(h, records::kDamagedHeader)},
-             });
+    runCases(
+        b.image(),
+        {
+            {"mark EE EF", put(h + 1, 0xEF), without2, open, line(h, records::kDamagedHeader)},
+            {"mark 6E EE", put(h, 0x6E), without2, open, line(h, records::kDamagedHeader)},
+            {"mark FF EE", put(h, 0xFF), without2, open, line(h, records::kDamagedHeader)},
+            {"kind 00h read as 01h, an event's kind", put(h + 4, 0x01), without2, open,
+             line(h, records::kDamagedHeader)},
+            {"kind 00h read as 80h, a sample's kind", put(h + 4, 0x80), without2, open,
+             line(h, records::kDamagedHeader)},
+            {"its date in month 13", put(month, 13), keysOf(at), open, line(h, records::kBadDate), {key(h)}},
+            {"its second gas tag 43h read as 42h, slot 0 again",
+             put(secondTag, 0x42),
+             keysOf(at),
+             open,
+             line(secondTag, records::kGasTagListedTwice),
+             {key(h)}},
+            {"its first gas's decimals 5",
+             put(unitByte, quint8((b.byteAt(unitByte) & 0xF0) | 5)),
+             keysOf(at),
+             open,
+             line(unitByte, records::kDecimalsNeverWritten),
+             {key(h)}},
+            {"its interval of 0",
+             put(interval + 1, 0x00),
+             keysOf(at),
+             open,
+             line(interval, records::kIntervalOfZero),
+             {key(h)}},
+        });
+}
+
+// A ring with no blank page: one log from 40000h up to page 4FE00h, and the newest alone in the last
+// page, without its trailer (its power lost) up to near the page's end. The ring wraps back to the
+// oldest header at 40000h, where the newest ends: stored with what it got. Where that header fails its
+// own checks (a date no calendar holds, a gas block the instrument never writes), the newest's end is
+// in question: it is struck with the oldest log.
+TEST_F(DamagedIntervalRingTest, ANewestLogRunningBackToABadOldestHeaderIsStruck) {
+    MemoryImageBuilder b;
+    for (int records = 16100;; ++records) {
+        MemoryImageBuilder scratch;
+        IntervalLog oldest = everykind::intervalLog(0, records);
+        oldest.header.logNo = 5;
+        // A summary per gas that bounds its readings, dated as written: the numbers alone place the
+        // seam, and its trailer is asked whether it is the oldest log's own.
+        oldest.trailer->gases.clear();
+        for (int g = 0; g < 4; ++g) {
+            TrailerGas t;
+            t.tag = quint8(0x20 + g);
+            t.avr = 103;
+            t.max = 106;
+            t.min = 100;
+            oldest.trailer->gases.push_back(t);
+        }
+        oldest.dateTrailerAsWritten();
+        const IntervalPlacement p = scratch.placeIntervalLog(oldest, kRing);
+        if (pageOf(p.trailer) != 0x4FE00 || p.next > 0x4FF00) continue;
+        b.placeIntervalLog(oldest, kRing);
+        break;
+    }
+    IntervalLog newest = everykind::intervalLog(1, 8);
+    newest.header.logNo = 6;
+    newest.trailer.reset();
+    const IntervalPlacement last = b.placeIntervalLog(newest, 0x4FF00);
+    ASSERT_EQ(last.header, 0x4FF00);
+    ASSERT_GT(last.next, 0x4FF00 + 0xC0);
+    ASSERT_LE(last.next, kRingEnd);
+    for (qint32 p = kRing; p < kRingEnd; p += kPage) ASSERT_FALSE(modBinaryDump::IsBlankPage(b.image(), p));
+    const qint32 month = qint32(modBinaryDump::HeaderLayoutAt(b.image(), kRing)->date) + 1;
+    const qint32 unitByte = kRing + 60 + 1 + 10 + 2 + 2;
+    ASSERT_EQ(b.byteAt(unitByte) & 0x0F, 0) << "decimals of the combustible gas";
+    auto put = [](qint32 a, quint8 v) { return [a, v](MemoryImageBuilder& m) { m.putByte(a, v); }; };
+    const QStringList both{key(kRing), key(0x4FF00)};
+    const Walked sound = walk(b.image());
+    EXPECT_EQ(sound.keys, both);
+    EXPECT_TRUE(sound.struck.empty()) << sound.failLine.toStdString();
+    EXPECT_FALSE(sound.logs.at(key(0x4FF00)).trend.isEmpty());
+    runCases(b.image(), {
+                            {"its date in month 13",
+                             put(month, 13),
+                             both,
+                             key(kRing),
+                             line(kRing, records::kBadDate),
+                             {key(0x4FF00)}},
+                            {"its first gas's unit code 4",
+                             put(unitByte, quint8(0x40 | (b.byteAt(unitByte) & 0x0F))),
+                             both,
+                             key(kRing),
+                             line(unitByte, records::kUnitCodeNeverWritten),
+                             {key(0x4FF00)}},
+                            {"its first gas's decimals 5",
+                             put(unitByte, quint8((b.byteAt(unitByte) & 0xF0) | 5)),
+                             both,
+                             key(kRing),
+                             line(unitByte, records::kDecimalsNeverWritten),
+                             {key(0x4FF00)}},
+                        });
 }
 
 // A wrapped ring: the newest logs from 40000h on, a blank gap, the oldest before the ring's end.

@@ -160,3 +160,38 @@ TEST_F(StruckIntervalLogTest, AReimportLooksUpAndStoresThroughOneConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The database fails the walk's look-ups (its tables gone): no damage in the memory. A log whose
+// header was damaged is listed for its damage, which is there whatever the database holds; the next
+// log, whose look-up the database failed, is listed as not stored for the database, with its place,
+// and the database's answer kept for the import to name. No damage line is written for it, no trend
+// file is left, and the walk ends False.
+TEST_F(StruckIntervalLogTest, ADatabaseFailingTheWalkIsNoDamageInTheMemory) {
+    MemoryImageBuilder b;
+    std::vector<IntervalLog> logs;
+    for (int n = 0; n < 3; ++n) logs.push_back(everykind::intervalLog(n, 120));
+    const std::vector<IntervalPlacement> at = b.placeIntervalLogs(logs);
+    ASSERT_EQ(at[1].header % 0x100, 0) << "the second log begins a page of its own";
+    const qint32 interval = at[0].header + bd::kHeaderIntervalOffset;
+    ASSERT_EQ(b.byteAt(interval), 0) << "an interval below 256 s";
+    b.putWord(interval, 0);
+    freshImage(b.image());
+    execute(QStringLiteral("DROP TABLE Interval_Event"));
+    execute(QStringLiteral("DROP TABLE Log_Head"));
+    clsIntervals walked;
+    EXPECT_FALSE(walked.ReadBinaryLog(imagePath));
+    EXPECT_EQ(walked.FailLine(), line(interval, records::kIntervalOfZero));
+    EXPECT_FALSE(walked.DatabaseFailure().isEmpty());
+    const records::UnstoredLogs& unstored = walked.Unstored();
+    ASSERT_EQ(unstored.size(), 2u);
+    EXPECT_EQ(unstored[0].place, at[0].header);
+    EXPECT_EQ(unstored[0].why, records::UnstoredWhy::Damaged);
+    EXPECT_EQ(unstored[1].place, at[1].header);
+    EXPECT_EQ(unstored[1].why, records::UnstoredWhy::DatabaseFailed);
+    QDirIterator files(modMain::DataFolder, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+}
+
+}  // namespace
