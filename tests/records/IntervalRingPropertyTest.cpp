@@ -18,6 +18,7 @@
 #include "records/clsIntervals.h"
 #include "tests/records/RecordsTestBase.h"
 #include "tests/support/image/IntervalRingWriter.h"
+#include "tests/support/image/PowerLostRings.h"
 
 using namespace testimage;
 
@@ -36,12 +37,15 @@ struct Imported {
 
 class IntervalRingPropertyTest : public RecordsDbTest {
 protected:
-    // A fresh database and data folder, the ring in a blank image, and the import the download runs.
-    Imported import(const QByteArray& ringBytes) {
-        QFile::remove(modMain::DatabasePath);
-        modMain::CreateLogDatabase(modMain::DatabasePath);
-        QDir(modMain::DataFolder).removeRecursively();
-        QDir().mkpath(modMain::DataFolder);
+    // A fresh database and data folder (unless told to import into what a read before left), the ring
+    // in a blank image, and the import the download runs.
+    Imported import(const QByteArray& ringBytes, bool fresh = true) {
+        if (fresh) {
+            QFile::remove(modMain::DatabasePath);
+            modMain::CreateLogDatabase(modMain::DatabasePath);
+            QDir(modMain::DataFolder).removeRecursively();
+            QDir().mkpath(modMain::DataFolder);
+        }
         MemoryImageBuilder b;
         b.put(kRingStart, ringBytes);
         EXPECT_TRUE(b.saveTo(imagePath));
@@ -130,15 +134,17 @@ protected:
     }
 
     // Every log of the ring stored whole, nothing else stored, no damage named; or, where a log's
-    // header is given, every log but that one, and the one line wanted.
-    bool checkRing(const Ring& ring, qint32 keptOnInstrument = -1, const QString& wantedFailLine = {}) {
+    // header is given, every log but that one, and the one line wanted. Imported fresh, or into what a
+    // read before left.
+    bool checkRing(const Ring& ring, qint32 keptOnInstrument = -1, const QString& wantedFailLine = {},
+                   bool fresh = true) {
         SCOPED_TRACE(ring.describe().toStdString());
         // The shape as the writer names it: a full ring has no page that begins erased, the others have.
         int blankPages = 0;
         for (int page = 0; page < ring.bytes.size(); page += 0x100)
             blankPages += ring.bytes.mid(page, 2) == QByteArray(2, char(0xFF));
         EXPECT_EQ(blankPages == 0, ring.shape == RingShape::Full);
-        const Imported got = import(ring.bytes);
+        const Imported got = import(ring.bytes, fresh);
         EXPECT_TRUE(got.ok);
         EXPECT_EQ(got.failLine.toStdString(), wantedFailLine.toStdString());
         const platform::RecordSet heads = query(QStringLiteral("SELECT * FROM Log_Head ORDER BY Dates"));
@@ -247,6 +253,44 @@ TEST_F(IntervalRingPropertyTest, ANewestLogWithoutItsTrailerAndAClockSetBack) {
         IntervalRingWriter writer(seed, setBack);
         checkRing(writer.wrapped());
     }
+}
+
+// A log in the middle of the ring lost its power while logging (no trailer, the next header right
+// after its last sample), the next log begun with the clock reset, set back years, days or a minute
+// before that log's last sample, at it or after it: in every ring shape every log is stored as the
+// instrument wrote it, the lost log without its summary, and nothing is named (where the newest stopped
+// at its page's last byte, only the newest is kept, as in any such ring). With the next header's mark
+// or log number changed on the line, the damage is named and the lost log is not stored; the sound
+// read after it stores every log as a single sound read does.
+TEST_F(IntervalRingPropertyTest, ALogThatLostItsPowerIsStoredAsWrittenHoweverTheClockWasSet) {
+    namespace pl = testimage::powerlost;
+    quint32 seed = 5000;
+    for (const pl::Shape& shape : pl::shapes())
+        for (const pl::Clock& clock : pl::clocks()) {
+            const Ring ring = pl::ringOf(shape, clock, seed++);
+            SCOPED_TRACE(std::string(shape.name) + ", " + clock.name);
+            ASSERT_GE(pl::nextHeader(ring), 0) << ring.describe().toStdString();
+            const qint32 newest = ring.logs.back().header;
+            const qint32 kept = shape.newestKept ? newest : -1;
+            const QString keptLine = shape.newestKept ? records::DamageLine(records::kIntervalPage, newest,
+                                                                            records::kNewestEndUnknown)
+                                                      : QString();
+            checkRing(ring, kept, keptLine);
+            if (!clock.set.clockReset && clock.set.clockBy != -60) continue;
+            for (pl::Witness w : {pl::Witness::Mark, pl::Witness::LogNumber}) {
+                SCOPED_TRACE(pl::witnessName(w));
+                const Imported damaged = import(pl::changed(ring, w));
+                EXPECT_FALSE(damaged.failLine.isEmpty());
+                const StoredInterval* lost = nullptr;
+                for (const StoredInterval& log : ring.logs)
+                    if (log.header == ring.powerLost) lost = &log;
+                EXPECT_EQ(query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Names=?"),
+                                {platform::SqlParam(lost->names)})
+                              .rowCount(),
+                          0);
+                checkRing(ring, kept, keptLine, false);
+            }
+        }
 }
 
 // The newest log stopped without its trailer where its page's erased rest is no room for the next
