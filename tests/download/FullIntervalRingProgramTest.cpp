@@ -19,6 +19,7 @@
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
 #include "tests/support/image/IntervalRingWriter.h"
+#include "tests/support/image/PowerLostRings.h"
 #include "tests/support/image/RingEdits.h"
 
 namespace {
@@ -638,6 +639,133 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
             EXPECT_TRUE(r.serialLog.contains(line)) << line.toStdString();
             EXPECT_TRUE(referenceSerialLogs[size_t(n)].contains(line)) << line.toStdString();
         }
+    }
+}
+
+// A ring written round in which a middle log lost its power while logging (no trailer, the next log's
+// header right after its last sample) and the next log was begun with the clock reset to 2000-01-01, or
+// set back to a minute before that log's last sample: the log numbers and the ring's structure tell
+// where it ended. Every log is stored as a complete read of the ring with its gap erased stores it, the
+// lost log without its summary, and the instrument is erased once. The same rings with the next
+// header's mark or log number changed on the line: the place is named, the erase held, nothing stored
+// that the truth lacks; the sound read after it stores every log as the truth does, and erases.
+TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBeforeAClockSetBackIsStoredAndTheInstrumentErased) {
+    namespace pl = testimage::powerlost;
+    const pl::Shape& round = pl::shapes()[5];
+    ASSERT_EQ(std::string(round.name), "a ring written round, the newest closed");
+    const pl::Clock* clocks[] = {&pl::clocks()[0], &pl::clocks()[3]};
+    const pl::Witness witnesses[] = {pl::Witness::Sound, pl::Witness::Mark, pl::Witness::LogNumber};
+    struct Case {
+        const pl::Clock* clock;
+        pl::Witness witness;
+        size_t ring;
+    };
+    std::vector<Ring> rings;
+    std::vector<Case> cases;
+    std::vector<std::unique_ptr<SideRun>> runs;
+    const auto start = [&](const QString& folder, const QByteArray& bytes, const QString& name) {
+        auto run = std::make_unique<SideRun>();
+        run->folder = folder;
+        QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
+        run->imagePath = QDir(work.path()).filePath(name + QStringLiteral(".dat"));
+        QFile f(run->imagePath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(f.write(imageWith(bytes)), qint64(testimage::MemoryImageBuilder::kSize));
+        f.close();
+        EXPECT_TRUE(startRun(*run)) << name.toStdString();
+        return run;
+    };
+    for (const pl::Clock* clock : clocks) {
+        rings.push_back(pl::ringOf(round, *clock, 900 + quint32(rings.size())));
+        ASSERT_GE(pl::nextHeader(rings.back()), 0) << clock->name;
+        for (pl::Witness w : witnesses) {
+            cases.push_back({clock, w, rings.size() - 1});
+            const QString name = QStringLiteral("power%1").arg(cases.size());
+            runs.push_back(start(newFolder(name), pl::changed(rings.back(), w), name));
+        }
+    }
+
+    // The truths, read in process while the programs run.
+    std::vector<std::map<QString, QStringList>> truths;
+    std::vector<std::map<QString, QByteArray>> truthFiles;
+    for (size_t k = 0; k < rings.size(); ++k) {
+        const Ring& ring = rings[k];
+        SCOPED_TRACE(ring.describe().toStdString());
+        useImage(imageWith(ring.gapErased()));
+        completeRead(QStringLiteral("truth%1").arg(k));
+        truths.push_back(logContent(modMain::DatabasePath));
+        truthFiles.push_back(trendFiles(modMain::DataFolder));
+        QStringList written;
+        for (const testimage::StoredInterval& log : ring.logs)
+            if (log.stored) written << log.names;
+        written.sort();
+        EXPECT_EQ(storedNames(modMain::DatabasePath), written.join(QLatin1Char(' ')).toStdString());
+    }
+
+    finishRuns(runs, 240000);
+    std::vector<std::unique_ptr<SideRun>> mending;
+    std::vector<size_t> mended;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        const Ring& ring = rings[c.ring];
+        SCOPED_TRACE(std::string(c.clock->name) + ", " + pl::witnessName(c.witness) + ": " +
+                     ring.describe().toStdString());
+        const RunResult& r = runs[n]->result;
+        const QString db = QDir(runs[n]->folder).filePath(QStringLiteral("ZD4410.db"));
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();
+        const qsizetype erases = r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---"));
+        const auto logs = logContent(db);
+        if (c.witness == pl::Witness::Sound) {
+            EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
+            EXPECT_EQ(erases, 1);
+            EXPECT_FALSE(r.serialLog.contains(QLatin1String("Interval Trend ring")))
+                << r.serialLog.right(2500).toStdString();
+            EXPECT_TRUE(logs == truths[c.ring]);
+            EXPECT_TRUE(trendFiles(QDir(runs[n]->folder).filePath(QStringLiteral("Data"))) ==
+                        truthFiles[c.ring]);
+            // The lost log stored without its summary: no last date.
+            platform::Database stored = platform::Database::open(db);
+            QString lost;
+            for (const testimage::StoredInterval& log : ring.logs)
+                if (log.header == ring.powerLost) lost = log.names;
+            const platform::RecordSet row =
+                stored.query(QStringLiteral("SELECT Last FROM Log_Head WHERE Names=?"), {lost});
+            EXPECT_EQ(row.rowCount(), 1) << lost.toStdString();
+            if (row.rowCount() == 1) EXPECT_EQ(row.toDate(0, QStringLiteral("Last")), platform::kBadDate);
+            continue;
+        }
+        // Named and kept: nothing stored that the truth lacks, nor otherwise than the truth stores it.
+        const QString line =
+            c.witness == pl::Witness::Mark
+                ? records::DamageLine(records::kIntervalPage, pl::nextHeader(ring), records::kDamagedHeader)
+                : records::DamageLine(records::kIntervalPage, pl::nextHeader(ring) + 2,
+                                      records::kLogNumberOutOfCount);
+        EXPECT_TRUE(r.serialLog.contains(line)) << line.toStdString() << "\n"
+                                                << r.serialLog.right(2500).toStdString();
+        EXPECT_TRUE(r.failed && !r.complete) << r.serialLog.right(2500).toStdString();
+        EXPECT_EQ(erases, 0);
+        EXPECT_LT(logs.size(), truths[c.ring].size());
+        for (const auto& [names, content] : logs) {
+            SCOPED_TRACE(names.toStdString());
+            EXPECT_TRUE(truths[c.ring].count(names)) << "a log the truth does not hold";
+            if (truths[c.ring].count(names)) EXPECT_EQ(content, truths[c.ring].at(names));
+        }
+        // The sound read of the same instrument, into the same folder.
+        mending.push_back(start(runs[n]->folder, ring.bytes, QStringLiteral("mend%1").arg(n)));
+        mended.push_back(n);
+    }
+
+    finishRuns(mending, 240000);
+    for (size_t k = 0; k < mending.size(); ++k) {
+        const Case& c = cases[mended[k]];
+        SCOPED_TRACE(std::string(c.clock->name) + ", " + pl::witnessName(c.witness) + ", then sound");
+        const RunResult& r = mending[k]->result;
+        EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
+        EXPECT_EQ(r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---")), 1);
+        const QString db = QDir(mending[k]->folder).filePath(QStringLiteral("ZD4410.db"));
+        EXPECT_TRUE(logContent(db) == truths[c.ring]);
+        EXPECT_TRUE(trendFiles(QDir(mending[k]->folder).filePath(QStringLiteral("Data"))) ==
+                    truthFiles[c.ring]);
     }
 }
 
