@@ -1057,38 +1057,35 @@ TEST(IntervalRingSeam, RingsOfFewOrEqualHeadersSettle) {
 // changed there is no header for the seam to weigh: the walk names the place.
 TEST(IntervalRingSeam, ALogThatLostItsPowerEndsWhereTheNextBeginsHoweverTheClockWasSet) {
     namespace pl = testimage::powerlost;
-    quint32 seed = 700;
-    for (const pl::Shape& shape : pl::shapes())
-        for (const pl::Clock& clock : pl::clocks()) {
-            const Ring r = pl::ringOf(shape, clock, seed++);
-            SCOPED_TRACE(std::string(shape.name) + ", " + clock.name + ": " + r.describe().toStdString());
-            ASSERT_GE(pl::nextHeader(r), 0) << "no log lost its power before another";
-            for (pl::Witness w : {pl::Witness::Sound, pl::Witness::Mark, pl::Witness::LogNumber}) {
-                SCOPED_TRACE(pl::witnessName(w));
-                const bd::RingRange range = bd::FindIntervalTrendRange(imageOf(pl::changed(r, w)));
-                std::set<qint32> kept, outOfCount;
-                if (shape.newestKept) kept.insert(r.logs.back().header);
-                if (w == pl::Witness::LogNumber) {
-                    outOfCount.insert(pl::nextHeader(r));
-                    if (shape.full && clock.back) kept.insert(r.powerLost);
-                }
-                // Without the next header the numbers stop counting on twice, after the lost log and
-                // after the newest: where no stop tells which is the newest, both are kept.
-                const bool twoNewest = w == pl::Witness::Mark && shape.seamByNumbers;
-                if (twoNewest) kept = {r.powerLost, r.logs.back().header};
-                EXPECT_EQ(asSet(range.kept), kept);
-                EXPECT_EQ(asSet(range.outOfCount), outOfCount);
-                EXPECT_EQ(asSet(range.disputed), std::set<qint32>{});
-                // A header inside a page whose mark changed may read as records of the lost log,
-                // which then runs one gas past the others: named so.
-                std::set<qint32> apart = asSet(range.countsApart);
-                if (w == pl::Witness::Mark) apart.erase(r.powerLost);
-                EXPECT_EQ(apart, std::set<qint32>{});
-                if (shape.full && !twoNewest) {
-                    EXPECT_EQ(range.newest, r.logs.back().header);
-                }
+    pl::forEachRing(700, [](const pl::Shape& shape, const pl::Clock& clock, const Ring& r) {
+        SCOPED_TRACE(std::string(shape.name) + ", " + clock.name + ": " + r.describe().toStdString());
+        ASSERT_GE(pl::nextHeader(r), 0) << "no log lost its power before another";
+        for (pl::Witness w : {pl::Witness::Sound, pl::Witness::Mark, pl::Witness::LogNumber}) {
+            SCOPED_TRACE(pl::witnessName(w));
+            const bd::RingRange range = bd::FindIntervalTrendRange(imageOf(pl::changed(r, w)));
+            std::set<qint32> kept, outOfCount;
+            if (shape.newestKept) kept.insert(r.logs.back().header);
+            if (w == pl::Witness::LogNumber) {
+                outOfCount.insert(pl::nextHeader(r));
+                if (shape.full && clock.back) kept.insert(r.powerLost);
+            }
+            // Without the next header the numbers stop counting on twice, after the lost log and
+            // after the newest: where no stop tells which is the newest, both are kept.
+            const bool twoNewest = w == pl::Witness::Mark && shape.seamByNumbers;
+            if (twoNewest) kept = {r.powerLost, r.logs.back().header};
+            EXPECT_EQ(asSet(range.kept), kept);
+            EXPECT_EQ(asSet(range.outOfCount), outOfCount);
+            EXPECT_EQ(asSet(range.disputed), std::set<qint32>{});
+            // A header inside a page whose mark changed may read as records of the lost log,
+            // which then runs one gas past the others: named so.
+            std::set<qint32> apart = asSet(range.countsApart);
+            if (w == pl::Witness::Mark) apart.erase(r.powerLost);
+            EXPECT_EQ(apart, std::set<qint32>{});
+            if (shape.full && !twoNewest) {
+                EXPECT_EQ(range.newest, r.logs.back().header);
             }
         }
+    });
 }
 
 // ---- The decode table

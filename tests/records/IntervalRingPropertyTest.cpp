@@ -264,33 +264,30 @@ TEST_F(IntervalRingPropertyTest, ANewestLogWithoutItsTrailerAndAClockSetBack) {
 // read after it stores every log as a single sound read does.
 TEST_F(IntervalRingPropertyTest, ALogThatLostItsPowerIsStoredAsWrittenHoweverTheClockWasSet) {
     namespace pl = testimage::powerlost;
-    quint32 seed = 5000;
-    for (const pl::Shape& shape : pl::shapes())
-        for (const pl::Clock& clock : pl::clocks()) {
-            const Ring ring = pl::ringOf(shape, clock, seed++);
-            SCOPED_TRACE(std::string(shape.name) + ", " + clock.name);
-            ASSERT_GE(pl::nextHeader(ring), 0) << ring.describe().toStdString();
-            const qint32 newest = ring.logs.back().header;
-            const qint32 kept = shape.newestKept ? newest : -1;
-            const QString keptLine = shape.newestKept ? records::DamageLine(records::kIntervalPage, newest,
-                                                                            records::kNewestEndUnknown)
-                                                      : QString();
-            checkRing(ring, kept, keptLine);
-            if (!clock.set.clockReset && clock.set.clockBy != -60) continue;
-            for (pl::Witness w : {pl::Witness::Mark, pl::Witness::LogNumber}) {
-                SCOPED_TRACE(pl::witnessName(w));
-                const Imported damaged = import(pl::changed(ring, w));
-                EXPECT_FALSE(damaged.failLine.isEmpty());
-                const StoredInterval* lost = nullptr;
-                for (const StoredInterval& log : ring.logs)
-                    if (log.header == ring.powerLost) lost = &log;
-                EXPECT_EQ(query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Names=?"),
-                                {platform::SqlParam(lost->names)})
-                              .rowCount(),
-                          0);
-                checkRing(ring, kept, keptLine, false);
-            }
+    pl::forEachRing(5000, [this](const pl::Shape& shape, const pl::Clock& clock, const Ring& ring) {
+        SCOPED_TRACE(std::string(shape.name) + ", " + clock.name);
+        ASSERT_GE(pl::nextHeader(ring), 0) << ring.describe().toStdString();
+        const qint32 newest = ring.logs.back().header;
+        const qint32 kept = shape.newestKept ? newest : -1;
+        const QString keptLine =
+            shape.newestKept ? records::DamageLine(records::kIntervalPage, newest, records::kNewestEndUnknown)
+                             : QString();
+        checkRing(ring, kept, keptLine);
+        if (!clock.set.clockReset && clock.set.clockBy != -60) return;
+        for (pl::Witness w : {pl::Witness::Mark, pl::Witness::LogNumber}) {
+            SCOPED_TRACE(pl::witnessName(w));
+            const Imported damaged = import(pl::changed(ring, w));
+            EXPECT_FALSE(damaged.failLine.isEmpty());
+            const StoredInterval* lost = nullptr;
+            for (const StoredInterval& log : ring.logs)
+                if (log.header == ring.powerLost) lost = &log;
+            EXPECT_EQ(query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Names=?"),
+                            {platform::SqlParam(lost->names)})
+                          .rowCount(),
+                      0);
+            checkRing(ring, kept, keptLine, false);
         }
+    });
 }
 
 // The newest log stopped without its trailer where its page's erased rest is no room for the next

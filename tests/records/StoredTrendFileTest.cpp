@@ -62,6 +62,27 @@ protected:
     // The image's one log stored, then its trend file damaged in every way a power cut or a disk
     // that lost writes leaves it, each followed by a sound read.
     void checkEveryDamage(const QByteArray& image);
+
+    // The image's one log read and stored by a sound read: what the database and its trend file hold.
+    struct StoredWhole {
+        std::map<QString, QStringList> content;
+        QString path;
+        QByteArray file;
+        qint32 records = 0;  // of the trend file
+        int events = 0;
+    };
+    StoredWhole storeWhole(const QByteArray& image) {
+        freshImage(image);
+        EXPECT_TRUE(readAndStore().empty());
+        StoredWhole w;
+        w.content = databaseContent(modMain::DatabasePath);
+        const platform::RecordSet head = rows(QStringLiteral("SELECT Names, FolderID FROM Log_Head"));
+        w.path = modTrendFile::TrendFilePath(head.toText(0, "FolderID"), head.toText(0, "Names"));
+        w.file = fileBytes(w.path);
+        w.records = qint32(w.file.size() / tf::kRecordSize);
+        w.events = rowCount("Interval_Event");
+        return w;
+    }
 };
 
 // Of a log of many records and of one: a one-record file is judged by its record as any other.
@@ -202,16 +223,14 @@ void appendLastRecord(const QString& path, qint32 times) {
 // summary, events and trend file, tells it once, and leaves exactly what one sound read stores. A row
 // is never replaced by less than it holds, and a row stored with its summary is kept as it is.
 TEST_F(StoredTrendFileTest, ARowHoldingLessThanTheInstrumentIsStoredAgainNeverByLess) {
-    freshImage(oneLogImage());
-    ASSERT_TRUE(readAndStore().empty());
-    const auto sound = databaseContent(modMain::DatabasePath);
-    const platform::RecordSet head = rows(QStringLiteral("SELECT Names, FolderID, Dcount FROM Log_Head"));
-    const QString path = modTrendFile::TrendFilePath(head.toText(0, "FolderID"), head.toText(0, "Names"));
-    const QByteArray file = fileBytes(path);
-    const qint32 records = qint32(file.size() / tf::kRecordSize);
-    const int events = rowCount("Interval_Event");
+    const StoredWhole whole = storeWhole(oneLogImage());
+    const auto& sound = whole.content;
+    const QString& path = whole.path;
+    const QByteArray& file = whole.file;
+    const qint32 records = whole.records;
+    const int events = whole.events;
     ASSERT_GT(events, 2);
-    ASSERT_EQ(head.toInt(0, "Dcount"), records + events);
+    ASSERT_EQ(rows(QStringLiteral("SELECT Dcount FROM Log_Head")).toInt(0, "Dcount"), records + events);
     const QString unclosed = unclosedSql();
     const QString firstEvents = QStringLiteral(
         "DELETE FROM Interval_Event WHERE SeqNo > (SELECT MIN(SeqNo) + %1 FROM Interval_Event)");
@@ -297,14 +316,8 @@ TEST_F(StoredTrendFileTest, ADamagedTrailerWritesNothingOfALogStoredShort) {
     const qint32 trailer = at.trailer, endTag = trailer + 4 + 19;
     ASSERT_EQ(quint8(sound[trailer + 4]), 0x20);
     ASSERT_EQ(quint8(sound[endTag]), 0x26);
-    freshImage(sound);
-    ASSERT_TRUE(readAndStore().empty());
-    const auto whole = databaseContent(modMain::DatabasePath);
-    const platform::RecordSet head = rows(QStringLiteral("SELECT Names, FolderID, Dcount FROM Log_Head"));
-    const QString path = modTrendFile::TrendFilePath(head.toText(0, "FolderID"), head.toText(0, "Names"));
-    const QByteArray wholeFile = fileBytes(path);
-    const qint32 records = qint32(wholeFile.size() / tf::kRecordSize);
-    const int events = rowCount("Interval_Event");
+    const StoredWhole whole = storeWhole(sound);
+    const QString& path = whole.path;
     struct Case {
         const char* name;
         qint32 address;
@@ -329,9 +342,9 @@ TEST_F(StoredTrendFileTest, ADamagedTrailerWritesNothingOfALogStoredShort) {
         execute(unclosedSql());
         execute(QStringLiteral("DELETE FROM Interval_Event WHERE SeqNo > (SELECT MIN(SeqNo) + %1 FROM "
                                "Interval_Event)")
-                    .arg(events / 2 - 1));
-        execute(QStringLiteral("UPDATE Log_Head SET Dcount = %1").arg(records / 2 + events / 2));
-        ASSERT_TRUE(QFile::resize(path, tf::TrendFileLength(records / 2)));
+                    .arg(whole.events / 2 - 1));
+        execute(QStringLiteral("UPDATE Log_Head SET Dcount = %1").arg(whole.records / 2 + whole.events / 2));
+        ASSERT_TRUE(QFile::resize(path, tf::TrendFileLength(whole.records / 2)));
         const auto shortRow = databaseContent(modMain::DatabasePath);
         const QByteArray shortFile = fileBytes(path);
 
@@ -356,7 +369,7 @@ TEST_F(StoredTrendFileTest, ADamagedTrailerWritesNothingOfALogStoredShort) {
         const std::vector<records::RewrittenLog> told = readAndStore();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_TRUE(told[0].rowReplaced);
-        EXPECT_EQ(difference(whole, databaseContent(modMain::DatabasePath)), "");
-        EXPECT_TRUE(fileBytes(path) == wholeFile);
+        EXPECT_EQ(difference(whole.content, databaseContent(modMain::DatabasePath)), "");
+        EXPECT_TRUE(fileBytes(path) == whole.file);
     }
 }

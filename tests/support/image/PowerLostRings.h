@@ -90,6 +90,13 @@ inline Ring ringOf(const Shape& shape, const Clock& clock, quint32 seed) {
     return shape.make(writer);
 }
 
+// Each shape with each clock: a ring of each, from the seed `seed` on.
+inline void forEachRing(quint32 seed,
+                        const std::function<void(const Shape&, const Clock&, const Ring&)>& check) {
+    for (const Shape& shape : shapes())
+        for (const Clock& clock : clocks()) check(shape, clock, ringOf(shape, clock, seed++));
+}
+
 // The header of the log after the one that lost its power, or -1.
 inline qint32 nextHeader(const Ring& r) {
     for (size_t k = 0; k + 1 < r.logs.size(); ++k)
