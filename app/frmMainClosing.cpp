@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kSettingsNotSavedText = 5939;  // ~1 the file and the cause
-
 long buttonBackColor(const QPushButton* button) {
     return platform::fromQColor(button->palette().color(QPalette::Button));
 }
@@ -50,7 +48,7 @@ void frmMain::Form_Unload() {
         SaveDisplaySettings();
     } catch (const modMain::SettingsSaveError& e) {
         // The window is going: the run's serial log keeps the failed save.
-        m_device->AddLog(modMain::LoadResText(kSettingsNotSavedText, QString::fromStdString(e.what())));
+        m_device->AddLog(e.Told());
     } catch (const std::exception&) {
         platform::traceCaught(QStringLiteral("closing: writing the settings"));
     }

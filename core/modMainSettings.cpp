@@ -1,5 +1,6 @@
 #include "core/modMainSettings.h"
 
+#include "core/modMain.h"
 #include "platform/SafeName.h"
 
 namespace modMain {
@@ -128,6 +129,11 @@ void ClearSettingsValues() {
 
 QString SettingsFilePath() {
     return platform::joinPath(ProgramFolder, kSettingsFileName);
+}
+
+QString SettingsSaveError::Told() const {
+    constexpr int kNotSavedText = 5939;  // ~1 the file and the cause
+    return LoadResText(kNotSavedText, QString::fromStdString(what()));
 }
 
 }  // namespace modMain

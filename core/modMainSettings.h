@@ -138,6 +138,8 @@ QString DefaultPassword();
 class SettingsSaveError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // The line that tells that the settings were not saved, with the file and the cause.
+    QString Told() const;
 };
 
 // ProgramFolder + "/ZD4410.ini".

@@ -38,7 +38,6 @@ constexpr int kRunComplete = 5, kRunMemory = 1, kRunAutomatic = 6, kRunIdle = 0;
 // The program cannot end while a sequence runs: Cancel it or wait (while the progress window offers
 // Cancel); wait (a step without Cancel).
 constexpr int kCannotEndCancelText = 5782;
-constexpr int kSettingsNotSavedText = 5939;  // ~1 the file and the cause
 constexpr int kCannotEndWaitText = 5801;
 // No window opens while a sequence runs: the same two answers.
 constexpr int kNoWindowCancelText = 5811;
@@ -881,7 +880,7 @@ void DownloadControl::ResetAfterPowerOff() {
         try {
             m_host.saveDisplaySettings();
         } catch (const modMain::SettingsSaveError& e) {
-            notSaved = modMain::LoadResText(kSettingsNotSavedText, QString::fromStdString(e.what()));
+            notSaved = e.Told();
             m_host.device->AddLog(notSaved);
         }
     });

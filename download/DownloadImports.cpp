@@ -25,6 +25,7 @@
 #include "core/modTrendFile.h"
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
+#include "platform/Database.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Hourglass.h"
@@ -439,6 +440,9 @@ bool DownloadControl::ImportAll() {
     // A database that cannot take the logs is named once, not each log's failure taken for damage in
     // the memory: no kind is imported, and the logs stay in the instrument.
     if (!DatabaseTakesLogs()) return false;
+    // A database that fails under one kind is not asked again by the kinds after it: their logs are
+    // listed as not stored for it, and the window waits for another program's lock once at most.
+    const platform::DatabaseFailuresKept failuresKept;
     // Every kind is imported even after one failed: what could be read is stored.
     bool ok = ImportIntervalTrends();
     ok = ImportSnapShots() && ok;

@@ -4,10 +4,10 @@
 #include <sqlite3.h>
 #include <QFileInfo>
 
-#include "platform/Trace.h"
-
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
 
 namespace platform {
 
@@ -27,18 +27,15 @@ std::function<void(const QString&)>& commitProbe() {
 // share, where a write-ahead log cannot live) is cut to nothing and that cut synced, where a deleted
 // journal would come back after a power cut until its folder is synced, and roll the commit back.
 // Every commit the erase of an instrument or the removal of a deleted log's files relies on is so final.
-// A file that is no database refuses the journal's mode: it still opens, and its first statement
-// fails as it would have.
-std::unique_ptr<SQLite::Database> prepared(std::unique_ptr<SQLite::Database> db) {
-    try {
-        db->exec("PRAGMA journal_mode=TRUNCATE");
-        db->exec("PRAGMA synchronous=FULL");
-    } catch (const SQLite::Exception& e) {
-        // A file that is no database is told once, by the statement that fails on it.
-        if (e.getErrorCode() != SQLITE_NOTADB)
-            qCWarning(lcCaught) << "database journal mode not set:" << e.what();
-    }
-    return db;
+// A connection that cannot take that mode (another program holds the database, the file is no
+// database) is no connection: its open fails as a statement failing for that cause would.
+void finalCommits(SQLite::Database& db) {
+    // The engine answers the mode the journal keeps: the one asked for, or the old one where it could
+    // not change it.
+    if (db.execAndGet("PRAGMA journal_mode=TRUNCATE").getString() != "truncate")
+        throw DatabaseError("the database's journal cannot be cut at each commit",
+                            DatabaseError::Cause::Storage);
+    db.exec("PRAGMA synchronous=FULL");
 }
 
 DatabaseError::Cause causeOf(int sqliteCode) {
@@ -60,12 +57,25 @@ DatabaseError::Cause causeOf(int sqliteCode) {
     }
 }
 
+// The failures of databases themselves kept while a DatabaseFailuresKept lives, by file.
+std::optional<std::map<std::string, DatabaseError>>& keptFailures() {
+    static std::optional<std::map<std::string, DatabaseError>> kept;
+    return kept;
+}
+
+// Runs fn on the database at path; an engine's error comes out as a DatabaseError of its cause, and a
+// failure of the database itself is kept where failures are kept.
 template <typename Fn>
-auto guarded(Fn&& fn) -> decltype(fn()) {
+auto guarded(const std::string& path, Fn&& fn) -> decltype(fn()) {
     try {
         return fn();
     } catch (const SQLite::Exception& e) {
-        throw DatabaseError(e.what(), causeOf(e.getErrorCode()));
+        const DatabaseError failure(e.what(), causeOf(e.getErrorCode()));
+        if (failure.ofTheDatabase() && keptFailures()) keptFailures()->try_emplace(path, failure);
+        throw failure;
+    } catch (const DatabaseError& e) {
+        if (e.ofTheDatabase() && keptFailures()) keptFailures()->try_emplace(path, e);
+        throw;
     }
 }
 
@@ -170,23 +180,24 @@ OleDate RecordSet::toDate(int row, const QString& column) const {
 
 // ---- Statement
 
-Statement::Statement(std::unique_ptr<SQLite::Statement> stmt) : m_stmt(std::move(stmt)) {}
+Statement::Statement(std::string path, std::unique_ptr<SQLite::Statement> stmt)
+    : m_path(std::move(path)), m_stmt(std::move(stmt)) {}
 Statement::Statement(Statement&&) noexcept = default;
 Statement::~Statement() = default;
 
 void Statement::bind(const SqlParams& params) {
-    guarded([&] { bindAll(*m_stmt, params); });
+    guarded(m_path, [&] { bindAll(*m_stmt, params); });
 }
 
 void Statement::execute(const SqlParams& params) {
-    guarded([&] {
+    guarded(m_path, [&] {
         bindAll(*m_stmt, params);
         m_stmt->exec();
     });
 }
 
 RecordSet Statement::query(const SqlParams& params) {
-    return guarded([&] {
+    return guarded(m_path, [&] {
         bindAll(*m_stmt, params);
         return readAll(*m_stmt);
     });
@@ -200,7 +211,7 @@ Transaction::Transaction(Transaction&&) noexcept = default;
 Transaction::~Transaction() = default;
 
 void Transaction::commit() {
-    guarded([&] { m_tx->commit(); });
+    guarded(m_path.toStdString(), [&] { m_tx->commit(); });
     if (commitProbe()) commitProbe()(m_path);
 }
 
@@ -215,24 +226,30 @@ Database Database::open(const QString& path, int busyTimeoutMs) {
     // Without the create flag SQLite fails on a missing file instead of making an empty one.
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw DatabaseError("database file not found: " + path.toStdString(), DatabaseError::Cause::Storage);
-    return guarded([&] {
+    if (keptFailures()) {
+        const auto kept = keptFailures()->find(path.toStdString());
+        if (kept != keptFailures()->end()) throw kept->second;
+    }
+    return guarded(path.toStdString(), [&] {
         auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | kNoFollow,
                                                      busyTimeoutMs);
-        return Database(prepared(std::move(db)));
+        finalCommits(*db);
+        return Database(std::move(db));
     });
 }
 
 Database Database::create(const QString& path) {
     if (path.isEmpty()) throw DatabaseError("no database path");
-    return guarded([&] {
+    return guarded(path.toStdString(), [&] {
         auto db = std::make_unique<SQLite::Database>(
             path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | kNoFollow, kBusyTimeoutMs);
-        return Database(prepared(std::move(db)));
+        finalCommits(*db);
+        return Database(std::move(db));
     });
 }
 
 void Database::execute(const QString& sql, const SqlParams& params) {
-    guarded([&] {
+    guarded(m_db->getFilename(), [&] {
         SQLite::Statement stmt(*m_db, sql.toStdString());
         bindAll(stmt, params);
         stmt.exec();
@@ -240,7 +257,7 @@ void Database::execute(const QString& sql, const SqlParams& params) {
 }
 
 RecordSet Database::query(const QString& sql, const SqlParams& params) {
-    return guarded([&] {
+    return guarded(m_db->getFilename(), [&] {
         SQLite::Statement stmt(*m_db, sql.toStdString());
         bindAll(stmt, params);
         return readAll(stmt);
@@ -248,11 +265,21 @@ RecordSet Database::query(const QString& sql, const SqlParams& params) {
 }
 
 Statement Database::prepare(const QString& sql) {
-    return guarded([&] { return Statement(std::make_unique<SQLite::Statement>(*m_db, sql.toStdString())); });
+    return guarded(m_db->getFilename(), [&] {
+        return Statement(m_db->getFilename(), std::make_unique<SQLite::Statement>(*m_db, sql.toStdString()));
+    });
 }
 
 Transaction Database::transaction() {
-    return guarded([&] { return Transaction(*m_db); });
+    return guarded(m_db->getFilename(), [&] { return Transaction(*m_db); });
+}
+
+DatabaseFailuresKept::DatabaseFailuresKept() {
+    keptFailures().emplace();
+}
+
+DatabaseFailuresKept::~DatabaseFailuresKept() {
+    keptFailures().reset();
 }
 
 void SetCommitProbe(std::function<void(const QString& path)> probe) {

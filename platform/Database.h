@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -124,8 +125,9 @@ public:
 
 private:
     friend class Database;
-    explicit Statement(std::unique_ptr<SQLite::Statement> stmt);
+    Statement(std::string path, std::unique_ptr<SQLite::Statement> stmt);
     void bind(const SqlParams& params);
+    std::string m_path;  // the database's file
     std::unique_ptr<SQLite::Statement> m_stmt;
 };
 
@@ -173,6 +175,19 @@ public:
 private:
     explicit Database(std::unique_ptr<SQLite::Database> db);
     std::unique_ptr<SQLite::Database> m_db;
+};
+
+// While one lives (the imports of one download, one kind after the other), a database that failed of
+// itself (DatabaseError::ofTheDatabase: held by another program, its disk full, damaged) is asked
+// nothing more: every later open of its file throws that first failure again at once. Another program
+// holding it would otherwise cost every later import its own wait, the window unanswered meanwhile.
+// One at a time.
+class DatabaseFailuresKept {
+public:
+    DatabaseFailuresKept();
+    ~DatabaseFailuresKept();
+    DatabaseFailuresKept(const DatabaseFailuresKept&) = delete;
+    DatabaseFailuresKept& operator=(const DatabaseFailuresKept&) = delete;
 };
 
 // Test seam: called with the database file's path once a transaction's commit has returned (final on

@@ -12,6 +12,7 @@
 #include "core/modTrendFile.h"
 #include "platform/VbFormat.h"
 #include "records/Damage.h"
+#include "records/LogType.h"
 
 namespace records {
 
@@ -527,6 +528,10 @@ qint64 ImagePlace(const QString& key) {
     bool ok = false;
     const qint64 offset = key.chopped(2).toLongLong(&ok);
     return ok && offset >= 0 ? offset : -1;
+}
+
+int IntervalRingKind(const LogHeader& h) {
+    return IsBarHole(h) ? kTypeBarHole : kTypeInterval;
 }
 
 }  // namespace records

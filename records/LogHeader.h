@@ -134,6 +134,14 @@ struct LogHeader {
     void Clear();
 };
 
+// A log of the interval ring is a bar-hole measurement when its sampling mode is not an interval
+// trend's (0): the kind its head row is stored as, looked up as and listed as.
+inline bool IsBarHole(const LogHeader& h) {
+    return h.Sampling != 0;
+}
+// Its Log_Head.Types: records::kTypeBarHole for a bar-hole measurement, else kTypeInterval.
+int IntervalRingKind(const LogHeader& h);
+
 // GasBaseInfo read: the header field by number; Null for 3 when the class holds no Last, and for any
 // number outside 0..17. The identities come through the dash placeholders.
 QVariant GasBaseInfoValue(const LogHeader& h, int field, bool hasLast);

@@ -121,15 +121,15 @@ bool LogHeadExists(DatabaseOnce& db, const LogHeader& h, int types) {
     return open && LogHeadExists(*open, h, types);
 }
 
+SqlParams StoredLogKey(const LogHeader& h, int types) {
+    return {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1),
+            modMain::DashIfBlank(h.SerialNo, 2), types};
+}
+
 bool LogHeadExists(Database& db, const LogHeader& h, int types) {
-    static const QString kSql = QStringLiteral(
-        "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=? "
-        "LIMIT 1");
-    const RecordSet rs =
-        QueryPrepared(db, kSql,
-                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
-                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
-    return rs.rowCount() > 0;
+    static const QString kSql =
+        QStringLiteral("SELECT SeqNo FROM Log_Head WHERE %1 LIMIT 1").arg(QLatin1String(kStoredLogKey));
+    return QueryPrepared(db, kSql, StoredLogKey(h, types)).rowCount() > 0;
 }
 
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types) {
@@ -150,12 +150,9 @@ bool TrendFileOfAnotherLog(DatabaseOnce& once, const LogHeader& h, int types) {
     if (!open) return false;
     Database& db = *open;
     // h's own row, when h is stored already: its file is h's to write again.
-    static const QString kOwnSql = QStringLiteral(
-        "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?");
-    const RecordSet own =
-        QueryPrepared(db, kOwnSql,
-                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
-                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
+    static const QString kOwnSql =
+        QStringLiteral("SELECT SeqNo FROM Log_Head WHERE %1").arg(QLatin1String(kStoredLogKey));
+    const RecordSet own = QueryPrepared(db, kOwnSql, StoredLogKey(h, types));
     if (!present && own.rowCount() == 0) return false;
     QSet<platform::SeqNumber> ownRows;
     for (int r = 0; r < own.rowCount(); ++r) ownRows.insert(own.toInt(r, QStringLiteral("SeqNo")));

@@ -37,6 +37,12 @@ private:
     std::optional<platform::Database> m_db;
 };
 
+// The key a stored log is found by: a Log_Head row of its kind with its Dates and identity, the
+// identities compared through their dash placeholders. The condition, and its values in its order.
+inline constexpr const char* kStoredLogKey =
+    "Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?";
+platform::SqlParams StoredLogKey(const LogHeader& h, int types);
+
 // True when Log_Head holds a row of that kind with the same Dates and identity (the identities
 // compared through their dash placeholders). False, without opening anything, when no database file
 // is there.

@@ -329,8 +329,7 @@ void clsInterval::SetTrailer(const bd::RingTrailerFields& trailer) {
         r.MaxDate = b.maxDate.value;
         r.Min = bd::DecodeValueWord(b.min, r.Point);
         r.MinDate = b.minDate.value;
-        if (m_header.Sampling == 1 &&
-            (!isMarkerValue(r.Avr) || !isMarkerValue(r.Max) || !isMarkerValue(r.Min)))
+        if (IsBarHole(m_header) && (!isMarkerValue(r.Avr) || !isMarkerValue(r.Max) || !isMarkerValue(r.Min)))
             m_trailerValueFound = true;
     }
     m_header.Last = trailer.last.value;
@@ -352,7 +351,7 @@ bool clsInterval::TrendFileOfAnotherLog(records::DatabaseOnce& db) const {
 // ---- Storage
 
 int clsInterval::logType() const {
-    return m_header.Sampling != 0 ? kTypeBarHole : kTypeInterval;
+    return IntervalRingKind(m_header);
 }
 
 bool clsInterval::CheckDuplicate() const {
@@ -364,14 +363,12 @@ bool clsInterval::CheckDuplicate(records::DatabaseOnce& db) const {
 }
 
 std::optional<clsInterval::StoredRow> clsInterval::storedRow(platform::Database& db) const {
-    static const QString kSql = QStringLiteral(
-        "SELECT SeqNo, Dcount, Interval, Last, (SELECT COUNT(*) FROM Interval_Event WHERE "
-        "RelNo=Log_Head.SeqNo) AS Events FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND "
-        "SerialNo=? AND Types=? LIMIT 1");
-    const platform::RecordSet rs = QueryPrepared(
-        db, kSql,
-        {platform::SqlDate{m_header.Dates}, modMain::DashIfBlank(m_header.UserID, 0),
-         modMain::DashIfBlank(m_header.StationID, 1), modMain::DashIfBlank(m_header.SerialNo, 2), logType()});
+    static const QString kSql =
+        QStringLiteral(
+            "SELECT SeqNo, Dcount, Interval, Last, (SELECT COUNT(*) FROM Interval_Event "
+            "WHERE RelNo=Log_Head.SeqNo) AS Events FROM Log_Head WHERE %1 LIMIT 1")
+            .arg(QLatin1String(kStoredLogKey));
+    const platform::RecordSet rs = QueryPrepared(db, kSql, StoredLogKey(m_header, logType()));
     if (rs.rowCount() == 0) return std::nullopt;
     StoredRow row;
     row.seqNo = rs.toInt(0, QStringLiteral("SeqNo"));

@@ -210,7 +210,7 @@ private:
     void SaveToDatabase();
     void storeRows(platform::Database& db);
     // A bar-hole measurement whose trailer holds no real value was never completed: never stored.
-    bool unfinishedBarHole() const { return m_header.Sampling == 1 && !m_trailerValueFound; }
+    bool unfinishedBarHole() const { return records::IsBarHole(m_header) && !m_trailerValueFound; }
     // The tables are made at their first use: a download makes many records that never hold samples.
     void ensureSamples();
     void ensureEvents();

@@ -644,8 +644,8 @@ std::vector<records::RewrittenLog> clsIntervals::WrittenAgain() const {
     std::vector<records::RewrittenLog> out;
     for (const auto& [key, log] : *this) {
         if (!(log->SamplesWrittenAgain() || log->StoredAgain()) || log->Error()) continue;
-        const int kind = log->Header().Sampling == 1 ? records::kTypeBarHole : records::kTypeInterval;
-        out.push_back({kind, log->Header().SerialNo, log->Header().Dates, log->StoredAgain()});
+        out.push_back({records::IntervalRingKind(log->Header()), log->Header().SerialNo, log->Header().Dates,
+                       log->StoredAgain()});
     }
     return out;
 }
@@ -699,6 +699,6 @@ void clsIntervals::leaveDamagedHeader(QByteArrayView page, qint32 at, const bd::
 }
 
 void clsIntervals::leaveUnstored(const clsInterval& log, records::UnstoredWhy why, qint64 place) {
-    const int kind = log.Header().Sampling == 1 ? records::kTypeBarHole : records::kTypeInterval;
-    LogCollection::leaveUnstored(records::UnstoredLog::Of(kind, log.Header(), why, place));
+    LogCollection::leaveUnstored(
+        records::UnstoredLog::Of(records::IntervalRingKind(log.Header()), log.Header(), why, place));
 }

@@ -345,6 +345,36 @@ TEST_F(CreateLogDatabaseTest, ADatabaseThatCannotTakeTheLogsIsToldByItsCause) {
     platform::setUiLanguage(platform::UiLanguage::System);
 }
 
+// A database of this layout that takes a write but holds a damaged page among its logs: the check
+// reads it whole and names what it found, as a store that reaches the page would fail part way.
+TEST_F(CreateLogDatabaseTest, ADatabaseWithADamagedPageIsToldAsNotWhole) {
+    platform::setUiLanguage(platform::UiLanguage::English);
+    modMain::CreateLogDatabase(path());
+    qint64 root = 0, pageSize = 0;
+    {
+        Database db = Database::open(path());
+        platform::Transaction tx = db.transaction();
+        for (int n = 1; n <= 300; ++n)
+            db.execute("INSERT INTO Log_Head (SeqNo, Names) VALUES (?, ?)",
+                       {n, QString(100, QChar('a' + n % 26))});
+        tx.commit();
+        root = db.query("SELECT rootpage FROM sqlite_master WHERE name = 'Log_head'").toInt(0, "rootpage");
+        pageSize = db.query("PRAGMA page_size").value(0, 0).toLongLong();
+    }
+    ASSERT_GT(root, 1);
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((root - 1) * pageSize));
+    ASSERT_EQ(f.write(QByteArray(1, '\0')), 1);  // a page kind no b-tree page has
+    f.close();
+
+    const auto unusable = modMain::CheckLogDatabase(path(), {});
+    ASSERT_TRUE(unusable.has_value());
+    EXPECT_TRUE(unusable->cause.startsWith("it does not read whole (")) << unusable->cause.toStdString();
+    EXPECT_FALSE(unusable->busy);
+    platform::setUiLanguage(platform::UiLanguage::System);
+}
+
 // Another connection holding a write: waited for while the caller says so, between tries; taken once
 // it lets go, told as busy when it does not.
 TEST_F(CreateLogDatabaseTest, ADatabaseAnotherConnectionWritesIsWaitedForThenToldBusy) {

@@ -6,7 +6,12 @@
 
 #include <optional>
 
+#include <unistd.h>
+
+#include "records/LogType.h"
+
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -148,6 +153,93 @@ TEST_F(DatabaseFailsMidRun, TheDatabaseIsNamedOnceAndItsLogsListedForItNotForThe
             EXPECT_EQ(contentOf(modMain::DatabasePath), whole);
         }
     }
+    platform::setUiLanguage(platform::UiLanguage::System);
+}
+
+// Another program takes the database once the first kind is stored and lets it go as soon as the run
+// names it: the run waited for it once, and no later kind asked it again (the later kinds would have
+// stored their logs then). Every log of the later kinds is listed for the database, nothing is erased,
+// and the next run stores everything.
+TEST_F(DatabaseFailsMidRun, ADatabaseAnotherProgramTakesIsWaitedForOnceInARun) {
+    platform::setUiLanguage(platform::UiLanguage::English);
+    runWith(QStringLiteral("sound"), {});
+    const std::string whole = contentOf(modMain::DatabasePath);
+
+    std::optional<platform::Database> other;
+    QMetaObject::Connection letGo;
+    const int erased = sim.eraseCount();
+    runWith(QStringLiteral("taken"), [&](const QString& db) {
+        other.emplace(platform::Database::open(db));
+        other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        const QString failed = modMain::LoadResText(5941, db, QString()).section(QLatin1Char(':'), 0, 0);
+        letGo = QObject::connect(window->downloadPage()->rtbLog->document(), &QTextDocument::contentsChanged,
+                                 [&, failed] {
+                                     if (other && shown().join('\n').contains(failed)) other.reset();
+                                 });
+    });
+    QObject::disconnect(letGo);
+    ASSERT_FALSE(other.has_value()) << "the run never named the database";
+    const QStringList lines = shown();
+    const QString told = QStringLiteral(
+                             "ZD-4410 The database %1 failed while this download's logs were stored: "
+                             "database is locked. The logs it could not take are named below; they stay "
+                             "in the ZD-4410 until a download stores them.")
+                             .arg(modMain::DatabasePath);
+    EXPECT_EQ(lines.count(told), 1) << lines.join('\n').toStdString();
+    const qsizetype listed = lines.filter(modMain::LoadResText(5940)).size();
+    EXPECT_EQ(listed, 13) << lines.join('\n').toStdString();
+    const platform::RecordSet kinds = platform::Database::open(modMain::DatabasePath)
+                                          .query(QStringLiteral("SELECT DISTINCT Types FROM Log_Head"));
+    for (int r = 0; r < kinds.rowCount(); ++r)
+        EXPECT_TRUE(records::IsTrendKind(int(kinds.toInt(r, QStringLiteral("Types")))) &&
+                    kinds.toInt(r, QStringLiteral("Types")) != records::kTypeAlarmTrend)
+            << "a kind after the failure stored its logs";
+    EXPECT_EQ(sim.eraseCount(), erased);
+
+    runWith(QStringLiteral("taken"), {});
+    EXPECT_EQ(sim.eraseCount(), erased + 1) << shown().join('\n').toStdString();
+    EXPECT_EQ(contentOf(modMain::DatabasePath), whole);
+    platform::setUiLanguage(platform::UiLanguage::System);
+}
+
+// A disk that is truly full under the database (a small file system of its own, where one can be
+// mounted), filled once the first kind is stored: the database is named with the engine's words for a
+// full disk, no log is blamed on the memory, nothing is erased; with room again, the next run in the
+// same location stores everything and erases.
+TEST_F(DatabaseFailsMidRun, ADiskThatFillsUnderTheDatabaseIsNamedAndTheNextRunStoresAll) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk takes root";
+    platform::setUiLanguage(platform::UiLanguage::English);
+    runWith(QStringLiteral("sound"), {});
+    const std::string whole = contentOf(modMain::DatabasePath);
+
+    const QString folder = QStringLiteral("full");
+    testsupport::SmallDisk disk(dir.filePath(folder), QStringLiteral("16m"));
+    ASSERT_TRUE(disk.mounted());
+    QString filler;
+    const int erased = sim.eraseCount();
+    runWith(folder, [&](const QString& db) {
+        filler = QFileInfo(db).dir().filePath(QStringLiteral("filler"));
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray chunk(64 * 1024, '\0');
+        while (f.write(chunk) == chunk.size() && f.flush()) {
+        }
+    });
+    const QStringList lines = shown();
+    const QString told = QStringLiteral(
+                             "ZD-4410 The database %1 failed while this download's logs were stored: "
+                             "database or disk is full. The logs it could not take are named below; they "
+                             "stay in the ZD-4410 until a download stores them.")
+                             .arg(modMain::DatabasePath);
+    EXPECT_EQ(lines.count(told), 1) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(modMain::LoadResText(5940)).isEmpty());
+    EXPECT_TRUE(lines.filter(modMain::LoadResText(5479)).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_EQ(sim.eraseCount(), erased);
+
+    ASSERT_TRUE(QFile::remove(filler));
+    runWith(folder, {});
+    EXPECT_EQ(sim.eraseCount(), erased + 1) << shown().join('\n').toStdString();
+    EXPECT_EQ(contentOf(modMain::DatabasePath), whole);
     platform::setUiLanguage(platform::UiLanguage::System);
 }
 

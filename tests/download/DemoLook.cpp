@@ -12,7 +12,6 @@
 // refusals of the automatic download in the status line, until the run is over.
 #include <QDir>
 #include <QEventLoop>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 
@@ -25,6 +24,7 @@
 #include "records/LogType.h"
 #include "tests/download/DemoInstrumentFixture.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/support/ProcessWait.h"
 
 namespace {
 
@@ -140,10 +140,10 @@ TEST_F(DemoLook, DISABLED_TheMainRoadsOfTheDemo) {
     printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
     page.cmdBrowse[0]->click();
     Printers::SetInstalledForTesting(std::nullopt);
-    EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
-                                {"-r", "80", "-png", "-f", "1", "-singlefile", picture("printed-graph.pdf"),
-                                 picture("printed-graph")}),
-              0);
+    EXPECT_TRUE(testsupport::runTied(QStringLiteral("pdftoppm"),
+                                     {"-r", "80", "-png", "-f", "1", "-singlefile",
+                                      picture("printed-graph.pdf"), picture("printed-graph")})
+                    .ok);
 }
 
 // While "Complete Download" reads the memory, the user clicks the sewer's warning on the Data View:

@@ -125,21 +125,18 @@ protected:
     // Keys sent through the X server without running the event loop meanwhile: what they do
     // happens in whatever loop waits next, as for a person's keys.
     static bool press(const QStringList& keys) {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"),
-                QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
-        return p.waitForFinished(testsupport::kProcessWaitMs) && p.exitStatus() == QProcess::NormalExit &&
-               p.exitCode() == 0;
+        return testsupport::runTied(
+                   QStringLiteral("xdotool"),
+                   QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys)
+            .ok;
     }
     // A click of the person's at the middle of the widget, the event loop not running meanwhile.
     static bool clickNow(QWidget& w) {
         const QPoint at = w.mapToGlobal(w.rect().center());
-        QProcess p;
-        p.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
-        return p.waitForFinished(testsupport::kProcessWaitMs) && p.exitStatus() == QProcess::NormalExit &&
-               p.exitCode() == 0;
+        return testsupport::runTied(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QString::number(at.x()),
+                                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})
+            .ok;
     }
 
     // What the instrument received since the log was last cleared.
@@ -384,9 +381,9 @@ TEST_F(OnTheDesk, DISABLED_AWindowOpenBetweenRunsHoldsTheNextRunAndNoKeyCancelsI
              // The person types the name of the file that is there already, and Enter.
              if (named || !qobject_cast<QFileDialog*>(w) || QApplication::activeWindow() != w) return;
              named = true;
-             QProcess::execute(QStringLiteral("xdotool"),
-                               {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("type"),
-                                QStringLiteral("--delay"), QStringLiteral("20"), existing});
+             testsupport::runTied(QStringLiteral("xdotool"),
+                                  {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("type"),
+                                   QStringLiteral("--delay"), QStringLiteral("20"), existing});
              press({QStringLiteral("Return")});
          }},
         {"a message box that tells (No view Data)",

@@ -5,7 +5,6 @@
 // whole and erases. A disk that fills: a small file system on the data folder where one can be
 // mounted (as root), and everywhere a file-size limit on the process, which fails a write past it.
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -19,6 +18,7 @@
 #include "tests/download/TrendFiles.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FsyncProbe.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -39,33 +39,6 @@ QStringList filesThenFolders(const QString& folder) {
     folders.sort();
     return files + folders;
 }
-
-// A file system of 24 KiB mounted on a folder for its scope; it can be grown in place.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : m_folder(folder) {
-        QDir().mkpath(folder);
-        m_mounted = QProcess::execute(QStringLiteral("mount"),
-                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                       QStringLiteral("size=24k"), QStringLiteral("tmpfs"), folder}) == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted && QProcess::execute(QStringLiteral("umount"), {m_folder}) != 0)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    bool grow() const {
-        return QProcess::execute(QStringLiteral("mount"),
-                                 {QStringLiteral("-o"), QStringLiteral("remount,size=64m"), m_folder}) == 0;
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 class StoredOnDiskTest : public ProgramRunFixture {
 protected:
@@ -507,18 +480,19 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsOnceHoldsItsKindsCommitAndTheErase) {
 }
 
 TEST_F(StoredOnDiskTest, ASmallDiskThatFillsHoldsTheEraseAndNamesTheFileThenAllIsStored) {
-    std::vector<std::unique_ptr<SmallDisk>> disks;
+    std::vector<std::unique_ptr<testsupport::SmallDisk>> disks;
     bool skipped = false;
     fillThenFree(
         [&](const QString& folder, bool) {
-            disks.push_back(std::make_unique<SmallDisk>(QDir(folder).filePath(QStringLiteral("Data"))));
+            disks.push_back(std::make_unique<testsupport::SmallDisk>(
+                QDir(folder).filePath(QStringLiteral("Data")), QStringLiteral("24k")));
             if (!disks.back()->mounted()) {
                 skipped = true;
                 return QString();
             }
             return modMain::LoadResText(5843);
         },
-        [&] { ASSERT_TRUE(disks.back()->grow()); });
+        [&] { ASSERT_TRUE(disks.back()->remount(QStringLiteral("size=64m"))); });
     if (skipped)
         GTEST_SKIP() << "no small file system could be mounted here (mounting tmpfs takes root); the "
                         "file-size limit test shows the same without it";

@@ -4,6 +4,8 @@
 // sound database then takes the same instrument whole, and the erase follows.
 #include "tests/download/DownloadFixture.h"
 
+#include <QDirIterator>
+
 #include <optional>
 
 namespace {
@@ -15,9 +17,10 @@ protected:
         DownloadFixture::TearDown();
     }
 
-    // The automatic run with removal in a start folder of its own; spoil changes the database the
-    // start made before the instrument connects.
+    // The automatic run with removal in a start folder of its own, the instrument holding every kind;
+    // spoil changes the database the start made before the instrument connects.
     void runWith(const QString& folder, const std::function<void(const QString& db)>& spoil) {
+        sim.setImage(everykind::image());  // every run reads logs, as before any erase
         sim.clearLog();
         sim.powerOn();
         modMain::AutoLoad = true;
@@ -39,6 +42,24 @@ protected:
 QString serialLogOf(const QString& folder) {
     QFile f(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QStringList trendFilesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.Dat")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    return files;
+}
+
+// The head rows of the database at path; 0 where it holds none or cannot be read.
+qint64 storedLogs(const QString& path) {
+    try {
+        return platform::Database::open(path)
+            .query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head"))
+            .toInt(0, QStringLiteral("n"));
+    } catch (const platform::DatabaseError&) {
+        return 0;
+    }
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -63,6 +84,14 @@ TEST_F(UnusableDatabaseDownload, TheDatabaseIsNamedWithItsCauseAndNothingIsErase
          },
          "it holds no table Power_Event, so it is not a database of this program",
          "テーブル Power_Event がないため、このプログラムのデータベースではありません"},
+        // A table no import writes lacks a column: every kind could be stored, and none is.
+        {"a table without a column",
+         [](const QString& db) {
+             platform::Database::open(db).execute(
+                 QStringLiteral("ALTER TABLE Alarm_Data DROP COLUMN Gas5Value"));
+         },
+         "its table Alarm_Data has no column Gas5Value, so it is not a database of this program",
+         "テーブル Alarm_Data に列 Gas5Value がないため、このプログラムのデータベースではありません"},
         {"a folder",
          [](const QString& db) {
              QFile::remove(db);
@@ -94,6 +123,9 @@ TEST_F(UnusableDatabaseDownload, TheDatabaseIsNamedWithItsCauseAndNothingIsErase
             const QString damaged = modMain::LoadResText(5479);
             for (const QString& line : lines) EXPECT_FALSE(line.contains(damaged)) << line.toStdString();
             EXPECT_EQ(sim.eraseCount(), erased);
+            // No kind was imported: nothing went into the database, nor a trend file beside it.
+            EXPECT_EQ(trendFilesUnder(modMain::DataFolder), QStringList());
+            EXPECT_EQ(storedLogs(db), 0);
 
             // Sound again: the same instrument stored whole, then erased.
             QDir(db).removeRecursively();

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -24,10 +23,7 @@ namespace {
 const platform::OleDate kStart = platform::makeDate(2026, 12, 14, 8, 0, 0);
 
 QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(testsupport::kProcessWaitMs);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(testsupport::runTied(program, args).out);
 }
 
 // An alarm trend of 720 samples five seconds apart, the alarm at point 360, as the print fills it.

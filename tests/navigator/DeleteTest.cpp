@@ -10,6 +10,7 @@
 
 #include "navigator/LogDeletion.h"
 #include "records/LogType.h"
+#include "records/OldTrendFileNames.h"
 #include "tests/navigator/DataPageFixture.h"
 
 namespace {
@@ -110,7 +111,8 @@ protected:
                 types == records::kTypeBarHole)
                 s.files.erase(
                     QDir(modMain::DataFolder)
-                        .relativeFilePath(trendFile(h.toText(0, "FolderID"), h.toText(0, "Names"))));
+                        .relativeFilePath(records::TrendFilePath(modMain::DataFolder, h.toText(0, "FolderID"),
+                                                                 h.toText(0, "Names"), types)));
         }
         return s;
     }
@@ -174,6 +176,44 @@ TEST_F(DeleteTest, OneLogOfEachKindTakesItsRowsAndItsOwnFileOnly) {
     }
     // The sibling whose name begins alike kept its file.
     EXPECT_EQ(seqNos("SeqNo=?", {sibling}).size(), 1u);
+}
+
+// A bar-hole measurement as a download stores it: its Names made as an interval trend's ("iv" + start
+// + serial), its file named "bh" there. Its deletion takes that file and never the file under its
+// interval name, which is another log's.
+TEST_F(DeleteTest, ABarHoleNamedAsADownloadNamesItTakesItsOwnFileOnly) {
+    testimage::IntervalLog measured = everykind::intervalLog(5, 40);
+    for (testimage::GasBlock& gas : measured.header.gases) gas.tag += 0x40;  // 42h..47h: a bar hole
+    measured.header.serialNo = "SN-C";
+    measured.header.stationId = "ST-3";
+    measured.header.userId = "CAT";
+    testimage::MemoryImageBuilder image;
+    image.placeIntervalLogs({measured});
+    import(image, "SN-C", "ST-3", "CAT");
+    const std::set<qint64> stored = seqNos("Types=? AND SerialNo=?", {records::kTypeBarHole, "SN-C"});
+    ASSERT_EQ(stored.size(), 1u);
+    const qint64 seq = *stored.begin();
+    const platform::RecordSet h = query("SELECT Names, FolderID FROM Log_head WHERE SeqNo=?", {seq});
+    const QString names = h.toText(0, "Names"), folder = h.toText(0, "FolderID");
+    ASSERT_TRUE(names.startsWith("iv")) << names.toStdString();
+    const QString own = records::TrendFilePath(modMain::DataFolder, folder, names, records::kTypeBarHole);
+    ASSERT_TRUE(QFileInfo(own).fileName().startsWith("bh"));
+    ASSERT_TRUE(QFile::exists(own));
+    // An interval trend of the same name, with its file.
+    const qint64 interval = addHead(records::kTypeInterval, names, "SN-C", "ST-3", "CAT", folder);
+    writeFile(trendFile(folder, names));
+    rebuild();
+
+    const LogKinds::Kind* kind = LogKinds::byCode(records::kTypeBarHole);
+    control->ShowLogList(folder + ' ' + QLatin1Char(kind->category));
+    const QString key = LogKinds::logKey(*kind, seq);
+    ASSERT_NE(list().item(key), nullptr);
+    const State expected = without(state(), {seq}, {"Interval_Data", "Interval_Event"});
+    deleteKey(key);
+    EXPECT_EQ(state(), expected);
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_TRUE(QFile::exists(trendFile(folder, names)));
+    EXPECT_EQ(seqNos("SeqNo=?", {interval}).size(), 1u);
 }
 
 TEST_F(DeleteTest, TheCurrentLogStaysUnlessTheDeletedLogIsIt) {

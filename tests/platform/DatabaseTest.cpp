@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <optional>
 
 #include "platform/Database.h"
 
@@ -101,4 +102,64 @@ TEST_F(DatabaseTest, NoSeqNoFollowsTheLargestNumberThereIs) {
     EXPECT_EQ(db.nextSeqNo("R"), 42);
     db.execute("INSERT INTO R (SeqNo) VALUES (1e19)");
     EXPECT_THROW(db.nextSeqNo("R"), SeqNumbersExhausted);
+}
+
+// Another connection holds the database while a connection opens: the open cannot cut the journal at
+// each commit, so it fails as a statement another connection holds back does, and no connection runs
+// with a journal that a commit deletes. Once the lock is gone, a commit leaves its journal cut to nothing.
+TEST_F(DatabaseTest, AnOpenThatCannotSetItsJournalModeFailsAsABusyStatementDoes) {
+    makeTable();
+    std::optional<Database> other(Database::open(path()));
+    other->execute("BEGIN EXCLUSIVE");
+    try {
+        Database::open(path(), 0);
+        ADD_FAILURE() << "opened with the journal another connection holds";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.busy()) << e.what();
+    }
+    other.reset();
+    Database db = Database::open(path(), 0);
+    Transaction tx = db.transaction();
+    db.execute("INSERT INTO T (SeqNo) VALUES (1)");
+    tx.commit();
+    const QFileInfo journal(path() + "-journal");
+    EXPECT_TRUE(journal.exists());
+    EXPECT_EQ(journal.size(), 0);
+}
+
+// While failures are kept, a database that failed of itself is not asked again, even after the other
+// connection let it go; a refused statement, another database and the time after the scope are not
+// touched by it.
+TEST_F(DatabaseTest, ADatabaseThatFailedIsAskedNothingMoreWhileFailuresAreKept) {
+    makeTable();
+    const QString second = dir.filePath("second.db");
+    Database::create(second).execute("CREATE TABLE T (X INTEGER)");
+    std::optional<Database> other(Database::open(path()));
+    {
+        const DatabaseFailuresKept kept;
+        Database earlier = Database::open(path(), 0);
+        EXPECT_THROW(earlier.execute("INSERT INTO Missing VALUES (1)"), DatabaseError);
+        EXPECT_NO_THROW(Database::open(path(), 0)) << "a refused statement is no failure of the database";
+        other->execute("BEGIN EXCLUSIVE");
+        try {
+            earlier.execute("INSERT INTO T (SeqNo) VALUES (1)");
+            ADD_FAILURE() << "wrote past the other connection's lock";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.busy());
+        }
+        other.reset();
+        for (int i = 0; i < 2; ++i) {
+            try {
+                Database::open(path(), 0);
+                ADD_FAILURE() << "the failed database asked again";
+            } catch (const DatabaseError& e) {
+                EXPECT_TRUE(e.busy());
+                EXPECT_STREQ(e.what(), "database is locked");
+            }
+        }
+        EXPECT_NO_THROW(Database::open(second, 0).execute("INSERT INTO T VALUES (1)"));
+    }
+    Database db = Database::open(path(), 0);
+    db.execute("INSERT INTO T (SeqNo) VALUES (1)");
+    EXPECT_EQ(db.query("SELECT SeqNo FROM T").rowCount(), 1);
 }

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -45,6 +44,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FsyncProbe.h"
 #include "tests/support/ProcessWait.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -97,10 +97,7 @@ struct PrintedPdf {
 };
 
 QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(testsupport::kProcessWaitMs);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(testsupport::runTied(program, args).out);
 }
 
 PrintedPdf readPdf(const QString& file) {
@@ -750,29 +747,7 @@ TEST_F(PrintPdfTest, AFailureLeavesNoFileAndKeepsAnOlderOne) {
     EXPECT_EQ(Printers::CurrentDeviceName(), "PDF file");
 }
 
-// A folder a file system of its own, mounted for the scope (mounting takes root): small, and
-// read-only when asked.
-class SmallDisk {
-public:
-    SmallDisk(const QString& folder, const QString& size) : m_folder(folder) {
-        QDir().mkpath(folder);
-        m_mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}) == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted && QProcess::execute("umount", {m_folder}) != 0)
-            QProcess::execute("umount", {"-l", m_folder});
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return m_mounted; }
-    bool remount(const QString& options) const {
-        return QProcess::execute("mount", {"-o", "remount," + options, m_folder}) == 0;
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
+using testsupport::SmallDisk;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -142,7 +142,7 @@ protected:
         for (const auto& [key, log] : logs) {
             const Print p = printOf(*log);
             if (log->Error()) continue;
-            if (log->Header().Sampling == 1 && !log->TrailerValueFound()) continue;
+            if (records::IsBarHole(log->Header()) && !log->TrailerValueFound()) continue;
             const qint64 at = key.section(QLatin1Char(' '), 0, 0).toLongLong();
             r.logs[pageOf(qint32(at))] = p;
         }

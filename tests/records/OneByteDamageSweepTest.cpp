@@ -237,7 +237,7 @@ LogPrint printOf(const Log& log) {
     if constexpr (std::is_same_v<Log, clsInterval>) {
         p = trendPrint(log.TrendFilePath());
         p.events = intervalEvents(log);
-        p.summary = log.Header().Sampling == 1 && log.TrailerValueFound();
+        p.summary = records::IsBarHole(log.Header()) && log.TrailerValueFound();
         p.names = namesOf(log.Header());
         p.trailer = summaryOf(log.Header());
         p.logNo = log.Header().LogNo;
@@ -274,7 +274,7 @@ bool stored(const Log& log) {
     if (log.Error()) return false;
     if constexpr (std::is_base_of_v<records::EventLogBase, Log>) return log.DataCount() > 0;
     if constexpr (std::is_same_v<Log, clsInterval>)
-        return log.Header().Sampling != 1 || log.TrailerValueFound();
+        return !records::IsBarHole(log.Header()) || log.TrailerValueFound();
     return true;
 }
 

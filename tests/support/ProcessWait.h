@@ -4,8 +4,10 @@
 // process or let it write, so every such wait is bounded generously and the test asserts what it
 // waited for, never how soon it came.
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +51,28 @@ inline void startTied(QProcess& p, const QString& program, const QStringList& ar
         if (inChild) inChild();
     });
     p.start(program, args);
+}
+
+// What a process run to its end left: whether it ended by itself with exit code 0, and its output.
+struct RunResult {
+    bool ok = false;
+    QByteArray out;
+};
+
+// Runs `program` with `args` to its end, tied to the test and bounded by kProcessWaitMs (killed past
+// it), the event loop not running meanwhile: a tool the test reads back with (pdftotext, pdfinfo,
+// pdftoppm), keys sent through the X server, a mount.
+inline RunResult runTied(const QString& program, const QStringList& args,
+                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    startTied(p, program, args);
+    if (!p.waitForFinished(kProcessWaitMs)) {
+        p.kill();
+        p.waitForFinished(kProcessWaitMs);
+        return {false, p.readAllStandardOutput()};
+    }
+    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardOutput()};
 }
 
 // Starts `program` with `args`, tied to the test, and returns its first line: the instrument

@@ -95,7 +95,7 @@ public:
                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
+        startTied(p, QStringLiteral("xdotool"), args);
         if (!p.waitForStarted(kProcessWaitMs)) return false;
         waitFor([&] { return p.state() == QProcess::NotRunning; }, kProcessWaitMs);
         if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());

@@ -4,7 +4,6 @@
 #include <QAccessible>
 #include <QDir>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 
 #include "app/frmMain.h"
@@ -12,6 +11,7 @@
 #include "print/Printers.h"
 #include "records/LogType.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/support/ProcessWait.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
 #include "view/DrillDown.h"
@@ -70,9 +70,9 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
         printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
         w.dataViewPage()->cmdBrowse[0]->click();
         Printers::SetInstalledForTesting(std::nullopt);
-        QProcess::execute("pdftoppm",
-                          {"-r", "100", "-png", "-singlefile", "/tmp/view/" + lang + "-printed-graph.pdf",
-                           "/tmp/view/" + lang + "-printed-graph"});
+        testsupport::runTied("pdftoppm",
+                             {"-r", "100", "-png", "-singlefile", "/tmp/view/" + lang + "-printed-graph.pdf",
+                              "/tmp/view/" + lang + "-printed-graph"});
         // The alarm-trend window on the same four-gas trend, as the drill-down opens it.
         DrillDown::DrillSeqNo = seqOf(records::kTypeAlarmTrend, 0);
         DrillDown::DrillKind = records::kTypeAlarmTrend;

@@ -2,14 +2,10 @@
 // The text of a printed PDF file as pdftotext lays it out, every run of white space made one blank, so a
 // test reads what reached the page without depending on column positions or line breaks.
 
-#include <QProcess>
 #include <QString>
 
 #include "tests/support/ProcessWait.h"
 
 inline QString pdfText(const QString& file) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", file, "-"});
-    p.waitForFinished(testsupport::kProcessWaitMs);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    return QString::fromUtf8(testsupport::runTied("pdftotext", {"-layout", file, "-"}).out).simplified();
 }

@@ -1,6 +1,5 @@
 // "Print" of the Data View through the real print form, its printer chooser and the PDF file target:
 // the shown log's table reaches the printed page; the graph view prints the graph.
-#include <QProcess>
 
 #include "print/Printers.h"
 #include "records/LogType.h"
@@ -114,10 +113,9 @@ TEST_F(CutTrendPrintTest, ATableCutAtAFailureHoldsAndPrintsOnlyItsRows) {
     dialogs.fileAnswers.push_back(file);
     printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
     page->cmdBrowse[0]->click();
-    QProcess p;
-    p.start("pdftotext", {"-layout", file, "-"});
-    ASSERT_TRUE(p.waitForFinished(testsupport::kProcessWaitMs));
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+    const testsupport::RunResult text = testsupport::runTied("pdftotext", {"-layout", file, "-"});
+    ASSERT_TRUE(text.ok);
+    QStringList pages = QString::fromUtf8(text.out).split('\f');
     pages.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].simplified().endsWith("4 2024/06/01 9:00:30 Fail(Sen.) -----"))

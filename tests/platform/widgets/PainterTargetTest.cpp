@@ -4,7 +4,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -21,17 +20,14 @@ using platform::vbRgb;
 namespace {
 
 QString pdfText(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(testsupport::kProcessWaitMs);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(testsupport::runTied(QStringLiteral("pdftotext"),
+                                                  {QStringLiteral("-layout"), file, QStringLiteral("-")})
+                                 .out);
 }
 
 int pdfPages(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(testsupport::kProcessWaitMs);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+    const QByteArray info = testsupport::runTied(QStringLiteral("pdfinfo"), {file}).out;
+    for (const QString& line : QString::fromUtf8(info).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
     return -1;
 }
