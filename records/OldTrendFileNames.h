@@ -12,14 +12,12 @@
 
 #include <QString>
 
+#include <map>
 #include <vector>
 
+#include "platform/Database.h"
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
-
-namespace platform {
-class Database;
-}
 
 namespace records {
 
@@ -58,6 +56,35 @@ struct TrendFileClaim {
 // log whose file it is tells dates. Throws on database errors.
 std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
                                             platform::OleDate dates, const QString& path);
+
+// The stored trend logs of some starts, read in one query: the claims on the files of many logs (a
+// deletion's) without a query per log. Each start holds the trend logs started in that second.
+class TrendLogsByStart {
+public:
+    // The trend logs started in the same second as a Log_Head row that `where` (a condition on
+    // Log_Head, with its parameters) selects. Throws on database errors.
+    static TrendLogsByStart Read(platform::Database& db, const QString& where,
+                                 const platform::SqlParams& params);
+
+    // TrendFileClaims among the logs read.
+    std::vector<TrendFileClaim> Claims(const QString& dataFolder, platform::OleDate dates,
+                                       const QString& path) const;
+
+private:
+    struct Log {
+        platform::SeqNumber seqNo = 0;
+        QString folderId, names;
+        int types = 0;
+    };
+    std::map<platform::OleDate, std::vector<Log>> m_byStart;
+};
+
+// OwnTrendFile and OldTrendFileToDelete among logs read before (TrendLogsByStart::Read with a
+// condition that selects the log).
+QString OwnTrendFile(const TrendLogsByStart& logs, const QString& dataFolder, platform::SeqNumber seqNo,
+                     const TrendLogName& log);
+QString OldTrendFileToDelete(const TrendLogsByStart& logs, const QString& dataFolder,
+                             platform::SeqNumber seqNo, const TrendLogName& log);
 
 // The trend file of stored log seqNo, to read its samples from or to delete with it: its present path,
 // or an empty text (traced) when that file is another stored log's old-named file, whose readings it
