@@ -420,6 +420,7 @@ bool DataControl::deleteWithReport(LogDeletion& deletion, int caption, const std
     frmUpload* shown = nullptr;
     QElapsedTimer clock;
     clock.start();
+    deletion.tellEveryMs = m_progressEveryMs;
     deletion.progress = [&](qint64 done, qint64 total) {
         if (!shown && m_host.upload && clock.elapsed() >= m_progressAfterMs) {
             shown = &m_host.upload();

@@ -48,9 +48,13 @@ public:
 
     const platform::ImageList& images() const { return m_images; }
 
-    // A deletion that lasts longer than this shows its progress (in the host's progress window).
+    // A deletion that lasts longer than afterMs shows its progress (in the host's progress window),
+    // told at most every everyMs of its work (0: after every step).
     static constexpr int kProgressAfterMs = 1000;
-    void setProgressAfterMs(int ms) { m_progressAfterMs = ms; }
+    void setProgressPace(int afterMs, int everyMs) {
+        m_progressAfterMs = afterMs;
+        m_progressEveryMs = everyMs;
+    }
 
 private:
     void setCurrentLog(const QString& key);
@@ -68,4 +72,5 @@ private:
     DataHost m_host;
     platform::ImageList m_images;
     int m_progressAfterMs = kProgressAfterMs;
+    int m_progressEveryMs = LogDeletion::kTellEveryMs;
 };

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,6 +73,11 @@ public:
         if (m_tell) m_tell(m_done, std::max(m_total, m_done));
         m_clock.restart();
     }
+    // The end, whatever the steps counted at the start came to.
+    void finish() {
+        m_done = std::max(m_total, m_done);
+        tell();
+    }
 
 private:
     static constexpr int kCheckEvery = 16;
@@ -115,7 +119,7 @@ struct FolderEntries {
     }
 };
 
-// Removes a file, a link or a folder with what it holds. True when everything went.
+// Removes a file, a link or a folder with what it holds, a step each. True when everything went.
 bool removeTree(const QString& path, Pace* pace = nullptr) {
     const QFileInfo top(path);
     if (top.isSymLink() || !top.isDir()) {
@@ -123,9 +127,7 @@ bool removeTree(const QString& path, Pace* pace = nullptr) {
         if (pace) pace->step();
         return ok;
     }
-    const FolderEntries entries(path);
-    if (pace) pace->add(entries.count() - 1);  // the folder itself was counted as one
-    return entries.remove(pace);
+    return FolderEntries(path).remove(pace);
 }
 
 // Files and folders moved aside before the commit: put back when the deletion fails, removed
@@ -222,9 +224,10 @@ LogDeletion::Deleted LogDeletion::DeleteAll() {
 
         platform::Database db = platform::Database::open(m_databasePath);
         Pace pace(progress, tellEveryMs);
-        // A step for each table emptied, one for the folder moved aside and one for its removal, which
-        // counts its files when it comes.
-        pace.add(qint64(std::size(kDetailTables)) + 1 + (info.exists() ? 2 : 0));
+        // A step for each table emptied, one for the folder moved aside and one for each entry it holds
+        // and itself, removed after the commit.
+        pace.add(qint64(std::size(kDetailTables)) + 1 +
+                 (info.exists() ? 1 + FolderEntries(folder).count() : 0));
         pace.tell();
         Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
@@ -238,7 +241,7 @@ LogDeletion::Deleted LogDeletion::DeleteAll() {
         tx.commit();
         staging.finish();
         QDir().mkpath(folder);
-        pace.tell();
+        pace.finish();
         return Deleted{true, {}};
     });
 }
@@ -257,15 +260,18 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
                          .arg(where.sql),
                      where.params);
         Deleted deleted;
-        QStringList files;
-        std::optional<records::TrendLogsByStart> started;
+        std::vector<int> trendRows;
+        std::vector<platform::OleDate> starts;
         for (int r = 0; r < heads.rowCount(); ++r) {
             const qint32 kind = qint32(heads.toInt(r, QStringLiteral("Types")));
             deleted.logs.push_back({kind, heads.toInt(r, QStringLiteral("SeqNo"))});
             if (!records::IsTrendKind(kind)) continue;
-            if (!started) started = records::TrendLogsByStart::Read(db, where.sql, where.params);
-            files << trendFilesOf(*started, dataFolder(), heads, r);
+            trendRows.push_back(r);
+            starts.push_back(heads.toDate(r, QStringLiteral("Dates")));
         }
+        const records::TrendLogsByStart started = records::TrendLogsByStart::Read(db, starts);
+        QStringList files;
+        for (const int r : trendRows) files << trendFilesOf(started, dataFolder(), heads, r);
         files.removeDuplicates();
         // Each file is moved aside, then removed; each log's rows go.
         pace.add(2 * files.size() + heads.rowCount());
@@ -282,7 +288,7 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
         }
         tx.commit();
         staging.finish();
-        pace.tell();
+        pace.finish();
         return deleted;
     });
 }
@@ -300,7 +306,7 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
             key);
         if (records::IsTrendKind(log.kind) && head.rowCount() > 0) {
             const auto started =
-                records::TrendLogsByStart::Read(db, QStringLiteral("Types=? AND SeqNo=?"), key);
+                records::TrendLogsByStart::Read(db, {head.toDate(0, QStringLiteral("Dates"))});
             for (const QString& file : trendFilesOf(started, dataFolder(), head, 0)) staging.stage(file);
         }
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);

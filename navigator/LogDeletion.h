@@ -54,7 +54,8 @@ public:
     // deletion begins and ends and between its steps at most every tellEveryMs of work (0: after every
     // step), so a caller may yield to its window there. The commit stays one transaction.
     std::function<void(qint64 done, qint64 total)> progress;
-    int tellEveryMs = 40;
+    static constexpr int kTellEveryMs = 40;
+    int tellEveryMs = kTellEveryMs;
 
 private:
     QString dataFolder() const;

@@ -76,20 +76,23 @@ QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, con
     return filesOf(dataFolder, folderId, names, types).old;
 }
 
-TrendLogsByStart TrendLogsByStart::Read(platform::Database& db, const QString& where,
-                                        const platform::SqlParams& params) {
-    platform::SqlParams all = trendKinds();
-    all.insert(all.end(), params.begin(), params.end());
-    const platform::RecordSet rs = db.query(
-        QStringLiteral("SELECT SeqNo, FolderID, Names, Types, Dates FROM Log_Head WHERE Types IN (?,?,?) AND "
-                       "Dates IN (SELECT Dates FROM Log_Head WHERE %1)")
-            .arg(where),
-        all);
+TrendLogsByStart TrendLogsByStart::Read(platform::Database& db,
+                                        const std::vector<platform::OleDate>& starts) {
     TrendLogsByStart logs;
-    for (int r = 0; r < rs.rowCount(); ++r)
-        logs.m_byStart[rs.toDate(r, QStringLiteral("Dates"))].push_back(
-            {rs.toInt(r, QStringLiteral("SeqNo")), rs.toText(r, QStringLiteral("FolderID")),
-             rs.toText(r, QStringLiteral("Names")), int(rs.toInt(r, QStringLiteral("Types")))});
+    if (starts.empty()) return logs;
+    platform::Statement started =
+        db.prepare(QString::fromLatin1(kTrendHeads) + QStringLiteral(" AND Dates=?"));
+    platform::SqlParams params = trendKinds();
+    params.emplace_back(nullptr);
+    for (const platform::OleDate dates : starts) {
+        if (logs.m_byStart.count(dates)) continue;
+        params.back() = platform::SqlDate{dates};
+        const platform::RecordSet rs = started.query(params);
+        std::vector<Log>& at = logs.m_byStart[dates];
+        for (int r = 0; r < rs.rowCount(); ++r)
+            at.push_back({rs.toInt(r, QStringLiteral("SeqNo")), rs.toText(r, QStringLiteral("FolderID")),
+                          rs.toText(r, QStringLiteral("Names")), int(rs.toInt(r, QStringLiteral("Types")))});
+    }
     return logs;
 }
 
@@ -109,7 +112,7 @@ std::vector<TrendFileClaim> TrendLogsByStart::Claims(const QString& dataFolder, 
 namespace {
 
 TrendLogsByStart startedAt(platform::Database& db, platform::OleDate dates) {
-    return TrendLogsByStart::Read(db, QStringLiteral("Dates=?"), {platform::SqlDate{dates}});
+    return TrendLogsByStart::Read(db, {dates});
 }
 
 }  // namespace

@@ -61,10 +61,9 @@ std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QStrin
 // deletion's) without a query per log. Each start holds the trend logs started in that second.
 class TrendLogsByStart {
 public:
-    // The trend logs started in the same second as a Log_Head row that `where` (a condition on
-    // Log_Head, with its parameters) selects. Throws on database errors.
-    static TrendLogsByStart Read(platform::Database& db, const QString& where,
-                                 const platform::SqlParams& params);
+    // The trend logs started at those dates (in the same second), one indexed query per date. Throws
+    // on database errors.
+    static TrendLogsByStart Read(platform::Database& db, const std::vector<platform::OleDate>& starts);
 
     // TrendFileClaims among the logs read.
     std::vector<TrendFileClaim> Claims(const QString& dataFolder, platform::OleDate dates,
@@ -79,8 +78,8 @@ private:
     std::map<platform::OleDate, std::vector<Log>> m_byStart;
 };
 
-// OwnTrendFile and OldTrendFileToDelete among logs read before (TrendLogsByStart::Read with a
-// condition that selects the log).
+// OwnTrendFile and OldTrendFileToDelete among logs read before (TrendLogsByStart::Read with the
+// log's start among the dates).
 QString OwnTrendFile(const TrendLogsByStart& logs, const QString& dataFolder, platform::SeqNumber seqNo,
                      const TrendLogName& log);
 QString OldTrendFileToDelete(const TrendLogsByStart& logs, const QString& dataFolder,
