@@ -304,19 +304,24 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
             QStringLiteral(
                 "SELECT SeqNo, Types, Dates, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"),
             key);
-        if (records::IsTrendKind(log.kind) && head.rowCount() > 0) {
-            const auto started =
-                records::TrendLogsByStart::Read(db, {head.toDate(0, QStringLiteral("Dates"))});
-            for (const QString& file : trendFilesOf(started, dataFolder(), head, 0)) staging.stage(file);
-        }
+        QStringList files;
+        if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
+            files =
+                trendFilesOf(records::TrendLogsByStart::Read(db, {head.toDate(0, QStringLiteral("Dates"))}),
+                             dataFolder(), head, 0);
+        pace.add(2 * files.size() + 1);
+        pace.tell();
+        for (const QString& file : files) staging.stage(file);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         for (const char* table : detailTablesOf(log.kind)) {
             // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.
             if (log.kind == records::kTypeSensorHistory && !db.tableExists(QLatin1String(table))) continue;
             db.execute(QStringLiteral("DELETE FROM %1 WHERE RelNo=?").arg(QLatin1String(table)), {log.seqNo});
         }
+        pace.step();
         tx.commit();
         staging.finish();
+        pace.finish();
         return head.rowCount() > 0 ? Deleted{false, {log}} : Deleted{};
     });
 }
