@@ -418,6 +418,7 @@ bool DataControl::deleteWithReport(LogDeletion& deletion, int caption, const std
     const platform::StartHold deleting;
     const CloseAfterward closing(m_host.window);
     frmUpload* shown = nullptr;
+    int percent = 0;  // never back: a count found on the way may make the total larger
     QElapsedTimer clock;
     clock.start();
     deletion.tellEveryMs = m_progressEveryMs;
@@ -427,10 +428,9 @@ bool DataControl::deleteWithReport(LogDeletion& deletion, int caption, const std
             shown->Show();
             shown->setCaption(modMain::LoadResText(caption));
         }
+        percent = std::max(percent, percentOf(done, total));
         if (shown)
-            shown->setLabel(QStringLiteral("%1 %2%")
-                                .arg(modMain::LoadResText(kDeletingText))
-                                .arg(percentOf(done, total)));
+            shown->setLabel(QStringLiteral("%1 %2%").arg(modMain::LoadResText(kDeletingText)).arg(percent));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     };
     struct Back {

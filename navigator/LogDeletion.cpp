@@ -269,13 +269,20 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
             trendRows.push_back(r);
             starts.push_back(heads.toDate(r, QStringLiteral("Dates")));
         }
-        const records::TrendLogsByStart started = records::TrendLogsByStart::Read(db, starts);
-        QStringList files;
-        for (const int r : trendRows) files << trendFilesOf(started, dataFolder(), heads, r);
-        files.removeDuplicates();
-        // Each file is moved aside, then removed; each log's rows go.
-        pace.add(2 * files.size() + heads.rowCount());
+        // Each trend log's start is read and its files found, each file is moved aside and then
+        // removed (a file a trend log, counted again once they are found), and each log's rows go.
+        const qint64 trendLogs = qint64(trendRows.size());
+        pace.add(4 * trendLogs + heads.rowCount());
         pace.tell();
+        const records::TrendLogsByStart started =
+            records::TrendLogsByStart::Read(db, starts, [&pace] { pace.step(); });
+        QStringList files;
+        for (const int r : trendRows) {
+            files << trendFilesOf(started, dataFolder(), heads, r);
+            pace.step();
+        }
+        files.removeDuplicates();
+        pace.add(2 * (files.size() - trendLogs));
         for (const QString& file : files) staging.stage(file);
         std::vector<platform::Statement> rowsOf;
         for (const char* table : kDetailTables)

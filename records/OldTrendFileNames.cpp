@@ -76,8 +76,8 @@ QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, con
     return filesOf(dataFolder, folderId, names, types).old;
 }
 
-TrendLogsByStart TrendLogsByStart::Read(platform::Database& db,
-                                        const std::vector<platform::OleDate>& starts) {
+TrendLogsByStart TrendLogsByStart::Read(platform::Database& db, const std::vector<platform::OleDate>& starts,
+                                        const std::function<void()>& eachStart) {
     TrendLogsByStart logs;
     if (starts.empty()) return logs;
     platform::Statement started =
@@ -85,6 +85,7 @@ TrendLogsByStart TrendLogsByStart::Read(platform::Database& db,
     platform::SqlParams params = trendKinds();
     params.emplace_back(nullptr);
     for (const platform::OleDate dates : starts) {
+        if (eachStart) eachStart();
         if (logs.m_byStart.count(dates)) continue;
         params.back() = platform::SqlDate{dates};
         const platform::RecordSet rs = started.query(params);

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -61,9 +62,11 @@ std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QStrin
 // deletion's) without a query per log. Each start holds the trend logs started in that second.
 class TrendLogsByStart {
 public:
-    // The trend logs started at those dates (in the same second), one indexed query per date. Throws
-    // on database errors.
-    static TrendLogsByStart Read(platform::Database& db, const std::vector<platform::OleDate>& starts);
+    // The trend logs started at those dates (in the same second), one indexed query per date;
+    // `eachStart` is called after each date (a long reading may tell its progress). Throws on
+    // database errors.
+    static TrendLogsByStart Read(platform::Database& db, const std::vector<platform::OleDate>& starts,
+                                 const std::function<void()>& eachStart = {});
 
     // TrendFileClaims among the logs read.
     std::vector<TrendFileClaim> Claims(const QString& dataFolder, platform::OleDate dates,
