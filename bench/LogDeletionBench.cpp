@@ -5,13 +5,16 @@
 // small instruments, 1,000 logs a month, each with its trend file), at 10,000 and at 100,000 logs.
 // BM_DeleteAll: every stored log and the trend-file folder. BM_DeleteMonth: one month folder of 1,000
 // logs among all the others. A deletion's cost grows with what it deletes: the two sizes of
-// BM_DeleteAll stay within the ratio of their logs (10, target at most 12), and BM_DeleteMonth stays
-// the same at both sizes.
+// BM_DeleteAll stay within the ratio of their logs (10, target at most 12); BM_DeleteMonth grows only
+// by what is read once whatever it deletes (the tree rebuilt over the logs that stay, the folder's
+// condition read over the head rows).
 // Each checks, outside its timed loop, that the location holds every log its images hold, and that
 // the deletion took exactly what it was asked to.
 // The first run of a size imports its logs (a minute or two for 100,000); each deletion runs on a copy
-// in $ZD_BENCH_DIR when set, otherwise in the temporary folder (on the disk). The time runs from the
-// question's Yes: the password's check before it is slow by design.
+// in $ZD_BENCH_DIR when set, otherwise in the temporary folder (on the disk, its files synced first).
+// On a disk the files' removal is mostly the file system's own cost (milliseconds a file where freed
+// blocks are discarded at once); ZD_BENCH_DIR=/dev/shm measures the program's own work. The time
+// runs from the question's Yes: the password's check before it is slow by design.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
