@@ -50,7 +50,7 @@ public:
     std::function<bool(const QString& from, const QString& to)> moveFile;
 
     // How far a deletion has come: `done` of `total` steps (a log's rows, a table emptied, a trend file
-    // moved aside or removed; the total grows when the files of a folder are counted). Told as the
+    // found, moved aside or removed; the total grows when more files are found than counted). Told as the
     // deletion begins and ends and between its steps at most every tellEveryMs of work (0: after every
     // step), so a caller may yield to its window there. The commit stays one transaction.
     std::function<void(qint64 done, qint64 total)> progress;

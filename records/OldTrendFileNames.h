@@ -16,9 +16,12 @@
 #include <map>
 #include <vector>
 
-#include "platform/Database.h"
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
+
+namespace platform {
+class Database;
+}
 
 namespace records {
 
@@ -58,12 +61,12 @@ struct TrendFileClaim {
 std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
                                             platform::OleDate dates, const QString& path);
 
-// The stored trend logs of some starts, read in one query: the claims on the files of many logs (a
-// deletion's) without a query per log. Each start holds the trend logs started in that second.
+// The stored trend logs of some starts, read once for many logs (a deletion's): the claims on their
+// files without a query per claim. Each start holds the trend logs started in that second.
 class TrendLogsByStart {
 public:
     // The trend logs started at those dates (in the same second), one indexed query per date;
-    // `eachStart` is called after each date (a long reading may tell its progress). Throws on
+    // `eachStart` is called for each date given (a long reading may tell its progress). Throws on
     // database errors.
     static TrendLogsByStart Read(platform::Database& db, const std::vector<platform::OleDate>& starts,
                                  const std::function<void()>& eachStart = {});
