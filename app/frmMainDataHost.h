@@ -4,6 +4,8 @@
 
 #include "app/StartSwitches.h"
 #include "app/frmMain.h"
+#include "device/progress/frmUpload.h"
+#include "download/DownloadControl.h"
 #include "navigator/DataHost.h"
 
 inline DataHost MakeDataHost(frmMain& w) {
@@ -17,5 +19,6 @@ inline DataHost MakeDataHost(frmMain& w) {
     h.clickedKey = &w.ClickedKey;
     h.modelSwitch = [] { return StartSwitches::ModelSwitch; };
     h.formResize = [&w] { w.Form_Resize(); };
+    h.upload = [&w]() -> frmUpload& { return w.downloadControl()->Upload(); };
     return h;
 }

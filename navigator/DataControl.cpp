@@ -2,14 +2,22 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "core/modMain.h"
+#include "device/progress/frmUpload.h"
 #include "navigator/DataPage.h"
 #include "navigator/LogDeletion.h"
 #include "navigator/LogPropertySheet.h"
@@ -17,6 +25,7 @@
 #include "navigator/SmallIcons.h"
 #include "navigator/frmPassword.h"
 #include "platform/Database.h"
+#include "platform/RunningSequence.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/Dialogs.h"
@@ -30,6 +39,35 @@ namespace {
 
 const QString kRootKey = LogTreeBuilder::kRootKey;
 constexpr double kTreeIndentTwips = 100;
+constexpr int kDeletingText = 6037;  // "Now Updating Database"
+
+int percentOf(qint64 done, qint64 total) {
+    return total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : 0;
+}
+
+// Holds a close of the window while a deletion runs, and asks for it again once the deletion is over:
+// the program ends with the deletion whole and the data location still its own until then.
+class CloseAfterward : public QObject {
+public:
+    explicit CloseAfterward(QWidget* window) : m_window(window) {
+        if (window) window->installEventFilter(this);
+    }
+    ~CloseAfterward() override {
+        if (!m_window) return;
+        m_window->removeEventFilter(this);
+        if (m_asked) QTimer::singleShot(0, m_window, [window = m_window] { window->close(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window || event->type() != QEvent::Close) return false;
+        m_asked = true;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_asked = false;
+};
 
 // The column a grouping node compares, by its letter.
 const char* columnOf(const QString& letter) {
@@ -370,7 +408,39 @@ void DataControl::lvwLog_DblClick() {
 
 // ---- deletion -------------------------------------------------------------------------------
 
-bool DataControl::deleteWithReport(const std::function<void()>& work) {
+bool DataControl::deleteWithReport(LogDeletion& deletion, int caption, const std::function<void()>& work) {
+    // The page and the page buttons rest while the deletion yields, and come back as they were.
+    std::vector<std::pair<QWidget*, bool>> locked{{m_host.page, m_host.page->isEnabled()}};
+    for (QPushButton* button : m_host.pageButtons)
+        if (button) locked.emplace_back(button, button->isEnabled());
+    for (const auto& [w, _] : locked) w->setEnabled(false);
+    // A run that would start by itself waits for the deletion's end, and so does the window's close.
+    const platform::StartHold deleting;
+    const CloseAfterward closing(m_host.window);
+    frmUpload* shown = nullptr;
+    int percent = 0;  // never back: a count found on the way may make the total larger
+    QElapsedTimer clock;
+    clock.start();
+    deletion.tellEveryMs = m_progressEveryMs;
+    deletion.progress = [&](qint64 done, qint64 total) {
+        if (!shown && m_host.upload && clock.elapsed() >= m_progressAfterMs) {
+            shown = &m_host.upload();
+            shown->Show();
+            shown->setCaption(modMain::LoadResText(caption));
+        }
+        percent = std::max(percent, percentOf(done, total));
+        if (shown)
+            shown->setLabel(QStringLiteral("%1 %2%").arg(modMain::LoadResText(kDeletingText)).arg(percent));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+    struct Back {
+        std::vector<std::pair<QWidget*, bool>>& locked;
+        frmUpload*& shown;
+        ~Back() {
+            if (shown) shown->Unload();
+            for (const auto& [w, enabled] : locked) w->setEnabled(enabled);
+        }
+    } back{locked, shown};
     try {
         work();
         return true;
@@ -398,7 +468,7 @@ void DataControl::mnuDelete_Click() {
 
     if (letter == QLatin1String("#")) {
         if (!ask(5317, 5318)) return;
-        if (!deleteWithReport([&] { deleted = deletion.DeleteAll(); })) return;
+        if (!deleteWithReport(deletion, 5318, [&] { deleted = deletion.DeleteAll(); })) return;
         *m_host.logTreeDirty = true;
         MakeLogTree();
         ShowLogList(kRootKey);
@@ -408,7 +478,7 @@ void DataControl::mnuDelete_Click() {
         const QTreeWidgetItem* node = tree->node(key);
         const int parentIndex =
             node && node->parent() ? tree->indexOf(platform::KeyedTree::keyOf(node->parent())) : 0;
-        if (!deleteWithReport([&] { deleted = deletion.DeleteSelected(where); })) return;
+        if (!deleteWithReport(deletion, 5340, [&] { deleted = deletion.DeleteSelected(where); })) return;
         *m_host.logTreeDirty = true;
         MakeLogTree();
         if (parentIndex < 1 || tree->nodeCount() < parentIndex) {
@@ -421,7 +491,7 @@ void DataControl::mnuDelete_Click() {
         }
     } else if (const auto log = LogKinds::parseLogKey(key)) {
         if (!ask(5327, 5328, list->itemText(key))) return;
-        if (!deleteWithReport([&] { deleted = deletion.DeleteOne(*log); })) return;
+        if (!deleteWithReport(deletion, 5328, [&] { deleted = deletion.DeleteOne(*log); })) return;
         list->removeItem(key);
         list->viewport()->update();
     } else {

@@ -3,9 +3,10 @@
 // selected node's folders or logs, the selection filter of a node, the current log, and the
 // deletion of a log, a folder or everything behind the program password.
 //
-// Everything runs on the user-interface thread and none of it yields to the event loop, so a
-// click can never land in the middle of a rebuild or a listing; the password window and the
-// questions are modal.
+// Everything runs on the user-interface thread. Only a deletion yields to the event loop, between
+// its steps, with the page and the page buttons locked, so the window keeps answering and shows its
+// progress; no click can land in the middle of a rebuild, a listing or a deletion. The password
+// window and the questions are modal.
 
 #include <QObject>
 #include <QString>
@@ -47,6 +48,14 @@ public:
 
     const platform::ImageList& images() const { return m_images; }
 
+    // A deletion that lasts longer than afterMs shows its progress (in the host's progress window),
+    // told at most every everyMs of its work (0: after every step).
+    static constexpr int kProgressAfterMs = 1000;
+    void setProgressPace(int afterMs, int everyMs) {
+        m_progressAfterMs = afterMs;
+        m_progressEveryMs = everyMs;
+    }
+
 private:
     void setCurrentLog(const QString& key);
     void clearCurrentLog();
@@ -56,8 +65,12 @@ private:
     void showNonLogSheet();
     void showFolderListing(const QString& key);
     void showCategoryListing(const QString& key, const LogKinds::Kind& kind);
-    bool deleteWithReport(const std::function<void()>& work);
+    // Runs a deletion with its progress shown under the caption (its question's title), the window
+    // answering; a failure is reported. False when it failed.
+    bool deleteWithReport(LogDeletion& deletion, int caption, const std::function<void()>& work);
 
     DataHost m_host;
     platform::ImageList m_images;
+    int m_progressAfterMs = kProgressAfterMs;
+    int m_progressEveryMs = LogDeletion::kTellEveryMs;
 };

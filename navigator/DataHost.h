@@ -13,6 +13,7 @@
 class QPushButton;
 class QWidget;
 class DataPage;
+class frmUpload;
 
 struct DataHost {
     QWidget* window = nullptr;
@@ -25,6 +26,7 @@ struct DataHost {
     platform::SeqNumber* selectedSeqNo = nullptr;  // and its Log_Head.SeqNo
     QString* clickedKey = nullptr;                 // key of the tree node or list item pressed last
 
-    std::function<bool()> modelSwitch;  // the power-events category shows only with it
-    std::function<void()> formResize;   // the main window's layout
+    std::function<bool()> modelSwitch;   // the power-events category shows only with it
+    std::function<void()> formResize;    // the main window's layout
+    std::function<frmUpload&()> upload;  // the progress window, for a long deletion (none: not shown)
 };

@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -50,31 +52,90 @@ std::vector<const char*> detailTablesOf(qint32 kind) {
     return {};
 }
 
-// Removes a folder and what it holds without following symbolic links: a link is removed as the
-// link, never its target. True when everything went.
-bool removeTree(const QString& path) {
-    const QFileInfo top(path);
-    if (top.isSymLink() || !top.isDir()) return QFile::remove(path);
-    bool ok = true;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo entry = it.fileInfo();
-        if (entry.isDir() && !entry.isSymLink())
-            ok = removeTree(entry.filePath()) && ok;
-        else
-            ok = QFile::remove(entry.filePath()) && ok;
-    }
-    return QDir().rmdir(path) && ok;
-}
-
 const QString kAside = QStringLiteral(".deleting");
+
+// Tells a deletion's progress: at its start and end and between steps at most every `ms` of work. The
+// clock is read every few steps only, as one step may be one row.
+class Pace {
+public:
+    Pace(const std::function<void(qint64, qint64)>& tell, int ms) : m_tell(tell), m_ms(ms) {
+        m_clock.start();
+    }
+
+    void add(qint64 steps) { m_total += steps; }
+    void step() {
+        ++m_done;
+        if (m_ms > 0 && ++m_unchecked < kCheckEvery) return;
+        m_unchecked = 0;
+        if (m_clock.elapsed() >= m_ms) tell();
+    }
+    void tell() {
+        if (m_tell) m_tell(m_done, std::max(m_total, m_done));
+        m_clock.restart();
+    }
+    // The end, whatever the steps counted at the start came to.
+    void finish() {
+        m_done = std::max(m_total, m_done);
+        tell();
+    }
+
+private:
+    static constexpr int kCheckEvery = 16;
+    const std::function<void(qint64, qint64)>& m_tell;
+    const int m_ms;
+    QElapsedTimer m_clock;
+    qint64 m_done = 0, m_total = 0;
+    int m_unchecked = 0;
+};
+
+// What a folder holds, to remove it without following symbolic links: a link goes as the link, never
+// its target. Files and links first, then the folders, each after what it held.
+struct FolderEntries {
+    QStringList files, folders;
+    explicit FolderEntries(const QString& top) {
+        QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo entry = it.fileInfo();
+            (entry.isDir() && !entry.isSymLink() ? folders : files) << entry.filePath();
+        }
+        std::reverse(folders.begin(), folders.end());  // found before what they hold
+        folders << top;
+    }
+    qint64 count() const { return files.size() + folders.size(); }
+    // True when everything went.
+    bool remove(Pace* pace) const {
+        bool ok = true;
+        for (const QString& f : files) {
+            ok = QFile::remove(f) && ok;
+            if (pace) pace->step();
+        }
+        for (const QString& d : folders) {
+            ok = QDir().rmdir(d) && ok;
+            if (pace) pace->step();
+        }
+        return ok;
+    }
+};
+
+// Removes a file, a link or a folder with what it holds, a step each. True when everything went.
+bool removeTree(const QString& path, Pace* pace = nullptr) {
+    const QFileInfo top(path);
+    if (top.isSymLink() || !top.isDir()) {
+        const bool ok = QFile::remove(path);
+        if (pace) pace->step();
+        return ok;
+    }
+    return FolderEntries(path).remove(pace);
+}
 
 // Files and folders moved aside before the commit: put back when the deletion fails, removed
 // once it has been committed.
 class Staging {
 public:
-    explicit Staging(const std::function<bool(const QString&, const QString&)>& move) : m_move(move) {}
+    Staging(const std::function<bool(const QString&, const QString&)>& move, Pace& pace)
+        : m_move(move), m_pace(pace) {}
     ~Staging() { restore(); }
 
     void stage(const QString& path) {
@@ -85,11 +146,12 @@ public:
             throw LogDeletionError(
                 QStringLiteral("%1 cannot be removed").arg(QDir::toNativeSeparators(path)).toStdString());
         m_moved.emplace_back(path, aside);
+        m_pace.step();
     }
     // After the commit: the moved files go for good.
     void finish() {
         for (const auto& [_, aside] : m_moved)
-            if (!removeTree(aside)) qCWarning(lcCaught) << "a deleted file stays aside:" << aside;
+            if (!removeTree(aside, &m_pace)) qCWarning(lcCaught) << "a deleted file stays aside:" << aside;
         m_moved.clear();
     }
 
@@ -102,6 +164,7 @@ private:
     }
 
     std::function<bool(const QString&, const QString&)> m_move;
+    Pace& m_pace;
     std::vector<std::pair<QString, QString>> m_moved;
 };
 
@@ -119,16 +182,16 @@ auto guarded(Work&& work) {
 // The trend files of head row r (SeqNo, Types, Dates, FolderID, Names) that are there and are that log's: its
 // own, and its old-named one when only it may hold its readings. Another log's old-named file keeps the
 // readings it may hold. Found before any file moves, as a moved file would change whose the others are.
-QStringList trendFilesOf(platform::Database& db, const QString& dataFolder, const platform::RecordSet& heads,
-                         int r) {
+QStringList trendFilesOf(const records::TrendLogsByStart& started, const QString& dataFolder,
+                         const platform::RecordSet& heads, int r) {
     const platform::SeqNumber seqNo = heads.toInt(r, QStringLiteral("SeqNo"));
     const records::TrendLogName log{
         heads.toDate(r, QStringLiteral("Dates")), heads.toText(r, QStringLiteral("FolderID")),
         heads.toText(r, QStringLiteral("Names")), int(heads.toInt(r, QStringLiteral("Types")))};
     QStringList files;
-    const QString path = records::OwnTrendFile(db, dataFolder, seqNo, log);
+    const QString path = records::OwnTrendFile(started, dataFolder, seqNo, log);
     if (!path.isEmpty() && QFileInfo::exists(path)) files << path;
-    const QString old = records::OldTrendFileToDelete(db, dataFolder, seqNo, log);
+    const QString old = records::OldTrendFileToDelete(started, dataFolder, seqNo, log);
     if (!old.isEmpty()) files << old;
     return files;
 }
@@ -160,15 +223,25 @@ LogDeletion::Deleted LogDeletion::DeleteAll() {
         if (info.exists() && !info.isDir()) throw LogDeletionError("the trend-file folder is not a folder");
 
         platform::Database db = platform::Database::open(m_databasePath);
-        Staging staging(moveFile);
+        Pace pace(progress, tellEveryMs);
+        // A step for each table emptied, one for the folder moved aside and one for each entry it holds
+        // and itself, removed after the commit.
+        pace.add(qint64(std::size(kDetailTables)) + 1 +
+                 (info.exists() ? 1 + FolderEntries(folder).count() : 0));
+        pace.tell();
+        Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
         db.execute(QStringLiteral("DELETE FROM Log_head"));
-        for (const char* table : kDetailTables)
+        pace.step();
+        for (const char* table : kDetailTables) {
             db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            pace.step();
+        }
         if (info.exists()) staging.stage(folder);
         tx.commit();
         staging.finish();
         QDir().mkpath(folder);
+        pace.finish();
         return Deleted{true, {}};
     });
 }
@@ -177,28 +250,52 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
     if (where.isEmpty()) return {};
     return guarded([&] {
         platform::Database db = platform::Database::open(m_databasePath);
-        Staging staging(moveFile);
+        Pace pace(progress, tellEveryMs);
+        Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
+        // The condition is read once; the rows and files go by the logs it chose, each through an index,
+        // so a deletion costs what it deletes, whatever else is stored.
         const platform::RecordSet heads =
             db.query(QStringLiteral("SELECT SeqNo, Types, Dates, FolderID, Names FROM Log_head WHERE %1")
                          .arg(where.sql),
                      where.params);
         Deleted deleted;
-        QStringList files;
+        std::vector<int> trendRows;
+        std::vector<platform::OleDate> starts;
         for (int r = 0; r < heads.rowCount(); ++r) {
             const qint32 kind = qint32(heads.toInt(r, QStringLiteral("Types")));
             deleted.logs.push_back({kind, heads.toInt(r, QStringLiteral("SeqNo"))});
-            if (records::IsTrendKind(kind)) files << trendFilesOf(db, dataFolder(), heads, r);
+            if (!records::IsTrendKind(kind)) continue;
+            trendRows.push_back(r);
+            starts.push_back(heads.toDate(r, QStringLiteral("Dates")));
+        }
+        // Each trend log's start is read and its files found, each file is moved aside and then
+        // removed (a file a trend log, counted again once they are found), and each log's rows go.
+        const qint64 trendLogs = qint64(trendRows.size());
+        pace.add(4 * trendLogs + heads.rowCount());
+        pace.tell();
+        const records::TrendLogsByStart started =
+            records::TrendLogsByStart::Read(db, starts, [&pace] { pace.step(); });
+        QStringList files;
+        for (const int r : trendRows) {
+            files << trendFilesOf(started, dataFolder(), heads, r);
+            pace.step();
         }
         files.removeDuplicates();
+        pace.add(2 * (files.size() - trendLogs));
         for (const QString& file : files) staging.stage(file);
-        const QString below = QStringLiteral("RelNo IN (SELECT SeqNo FROM Log_head WHERE %1)").arg(where.sql);
+        std::vector<platform::Statement> rowsOf;
         for (const char* table : kDetailTables)
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), below),
-                       where.params);
-        db.execute(QStringLiteral("DELETE FROM Log_head WHERE %1").arg(where.sql), where.params);
+            rowsOf.push_back(
+                db.prepare(QStringLiteral("DELETE FROM %1 WHERE RelNo=?").arg(QLatin1String(table))));
+        rowsOf.push_back(db.prepare(QStringLiteral("DELETE FROM Log_head WHERE SeqNo=?")));
+        for (const LogKinds::LogRef& log : deleted.logs) {
+            for (platform::Statement& statement : rowsOf) statement.execute({log.seqNo});
+            pace.step();
+        }
         tx.commit();
         staging.finish();
+        pace.finish();
         return deleted;
     });
 }
@@ -206,23 +303,32 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
 LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
     return guarded([&] {
         platform::Database db = platform::Database::open(m_databasePath);
-        Staging staging(moveFile);
+        Pace pace(progress, tellEveryMs);
+        Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
         const platform::SqlParams key{log.kind, log.seqNo};
         const platform::RecordSet head = db.query(
             QStringLiteral(
                 "SELECT SeqNo, Types, Dates, FolderID, Names FROM Log_head WHERE Types=? AND SeqNo=?"),
             key);
+        QStringList files;
         if (records::IsTrendKind(log.kind) && head.rowCount() > 0)
-            for (const QString& file : trendFilesOf(db, dataFolder(), head, 0)) staging.stage(file);
+            files =
+                trendFilesOf(records::TrendLogsByStart::Read(db, {head.toDate(0, QStringLiteral("Dates"))}),
+                             dataFolder(), head, 0);
+        pace.add(2 * files.size() + 1);
+        pace.tell();
+        for (const QString& file : files) staging.stage(file);
         db.execute(QStringLiteral("DELETE FROM Log_head WHERE Types=? AND SeqNo=?"), key);
         for (const char* table : detailTablesOf(log.kind)) {
             // Only databases made elsewhere hold SensorHistory; without it there is nothing to delete.
             if (log.kind == records::kTypeSensorHistory && !db.tableExists(QLatin1String(table))) continue;
             db.execute(QStringLiteral("DELETE FROM %1 WHERE RelNo=?").arg(QLatin1String(table)), {log.seqNo});
         }
+        pace.step();
         tx.commit();
         staging.finish();
+        pace.finish();
         return head.rowCount() > 0 ? Deleted{false, {log}} : Deleted{};
     });
 }

@@ -49,6 +49,14 @@ public:
     // Moves a file or folder; a test may replace it to make one move fail.
     std::function<bool(const QString& from, const QString& to)> moveFile;
 
+    // How far a deletion has come: `done` of `total` steps (a log's rows, a table emptied, a trend file
+    // found, moved aside or removed; the total grows when more files are found than counted). Told as the
+    // deletion begins and ends and between its steps at most every tellEveryMs of work (0: after every
+    // step), so a caller may yield to its window there. The commit stays one transaction.
+    std::function<void(qint64 done, qint64 total)> progress;
+    static constexpr int kTellEveryMs = 40;
+    int tellEveryMs = kTellEveryMs;
+
 private:
     QString dataFolder() const;
     void finishInterruptedAll();

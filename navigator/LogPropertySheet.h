@@ -20,10 +20,10 @@ public:
     // What the sheet works on, all owned by the main window and its Data page.
     struct Context {
         platform::FlexGrid* vfgLog = nullptr;
-        QPushButton* cmdDetail = nullptr;   // "View Data"
-        QPushButton* cmdLogInst = nullptr;  // hidden "Instrument", follows "View Data"
-        QString databasePath;               // empty: no database open
-        QString dataLocation;               // folder holding Data/ with the trend files
+        QPushButton* cmdDetail = nullptr;    // "View Data"
+        QPushButton* cmdLogInst = nullptr;   // hidden "Instrument", follows "View Data"
+        QString databasePath;                // empty: no database open
+        QString dataLocation;                // folder holding Data/ with the trend files
         qint32* selectedDataType = nullptr;  // the current log
         platform::SeqNumber* selectedSeqNo = nullptr;
         std::function<void()> formResize;  // the main window's layout (sets the grid's column widths)

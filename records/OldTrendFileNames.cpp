@@ -76,29 +76,59 @@ QString OldTrendFilePath(const QString& dataFolder, const QString& folderId, con
     return filesOf(dataFolder, folderId, names, types).old;
 }
 
-std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
-                                            platform::OleDate dates, const QString& path) {
-    if (path.isEmpty()) return {};
+TrendLogsByStart TrendLogsByStart::Read(platform::Database& db, const std::vector<platform::OleDate>& starts,
+                                        const std::function<void()>& eachStart) {
+    TrendLogsByStart logs;
+    if (starts.empty()) return logs;
+    platform::Statement started =
+        db.prepare(QString::fromLatin1(kTrendHeads) + QStringLiteral(" AND Dates=?"));
     platform::SqlParams params = trendKinds();
-    params.emplace_back(platform::SqlDate{dates});
-    const platform::RecordSet rs =
-        db.query(QString::fromLatin1(kTrendHeads) + QStringLiteral(" AND Dates=?"), params);
+    params.emplace_back(nullptr);
+    for (const platform::OleDate dates : starts) {
+        if (eachStart) eachStart();
+        if (logs.m_byStart.count(dates)) continue;
+        params.back() = platform::SqlDate{dates};
+        const platform::RecordSet rs = started.query(params);
+        std::vector<Log>& at = logs.m_byStart[dates];
+        for (int r = 0; r < rs.rowCount(); ++r)
+            at.push_back({rs.toInt(r, QStringLiteral("SeqNo")), rs.toText(r, QStringLiteral("FolderID")),
+                          rs.toText(r, QStringLiteral("Names")), int(rs.toInt(r, QStringLiteral("Types")))});
+    }
+    return logs;
+}
+
+std::vector<TrendFileClaim> TrendLogsByStart::Claims(const QString& dataFolder, platform::OleDate dates,
+                                                     const QString& path) const {
+    const auto started = m_byStart.find(dates);
+    if (path.isEmpty() || started == m_byStart.end()) return {};
     std::vector<TrendFileClaim> claims;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        const Files f = filesOf(dataFolder, rs, r);
+    for (const Log& log : started->second) {
+        const Files f = filesOf(dataFolder, log.folderId, log.names, log.types);
         const bool byOldName = f.present != path && f.old == path && f.oldMayHoldReadings();
-        if (f.present == path || byOldName)
-            claims.push_back(
-                {rs.toInt(r, QStringLiteral("SeqNo")), rs.toText(r, QStringLiteral("Names")), byOldName});
+        if (f.present == path || byOldName) claims.push_back({log.seqNo, log.names, byOldName});
     }
     return claims;
 }
 
-QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
+namespace {
+
+TrendLogsByStart startedAt(platform::Database& db, platform::OleDate dates) {
+    return TrendLogsByStart::Read(db, {dates});
+}
+
+}  // namespace
+
+std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
+                                            platform::OleDate dates, const QString& path) {
+    if (path.isEmpty()) return {};
+    return startedAt(db, dates).Claims(dataFolder, dates, path);
+}
+
+QString OwnTrendFile(const TrendLogsByStart& logs, const QString& dataFolder, platform::SeqNumber seqNo,
                      const TrendLogName& log) {
     const QString path = TrendFilePath(dataFolder, log.folderId, log.names, log.types);
     if (path.isEmpty() || !QFileInfo::exists(path)) return path;
-    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log.dates, path)) {
+    for (const TrendFileClaim& claim : logs.Claims(dataFolder, log.dates, path)) {
         if (claim.seqNo == seqNo || !claim.byOldName) continue;
         qCWarning(lcCaught).noquote() << "trend file" << path << "not taken as the file of log" << log.names
                                       << "- it is the old-named file of log" << claim.names;
@@ -107,13 +137,27 @@ QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform
     return path;
 }
 
+QString OwnTrendFile(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
+                     const TrendLogName& log) {
+    const QString path = TrendFilePath(dataFolder, log.folderId, log.names, log.types);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return path;
+    return OwnTrendFile(startedAt(db, log.dates), dataFolder, seqNo, log);
+}
+
+QString OldTrendFileToDelete(const TrendLogsByStart& logs, const QString& dataFolder,
+                             platform::SeqNumber seqNo, const TrendLogName& log) {
+    const Files f = filesOf(dataFolder, log.folderId, log.names, log.types);
+    if (f.present.isEmpty() || !f.oldMayHoldReadings() || !QFileInfo::exists(f.old)) return QString();
+    for (const TrendFileClaim& claim : logs.Claims(dataFolder, log.dates, f.old))
+        if (claim.seqNo != seqNo && claim.byOldName) return QString();
+    return f.old;
+}
+
 QString OldTrendFileToDelete(platform::Database& db, const QString& dataFolder, platform::SeqNumber seqNo,
                              const TrendLogName& log) {
     const Files f = filesOf(dataFolder, log.folderId, log.names, log.types);
     if (f.present.isEmpty() || !f.oldMayHoldReadings() || !QFileInfo::exists(f.old)) return QString();
-    for (const TrendFileClaim& claim : TrendFileClaims(db, dataFolder, log.dates, f.old))
-        if (claim.seqNo != seqNo && claim.byOldName) return QString();
-    return f.old;
+    return OldTrendFileToDelete(startedAt(db, log.dates), dataFolder, seqNo, log);
 }
 
 int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder) {

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/OleDate.h"
@@ -58,6 +60,36 @@ struct TrendFileClaim {
 // log whose file it is tells dates. Throws on database errors.
 std::vector<TrendFileClaim> TrendFileClaims(platform::Database& db, const QString& dataFolder,
                                             platform::OleDate dates, const QString& path);
+
+// The stored trend logs of some starts, read once for many logs (a deletion's): the claims on their
+// files without a query per claim. Each start holds the trend logs started in that second.
+class TrendLogsByStart {
+public:
+    // The trend logs started at those dates (in the same second), one indexed query per date;
+    // `eachStart` is called for each date given (a long reading may tell its progress). Throws on
+    // database errors.
+    static TrendLogsByStart Read(platform::Database& db, const std::vector<platform::OleDate>& starts,
+                                 const std::function<void()>& eachStart = {});
+
+    // TrendFileClaims among the logs read.
+    std::vector<TrendFileClaim> Claims(const QString& dataFolder, platform::OleDate dates,
+                                       const QString& path) const;
+
+private:
+    struct Log {
+        platform::SeqNumber seqNo = 0;
+        QString folderId, names;
+        int types = 0;
+    };
+    std::map<platform::OleDate, std::vector<Log>> m_byStart;
+};
+
+// OwnTrendFile and OldTrendFileToDelete among logs read before (TrendLogsByStart::Read with the
+// log's start among the dates).
+QString OwnTrendFile(const TrendLogsByStart& logs, const QString& dataFolder, platform::SeqNumber seqNo,
+                     const TrendLogName& log);
+QString OldTrendFileToDelete(const TrendLogsByStart& logs, const QString& dataFolder,
+                             platform::SeqNumber seqNo, const TrendLogName& log);
 
 // The trend file of stored log seqNo, to read its samples from or to delete with it: its present path,
 // or an empty text (traced) when that file is another stored log's old-named file, whose readings it

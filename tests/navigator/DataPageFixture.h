@@ -27,6 +27,7 @@
 #include "core/modMainDatabase.h"
 #include "core/modMainSettings.h"
 #include "core/modTrendFile.h"
+#include "device/progress/frmUpload.h"
 #include "navigator/DataControl.h"
 #include "navigator/DataPage.h"
 #include "navigator/frmPassword.h"
@@ -124,12 +125,15 @@ protected:
         host.clickedKey = &clickedKey;
         host.modelSwitch = [this] { return modelSwitch; };
         host.formResize = [] {};
+        upload = std::make_unique<frmUpload>();
+        host.upload = [this]() -> frmUpload& { return *upload; };
         control = std::make_unique<DataControl>(host);
         QObject::connect(page->cmdDetail, &QPushButton::clicked, [this] { ++viewDataClicks; });
     }
 
     void TearDown() override {
         control.reset();
+        upload.reset();
         page.reset();
         platform::setUiLanguage(platform::UiLanguage::System);
         RecordsDbTest::TearDown();
@@ -261,6 +265,7 @@ protected:
     QString clickedKey;
     bool modelSwitch = false;
     int viewDataClicks = 0;
+    std::unique_ptr<frmUpload> upload;  // the progress window of a long deletion
     std::unique_ptr<DataControl> control;
     platform::ScriptedDialogs dialogs;
 };

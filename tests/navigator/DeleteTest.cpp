@@ -3,6 +3,7 @@
 // the password and the question in front; a failure in the middle that leaves everything as it
 // was; the tree, the list and the current log afterwards.
 #include <QDirIterator>
+#include <QElapsedTimer>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -286,6 +287,88 @@ TEST_F(DeleteTest, DeletingEverythingLeavesTheLatestCalibrationsAndAnEmptyDataFo
     EXPECT_EQ(dialogs.prompts.value(0), "Delete all samples.\r\nReady?");
     EXPECT_EQ(tree().nodeCount(), 1);
     EXPECT_EQ(list().itemCount(), 0);
+}
+
+// A deletion long enough to show its progress: the progress window shows, captioned by the question's
+// title, with steps that go from 0 % to 100 %; the window answers between them (a timer ticks, a close
+// waits for the deletion and comes after it), the page is locked meanwhile and given back; and the
+// deletion took exactly the chosen logs, their rows and their trend files. Told after every step here,
+// as many logs would be.
+TEST_F(DeleteTest, ALongDeletionShowsItsProgressWithTheWindowAnswering) {
+    const struct {
+        const char* key;
+        const char* caption;
+        const char* filter;  // the logs chosen; none: everything
+    } cases[] = {
+        {"01/24 M", "Delete Data in Folder", "FolderID='01/24'"},
+        {"0 #", "Delete Samples", nullptr},
+    };
+    control->setProgressPace(0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        rebuild();
+        State expected = state();
+        if (c.filter) {
+            expected = without(expected, seqNos(c.filter), kNineTables);
+        } else {
+            for (auto& [table, owners] : expected.rows)
+                if (table != "SensorHistory") owners.clear();
+            expected.rows.erase("Log_head");  // listed only with a row
+            expected.files.clear();
+        }
+        dialogs.prompts.clear();
+        const size_t filesGoing = state().files.size() - expected.files.size();
+        ASSERT_GT(filesGoing, 2u);
+
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(0);
+        struct Step {
+            QString label;
+            int ticks;
+            bool shown, pageLocked;
+        };
+        std::vector<Step> steps;
+        const auto seen = QObject::connect(upload.get(), &frmUpload::labelChanged, [&](const QString& label) {
+            steps.push_back({label, ticks, upload->isVisible(), !page->isEnabled()});
+            if (steps.size() == 2) page->close();  // the person closes the window meanwhile
+        });
+        QString caption;
+        const auto titled = QObject::connect(upload.get(), &frmUpload::labelChanged,
+                                             [&] { caption = upload->windowTitle(); });
+
+        deleteKey(c.key);
+        QObject::disconnect(seen);
+        QObject::disconnect(titled);
+
+        EXPECT_EQ(state(), expected);
+        EXPECT_EQ(dialogs.prompts.size(), 1);  // the question alone: no failure
+        ASSERT_GE(steps.size(), filesGoing);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(steps.front().label, "Now Updating Database 0%");
+        EXPECT_EQ(steps.back().label, "Now Updating Database 100%");
+        int last = -1;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.label.toStdString());
+            const int percent = step.label.section(' ', -1).chopped(1).toInt();
+            EXPECT_GE(percent, last);
+            last = percent;
+            EXPECT_TRUE(step.shown);
+            EXPECT_TRUE(step.pageLocked);
+        }
+        EXPECT_GT(steps.back().ticks, steps.front().ticks) << "no event was handled while it ran";
+        EXPECT_TRUE(page->isVisible()) << "closed in the middle of the deletion";
+        EXPECT_FALSE(upload->isVisible());
+        EXPECT_TRUE(page->isEnabled());
+        // The close asked meanwhile comes once the deletion is over.
+        QElapsedTimer waited;
+        waited.start();
+        while (page->isVisible() && waited.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_FALSE(page->isVisible());
+        page->show();
+    }
 }
 
 TEST_F(DeleteTest, APasswordRefusedOrANoDeletesNothing) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
 #include <set>
 
 #include "navigator/LogDeletion.h"
@@ -122,33 +123,53 @@ TEST_F(OldNamedTwoInstrumentsTest, TheFileOfAnOldNameGoesWithItsLogAlone) {
         const char* kept;
         float keptReading;
     };
-    for (const Case c : {Case{"A*1", "A%2A1", kFirstReading}, Case{"A%2A1", "A*1", kSecondReading}}) {
-        SCOPED_TRACE(c.deleted);
-        for (int types : kinds) execute("DELETE FROM Log_head WHERE Types=?", {types});
-        QDir(modMain::DataFolder).removeRecursively();
-        download("A%2A1", kFirstReading);
-        download("A*1", kSecondReading);
-        for (const char* serial : {"A*1", "A%2A1"}) {  // as the old naming stored them
-            for (int types : kinds) {
-                const QString names =
-                    query("SELECT Names FROM Log_head WHERE SeqNo=?", {seqNoOf(types, serial)})
-                        .toText(0, "Names");
-                const QString present = trendFile(seqNoOf(types, serial));
-                ASSERT_TRUE(QFile::rename(
-                    present, QFileInfo(present).dir().filePath(records::OldTrendFileName(names))));
+    // One log at a time, or every log of its instrument at once (whose files are told from the logs
+    // begun in the same second, read together).
+    for (const bool byInstrument : {false, true})
+        for (const Case c : {Case{"A*1", "A%2A1", kFirstReading}, Case{"A%2A1", "A*1", kSecondReading}}) {
+            SCOPED_TRACE(std::string(c.deleted) + (byInstrument ? " by its instrument" : " one by one"));
+            for (int types : kinds) execute("DELETE FROM Log_head WHERE Types=?", {types});
+            QDir(modMain::DataFolder).removeRecursively();
+            download("A%2A1", kFirstReading);
+            download("A*1", kSecondReading);
+            for (const char* serial : {"A*1", "A%2A1"}) {  // as the old naming stored them
+                for (int types : kinds) {
+                    const QString names =
+                        query("SELECT Names FROM Log_head WHERE SeqNo=?", {seqNoOf(types, serial)})
+                            .toText(0, "Names");
+                    const QString present = trendFile(seqNoOf(types, serial));
+                    ASSERT_TRUE(QFile::rename(
+                        present, QFileInfo(present).dir().filePath(records::OldTrendFileName(names))));
+                }
             }
-        }
 
-        LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
-        for (int types : kinds) {
-            const qint64 deleted = seqNoOf(types, c.deleted), kept = seqNoOf(types, c.kept);
-            ASSERT_TRUE(deletion.DeleteOne({types, deleted}).contains({types, deleted}));
-            EXPECT_TRUE(readings(types, kept).empty()) << "not renamed yet";
+            LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+            std::map<int, qint64> kept;
+            for (int types : kinds) kept[types] = seqNoOf(types, c.kept);
+            if (byInstrument) {
+                const qint64 deleted = seqNoOf(records::kTypeInterval, c.deleted);
+                ASSERT_TRUE(deletion
+                                .DeleteSelected({"SerialNo=? AND Types IN (?, ?)",
+                                                 {QString::fromUtf8(c.deleted), kinds[0], kinds[1]}})
+                                .contains({records::kTypeInterval, deleted}));
+            } else {
+                for (int types : kinds) {
+                    const qint64 deleted = seqNoOf(types, c.deleted);
+                    ASSERT_TRUE(deletion.DeleteOne({types, deleted}).contains({types, deleted}));
+                }
+            }
+            for (int types : kinds) {
+                EXPECT_EQ(query("SELECT SeqNo FROM Log_head WHERE Types=? AND SerialNo=?",
+                                {types, QString::fromUtf8(c.deleted)})
+                              .rowCount(),
+                          0)
+                    << types;
+                EXPECT_TRUE(readings(types, kept[types]).empty()) << "not renamed yet";
+            }
+            EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 2);
+            for (int types : kinds)
+                EXPECT_EQ(readings(types, kept[types]), std::set<float>{c.keptReading}) << types;
         }
-        EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 2);
-        for (int types : kinds)
-            EXPECT_EQ(readings(types, seqNoOf(types, c.kept)), std::set<float>{c.keptReading}) << types;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialNumbers, TwoInstrumentsTest,
