@@ -132,6 +132,30 @@ bool LogHeadExists(Database& db, const LogHeader& h, int types) {
     return rs.rowCount() > 0;
 }
 
+std::optional<StoredTrendRow> FindStoredTrendRow(Database& db, const LogHeader& h, int types) {
+    static const QString kSql = QStringLiteral(
+        "SELECT SeqNo, Dcount, Interval, Last, (SELECT COUNT(*) FROM Interval_Event WHERE "
+        "RelNo=Log_Head.SeqNo) AS Events FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND "
+        "SerialNo=? AND Types=? LIMIT 1");
+    const RecordSet rs =
+        QueryPrepared(db, kSql,
+                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
+                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
+    if (rs.rowCount() == 0) return std::nullopt;
+    StoredTrendRow row;
+    row.seqNo = rs.toInt(0, QStringLiteral("SeqNo"));
+    row.events = qint32(rs.toInt(0, QStringLiteral("Events")));
+    row.records = IntOr(rs, 0, QStringLiteral("Dcount"), 0) - row.events;
+    row.interval = IntOr(rs, 0, QStringLiteral("Interval"), 0);
+    // A log stored without its trailer has no last date: the store writes the bad date there.
+    row.closed = DateOr(rs, 0, QStringLiteral("Last"), platform::kBadDate) != platform::kBadDate;
+    return row;
+}
+
+bool StoredWhole(const StoredTrendRow& row, const QString& path, OleDate firstSample) {
+    return TrendFileWhole(path, row.records, firstSample, row.interval);
+}
+
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types) {
     DatabaseOnce db(dbPath);
     return TrendFileOfAnotherLog(db, h, types);
