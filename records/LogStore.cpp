@@ -60,6 +60,21 @@ SqlParam single(float v) {
     return SqlParam(platform::singleAsStored(v));
 }
 
+// A query of the head row a stored log has, found by its key: its start, its identity and its kind
+// (storedLogKey gives the values).
+QString storedLogQuery(const char* select, const char* after = "") {
+    return QLatin1String(select) +
+           QStringLiteral(
+               " FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?") +
+           QLatin1String(after);
+}
+
+// The key's values of log h of kind types: a blank identity field as its dash placeholder.
+SqlParams storedLogKey(const LogHeader& h, int types) {
+    return {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0), modMain::DashIfBlank(h.StationID, 1),
+            modMain::DashIfBlank(h.SerialNo, 2), types};
+}
+
 }  // namespace
 
 // ---- Prepared statements
@@ -122,25 +137,17 @@ bool LogHeadExists(DatabaseOnce& db, const LogHeader& h, int types) {
 }
 
 bool LogHeadExists(Database& db, const LogHeader& h, int types) {
-    static const QString kSql = QStringLiteral(
-        "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=? "
-        "LIMIT 1");
-    const RecordSet rs =
-        QueryPrepared(db, kSql,
-                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
-                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
+    static const QString kSql = storedLogQuery("SELECT SeqNo", " LIMIT 1");
+    const RecordSet rs = QueryPrepared(db, kSql, storedLogKey(h, types));
     return rs.rowCount() > 0;
 }
 
 std::optional<StoredTrendRow> FindStoredTrendRow(Database& db, const LogHeader& h, int types) {
-    static const QString kSql = QStringLiteral(
+    static const QString kSql = storedLogQuery(
         "SELECT SeqNo, Dcount, Interval, Last, (SELECT COUNT(*) FROM Interval_Event WHERE "
-        "RelNo=Log_Head.SeqNo) AS Events FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND "
-        "SerialNo=? AND Types=? LIMIT 1");
-    const RecordSet rs =
-        QueryPrepared(db, kSql,
-                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
-                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
+        "RelNo=Log_Head.SeqNo) AS Events",
+        " LIMIT 1");
+    const RecordSet rs = QueryPrepared(db, kSql, storedLogKey(h, types));
     if (rs.rowCount() == 0) return std::nullopt;
     StoredTrendRow row;
     row.seqNo = rs.toInt(0, QStringLiteral("SeqNo"));
@@ -174,12 +181,8 @@ bool TrendFileOfAnotherLog(DatabaseOnce& once, const LogHeader& h, int types) {
     if (!open) return false;
     Database& db = *open;
     // h's own row, when h is stored already: its file is h's to write again.
-    static const QString kOwnSql = QStringLiteral(
-        "SELECT SeqNo FROM Log_Head WHERE Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?");
-    const RecordSet own =
-        QueryPrepared(db, kOwnSql,
-                      {SqlDate{h.Dates}, modMain::DashIfBlank(h.UserID, 0),
-                       modMain::DashIfBlank(h.StationID, 1), modMain::DashIfBlank(h.SerialNo, 2), types});
+    static const QString kOwnSql = storedLogQuery("SELECT SeqNo");
+    const RecordSet own = QueryPrepared(db, kOwnSql, storedLogKey(h, types));
     if (!present && own.rowCount() == 0) return false;
     QSet<platform::SeqNumber> ownRows;
     for (int r = 0; r < own.rowCount(); ++r) ownRows.insert(own.toInt(r, QStringLiteral("SeqNo")));
