@@ -121,12 +121,7 @@ TEST_F(NothingNewDownload, NeedsNoRoomInDataStoresNothingAgainAndErases) {
                 stepLines(),
                 (std::vector<InfoLine>{{modMain::LoadResText(5410).trimmed(), DownloadControl::kAutoDone}}));
         } else {
-            sim.clearLog();
-            sim.powerOn();
-            modMain::AutoLoad = modMain::AutoRemoveData = false;
-            startIn(folder);
-            ASSERT_TRUE(plugIn());
-            click(DownloadControl::kCompleteDownload);
+            completeRead(folder);  // every block read
             dialogs.msgBoxAnswers = {platform::vbYes};
             click(DownloadControl::kClearLoggerData);
             const std::vector<InfoLine> lines = stepLines();
