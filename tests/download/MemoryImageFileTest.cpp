@@ -53,6 +53,9 @@ TEST_F(MemoryImageFile, ThatCannotBeMadeIsNamedWithItsCauseAndTheImageThereStays
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Both languages, one case in each in turn.
+        const bool japanese = n % 2 == 1;
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
         const QString folder = dir.filePath(QStringLiteral("case%1").arg(n++));
         std::optional<testsupport::TiedMount> disk;
         if (c.fault == Fault::RoomForOne) {
@@ -99,9 +102,10 @@ TEST_F(MemoryImageFile, ThatCannotBeMadeIsNamedWithItsCauseAndTheImageThereStays
         const QString cause =
             c.cause ? modMain::LoadResText(c.cause) : modMain::LoadResText(5849, platform::errnoText(EISDIR));
         const QString line = modMain::LoadResText(c.text, QStringLiteral("ZD4410.DAT"), cause);
-        EXPECT_TRUE(line.startsWith(c.text == 5840 ? "Cannot create or open ZD4410.DAT: "
-                                                   : "Cannot write ZD4410.DAT: "))
-            << line.toStdString();
+        if (!japanese)
+            EXPECT_TRUE(line.startsWith(c.text == 5840 ? "Cannot create or open ZD4410.DAT: "
+                                                       : "Cannot write ZD4410.DAT: "))
+                << line.toStdString();
         const std::vector<InfoLine> lines = stepLines();
         const auto named = std::find(lines.begin(), lines.end(), InfoLine{line, R});
         ASSERT_NE(named, lines.end()) << "the image and the cause named where the person looks";
