@@ -18,6 +18,7 @@
 #include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
 #include "platform/FileWait.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/RunningSequence.h"
 #include "platform/SafeName.h"
 #include "platform/SerialCommPort.h"
@@ -51,10 +52,13 @@ bool waitGoneNoYield(const QString& path) {
     return true;
 }
 
-// Moves one log to the name of the next; an existing target is deleted first.
+// Moves one log to the name of the next; whatever holds that name (a link too, dangling or not) is
+// deleted first, and the log is never copied through it.
 bool moveLog(const QString& from, const QString& to) {
-    const bool targetGone = !QFileInfo::exists(to) || (QFile::remove(to) && waitGoneNoYield(to));
-    if (targetGone && QFile::rename(from, to)) return true;
+    const QFileInfo target(to);
+    const bool held = target.exists() || target.isSymLink();
+    const bool targetGone = !held || (QFile::remove(to) && waitGoneNoYield(to));
+    if (targetGone && platform::renameNoReplace(from, to) == 0) return true;
     qCWarning(lcCaught) << "start-up: moving a serial log failed:" << from << "to" << to;
     return false;
 }

@@ -18,6 +18,7 @@
 #include "platform/Database.h"
 #include "platform/FileHandle.h"
 #include "platform/FileWait.h"
+#include "platform/RenameNoReplace.h"
 
 namespace modMain {
 
@@ -197,7 +198,8 @@ void CreateLogDatabase(const QString& path) {
         removeBuildFiles(building);
         throw;
     }
-    if (!QFile::rename(building, path)) {
+    // Never over whatever took the name meanwhile, nor copied through a link there.
+    if (platform::renameNoReplace(building, path) != 0) {
         removeBuildFiles(building);
         // Another instance may have put its own in place meanwhile; that one is as good as ours.
         if (!QFileInfo::exists(path))

@@ -495,10 +495,11 @@ void uclLmif::storeBlockBytes(const QByteArray& bytes) {
     const qint32 room = qMax(0, m_BlockSize - m_BlockReceived);
     const QByteArray part = bytes.left(room);
     if (!part.isEmpty()) {
-        QFile file(m_BinDumpPath);
-        if (!file.open(QIODevice::ReadWrite) || !file.seek(m_BlockOffset) ||
-            file.write(part) != part.size()) {
-            m_Status = StatusFailed;  // the image cannot take the block: the download has failed
+        ZqIrDA1->setImagePath(m_BinDumpPath);
+        if (!ZqIrDA1->storeBytes(m_BlockOffset, part)) {
+            // The image cannot take the block: the download has failed, and why is told.
+            m_ImageFailure = ZqIrDA1->imageFailure();
+            m_Status = StatusFailed;
             return;
         }
     }

@@ -121,6 +121,12 @@ public:
     // next read, and after a read that broke off or covered only part of the memory. The logs may be
     // erased from the instrument only after such a read.
     bool LogsAllRead() const { return m_LogsAllRead; }
+    // True when the last memory read made its image file (or wrote into the one there): a read that
+    // failed then leaves an image of its own. False when the image could not be made: whatever held
+    // its place is as it was.
+    bool ImageMade() const { return m_ImageMade; }
+    // Why the last memory read could not make or write its image file (error 0: it did not fail so).
+    platform::IrDAPort::ImageFailure ImageFailure() const { return m_ImageFailure; }
     qint32 Status() const { return m_Status; }
     void setStatus(qint32 value) { m_Status = value; }
     bool Enabled() const { return m_Enabled; }
@@ -237,6 +243,9 @@ private:
     void receiveIrDA();
     void receiveBlockBytes(const QByteArray& bytes);
     void storeBlockBytes(const QByteArray& bytes);
+    // The image file of a memory read at FilePath, made blank when prepare is set: false, with its
+    // failure kept, when it cannot be made.
+    bool makeImage(const QString& FilePath, bool prepare);
     void frameLoop();
     void handleFrame(QByteArray frame);
     void rejectFrame(const QByteArray& frame, bool garbled);
@@ -295,6 +304,8 @@ private:
     bool m_Cancel = false;
     bool m_BinaryRetry = false;
     bool m_LogsAllRead = false;
+    bool m_ImageMade = false;
+    platform::IrDAPort::ImageFailure m_ImageFailure;
     QString m_BinDumpPath;
     qint32 m_BlockOffset = 0;
     qint32 m_BlockSize = kBlockBytes;

@@ -58,20 +58,23 @@ bool uclLmif::finishDump(bool ok) {
     return false;
 }
 
+bool uclLmif::makeImage(const QString& FilePath, bool prepare) {
+    m_ImageFailure = {};
+    // The image-file service makes the blank image on either link: a new file takes the place once
+    // whole, so a disk without room for it keeps the image there, and its failure has its cause.
+    ZqIrDA1->setImagePath(FilePath);
+    m_ImageMade = !prepare || ZqIrDA1->createImage(kImageSize);
+    if (!m_ImageMade) m_ImageFailure = ZqIrDA1->imageFailure();
+    return m_ImageMade;
+}
+
 bool uclLmif::GetBinDump(const QString& FilePath, int sb, int eb) {
     m_Cancel = false;
     m_LogsAllRead = false;
     emit DumpMessage(QStringLiteral("Initialize Local Image"));
     m_BlockSize = kBlockBytes;
     const bool prepare = !QFile::exists(FilePath) || (sb == 0 && eb == 1023);
-    bool ready = true;
-    if (useIrDA()) {
-        ZqIrDA1->setImagePath(FilePath);
-        if (prepare) ready = ZqIrDA1->createImage(kImageSize);
-    } else if (prepare) {
-        ready = modBinaryDump::CreateBlankDump(FilePath, kImageSize);
-    }
-    if (!ready) return finishDump(false);
+    if (!makeImage(FilePath, prepare)) return finishDump(false);
     emit DumpMessage(flashImageText());
     AddLog(modMain::LoadResText(5569, nowText()));
     m_Cancel = false;
@@ -129,8 +132,7 @@ bool uclLmif::GetFastBinDump(const QString& FilePath) {
     m_LogsAllRead = false;
     emit DumpMessage(QStringLiteral("Initialize Local Image"));
     m_BlockSize = kBlockBytes;
-    ZqIrDA1->setImagePath(FilePath);
-    if (!ZqIrDA1->createImage(kImageSize)) return finishDump(false);
+    if (!makeImage(FilePath, true)) return finishDump(false);
     emit DumpMessage(flashImageText());
     AddLog(modMain::LoadResText(5569, nowText()));
     const platform::OleDate start = platform::now();

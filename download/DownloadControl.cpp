@@ -16,6 +16,7 @@
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "core/modTrendFile.h"
 #include "device/InstrumentData.h"
 #include "device/progress/frmUpload.h"
 #include "device/uclLmif.h"
@@ -582,8 +583,10 @@ bool DownloadControl::DownloadLogData() {
         m_imageReadFrom->setStationID(before.stationId);
     }
     bool ok = false;
+    bool imageMade = false;  // by this read: a read that fails takes away only an image of its own
     for (bool repeat = false; readBefore; repeat = true) {
         ok = modMain::CompletelyRead ? d.GetBinDump(path, 0, 1023) : d.GetFastBinDump(path);
+        imageMade = imageMade || d.ImageMade();
         if (ok) break;
         if (!d.BinaryRetry() && d.Cancel()) {
             // Cancelled before any import: nothing of this read was stored.
@@ -591,6 +594,7 @@ bool DownloadControl::DownloadLogData() {
             break;
         }
         if (!d.BinaryRetry() || repeat) {
+            tellImageFailure();
             info(5466, kRed);
             break;
         }
@@ -599,7 +603,7 @@ bool DownloadControl::DownloadLogData() {
     // An image read from two instruments stores nothing and erases nothing.
     const bool read = ok;
     if (ok) ok = CheckInstrumentOnLink(kAfterMemoryRead).answer == InstrumentData::OnLink::Shown;
-    if (!ok && readBefore) removeImageNotStored(path);
+    if (!ok && imageMade) removeImageNotStored(path);
     m_upload->Unload();
     modMain::RunState = kRunIdle;
     bool imported = true;
@@ -619,6 +623,17 @@ void DownloadControl::removeImageNotStored(const QString& path) {
     if (!QFile::exists(path) || QFile::remove(path)) return;
     qCWarning(lcCaught) << "memory image" << path << "not stored and not removed";
     serialLog(QStringLiteral("Memory image not stored and not removed: ") + path);
+}
+
+void DownloadControl::tellImageFailure() {
+    const platform::IrDAPort::ImageFailure failure = m_host.device->ImageFailure();
+    if (failure.error == 0) return;
+    const QString line = modTrendFile::FailureText(
+        {failure.opening ? modTrendFile::TrendFileStep::Open : modTrendFile::TrendFileStep::Write,
+         *m_host.dumpFilePath, failure.error});
+    m_host.addInfo(line, kRed);
+    serialLog(line);
+    m_notStored.add(line, kRed);
 }
 
 void DownloadControl::InstrumentWritten() {

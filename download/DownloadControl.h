@@ -292,6 +292,10 @@ private:
     }
     // An image read but not stored (refused, failed, cancelled) is taken away: no later import stores it.
     void removeImageNotStored(const QString& path);
+    // The image file the memory read could not make or write, and the system's cause, in the
+    // information and serial logs (and again after the automatic run's reset); nothing when the read
+    // failed otherwise.
+    void tellImageFailure();
     // The text that told of a cancelled step, 0 when none: the automatic download tells it again
     // after the reset that empties the information log.
     int m_cancelledText = 0;

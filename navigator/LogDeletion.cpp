@@ -14,6 +14,7 @@
 
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
 #include "records/LogType.h"
@@ -199,7 +200,8 @@ QStringList trendFilesOf(const records::TrendLogsByStart& started, const QString
 }  // namespace
 
 LogDeletion::LogDeletion(QString databasePath, QString dataLocation)
-    : moveFile([](const QString& from, const QString& to) { return QDir().rename(from, to); }),
+    : moveFile(
+          [](const QString& from, const QString& to) { return platform::renameNoReplace(from, to) == 0; }),
       m_databasePath(std::move(databasePath)),
       m_dataLocation(std::move(dataLocation)) {}
 

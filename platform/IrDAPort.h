@@ -54,10 +54,19 @@ public:
     QString imagePath() const { return m_imagePath; }
     void setImagePath(const QString& path) { m_imagePath = path; }
     // Leaves a new file of exactly size bytes, every byte FFh, at the image path, in place of whatever
-    // held it.
+    // held it. The new file is made beside it: what held the place stays until the new file is whole.
     bool createImage(qint64 size);
     // Writes the last received block at offset in the image file; false when a link holds its place.
     bool storeBlock(qint64 offset);
+    // Writes bytes at offset in the image file createImage made (never through a link).
+    bool storeBytes(qint64 offset, const QByteArray& bytes);
+    // Why the last createImage, storeBlock or storeBytes failed: the system's errno (0: it did not),
+    // and whether the file could not be made or opened at all, or not written.
+    struct ImageFailure {
+        int error = 0;
+        bool opening = false;
+    };
+    ImageFailure imageFailure() const { return m_imageFailure; }
 
 signals:
     void notification(int code);
@@ -77,6 +86,9 @@ private:
     int m_blockSize = 0;
     QString m_imagePath;
     QByteArray m_lastBlock;
+    ImageFailure m_imageFailure;
+
+    bool failImage(bool opening, int error);
 };
 
 }  // namespace platform

@@ -49,6 +49,15 @@ bool sameFile(int fd, const QByteArray& path) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Why the open file is not one the lock may write, or nullptr.
+const char* notOwnFile(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return "the lock file cannot be examined";
+    if (!S_ISREG(st.st_mode)) return "the lock file is not a plain file";
+    if (st.st_nlink != 1) return "the lock file has another name (a hard link): not written";
+    return nullptr;
+}
+
 }  // namespace
 
 LockFile::~LockFile() {
@@ -76,6 +85,13 @@ LockFile::Result LockFile::take(const QString& path, const QByteArray& content) 
         if (!sameFile(fd, native)) {
             ::close(fd);
             continue;
+        }
+        // The lines go only into a file of the lock's own: another name of the same file (a hard
+        // link) would have them written into someone else's file, and a device or pipe is no file.
+        if (const char* why = notOwnFile(fd)) {
+            ::close(fd);
+            m_error = QString::fromLatin1(why);
+            return Result::Failed;
         }
         if (::ftruncate(fd, 0) != 0 ||
             ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()) {

@@ -60,6 +60,12 @@ SqlParam single(float v) {
     return SqlParam(platform::singleAsStored(v));
 }
 
+// A query of the head row a stored log has, found by its key (StoredLogKey gives the values).
+QString storedLogQuery(const char* select, const char* after = "") {
+    return QLatin1String(select) + QStringLiteral(" FROM Log_Head WHERE ") + QLatin1String(kStoredLogKey) +
+           QLatin1String(after);
+}
+
 }  // namespace
 
 // ---- Prepared statements
@@ -127,9 +133,30 @@ SqlParams StoredLogKey(const LogHeader& h, int types) {
 }
 
 bool LogHeadExists(Database& db, const LogHeader& h, int types) {
-    static const QString kSql =
-        QStringLiteral("SELECT SeqNo FROM Log_Head WHERE %1 LIMIT 1").arg(QLatin1String(kStoredLogKey));
-    return QueryPrepared(db, kSql, StoredLogKey(h, types)).rowCount() > 0;
+    static const QString kSql = storedLogQuery("SELECT SeqNo", " LIMIT 1");
+    const RecordSet rs = QueryPrepared(db, kSql, StoredLogKey(h, types));
+    return rs.rowCount() > 0;
+}
+
+std::optional<StoredTrendRow> FindStoredTrendRow(Database& db, const LogHeader& h, int types) {
+    static const QString kSql = storedLogQuery(
+        "SELECT SeqNo, Dcount, Interval, Last, (SELECT COUNT(*) FROM Interval_Event WHERE "
+        "RelNo=Log_Head.SeqNo) AS Events",
+        " LIMIT 1");
+    const RecordSet rs = QueryPrepared(db, kSql, StoredLogKey(h, types));
+    if (rs.rowCount() == 0) return std::nullopt;
+    StoredTrendRow row;
+    row.seqNo = rs.toInt(0, QStringLiteral("SeqNo"));
+    row.events = qint32(rs.toInt(0, QStringLiteral("Events")));
+    row.records = IntOr(rs, 0, QStringLiteral("Dcount"), 0) - row.events;
+    row.interval = IntOr(rs, 0, QStringLiteral("Interval"), 0);
+    // A log stored without its trailer has no last date: the store writes the bad date there.
+    row.closed = DateOr(rs, 0, QStringLiteral("Last"), platform::kBadDate) != platform::kBadDate;
+    return row;
+}
+
+bool StoredWhole(const StoredTrendRow& row, const QString& path, OleDate firstSample) {
+    return TrendFileWhole(path, row.records, firstSample, row.interval);
 }
 
 bool TrendFileOfAnotherLog(const QString& dbPath, const LogHeader& h, int types) {
@@ -150,8 +177,7 @@ bool TrendFileOfAnotherLog(DatabaseOnce& once, const LogHeader& h, int types) {
     if (!open) return false;
     Database& db = *open;
     // h's own row, when h is stored already: its file is h's to write again.
-    static const QString kOwnSql =
-        QStringLiteral("SELECT SeqNo FROM Log_Head WHERE %1").arg(QLatin1String(kStoredLogKey));
+    static const QString kOwnSql = storedLogQuery("SELECT SeqNo");
     const RecordSet own = QueryPrepared(db, kOwnSql, StoredLogKey(h, types));
     if (!present && own.rowCount() == 0) return false;
     QSet<platform::SeqNumber> ownRows;

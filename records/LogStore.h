@@ -113,6 +113,21 @@ qint32 TrendRecordCount(const QString& path);
 // writes it reported done leaves (a file missing, short, or of zeros at its length, throughout or in
 // its last page) is not whole; the length alone cannot tell the zeros. Two reads of one record each.
 bool TrendFileWhole(const QString& path, qint32 records, platform::OleDate start, qint32 interval);
+// The head row a trend log is stored under (the row LogHeadExists finds), with what its trend file is
+// judged by.
+struct StoredTrendRow {
+    platform::SeqNumber seqNo = 0;
+    qint32 records = 0;  // the records of its trend file: Dcount less its events
+    qint32 events = 0;   // its interval events
+    qint32 interval = 0;
+    bool closed = false;  // stored with a trailer's last date (an interval trend's summary)
+};
+std::optional<StoredTrendRow> FindStoredTrendRow(platform::Database& db, const LogHeader& h, int types);
+// Stored whole: a log whose row is there counts as stored only with its trend file whole on the disk
+// for that row (TrendFileWhole of the records the row counts, from its first sample, dated firstSample,
+// the row's interval apart). A log stored whole is never written again; one whose file is not whole is
+// written again by the next sound read, as though it had none.
+bool StoredWhole(const StoredTrendRow& row, const QString& path, platform::OleDate firstSample);
 // Every trend file written so far, and every folder whose entries changed with them, on the disk: a log
 // counts as stored only with its samples there, so this comes before the commit that stores it (a power
 // cut after the commit would otherwise leave rows whose samples never reached the disk). Throws

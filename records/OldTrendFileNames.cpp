@@ -1,7 +1,6 @@
 #include "records/OldTrendFileNames.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -9,6 +8,8 @@
 
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
+#include "platform/FileHandle.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/Trace.h"
 #include "records/LogType.h"
 
@@ -201,10 +202,12 @@ int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder) 
                                               << "left as it is: it may hold the readings of any of the logs"
                                               << owners.join(QStringLiteral(", "));
             reported.insert(f.old);
-        } else if (QFile::rename(f.old, f.present)) {
-            ++renamed;
+        } else if (const int error = platform::renameNoReplace(f.old, f.present)) {
+            // Whatever holds the present name (a link, a dangling one too) stays, and nothing is copied.
+            qCWarning(lcCaught).noquote() << "old-named trend file" << f.old << "not renamed to" << f.present
+                                          << "-" << platform::errnoText(error);
         } else {
-            qCWarning(lcCaught).noquote() << "old-named trend file" << f.old << "not renamed to" << f.present;
+            ++renamed;
         }
     }
     return renamed;

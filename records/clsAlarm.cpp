@@ -125,6 +125,22 @@ bool clsAlarm::TrendFileOfAnotherLog() const {
     return records::TrendFileOfAnotherLog(m_databasePath, m_header, kTypeAlarmTrend);
 }
 
+clsAlarm::StoredCopy clsAlarm::StoredSamples() const {
+    DatabaseOnce once(m_databasePath);
+    platform::Database* db = once.get();
+    const std::optional<StoredTrendRow> row =
+        db ? FindStoredTrendRow(*db, m_header, kTypeAlarmTrend) : std::nullopt;
+    if (!row) return StoredCopy::None;
+    try {
+        // Its first record is the sample kSamplesBefore intervals before the alarm moment.
+        const OleDate firstSample =
+            SecondClock(m_header.Dates).after(-qint64(kSamplesBefore) * m_header.Interval);
+        return StoredWhole(*row, TrendFilePath(), firstSample) ? StoredCopy::Whole : StoredCopy::NotWhole;
+    } catch (const DamagedLogError&) {
+        return StoredCopy::NotWhole;  // no sample can be dated from its start
+    }
+}
+
 // ---- Storage
 
 bool clsAlarm::CheckDuplicate() const {

@@ -89,6 +89,15 @@ public:
     // ClearDatas leaves it, as it belongs to the walk, not to the log's data.
     bool MadeTrendFile() const { return m_madeTrendFile; }
     void setMadeTrendFile(bool made) { m_madeTrendFile = made; }
+    // Whether a copy is stored (its head row) and, if so, whether it is stored whole (records::StoredWhole:
+    // its trend file whole on the disk for that row), as an interval log's is judged. A log stored
+    // whole is never written again; one whose file is not whole is written again by a sound read.
+    // Throws on database errors.
+    enum class StoredCopy { None, Whole, NotWhole };
+    StoredCopy StoredSamples() const;
+    // Set by the walk that writes again the samples of a log stored before whose file was not whole.
+    bool SamplesWrittenAgain() const { return m_samplesWrittenAgain; }
+    void setSamplesWrittenAgain(bool again) { m_samplesWrittenAgain = again; }
 
     // ---- Storage and loading
     // Stores the log once: one Log_Head row of kind 2 with Dcount = the records of its trend file, in
@@ -138,6 +147,7 @@ private:
     bool m_trendFileDamaged = false;
     bool m_trendFileRead = false;
     bool m_madeTrendFile = false;
+    bool m_samplesWrittenAgain = false;
     std::array<qint16, 6> m_sampleCounter{};
     records::LogHeader m_header;
     std::array<Sample, kSampleSlots> m_samples{};

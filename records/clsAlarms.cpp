@@ -178,6 +178,7 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
     log->ClearDatas();
+    log->setSamplesWrittenAgain(false);
     bool madeFile = false;
     try {
         int pos = 0;
@@ -217,8 +218,21 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
             leaveDamaged(*log, address, records::UnstoredWhy::FileTaken);
             return false;
         }
-        modTrendFile::TrendFileWriter trendFile;
+        // A log stored whole is never written again: a download with nothing new writes no file and
+        // needs no room. A file a power cut left short, or a disk that lost writes left as zeros, is not
+        // whole: this read writes it again as though it were missing, and says so.
         const QString path = log->TrendFilePath();
+        switch (log->StoredSamples()) {
+            case clsAlarm::StoredCopy::Whole:
+                return true;
+            case clsAlarm::StoredCopy::NotWhole:
+                log->setSamplesWrittenAgain(true);
+                records::TakeAwayTrendFile(path);
+                break;
+            case clsAlarm::StoredCopy::None:
+                break;
+        }
+        modTrendFile::TrendFileWriter trendFile;
         madeFile = !QFile::exists(path);
         log->setMadeTrendFile(madeFile);
         if (!trendFile.open(path)) throw trendFile.error();
@@ -249,4 +263,12 @@ void clsAlarms::dropUnread(clsAlarm& log, bool madeFile, qint32 address, records
     // A log that could not be read whole must not be stored, nor the part of a file it made kept.
     if (madeFile) records::TakeAwayTrendFile(log.TrendFilePath());
     leaveDamaged(log, address, why);
+}
+
+std::vector<records::RewrittenLog> clsAlarms::WrittenAgain() const {
+    std::vector<records::RewrittenLog> out;
+    for (const auto& [key, log] : *this)
+        if (log->SamplesWrittenAgain() && !log->Error())
+            out.push_back({records::kTypeAlarmTrend, log->Header().SerialNo, log->Header().Dates, false});
+    return out;
 }

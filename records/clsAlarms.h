@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <vector>
+
 #include "records/LogCollection.h"
 #include "records/clsAlarm.h"
 
@@ -25,6 +27,9 @@ public:
     // left as it is, named in FailLine and listed; the walk goes on and ends with False. A trend file
     // that cannot be written lists its log and ends the walk with modTrendFile::TrendFileError.
     bool ReadBinaryLog(const QString& fpath) override;
+    // The logs stored before whose trend file was not whole on the disk, written again by this read and
+    // not struck since.
+    std::vector<records::RewrittenLog> WrittenAgain() const;
 
 private:
     // A line in FailLine for every ring block in use that does not begin with the record mark, and for

@@ -363,29 +363,14 @@ bool clsInterval::CheckDuplicate(records::DatabaseOnce& db) const {
 }
 
 std::optional<clsInterval::StoredRow> clsInterval::storedRow(platform::Database& db) const {
-    static const QString kSql =
-        QStringLiteral(
-            "SELECT SeqNo, Dcount, Interval, Last, (SELECT COUNT(*) FROM Interval_Event "
-            "WHERE RelNo=Log_Head.SeqNo) AS Events FROM Log_Head WHERE %1 LIMIT 1")
-            .arg(QLatin1String(kStoredLogKey));
-    const platform::RecordSet rs = QueryPrepared(db, kSql, StoredLogKey(m_header, logType()));
-    if (rs.rowCount() == 0) return std::nullopt;
-    StoredRow row;
-    row.seqNo = rs.toInt(0, QStringLiteral("SeqNo"));
-    row.events = rs.toInt(0, QStringLiteral("Events"));
-    row.records = IntOr(rs, 0, QStringLiteral("Dcount"), 0) - row.events;
-    row.interval = IntOr(rs, 0, QStringLiteral("Interval"), 0);
-    // A log stored without its trailer has no last date: the store writes the bad date there.
-    row.closed = DateOr(rs, 0, QStringLiteral("Last"), platform::kBadDate) != platform::kBadDate;
-    return row;
+    return FindStoredTrendRow(db, m_header, logType());
 }
 
 clsInterval::StoredCopy clsInterval::StoredSamples(records::DatabaseOnce& once) const {
     platform::Database* db = once.get();
     const std::optional<StoredRow> row = db ? storedRow(*db) : std::nullopt;
     if (!row) return StoredCopy::None;
-    if (!TrendFileWhole(TrendFilePath(), row->records, m_header.Dates, row->interval))
-        return StoredCopy::NotWhole;
+    if (!StoredWhole(*row, TrendFilePath(), m_header.Dates)) return StoredCopy::NotWhole;
     return row->closed ? StoredCopy::Whole : StoredCopy::Unclosed;
 }
 

@@ -24,7 +24,8 @@ struct RingTrailerFields;
 }  // namespace modBinaryDump
 namespace records {
 class DatabaseOnce;
-}
+struct StoredTrendRow;
+}  // namespace records
 
 namespace platform {
 class Database;
@@ -196,13 +197,7 @@ private:
     };
 
     // A stored row of this log: its key, what it counts and whether it holds the log's summary.
-    struct StoredRow {
-        platform::SeqNumber seqNo = 0;
-        qint32 records = 0;  // Dcount less its events
-        qint32 events = 0;
-        qint32 interval = 0;
-        bool closed = false;  // stored with a trailer's last date
-    };
+    using StoredRow = records::StoredTrendRow;
     std::optional<StoredRow> storedRow(platform::Database& db) const;
     // Whether the stored row holds less of the log than this read found, and never more.
     bool holdsLess(const StoredRow& row) const;

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/InstanceLock.h"
 #include "platform/LockFile.h"
 
@@ -91,4 +94,36 @@ TEST(InstanceLock, OneCopyAtATime) {
     EXPECT_FALSE(b.acquire(path));
     a.release();
     EXPECT_TRUE(b.acquire(path));
+}
+
+// A lock file that is another name of someone's file (a hard link), or no plain file, is not written:
+// the start goes on without the lock, its failure named.
+TEST(LockFile, AFileWithAnotherNameOrNoPlainFileIsNeverWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZD4410.LCK"));
+    const QString other = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile t(other);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("a person's notes\n");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    {
+        LockFile lock;
+        EXPECT_EQ(lock.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Failed);
+        EXPECT_FALSE(lock.held());
+        EXPECT_FALSE(lock.errorText().isEmpty());
+        EXPECT_EQ(bytes(other), QByteArray("a person's notes\n"));
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    LockFile lock;
+    EXPECT_EQ(lock.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Failed);
+    EXPECT_FALSE(lock.held());
+
+    // Once a plain file of its own holds the place again, the lock is taken and written.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(lock.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Taken);
+    EXPECT_EQ(bytes(path), QByteArray("PC-1\r\nanna\r\n"));
+    EXPECT_EQ(bytes(other), QByteArray("a person's notes\n"));
 }

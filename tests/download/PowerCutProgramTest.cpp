@@ -15,11 +15,12 @@ namespace {
 // More than an automatic run of every kind commits: the run past the last commit ends by itself.
 constexpr int kMostCommits = 16;
 
-// The interval logs and bar-hole measurements a database holds.
-int storedIntervalLogs(const QString& path) {
+// The interval logs and bar-hole measurements a database holds, with its alarm trends when asked.
+int storedTrendLogs(const QString& path, bool alarmTrends = true) {
     platform::Database db = platform::Database::open(path);
-    return int(db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Types=? OR Types=?"),
-                        {records::kTypeInterval, records::kTypeBarHole})
+    return int(db.query(QStringLiteral("SELECT SeqNo FROM Log_Head WHERE Types IN (?,?,?)"),
+                        {records::kTypeInterval, records::kTypeBarHole,
+                         alarmTrends ? records::kTypeAlarmTrend : records::kTypeInterval})
                    .rowCount());
 }
 
@@ -37,7 +38,7 @@ TEST_F(PowerCutProgramTest, KilledAfterEachCommitAndTheTrendFilesCutTheNextRunSt
     referenceDownload();
     const auto reference = databaseContent(modMain::DatabasePath);
     const auto referenceFiles = trendFiles(modMain::DataFolder);
-    ASSERT_GT(storedIntervalLogs(modMain::DatabasePath), 0);
+    ASSERT_GT(storedTrendLogs(modMain::DatabasePath, /*alarmTrends=*/false), 0);
     // The line's words before the log it names.
     const QString mark(QChar(1));
     const QString writtenAgain = modMain::LoadResText(5488, mark, mark, mark).section(mark, 0, 0);
@@ -61,7 +62,8 @@ TEST_F(PowerCutProgramTest, KilledAfterEachCommitAndTheTrendFilesCutTheNextRunSt
         EXPECT_FALSE(cut.erased);
         EXPECT_FALSE(cut.complete);
         const QString db = QDir(folder).filePath(QStringLiteral("ZD4410.db"));
-        const int rewritten = storedIntervalLogs(db);
+        // Its trend logs, an alarm trend's as an interval log's.
+        const int rewritten = storedTrendLogs(db);
         cutToNothing(QDir(folder).filePath(QStringLiteral("Data")));
 
         programVariables.clear();

@@ -272,8 +272,8 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
 // last page), as a power cut or a disk that lost writes it reported done leaves it. The next read
 // writes it again whole from the instrument and names it once in the information log, in the
 // automatic mode after the power-off reset too, before the erase; the database holds each log once as
-// before, and a later read writes nothing. An alarm trend file of zeros is written again by any read,
-// unnamed. A log whose row a read left short (no samples, events or summary, its file missing) is
+// before, and a later read writes nothing. An alarm trend's file is judged as an interval log's: of
+// zeros, or cut short, it is written again and named once. A log whose row a read left short (no samples, events or summary, its file missing) is
 // stored again whole, row and file, and named once as stored again.
 TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgainAndToldOnce) {
     useImageWithALargeLog();
@@ -307,19 +307,18 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
         }
         const auto whole = trendFiles(modMain::DataFolder);
         const auto stored = databaseContent(modMain::DatabasePath);
-        // The interval logs' files by size, the large log's last; the first alarm trend's.
-        QStringList intervals;
-        QString alarm;
+        // The interval logs' files by size, the large log's last; the alarm trends'.
+        QStringList intervals, alarms;
         for (const auto& [name, bytes] : whole) {
             const QString file = QFileInfo(name).fileName();
             if (file.startsWith(QLatin1String("iv"))) intervals << name;
-            if (file.startsWith(QLatin1String("al")) && alarm.isEmpty()) alarm = name;
+            if (file.startsWith(QLatin1String("al"))) alarms << name;
         }
         std::sort(intervals.begin(), intervals.end(), [&](const QString& a, const QString& b) {
             return whole.at(a).size() < whole.at(b).size();
         });
         ASSERT_EQ(intervals.size(), 7);
-        ASSERT_FALSE(alarm.isEmpty());
+        ASSERT_GE(alarms.size(), 2);
         const QDir data(modMain::DataFolder);
         const auto path = [&](int k) { return data.filePath(intervals[k]); };
         const auto size = [&](int k) { return qint64(whole.at(intervals[k]).size()); };
@@ -332,7 +331,8 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
         ASSERT_TRUE(QFile::remove(path(4)));
         ASSERT_TRUE(zeros(path(5), 0, size(5)));
         ASSERT_TRUE(zeros(path(6), (size(6) - 1) / 4096 * 4096, size(6)));
-        ASSERT_TRUE(zeros(data.filePath(alarm), 0, whole.at(alarm).size()));
+        ASSERT_TRUE(zeros(data.filePath(alarms[0]), 0, whole.at(alarms[0]).size()));
+        ASSERT_TRUE(QFile::resize(data.filePath(alarms[1]), whole.at(alarms[1]).size() - 4));
         // The row of the log whose file is missing as a read that cut it short left it.
         {
             const QString names = QFileInfo(intervals[4]).completeBaseName();
@@ -356,8 +356,9 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
             click(0);
         }
         const QStringList lines = toldLines(told);
-        EXPECT_EQ(lines.size(), 6);
-        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), 6);  // each log named once
+        EXPECT_EQ(lines.size(), 8);
+        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), 8);  // each log named once
+        EXPECT_EQ(lines.filter(modMain::LoadResText(5625)).size(), 2) << lines.join('\n').toStdString();
         EXPECT_EQ(toldLines(storedAgain).size(), 1);
         EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
         const auto after = databaseContent(modMain::DatabasePath);
@@ -369,7 +370,7 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
                 testsupport::fileText(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")));
             const qsizetype erase = serial.indexOf(QLatin1String("--- Data Remove Start Sequence---"));
             ASSERT_GE(erase, 0);
-            EXPECT_EQ(serial.left(erase).count(told), 6);
+            EXPECT_EQ(serial.left(erase).count(told), 8);
             EXPECT_EQ(serial.left(erase).count(storedAgain), 1);
         } else {
             click(0);

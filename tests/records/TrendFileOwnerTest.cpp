@@ -165,6 +165,43 @@ TEST_F(TrendFileOwnerTest, OldNamedFilesTakeTheirLogsPresentNameWhenOnlyThatLogC
     EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 0) << "once only";
 }
 
+// A link in the present name's place (dangling, or to a file outside) is never written through, nor
+// replaced: the old-named file keeps its name and its readings, and nothing is made outside.
+TEST_F(TrendFileOwnerTest, ALinkInThePresentNamesPlaceStaysAndNothingIsWrittenThroughIt) {
+    QTemporaryDir outside;
+    const QString missing = outside.filePath("made outside"), someone = outside.filePath("someone's");
+    {
+        QFile f(someone);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone's\n");
+    }
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute(
+            "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID) "
+            "VALUES (?, ?, 'iv11_PQ1', 'S', 'T', 'U', '07/24')",
+            {db.nextSeqNo("Log_head"), records::kTypeBarHole});
+    }
+    const QString folder = modMain::DataFolder + "/24/07";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString old = folder + "/iv11_PQ1.Dat", present = folder + "/bh11_PQ1.Dat";
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("readings");
+    }
+    for (const QString& pointsAt : {missing, someone}) {
+        SCOPED_TRACE(pointsAt.toStdString());
+        ASSERT_TRUE(QFile::link(pointsAt, present));
+        EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 0);
+        EXPECT_EQ(fileBytes(old), "readings");
+        EXPECT_TRUE(QFileInfo(present).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_EQ(fileBytes(someone), "someone's\n");
+        ASSERT_TRUE(QFile::remove(present));
+    }
+}
+
 TEST_F(TrendFileOwnerTest, AnOldNamedFileOpensWithItsLogAgainAfterTheRename) {
     ASSERT_TRUE(download(onemoment::image("AB*1", 11)).intervalsRead);
     const platform::RecordSet head = rows("SELECT SeqNo, FolderID, Names FROM Log_head WHERE Types=1");
