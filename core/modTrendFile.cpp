@@ -19,7 +19,6 @@
 
 #include "core/modMain.h"
 #include "platform/SafeName.h"
-#include "platform/SaveFile.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 
@@ -317,13 +316,8 @@ bool TrendFileWriter::open(const QString& path) {
     m_failure = {};
     m_path = path;
     m_fileSize = 0;
-    // A folder in the file's place cannot be replaced: told at once, before anything is written.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return fail(TrendFileStep::Open, EISDIR);
-    // What a killed write of this file left beside it; the data location's lock keeps other writers out.
-    platform::removeUnfinishedWrites(path);
-    if (const int error = m_file.createBeside(path, &m_newPath)) return fail(TrendFileStep::Open, error);
+    // A folder in the file's place is told at once, before anything is written.
+    if (!m_file.create(path)) return failWith(m_file.failure());
     return true;
 }
 
@@ -339,8 +333,7 @@ TrendFileWriter::Chunk& TrendFileWriter::chunkFor(qint64 index) {
     const qint64 start = index * kChunkBytes;
     if (start < m_fileSize) {
         chunk.used = std::min(kChunkBytes, m_fileSize - start);
-        if (const int error = m_file.readAt(start, chunk.bytes.data(), chunk.used))
-            fail(TrendFileStep::Write, error);
+        if (!m_file.readAt(start, chunk.bytes.data(), chunk.used)) failWith(m_file.failure());
     }
     return *(m_lastChunk = &m_chunks.emplace(index, std::move(chunk)).first->second);
 }
@@ -365,8 +358,8 @@ bool TrendFileWriter::flush() {
         if (!chunk.dirty) continue;
         // A chunk past the end leaves a gap before it, which reads as zeros.
         const qint64 start = index * kChunkBytes;
-        if (const int error = m_file.writeAt(start, chunk.bytes.constData(), chunk.used)) {
-            fail(TrendFileStep::Write, error);
+        if (!m_file.writeAt(start, chunk.bytes.constData(), chunk.used)) {
+            failWith(m_file.failure());
             break;
         }
         m_fileSize = std::max(m_fileSize, start + chunk.used);
@@ -380,19 +373,14 @@ bool TrendFileWriter::flush() {
 bool TrendFileWriter::close() {
     if (!m_file.isOpen()) return !m_failed;
     flush();
-    if (const int error = m_file.close()) fail(TrendFileStep::Write, error);
     if (m_failed) {
-        removeNewFile();
+        m_file.discard();
         return false;
     }
     // The whole new file takes the name: whatever held it (an older file, a link, which is replaced
-    // and never followed) is gone in one step, and no old byte stays behind the log's records.
-    if (::rename(QFile::encodeName(m_newPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        fail(TrendFileStep::Write, errno);
-        removeNewFile();
-        return false;
-    }
-    m_newPath.clear();
+    // and never followed) is gone in one step, and no old byte stays behind the log's records. The
+    // file and its folder are synced with the kind's other files, before the commit that stores them.
+    if (!m_file.commit(platform::ReplacementFile::Sync::Later)) return failWith(m_file.failure());
     noteFileWritten(m_path);
     return true;
 }
@@ -401,14 +389,7 @@ void TrendFileWriter::discard() {
     m_chunks.clear();
     m_lastChunk = nullptr;
     m_lastIndex = -1;
-    m_file.close();
-    removeNewFile();
-}
-
-void TrendFileWriter::removeNewFile() {
-    if (m_newPath.isEmpty()) return;
-    ::unlink(QFile::encodeName(m_newPath).constData());
-    m_newPath.clear();
+    m_file.discard();
 }
 
 QString TrendFileWriter::errorString() const {
@@ -419,6 +400,16 @@ bool TrendFileWriter::fail(TrendFileStep step, int error) {
     if (!m_failed) m_failure = TrendFileFailure{step, m_path, error};
     m_failed = true;
     return false;
+}
+
+bool TrendFileWriter::failWith(const platform::WriteFailure& failure) {
+    // A rename that failed is a write of the file that did not take.
+    const TrendFileStep step =
+        failure.step == platform::WriteStep::Create ? TrendFileStep::Open
+        : failure.step == platform::WriteStep::Sync || failure.step == platform::WriteStep::SyncFolder
+            ? TrendFileStep::Sync
+            : TrendFileStep::Write;
+    return fail(step, failure.error);
 }
 
 // ---- Sync ----

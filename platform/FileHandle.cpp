@@ -1,7 +1,6 @@
 #include "platform/FileHandle.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -63,26 +62,8 @@ int FileHandle::createNew(const QString& path) {
     return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
-int FileHandle::createBeside(const QString& path, QString* newPath) {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    // A name another write holds already is passed over; a few tries find a free one.
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        QString name = path + QLatin1Char('.');
-        for (int k = 0; k < 6; ++k)
-            name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
-        error = createNew(name);
-        if (error == 0) *newPath = name;
-    }
-    return error;
-}
-
 int FileHandle::openExisting(const QString& path) {
     return open(path, O_RDWR | O_NOFOLLOW);
-}
-
-int FileHandle::openNew(const QString& path) {
-    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
 int FileHandle::openToSync(const QString& path) {

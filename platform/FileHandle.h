@@ -24,13 +24,6 @@ public:
     int createNew(const QString& path);
     // An existing file for reading and writing, never through a link (ELOOP).
     int openExisting(const QString& path);
-    // The file for writing, empty: made when missing, an old one cut to nothing; never through a
-    // symbolic link (ELOOP).
-    int openNew(const QString& path);
-    // A new file beside path, to be renamed over it once whole: path + "." + six letters or digits
-    // (the shape removeUnfinishedWrites knows), made as createNew makes it. 0 with its name in
-    // newPath, or the errno.
-    int createBeside(const QString& path, QString* newPath);
     // A file or folder, read-only: enough to sync it.
     int openToSync(const QString& path);
     bool isOpen() const { return m_fd >= 0; }

@@ -1,34 +1,20 @@
 #include "platform/IrDAPort.h"
 
-#include <QFile>
-
-#include <cerrno>
-
-#include <stdio.h>
-
 #include "platform/FileHandle.h"
-#include "platform/SaveFile.h"
+#include "platform/ReplacementFile.h"
 
 namespace platform {
 
 bool IrDAPort::createImage(qint64 size) {
     if (m_imagePath.isEmpty() || size < 0) return false;
-    // A new file beside the image, renamed over whatever held its name (an older image, a link, which
-    // is replaced and never followed) once it is whole.
-    removeUnfinishedWrites(m_imagePath);
-    FileHandle file;
-    QString newPath;
-    int error = file.createBeside(m_imagePath, &newPath);
-    if (error) return false;
+    // Whatever held the image's name (an older image, a link, which is replaced and never followed)
+    // gives way only to a whole new one.
+    ReplacementFile file;
+    if (!file.create(m_imagePath)) return false;
     const QByteArray chunk(64 * 1024, char(0xFF));
-    for (qint64 at = 0; at < size && error == 0; at += chunk.size())
-        error = file.writeAt(at, chunk.constData(), qMin<qint64>(size - at, chunk.size()));
-    if (const int closed = file.close(); error == 0) error = closed;
-    if (error == 0 &&
-        ::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(m_imagePath).constData()) == 0)
-        return true;
-    QFile::remove(newPath);
-    return false;
+    for (qint64 at = 0; at < size; at += chunk.size())
+        if (!file.writeAt(at, chunk.constData(), qMin<qint64>(size - at, chunk.size()))) return false;
+    return file.commit();
 }
 
 bool IrDAPort::storeBlock(qint64 offset) {

@@ -19,6 +19,7 @@
 #include "tests/download/TrendFiles.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FsyncProbe.h"
+#include "tests/support/KilledWrite.h"
 
 namespace {
 
@@ -612,4 +613,49 @@ TEST_F(StoredOnDiskTest, WhateverHoldsTheProgramsFilePlacesItStoresExactlyAndWri
     QDirIterator left(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
     while (left.hasNext()) EXPECT_FALSE(QFileInfo(left.next()).isSymLink()) << left.filePath().toStdString();
+}
+
+// A person's copies beside the program's files (the settings file, the memory image, each trend
+// file), of whatever name, are kept through a start and a download; what a write killed before its
+// rename left there is removed at the start.
+TEST_F(StoredOnDiskTest, APersonsCopiesBesideTheProgramsFilesAreKeptAndWhatAKilledWriteLeftGoes) {
+    sim.setImage(image);
+    const auto reference = completeRead(QStringLiteral("complete"));
+    const auto referenceFiles = trendFiles(modMain::DataFolder);
+    ASSERT_FALSE(referenceFiles.empty());
+
+    const QString folder = newFolder(QStringLiteral("copies"));
+    const QString data = QDir(folder).filePath(QStringLiteral("Data"));
+    QStringList places = {QDir(folder).filePath(QStringLiteral("ZD4410.ini")),
+                          QDir(folder).filePath(QStringLiteral("ZD4410.DAT"))};
+    for (const auto& [relative, bytes] : referenceFiles) places << QDir(data).filePath(relative);
+    std::map<QString, QByteArray> copies;
+    QStringList leftovers;
+    for (const QString& place : places) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(place).absolutePath()));
+        for (const char* suffix : {".backup", ".before", ".old123"}) {
+            copies[place + suffix] = "a person's copy of " + QFileInfo(place).fileName().toUtf8();
+            writeFile(place + suffix, copies[place + suffix]);
+        }
+        leftovers << testsupport::leftoverOfAKilledWrite(place);
+        ASSERT_FALSE(leftovers.last().isEmpty());
+    }
+
+    const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
+    EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
+    EXPECT_TRUE(r.erased);
+    const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    EXPECT_TRUE(stored == reference) << difference(reference, stored);
+    for (const auto& [path, bytes] : copies) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+    }
+    for (const QString& path : leftovers) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    // The trend files as a clean read writes them, the copies beside them.
+    auto expected = referenceFiles;
+    for (const auto& [path, bytes] : copies)
+        if (path.startsWith(data + "/")) expected[QDir(data).relativeFilePath(path)] = bytes;
+    EXPECT_TRUE(trendFiles(data) == expected);
 }
