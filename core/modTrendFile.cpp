@@ -94,7 +94,6 @@ bool splitFolderId(const QString& folderId, QString* yy, QString* mm) {
 struct PendingSync {
     std::set<QString> files;
     std::set<QString> folders;
-    std::function<int(const QString&)> probe;
 };
 
 PendingSync& pending() {
@@ -131,11 +130,9 @@ int makeFolder(const QString& folder) {
 
 // Syncs the first file or folder of the set and takes it out; the failure when its sync fails. One
 // gone meanwhile (taken away again) has nothing left to sync.
-std::optional<TrendFileFailure> syncFirst(std::set<QString>& set, bool folders,
-                                          const std::function<int(const QString&)>& probe) {
+std::optional<TrendFileFailure> syncFirst(std::set<QString>& set, bool folders) {
     const QString path = *set.begin();
-    int error = probe ? probe(path) : 0;
-    if (error == 0) error = platform::syncToDisk(path);
+    const int error = platform::syncToDisk(path);
     // A folder on a file system that cannot sync folders (EINVAL) is as much on disk as it gets.
     if (error != 0 && error != ENOENT && !(folders && error == EINVAL))
         return TrendFileFailure{TrendFileStep::Sync, path, error};
@@ -417,15 +414,10 @@ bool TrendFileWriter::failWith(const platform::WriteFailure& failure) {
 std::optional<TrendFileFailure> SyncWrittenFiles() {
     PendingSync& p = pending();
     while (!p.files.empty())
-        if (auto failure = syncFirst(p.files, false, p.probe)) return failure;
+        if (auto failure = syncFirst(p.files, false)) return failure;
     while (!p.folders.empty())
-        if (auto failure = syncFirst(p.folders, true, p.probe)) return failure;
+        if (auto failure = syncFirst(p.folders, true)) return failure;
     return std::nullopt;
-}
-
-void SetSyncProbe(std::function<int(const QString& path)> probe) {
-    PendingSync& p = pending();
-    p.probe = std::move(probe);
 }
 
 }  // namespace modTrendFile

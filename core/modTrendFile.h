@@ -188,8 +188,4 @@ private:
 // next call. Stored means on disk: an erase of the instrument waits for this.
 std::optional<TrendFileFailure> SyncWrittenFiles();
 
-// Test seam: called with each file or folder just before it is synced; an errno it returns fails
-// that one as its sync would. Empty to sync without it. It must not write trend files itself.
-void SetSyncProbe(std::function<int(const QString& path)> probe);
-
 }  // namespace modTrendFile

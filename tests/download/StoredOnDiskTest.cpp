@@ -72,11 +72,9 @@ class StoredOnDiskTest : public ProgramRunFixture {
 protected:
     void SetUp() override {
         ProgramRunFixture::SetUp();
-        tf::SetSyncProbe({});
         tf::SyncWrittenFiles();  // what other tests of this program left to sync
     }
     void TearDown() override {
-        tf::SetSyncProbe({});
         platform::SetCommitProbe({});
         testsupport::fsyncProbe() = {};
         ProgramRunFixture::TearDown();
@@ -226,10 +224,6 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
     for (const bool automatic : {true, false}) {
         SCOPED_TRACE(automatic ? "automatic" : "by hand");
         QStringList events;
-        tf::SetSyncProbe([&](const QString& path) {
-            events << QStringLiteral("sync ") + path;
-            return 0;
-        });
         int commits = 0;
         platform::SetCommitProbe([&](const QString& path) {
             ++commits;
@@ -238,7 +232,9 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
             for (const QString& file : filesThenFolders(modMain::DataFolder)) {
                 if (!QFileInfo(file).isFile()) continue;
                 for (QString held = file; held.startsWith(modMain::DataFolder); held = QFileInfo(held).path())
-                    EXPECT_TRUE(events.contains(QStringLiteral("sync ") + held)) << held.toStdString();
+                    EXPECT_TRUE(
+                        events.contains(QStringLiteral("sync ") + QFileInfo(held).canonicalFilePath()))
+                        << held.toStdString();
             }
             EXPECT_EQ(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
         });
@@ -247,8 +243,12 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
             events << QStringLiteral("erase");
             EXPECT_EQ(QFileInfo(modMain::DatabasePath + QStringLiteral("-journal")).size(), 0);
         });
-        // The folder syncs that reach the system.
-        testsupport::FsyncProbe folderSyncs([&](const testsupport::FsyncCall& call) {
+        // The syncs that reach the system: of the trend files and their folders, and of the settings
+        // file's folder.
+        testsupport::FsyncProbe syncs([&](const testsupport::FsyncCall& call) {
+            const QString data = QFileInfo(modMain::DataFolder).canonicalFilePath();
+            if (!data.isEmpty() && (call.path == data || call.path.startsWith(data + QLatin1Char('/'))))
+                events << QStringLiteral("sync ") + call.path;
             // Renamed into place: the settings file there, no new file left beside it.
             const QDir at(call.path);
             if (call.folder && at.exists(QStringLiteral("ZD4410.ini")) &&
@@ -269,7 +269,6 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
             dialogs.msgBoxAnswers = {platform::vbYes};
             click(3);
         }
-        tf::SetSyncProbe({});
         platform::SetCommitProbe({});
         testsupport::fsyncProbe() = {};
         sim.setBeforeAnswer({});
@@ -290,7 +289,8 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
         EXPECT_GT(onDisk.size(), 10);
         for (const QString& path : onDisk) {
             if (!QFileInfo(path).isFile()) continue;
-            EXPECT_EQ(events.count(QStringLiteral("sync ") + path), 1) << path.toStdString();
+            EXPECT_EQ(events.count(QStringLiteral("sync ") + QFileInfo(path).canonicalFilePath()), 1)
+                << path.toStdString();
         }
     }
 }
@@ -410,12 +410,13 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
 
 TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk) {
     QString failing;  // the first alarm trend file reached, by name
-    const auto failFirstAlarmTrend = [&](const QString& path) {
-        const QString name = QFileInfo(path).fileName();
+    const auto failFirstAlarmTrend = [&](const testsupport::FsyncCall& call) {
+        const QString name = QFileInfo(call.path).fileName();
+        if (call.folder) return 0;
         if (failing.isEmpty() && name.startsWith(QLatin1String("al"))) failing = name;
         return name == failing ? EIO : 0;
     };
-    tf::SetSyncProbe(failFirstAlarmTrend);
+    testsupport::fsyncProbe() = failFirstAlarmTrend;
     sim.setImage(image);
     const int erased = sim.eraseCount();
     automaticRun(QStringLiteral("automatic"));
@@ -430,12 +431,12 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk
                                                   {modMain::LoadResText(5486).trimmed(), R}}));
     EXPECT_TRUE(testsupport::fileText(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")))
                     .contains(line));
-    tf::SetSyncProbe({});
+    testsupport::fsyncProbe() = {};
     ASSERT_FALSE(tf::SyncWrittenFiles());
 
     // By hand: "Clear Logger Data" after the download does not erase while the file is not on the
     // disk either; once it is, it erases.
-    tf::SetSyncProbe(failFirstAlarmTrend);
+    testsupport::fsyncProbe() = failFirstAlarmTrend;
     sim.clearLog();
     sim.powerOn();
     modMain::AutoLoad = modMain::AutoRemoveData = false;
@@ -450,7 +451,7 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (InfoLine{modMain::LoadResText(5435).trimmed(), R}));
 
-    tf::SetSyncProbe({});
+    testsupport::fsyncProbe() = {};
     dialogs.msgBoxAnswers = {platform::vbYes};
     click(3);
     EXPECT_TRUE(eraseSent());
@@ -480,14 +481,16 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsOnceHoldsItsKindsCommitAndTheErase) {
     ASSERT_GT(intervalRows(), 0);
 
     QString failed;  // the first interval trend file synced, once
-    tf::SetSyncProbe([&](const QString& path) {
-        if (!failed.isEmpty() || !QFileInfo(path).fileName().startsWith(QLatin1String("iv"))) return 0;
-        failed = path;
+    testsupport::fsyncProbe() = [&](const testsupport::FsyncCall& call) {
+        if (call.folder || !failed.isEmpty() ||
+            !QFileInfo(call.path).fileName().startsWith(QLatin1String("iv")))
+            return 0;
+        failed = call.path;
         return EIO;
-    });
+    };
     const int erased = sim.eraseCount();
     automaticRun(QStringLiteral("automatic"));
-    tf::SetSyncProbe({});
+    testsupport::fsyncProbe() = {};
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(sim.eraseCount(), erased);
     EXPECT_EQ(intervalRows(), 0);
