@@ -45,8 +45,11 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 }
 
 int FileHandle::open(const QString& path, int flags) {
+    return openNative(QFile::encodeName(path), flags);
+}
+
+int FileHandle::openNative(const QByteArray& native, int flags) {
     close();
-    const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty()) return ENOENT;
     do {
         m_fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
@@ -59,7 +62,11 @@ int FileHandle::openReadWrite(const QString& path) {
 }
 
 int FileHandle::createNew(const QString& path) {
-    return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+    return createNew(QFile::encodeName(path));
+}
+
+int FileHandle::createNew(const QByteArray& nativePath) {
+    return openNative(nativePath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
 int FileHandle::openExisting(const QString& path) {

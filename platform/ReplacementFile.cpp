@@ -36,11 +36,16 @@ bool carriesTheMark(const char* name) {
            std::all_of(mark + kMarkLength, name + length, isLetterOrDigit);
 }
 
-QString markedName(const QString& target) {
+// The target's name in the system's bytes, the mark and six random letters or digits.
+QByteArray markedName(const QByteArray& target) {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = target + QLatin1String(kMark);
-    for (int k = 0; k < kRandomLength; ++k)
-        name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+    QByteArray name;
+    name.reserve(target.size() + qsizetype(kMarkLength) + kRandomLength);
+    name.append(target).append(kMark, qsizetype(kMarkLength));
+    // Six draws of 6 bits from one 64-bit number; 62 letters and digits, a few slightly more often.
+    quint64 bits = QRandomGenerator::global()->generate64();
+    for (int k = 0; k < kRandomLength; ++k, bits >>= 6)
+        name.append(kChars[(bits & 63) % (sizeof kChars - 1)]);
     return name;
 }
 
@@ -83,17 +88,18 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::create(const QString& target) {
     discard();
     m_target = target;
+    m_nativeTarget = QFile::encodeName(target);
     m_failed = false;
     m_failure = {};
     struct stat st {};
-    if (::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::lstat(m_nativeTarget.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail(WriteStep::Create, EISDIR);
     // A name another write holds already is passed over; a few tries find a free one.
     int error = EEXIST;
     for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        const QString name = markedName(target);
-        error = m_file.createNew(name);
-        if (error == 0) m_newPath = name;
+        QByteArray name = markedName(m_nativeTarget);
+        error = m_nativeTarget.isEmpty() ? ENOENT : m_file.createNew(name);
+        if (error == 0) m_nativeNew = std::move(name);
     }
     return error == 0 || fail(WriteStep::Create, error);
 }
@@ -138,9 +144,9 @@ bool ReplacementFile::commit(Sync sync) {
         if (const int error = m_file.sync()) return failAndDiscard(WriteStep::Sync, error);
     // A network file system may report a failed write only at the close.
     if (const int error = m_file.close()) return failAndDiscard(WriteStep::Write, error);
-    if (::rename(QFile::encodeName(m_newPath).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (::rename(m_nativeNew.constData(), m_nativeTarget.constData()) != 0)
         return failAndDiscard(WriteStep::Rename, errno);
-    m_newPath.clear();
+    m_nativeNew.clear();
     if (sync == Sync::Later) return true;
     // The rename is an entry of the folder: until the folder is synced a power cut may undo it.
     const QString folder = QFileInfo(m_target).absolutePath();
@@ -153,9 +159,9 @@ bool ReplacementFile::commit(Sync sync) {
 
 void ReplacementFile::discard() {
     m_file.close();
-    if (m_newPath.isEmpty()) return;
-    ::unlink(QFile::encodeName(m_newPath).constData());
-    m_newPath.clear();
+    if (m_nativeNew.isEmpty()) return;
+    ::unlink(m_nativeNew.constData());
+    m_nativeNew.clear();
 }
 
 void removeUnfinishedWrites(const QString& folder, bool subfolders) {

@@ -5,6 +5,7 @@
 // as it was; a failure leaves no new file behind. Only a kill leaves one, and only files of that
 // mark are ever removed as what a killed write left (removeUnfinishedWrites).
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -67,7 +68,8 @@ private:
 
     FileHandle m_file;
     QString m_target;
-    QString m_newPath;  // until it takes target's place
+    QByteArray m_nativeTarget;  // the target's path in the system's bytes
+    QByteArray m_nativeNew;     // the new file's, until it takes target's place
     bool m_failed = false;
     WriteFailure m_failure;
 };
