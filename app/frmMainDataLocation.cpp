@@ -13,6 +13,7 @@
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
 #include "navigator/LogDeletion.h"
+#include "platform/ReplacementFile.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
 #include "platform/widgets/Dialogs.h"
@@ -101,11 +102,14 @@ void frmMain::OpenDatabaseFiles() {
     ProgramEnd::End(0);
 }
 
-// A kill or a power cut may have stopped a deletion or a start that built the database half-way:
-// now that the location is ours alone, the deletion is finished or undone and the build's files go.
+// A kill or a power cut may have stopped a deletion, a start that built the database half-way or a
+// trend file's write before its rename: now that the location is ours alone, the deletion is finished
+// or undone and the build's files and the unfinished trend files go. Once here, so no trend file's
+// write looks through its folder.
 void frmMain::putRightWhatAKillLeft() {
     LogDeletion(modMain::DatabasePath, modMain::DataLocation).FinishInterrupted();
     modMain::RemoveInterruptedBuilds(modMain::DatabasePath);
+    platform::removeUnfinishedWrites(modMain::DataFolder, true);
 }
 
 // Trend files named before "*", "/" and the like were escaped get their present names, now that the

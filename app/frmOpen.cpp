@@ -167,7 +167,7 @@ bool frmOpen::Form_Load(const QStringList& arguments) {
         return false;
     }
     modMain::ProgramFolder = QDir::currentPath();
-    modMain::RemoveInterruptedSettingsWrites();
+    modMain::RemoveUnfinishedWrites();
     lblVersion->setText(QStringLiteral("P.No.") + PartNumber());
     lblCompany->setText(frmMainCaptions::LanguageCode() == QLatin1String("EN")
                             ? QStringLiteral("Portable Gas Detection Systems")

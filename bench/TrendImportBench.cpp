@@ -8,13 +8,18 @@
 // (its file's length and first and last records), nothing written.
 // BM_FullRingImport: a full interval ring as an instrument in use leaves it (no blank page, its newest
 // log stopped without its trailer), whose seam is settled before its walk.
+// BM_ImportIntoAFullMonthFolder/M: interval logs all of one month, imported into a month folder that
+// holds M files of other logs already (0, 10,000, 100,000): a log's cost must not grow with M (within
+// 1.1 x of M = 0).
 // Each checks, outside its timed loop, that every log the image holds is stored (a build that stores
 // fewer stops with an error rather than report a time). Target: under 1 s each; the per-log time is
 // reported.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -39,12 +44,13 @@ constexpr int kStoredLogs = 10000;
 
 // An interval log of about four pages: a four-gas header, one section of samples of every gas each
 // interval with an event every sixteenth record, and a trailer.
-testimage::IntervalLog intervalLog(int n) {
+testimage::IntervalLog intervalLog(int n, bool oneMonth) {
     testimage::IntervalLog log;
     log.header = testimage::LogHeader::withFourGases();
     log.header.serialNo = "BENCH";
     log.header.interval = 10;
-    log.header.date = testimage::RawDate::of(2023, 1 + n / 28 % 12, 1 + n % 28, n % 24, 0, 0);
+    log.header.date = oneMonth ? testimage::RawDate::of(2023, 1, 1 + n % 28, n / 28 * 2, 0, 0)
+                               : testimage::RawDate::of(2023, 1 + n / 28 % 12, 1 + n % 28, n % 24, 0, 0);
     std::vector<testimage::IntervalRecord> records;
     for (int i = 0; i < 240; ++i) {
         if (i % 16 == 15)
@@ -83,13 +89,14 @@ struct Workspace {
     int intervalLogs = 0;  // placed in the image
     static constexpr int kAlarmTrends = 10;
 
-    Workspace() {
+    // Interval logs of one month only, when asked.
+    explicit Workspace(bool oneMonth = false) {
         imagePath = dir.filePath("ZD4410.DAT");
         seedDb = dir.filePath("seed.db");
         testimage::MemoryImageBuilder image;
         qint32 at = 0x40000;
         for (int n = 0; at < 0x4FB00; ++n, ++intervalLogs) {
-            testimage::IntervalLog log = intervalLog(n);
+            testimage::IntervalLog log = intervalLog(n, oneMonth);
             log.header.logNo = quint16(n);  // one by one, as the instrument numbers its logs
             at = image.placeIntervalLog(log, at).next;
         }
@@ -227,6 +234,59 @@ void BM_FullRingImport(benchmark::State& state) {
 BENCHMARK(BM_FullRingImport)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) {
     benchsupport::forSecondsOrFixed(b, 2.0);
 });
+
+// Every file under folder.
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    return files;
+}
+
+void BM_ImportIntoAFullMonthFolder(benchmark::State& state) {
+    const int others = int(state.range(0));
+    Workspace ws(true);
+    ws.freshLocation();
+    importAll<clsIntervals>(ws.imagePath, ws.instrument);
+    if (!holdsEveryLog(state, ws.intervalLogs, 0)) return;
+    const QStringList written = filesUnder(modMain::DataFolder);
+    if (written.isEmpty() || QFileInfo(written.first()).path() != QFileInfo(written.last()).path()) {
+        state.SkipWithError("the image's logs are not of one month");
+        return;
+    }
+    // The files of other logs in the same month folder.
+    const QString month = QFileInfo(written.first()).path();
+    for (int k = 0; k < others; ++k) {
+        QFile other(month + QStringLiteral("/iv%1_OTHER.Dat").arg(k, 8, 10, QLatin1Char('0')));
+        if (!other.open(QIODevice::WriteOnly) || other.write(QByteArray(28, '\x11')) != 28) {
+            state.SkipWithError("the month folder cannot be filled");
+            return;
+        }
+    }
+    int stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString& file : written) QFile::remove(file);
+        QFile::remove(modMain::DatabasePath);
+        QFile::copy(ws.seedDb, modMain::DatabasePath);
+        state.ResumeTiming();
+        stored = importAll<clsIntervals>(ws.imagePath, ws.instrument);
+    }
+    if (!holdsEveryLog(state, ws.intervalLogs, 0)) return;
+    if (filesUnder(modMain::DataFolder).size() != written.size() + others) {
+        state.SkipWithError("files left beside the logs' own");
+        return;
+    }
+    state.counters["logs"] = stored;
+    state.counters["per_log"] = benchmark::Counter(
+        stored, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ImportIntoAFullMonthFolder)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply([](benchmark::internal::Benchmark* b) { benchsupport::forSecondsOrFixed(b, 2.0); });
 
 }  // namespace
 

@@ -160,9 +160,10 @@ inline QStringList SettingsLinesNotTaken;
 // Rewrites the whole settings file from the values held. The new file replaces the old one
 // only once it is complete; throws SettingsSaveError when it cannot be written.
 void SaveSettings();
-// What a SaveSettings killed before its rename left beside the settings file, removed: run once this
-// copy of the program is the only one (its instance lock held).
-void RemoveInterruptedSettingsWrites();
+// What a write of the settings file or the memory image killed before its rename left in the
+// program's folder, removed (files of the program's mark only): run once this copy of the program is
+// the only one (its instance lock held).
+void RemoveUnfinishedWrites();
 
 // The password scrambler of older settings files: every byte of the text (system encoding)
 // becomes two capital letters from "F" to "U".

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/OleDate.h"
+#include "platform/ReplacementFile.h"
 #include "platform/SaveFile.h"
 #include "platform/VbFormat.h"
 
@@ -248,8 +249,8 @@ void SaveSettings() {
         throw SettingsSaveError("cannot write " + path.toStdString() + ": " + error.toStdString());
 }
 
-void RemoveInterruptedSettingsWrites() {
-    platform::removeUnfinishedWrites(SettingsFilePath());
+void RemoveUnfinishedWrites() {
+    platform::removeUnfinishedWrites(ProgramFolder);
 }
 
 }  // namespace modMain

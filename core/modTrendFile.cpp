@@ -19,7 +19,6 @@
 
 #include "core/modMain.h"
 #include "platform/SafeName.h"
-#include "platform/SaveFile.h"
 #include "platform/Trace.h"
 #include "platform/VbFormat.h"
 
@@ -95,7 +94,6 @@ bool splitFolderId(const QString& folderId, QString* yy, QString* mm) {
 struct PendingSync {
     std::set<QString> files;
     std::set<QString> folders;
-    std::function<int(const QString&)> probe;
 };
 
 PendingSync& pending() {
@@ -132,11 +130,9 @@ int makeFolder(const QString& folder) {
 
 // Syncs the first file or folder of the set and takes it out; the failure when its sync fails. One
 // gone meanwhile (taken away again) has nothing left to sync.
-std::optional<TrendFileFailure> syncFirst(std::set<QString>& set, bool folders,
-                                          const std::function<int(const QString&)>& probe) {
+std::optional<TrendFileFailure> syncFirst(std::set<QString>& set, bool folders) {
     const QString path = *set.begin();
-    int error = probe ? probe(path) : 0;
-    if (error == 0) error = platform::syncToDisk(path);
+    const int error = platform::syncToDisk(path);
     // A folder on a file system that cannot sync folders (EINVAL) is as much on disk as it gets.
     if (error != 0 && error != ENOENT && !(folders && error == EINVAL))
         return TrendFileFailure{TrendFileStep::Sync, path, error};
@@ -317,13 +313,8 @@ bool TrendFileWriter::open(const QString& path) {
     m_failure = {};
     m_path = path;
     m_fileSize = 0;
-    // A folder in the file's place cannot be replaced: told at once, before anything is written.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return fail(TrendFileStep::Open, EISDIR);
-    // What a killed write of this file left beside it; the data location's lock keeps other writers out.
-    platform::removeUnfinishedWrites(path);
-    if (const int error = m_file.createBeside(path, &m_newPath)) return fail(TrendFileStep::Open, error);
+    // A folder in the file's place is told at once, before anything is written.
+    if (!m_file.create(path)) return failWith(m_file.failure());
     return true;
 }
 
@@ -339,8 +330,7 @@ TrendFileWriter::Chunk& TrendFileWriter::chunkFor(qint64 index) {
     const qint64 start = index * kChunkBytes;
     if (start < m_fileSize) {
         chunk.used = std::min(kChunkBytes, m_fileSize - start);
-        if (const int error = m_file.readAt(start, chunk.bytes.data(), chunk.used))
-            fail(TrendFileStep::Write, error);
+        if (!m_file.readAt(start, chunk.bytes.data(), chunk.used)) failWith(m_file.failure());
     }
     return *(m_lastChunk = &m_chunks.emplace(index, std::move(chunk)).first->second);
 }
@@ -365,8 +355,8 @@ bool TrendFileWriter::flush() {
         if (!chunk.dirty) continue;
         // A chunk past the end leaves a gap before it, which reads as zeros.
         const qint64 start = index * kChunkBytes;
-        if (const int error = m_file.writeAt(start, chunk.bytes.constData(), chunk.used)) {
-            fail(TrendFileStep::Write, error);
+        if (!m_file.writeAt(start, chunk.bytes.constData(), chunk.used)) {
+            failWith(m_file.failure());
             break;
         }
         m_fileSize = std::max(m_fileSize, start + chunk.used);
@@ -380,19 +370,14 @@ bool TrendFileWriter::flush() {
 bool TrendFileWriter::close() {
     if (!m_file.isOpen()) return !m_failed;
     flush();
-    if (const int error = m_file.close()) fail(TrendFileStep::Write, error);
     if (m_failed) {
-        removeNewFile();
+        m_file.discard();
         return false;
     }
     // The whole new file takes the name: whatever held it (an older file, a link, which is replaced
-    // and never followed) is gone in one step, and no old byte stays behind the log's records.
-    if (::rename(QFile::encodeName(m_newPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        fail(TrendFileStep::Write, errno);
-        removeNewFile();
-        return false;
-    }
-    m_newPath.clear();
+    // and never followed) is gone in one step, and no old byte stays behind the log's records. The
+    // file and its folder are synced with the kind's other files, before the commit that stores them.
+    if (!m_file.commit(platform::ReplacementFile::Sync::Later)) return failWith(m_file.failure());
     noteFileWritten(m_path);
     return true;
 }
@@ -401,14 +386,7 @@ void TrendFileWriter::discard() {
     m_chunks.clear();
     m_lastChunk = nullptr;
     m_lastIndex = -1;
-    m_file.close();
-    removeNewFile();
-}
-
-void TrendFileWriter::removeNewFile() {
-    if (m_newPath.isEmpty()) return;
-    ::unlink(QFile::encodeName(m_newPath).constData());
-    m_newPath.clear();
+    m_file.discard();
 }
 
 QString TrendFileWriter::errorString() const {
@@ -421,20 +399,25 @@ bool TrendFileWriter::fail(TrendFileStep step, int error) {
     return false;
 }
 
+bool TrendFileWriter::failWith(const platform::WriteFailure& failure) {
+    // A rename that failed is a write of the file that did not take.
+    const TrendFileStep step =
+        failure.step == platform::WriteStep::Create ? TrendFileStep::Open
+        : failure.step == platform::WriteStep::Sync || failure.step == platform::WriteStep::SyncFolder
+            ? TrendFileStep::Sync
+            : TrendFileStep::Write;
+    return fail(step, failure.error);
+}
+
 // ---- Sync ----
 
 std::optional<TrendFileFailure> SyncWrittenFiles() {
     PendingSync& p = pending();
     while (!p.files.empty())
-        if (auto failure = syncFirst(p.files, false, p.probe)) return failure;
+        if (auto failure = syncFirst(p.files, false)) return failure;
     while (!p.folders.empty())
-        if (auto failure = syncFirst(p.folders, true, p.probe)) return failure;
+        if (auto failure = syncFirst(p.folders, true)) return failure;
     return std::nullopt;
-}
-
-void SetSyncProbe(std::function<int(const QString& path)> probe) {
-    PendingSync& p = pending();
-    p.probe = std::move(probe);
 }
 
 }  // namespace modTrendFile

@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/FileHandle.h"
 #include "platform/OleDate.h"
+#include "platform/ReplacementFile.h"
 
 class QIODevice;
 
@@ -122,7 +122,7 @@ bool MakeTrendFolders(const QString& folderId, TrendFileFailure* failure = nullp
 // Writes one trend file through a single open file and an in-memory cache of its records, so a
 // parse that writes thousands of values per log makes a few large writes instead of one small
 // write per value. Same rules as WriteTrendValue, on a new file: the records go to a file made new
-// beside the target (<name>.XXXXXX), which replaces whatever held the name only when close() has
+// beside the target (platform::ReplacementFile), which replaces whatever held the name only when close() has
 // written it whole, so no old byte stays past a log's records, a link in the file's place is
 // replaced and never written through, and a failed write leaves the old file as it was. A gap reads
 // as zeros. Written at flush() and close() (and when the cache grows large); the destructor and
@@ -168,11 +168,10 @@ private:
 
     Chunk& chunkFor(qint64 index);
     bool fail(TrendFileStep step, int error);
-    void removeNewFile();
+    bool failWith(const platform::WriteFailure& failure);
 
-    platform::FileHandle m_file;
+    platform::ReplacementFile m_file;
     QString m_path;
-    QString m_newPath;  // the new file being written, until it takes m_path's place
     qint64 m_fileSize = 0;
     std::map<qint64, Chunk> m_chunks;
     // The chunk written last: a log's samples go to one chunk after another.
@@ -188,9 +187,5 @@ private:
 // first failure ends the call and is returned; what failed and what was not reached stay for the
 // next call. Stored means on disk: an erase of the instrument waits for this.
 std::optional<TrendFileFailure> SyncWrittenFiles();
-
-// Test seam: called with each file or folder just before it is synced; an errno it returns fails
-// that one as its sync would. Empty to sync without it. It must not write trend files itself.
-void SetSyncProbe(std::function<int(const QString& path)> probe);
 
 }  // namespace modTrendFile

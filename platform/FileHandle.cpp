@@ -1,7 +1,6 @@
 #include "platform/FileHandle.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -46,8 +45,11 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 }
 
 int FileHandle::open(const QString& path, int flags) {
+    return openNative(QFile::encodeName(path), flags);
+}
+
+int FileHandle::openNative(const QByteArray& native, int flags) {
     close();
-    const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty()) return ENOENT;
     do {
         m_fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
@@ -60,29 +62,15 @@ int FileHandle::openReadWrite(const QString& path) {
 }
 
 int FileHandle::createNew(const QString& path) {
-    return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+    return createNew(QFile::encodeName(path));
 }
 
-int FileHandle::createBeside(const QString& path, QString* newPath) {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    // A name another write holds already is passed over; a few tries find a free one.
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        QString name = path + QLatin1Char('.');
-        for (int k = 0; k < 6; ++k)
-            name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
-        error = createNew(name);
-        if (error == 0) *newPath = name;
-    }
-    return error;
+int FileHandle::createNew(const QByteArray& nativePath) {
+    return openNative(nativePath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
 int FileHandle::openExisting(const QString& path) {
     return open(path, O_RDWR | O_NOFOLLOW);
-}
-
-int FileHandle::openNew(const QString& path) {
-    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
 int FileHandle::openToSync(const QString& path) {

@@ -3,6 +3,7 @@
 // the user must be told by their cause (a full disk, a read-only one): every call answers 0 or the
 // errno of its failure, which Qt's file classes turn into text before anyone can look at it.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,15 +23,10 @@ public:
     // A new file for reading and writing, made here (mode 0666 less the umask): EEXIST when anything,
     // a link included, holds the name already. Nothing that was there is written through.
     int createNew(const QString& path);
+    // The same, the path in the system's bytes.
+    int createNew(const QByteArray& nativePath);
     // An existing file for reading and writing, never through a link (ELOOP).
     int openExisting(const QString& path);
-    // The file for writing, empty: made when missing, an old one cut to nothing; never through a
-    // symbolic link (ELOOP).
-    int openNew(const QString& path);
-    // A new file beside path, to be renamed over it once whole: path + "." + six letters or digits
-    // (the shape removeUnfinishedWrites knows), made as createNew makes it. 0 with its name in
-    // newPath, or the errno.
-    int createBeside(const QString& path, QString* newPath);
     // A file or folder, read-only: enough to sync it.
     int openToSync(const QString& path);
     bool isOpen() const { return m_fd >= 0; }
@@ -48,6 +44,7 @@ public:
 
 private:
     int open(const QString& path, int flags);
+    int openNative(const QByteArray& native, int flags);
     int m_fd = -1;
 };
 

@@ -1,14 +1,9 @@
 #include "platform/IrDAPort.h"
 
-#include <QFile>
-
 #include <cerrno>
 
-#include <stdio.h>
-#include <sys/stat.h>
-
 #include "platform/FileHandle.h"
-#include "platform/SaveFile.h"
+#include "platform/ReplacementFile.h"
 
 namespace platform {
 
@@ -20,27 +15,16 @@ bool IrDAPort::failImage(bool opening, int error) {
 bool IrDAPort::createImage(qint64 size) {
     m_imageFailure = {};
     if (m_imagePath.isEmpty() || size < 0) return failImage(true, EINVAL);
-    // A folder in the image's place cannot be replaced: named at once, before anything is written.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(m_imagePath).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return failImage(true, EISDIR);
-    // A new file beside the image, renamed over whatever held its name (an older image, a link, which
-    // is replaced and never followed) once it is whole: a disk without room for it keeps the old one.
-    removeUnfinishedWrites(m_imagePath);
-    FileHandle file;
-    QString newPath;
-    if (const int error = file.createBeside(m_imagePath, &newPath)) return failImage(true, error);
+    // Whatever held the image's name (an older image, a link, which is replaced and never followed)
+    // gives way only to a whole new one; a folder there is named at once (EISDIR), before anything
+    // is written.
+    ReplacementFile file;
+    if (!file.create(m_imagePath)) return failImage(true, file.failure().error);
     const QByteArray chunk(64 * 1024, char(0xFF));
-    int error = 0;
-    for (qint64 at = 0; at < size && error == 0; at += chunk.size())
-        error = file.writeAt(at, chunk.constData(), qMin<qint64>(size - at, chunk.size()));
-    if (const int closed = file.close(); error == 0) error = closed;
-    if (error == 0 &&
-        ::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(m_imagePath).constData()) != 0)
-        error = errno;
-    if (error == 0) return true;
-    QFile::remove(newPath);
-    return failImage(false, error);
+    for (qint64 at = 0; at < size; at += chunk.size())
+        if (!file.writeAt(at, chunk.constData(), qMin<qint64>(size - at, chunk.size())))
+            return failImage(false, file.failure().error);
+    return file.commit() || failImage(false, file.failure().error);
 }
 
 bool IrDAPort::storeBlock(qint64 offset) {

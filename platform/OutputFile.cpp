@@ -5,20 +5,20 @@
 namespace platform {
 
 OutputFile::~OutputFile() {
-    closeFile();
+    discard();
 }
 
-int OutputFile::create(const QString& path) {
+int OutputFile::create(const QString& target) {
+    discard();
     m_failure = 0;
     m_written = 0;
-    if (const int error = m_file.openNew(path)) return error;
+    if (!m_file.create(target)) return m_file.failure().error;
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return 0;
 }
 
 qint64 OutputFile::writeData(const char* data, qint64 size) {
-    if (m_failure == 0 && !m_file.isOpen()) m_failure = EBADF;
-    if (m_failure == 0) m_failure = m_file.writeAt(m_written, data, size);
+    if (m_failure == 0 && !m_file.writeAt(m_written, data, size)) m_failure = m_file.failure().error;
     if (m_failure != 0) {
         setErrorString(errnoText(m_failure));
         return -1;
@@ -27,13 +27,14 @@ qint64 OutputFile::writeData(const char* data, qint64 size) {
     return size;
 }
 
-int OutputFile::sync() {
-    return m_file.isOpen() ? m_file.sync() : EBADF;
+bool OutputFile::commit() {
+    if (isOpen()) QIODevice::close();
+    return m_file.commit();
 }
 
-int OutputFile::closeFile() {
+void OutputFile::discard() {
     if (isOpen()) QIODevice::close();
-    return m_file.close();
+    m_file.discard();
 }
 
 }  // namespace platform

@@ -1,30 +1,38 @@
 #pragma once
-// A new file written through a QIODevice for writers that do not report their failed writes (the
-// PDF engine): the first failure's errno is kept, every write after it fails too, and what reached
-// the file can be checked, synced and closed by its cause before the file is used.
+// A file written whole through a QIODevice (ReplacementFile: made new beside its place, renamed over
+// it once whole), for writers that do not report their failed writes (the PDF engine): the first
+// failure's errno is kept, every write after it fails too, and what reached the file can be checked
+// before commit puts it in place.
 
 #include <QIODevice>
 #include <QString>
 
-#include "platform/FileHandle.h"
+#include "platform/ReplacementFile.h"
 
 namespace platform {
 
 class OutputFile final : public QIODevice {
 public:
     OutputFile() = default;
+    // A file not committed is taken away; the old one stays.
     ~OutputFile() override;
 
-    // Made empty (created, or an old file cut to nothing), not through a link. 0 or the errno.
-    int create(const QString& path);
+    // The new file for target, made beside it. 0 or the errno.
+    int create(const QString& target);
     // The errno of the first write that failed, 0 while none did.
     int failure() const { return m_failure; }
     // Bytes written so far.
     qint64 written() const { return m_written; }
-    // What was written is on the disk: 0 or the errno.
-    int sync();
-    // Closed; 0 or the errno (a network file system may report a failed write only here).
-    int closeFile();
+    // The new file's size as the system tells it; -1 when it cannot.
+    qint64 fileSize() const { return m_file.size(); }
+    // Exactly size bytes from offset of what was written; false when they cannot be read.
+    bool readBack(qint64 offset, char* data, qint64 size) { return m_file.readAt(offset, data, size); }
+    // Synced, renamed over the target, its folder synced: false with the step, path and errno in
+    // commitFailure(). A write that failed before fails it too (step Write).
+    bool commit();
+    const WriteFailure& commitFailure() const { return m_file.failure(); }
+    // Closed and taken away; the target stays as it was.
+    void discard();
 
     bool isSequential() const override { return true; }
 
@@ -33,7 +41,7 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    FileHandle m_file;
+    ReplacementFile m_file;
     int m_failure = 0;
     qint64 m_written = 0;
 };

@@ -1,7 +1,6 @@
 #include "print/Printers.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -10,9 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "core/modMain.h"
 #include "platform/FileHandle.h"
@@ -107,15 +104,15 @@ private:
     bool m_done = false;
 };
 
-// A PDF file goes to a temporary file beside the chosen one and takes its name only when the
-// document is whole on the disk (the painter ended, every write taken, the file ends as a PDF ends,
-// synced), so a failed print leaves no file under that name and keeps an older one. The PDF engine
-// reports none of its failed writes: it writes into a device that keeps the first failure's cause.
+// A PDF file goes to a new file made beside the chosen one (never a file or link already there) and
+// takes its name only when the document is whole on the disk (the painter ended, every write taken,
+// the file ends as a PDF ends, synced), so a failed print leaves no file under that name and keeps an
+// older one. The PDF engine reports none of its failed writes: it writes into a device that keeps the
+// first failure's cause. A failure names the chosen file.
 class PdfDocument final : public PrintDocument {
 public:
-    PdfDocument(const QString& pdfFile, int orientation)
-        : m_pdfFile(pdfFile), m_partFile(pdfFile + QStringLiteral(".part")), m_writer(&m_file) {
-        if (const int error = m_file.create(m_partFile)) fail(error);
+    PdfDocument(const QString& pdfFile, int orientation) : m_pdfFile(pdfFile), m_writer(&m_file) {
+        if (const int error = m_file.create(pdfFile)) fail(error);
         // The page a PDF printer gives, at its resolution.
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -141,25 +138,21 @@ public:
         m_target.reset();
         if (m_file.failure()) discard(m_file.failure());
         if (!ended || !endsAsAPdf()) discard(EIO);
-        if (const int error = m_file.sync()) discard(error);
-        if (const int error = m_file.closeFile()) discard(error);
-        std::error_code renamed;
-        std::filesystem::rename(QFile::encodeName(m_partFile).toStdString(),
-                                QFile::encodeName(m_pdfFile).toStdString(), renamed);
-        if (renamed) discard(renamed.value());
-        // Until its folder is synced a power cut may undo the rename.
-        const int folder = platform::syncToDisk(QFileInfo(m_pdfFile).absolutePath());
-        if (folder != 0 && folder != EINVAL)
-            throw NotSurelyOnDisk(
-                modMain::LoadResText(kPdfNotSyncedText, m_pdfFile, platform::errnoText(folder))
-                    .toStdString());
+        if (!m_file.commit()) {
+            const platform::WriteFailure& failure = m_file.commitFailure();
+            // Past the rename the new file is in place, its folder not surely on the disk.
+            if (failure.step == platform::WriteStep::SyncFolder)
+                throw NotSurelyOnDisk(
+                    modMain::LoadResText(kPdfNotSyncedText, m_pdfFile, platform::errnoText(failure.error))
+                        .toStdString());
+            fail(failure.error);
+        }
     }
 
     void Abort() override {
         m_done = true;
         m_target.reset();
-        m_file.closeFile();
-        QFile::remove(m_partFile);
+        m_file.discard();
     }
 
 private:
@@ -168,29 +161,30 @@ private:
             modMain::LoadResText(kPdfNotWrittenText, m_pdfFile, platform::errnoText(error)).toStdString());
     }
     [[noreturn]] void discard(int error) {
-        m_file.closeFile();
-        QFile::remove(m_partFile);
+        m_file.discard();
         fail(error);
     }
 
     // Every byte the engine wrote is in the file, and its cross-reference table stands where the
     // end of the file says: a PDF cut short, or with a write lost on the way, does not end so.
-    bool endsAsAPdf() const {
-        QFile part(m_partFile);
-        if (!part.open(QIODevice::ReadOnly) || part.size() != m_file.written()) return false;
-        const qint64 tailSize = std::min<qint64>(part.size(), 64);
-        if (!part.seek(part.size() - tailSize)) return false;
-        const QByteArray tail = part.read(tailSize).trimmed();
+    bool endsAsAPdf() {
+        const qint64 size = m_file.written();
+        if (m_file.fileSize() != size) return false;
+        const qint64 tailSize = std::min<qint64>(size, 64);
+        QByteArray tail(tailSize, '\0');
+        if (!m_file.readBack(size - tailSize, tail.data(), tailSize)) return false;
+        tail = tail.trimmed();
         if (!tail.endsWith("%%EOF")) return false;
         const qsizetype at = tail.lastIndexOf("startxref");
         if (at < 0) return false;
         bool number = false;
         const qint64 xref = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&number);
-        return number && xref >= 0 && xref < part.size() && part.seek(xref) && part.read(4) == "xref";
+        char head[4];
+        return number && xref >= 0 && xref + 4 <= size && m_file.readBack(xref, head, 4) &&
+               QByteArray(head, 4) == "xref";
     }
 
     QString m_pdfFile;
-    QString m_partFile;
     platform::OutputFile m_file;
     QPdfWriter m_writer;
     std::unique_ptr<platform::PrinterTarget> m_target;

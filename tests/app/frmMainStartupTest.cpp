@@ -34,6 +34,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/StartFolderFixture.h"
 #include "tests/support/CaughtTraces.h"
+#include "tests/support/KilledWrite.h"
 
 namespace {
 
@@ -364,17 +365,28 @@ TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
         ::waitpid(child, nullptr, 0);
         return child;
     }();
-    const QStringList leftovers = {QStringLiteral("ZD4410.db.%1.new").arg(ended),
-                                   QStringLiteral("ZD4410.db.%1.new-journal").arg(ended),
-                                   QStringLiteral("ZD4410.ini.aB3dE9")};
-    for (const QString& name : leftovers) writeFile(path(name), "left");
+    QStringList leftovers = {path(QStringLiteral("ZD4410.db.%1.new").arg(ended)),
+                             path(QStringLiteral("ZD4410.db.%1.new-journal").arg(ended))};
+    for (const QString& name : leftovers) writeFile(name, "left");
+    // What writes of the settings file, the memory image and a trend file left, killed before their
+    // rename; a person's copies beside those files, of whatever name, stay.
+    QStringList copies;
+    for (const QString& place :
+         {path(QStringLiteral("ZD4410.ini")), path(QStringLiteral("ZD4410.DAT")), kept}) {
+        leftovers << testsupport::leftoverOfAKilledWrite(place);
+        ASSERT_FALSE(leftovers.last().isEmpty());
+        for (const char* suffix : {".aB3dE9", ".backup"}) {
+            copies << place + suffix;
+            writeFile(copies.last(), "a person's copy");
+        }
+    }
 
     platform::LockFile other;
     ASSERT_EQ(other.take(path("ZD4410.LCK"), "OTHER-PC\r\nsomeone\r\n"), platform::LockFile::Result::Taken);
     auto refused = start();
     EXPECT_TRUE(refused->programEnded());
     EXPECT_TRUE(QFileInfo::exists(kept + ".deleting"));
-    EXPECT_TRUE(QFileInfo::exists(path(leftovers[0])));
+    EXPECT_TRUE(QFileInfo::exists(leftovers[0]));
     other.release();
 
     frmOpen splash;
@@ -386,7 +398,8 @@ TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
     EXPECT_FALSE(w->programEnded());
     EXPECT_EQ(fileBytes(kept), "samples");
     for (const QString& gone : QStringList{kept + ".deleting", deleted, deleted + ".deleting"} + leftovers)
-        EXPECT_FALSE(QFileInfo::exists(path(gone))) << gone.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    for (const QString& copy : copies) EXPECT_EQ(fileBytes(copy), "a person's copy") << copy.toStdString();
 }
 
 TEST_F(ShellTest, UnusableDataLocationIsReportedAndNeverOpened) {

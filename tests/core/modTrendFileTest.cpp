@@ -15,12 +15,14 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "platform/OleDate.h"
 #include "platform/UiLanguage.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FsyncProbe.h"
 
 namespace tf = modTrendFile;
 
@@ -202,7 +204,7 @@ TEST_F(TrendFileTest, TheWrittenFileReplacesWhateverHeldItsName) {
 }
 
 // A write that fails, or a writer let go without its close, leaves the file it would replace as it
-// was and nothing beside it; a new file a killed write left is taken away by the next write.
+// was and nothing beside it; a person's copy beside it, of whatever name, stays.
 TEST_F(TrendFileTest, AnUnfinishedWriteLeavesTheOldFile) {
     const QString file = path("x.Dat");
     const QByteArray old(3 * 28, '\x33');
@@ -210,13 +212,13 @@ TEST_F(TrendFileTest, AnUnfinishedWriteLeavesTheOldFile) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(old);
-        QFile killed(file + ".Ab12Cd");
-        ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+        QFile copy(file + ".Ab12Cd");
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("a person's copy");
     }
     {
         tf::TrendFileWriter w;
         ASSERT_TRUE(w.open(file));
-        EXPECT_FALSE(QFileInfo::exists(file + ".Ab12Cd"));
         ASSERT_TRUE(w.writeValue(7, 1, 1.0f, 1.0));
         ASSERT_TRUE(w.flush());
     }
@@ -232,8 +234,10 @@ TEST_F(TrendFileTest, AnUnfinishedWriteLeavesTheOldFile) {
         EXPECT_FALSE(written);
     }
     EXPECT_EQ(readAll(file), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-              QStringList{"x.Dat"});
+    EXPECT_EQ(readAll(file + ".Ab12Cd"), "a person's copy");
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden),
+        (QStringList{"x.Dat", "x.Dat.Ab12Cd"}));
 }
 
 TEST_F(TrendFileTest, BufferedWriterFlushesEarlyOnHugeLogs) {
@@ -355,19 +359,24 @@ TEST(TrendFolders, MakesYearAndMonthFoldersAndDeletesTheTree) {
 
 namespace {
 
-// Records each path the sync reaches; an errno from `failWith` fails the path it names.
+// Records each file and folder whose sync reaches the system (not a hook a dropped sync would still
+// call), under the test's own folder; an errno from `failWith` fails the path it names. A file is
+// recorded with the bytes it held as it was synced.
 struct SyncRecorder {
-    SyncRecorder() {
-        tf::SetSyncProbe({});
+    explicit SyncRecorder(const QString& folder) : under(folder + "/") {
         tf::SyncWrittenFiles();  // what other tests of this program left to sync
-        tf::SetSyncProbe([this](const QString& path) {
-            synced << path;
-            return failWith.value(path, 0);
+        fsyncs.emplace([this](const testsupport::FsyncCall& call) {
+            if (!call.path.startsWith(under) && call.path + "/" != under) return 0;
+            synced << call.path;
+            if (!call.folder) bytes[call.path] = call.contents();
+            return failWith.value(call.path, 0);
         });
     }
-    ~SyncRecorder() { tf::SetSyncProbe({}); }
+    QString under;
     QStringList synced;
+    QHash<QString, QByteArray> bytes;
     QHash<QString, int> failWith;
+    std::optional<testsupport::FsyncProbe> fsyncs;
 };
 
 void writeOne(const QString& path) {
@@ -381,9 +390,9 @@ void writeOne(const QString& path) {
 
 TEST(TrendFileSync, EveryFileWrittenOnceThenEveryFolderThatChangedOnce) {
     QTemporaryDir dir;
-    const QString data = dir.filePath("Data");
+    const QString data = QFileInfo(dir.path()).canonicalFilePath() + "/Data";
     ASSERT_TRUE(QDir().mkpath(data + "/13/12"));
-    SyncRecorder recorder;
+    SyncRecorder recorder(data);
     ASSERT_TRUE(tf::MakeTrendFolders(data, "03/14"));  // a year and a month folder made
     ASSERT_TRUE(tf::MakeTrendFolders(data, "04/14"));  // a month folder made in it
     ASSERT_TRUE(tf::MakeTrendFolders(data, "12/13"));  // both there already
@@ -395,6 +404,9 @@ TEST(TrendFileSync, EveryFileWrittenOnceThenEveryFolderThatChangedOnce) {
     // Files first, so no folder is synced before the bytes of a file it names.
     EXPECT_EQ(recorder.synced, (QStringList{d, a, b, c, data, data + "/13/12", data + "/14", data + "/14/03",
                                             data + "/14/04"}));
+    // Each file synced whole, in its place.
+    for (const QString& path : {a, b, c, d})
+        EXPECT_EQ(recorder.bytes.value(path).size(), tf::TrendFileLength(3));
     recorder.synced.clear();
     EXPECT_FALSE(tf::SyncWrittenFiles());
     EXPECT_TRUE(recorder.synced.isEmpty());
@@ -402,9 +414,9 @@ TEST(TrendFileSync, EveryFileWrittenOnceThenEveryFolderThatChangedOnce) {
 
 TEST(TrendFileSync, TheFirstFailureEndsTheSyncAndWhatIsLeftWaitsForTheNext) {
     QTemporaryDir dir;
-    const QString data = dir.filePath("Data");
+    const QString data = QFileInfo(dir.path()).canonicalFilePath() + "/Data";
     ASSERT_TRUE(QDir().mkpath(data + "/14/03"));
-    SyncRecorder recorder;
+    SyncRecorder recorder(data);
     const QString a = data + "/14/03/a.Dat", b = data + "/14/03/b.Dat", gone = data + "/14/03/c.Dat";
     for (const QString& path : {a, b, gone}) writeOne(path);
     ASSERT_TRUE(QFile::remove(gone));  // taken away again: nothing to sync, no failure
@@ -420,7 +432,7 @@ TEST(TrendFileSync, TheFirstFailureEndsTheSyncAndWhatIsLeftWaitsForTheNext) {
     recorder.synced.clear();
     recorder.failWith.clear();
     EXPECT_FALSE(tf::SyncWrittenFiles());
-    EXPECT_EQ(recorder.synced, (QStringList{b, gone, data + "/14/03"}));
+    EXPECT_EQ(recorder.synced, (QStringList{b, data + "/14/03"}));
 }
 
 TEST(TrendFileWriterFailures, CarryTheirStepFileAndCause) {

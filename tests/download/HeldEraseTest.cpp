@@ -11,6 +11,7 @@
 #include "core/modTrendFile.h"
 #include "records/LogType.h"
 #include "tests/download/DownloadFixture.h"
+#include "tests/support/FsyncProbe.h"
 
 namespace {
 
@@ -21,12 +22,11 @@ class HeldEraseTest : public DownloadFixture {
 protected:
     void SetUp() override {
         DownloadFixture::SetUp();
-        tf::SetSyncProbe({});
         tf::SyncWrittenFiles();  // what an earlier test left to sync
         sim.setImage(image);
     }
     void TearDown() override {
-        tf::SetSyncProbe({});
+        testsupport::fsyncProbe() = {};
         DownloadFixture::TearDown();
     }
 
@@ -45,14 +45,16 @@ protected:
 
 TEST_F(HeldEraseTest, ASyncThatFailsHoldsItsKindsCommitAndTheEraseToldAfterTheReset) {
     QString failed;  // the first interval trend file synced, once
-    tf::SetSyncProbe([&](const QString& path) {
-        if (!failed.isEmpty() || !QFileInfo(path).fileName().startsWith(QLatin1String("iv"))) return 0;
-        failed = path;
+    testsupport::fsyncProbe() = [&](const testsupport::FsyncCall& call) {
+        if (call.folder || !failed.isEmpty() ||
+            !QFileInfo(call.path).fileName().startsWith(QLatin1String("iv")))
+            return 0;
+        failed = call.path;
         return EIO;
-    });
+    };
     const int erased = sim.eraseCount();
     automaticRun(QStringLiteral("automatic"));
-    tf::SetSyncProbe({});
+    testsupport::fsyncProbe() = {};
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(sim.eraseCount(), erased);
     EXPECT_EQ(rowsOfTypes(records::kTypeInterval, records::kTypeBarHole), 0);

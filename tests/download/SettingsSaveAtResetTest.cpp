@@ -27,9 +27,9 @@ TEST_F(SettingsSaveAtReset, AFailedSyncOfTheNewSettingsKeepsTheOldAndIsTold) {
     const QByteArray before = bytesOf(ini);
     int failed = 0;
     const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
-        // The settings' new file, not yet linked into the start folder; once.
+        // The settings' new file, beside the old one until its rename; once.
         if (call.folder ||
-            !call.path.startsWith(QFileInfo(folder).canonicalFilePath() + QStringLiteral("/#")))
+            !call.path.startsWith(QFileInfo(folder).canonicalFilePath() + QStringLiteral("/ZD4410.ini.")))
             return 0;
         return failed++ == 0 ? EIO : 0;
     });

@@ -18,6 +18,7 @@
 #include "tests/download/TrendFiles.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FsyncProbe.h"
+#include "tests/support/KilledWrite.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -44,11 +45,9 @@ class StoredOnDiskTest : public ProgramRunFixture {
 protected:
     void SetUp() override {
         ProgramRunFixture::SetUp();
-        tf::SetSyncProbe({});
         tf::SyncWrittenFiles();  // what other tests of this program left to sync
     }
     void TearDown() override {
-        tf::SetSyncProbe({});
         platform::SetCommitProbe({});
         testsupport::fsyncProbe() = {};
         ProgramRunFixture::TearDown();
@@ -198,10 +197,6 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
     for (const bool automatic : {true, false}) {
         SCOPED_TRACE(automatic ? "automatic" : "by hand");
         QStringList events;
-        tf::SetSyncProbe([&](const QString& path) {
-            events << QStringLiteral("sync ") + path;
-            return 0;
-        });
         int commits = 0;
         platform::SetCommitProbe([&](const QString& path) {
             ++commits;
@@ -210,7 +205,9 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
             for (const QString& file : filesThenFolders(modMain::DataFolder)) {
                 if (!QFileInfo(file).isFile()) continue;
                 for (QString held = file; held.startsWith(modMain::DataFolder); held = QFileInfo(held).path())
-                    EXPECT_TRUE(events.contains(QStringLiteral("sync ") + held)) << held.toStdString();
+                    EXPECT_TRUE(
+                        events.contains(QStringLiteral("sync ") + QFileInfo(held).canonicalFilePath()))
+                        << held.toStdString();
             }
             EXPECT_EQ(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
         });
@@ -219,8 +216,12 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
             events << QStringLiteral("erase");
             EXPECT_EQ(QFileInfo(modMain::DatabasePath + QStringLiteral("-journal")).size(), 0);
         });
-        // The folder syncs that reach the system.
-        testsupport::FsyncProbe folderSyncs([&](const testsupport::FsyncCall& call) {
+        // The syncs that reach the system: of the trend files and their folders, and of the settings
+        // file's folder.
+        testsupport::FsyncProbe syncs([&](const testsupport::FsyncCall& call) {
+            const QString data = QFileInfo(modMain::DataFolder).canonicalFilePath();
+            if (!data.isEmpty() && (call.path == data || call.path.startsWith(data + QLatin1Char('/'))))
+                events << QStringLiteral("sync ") + call.path;
             // Renamed into place: the settings file there, no new file left beside it.
             const QDir at(call.path);
             if (call.folder && at.exists(QStringLiteral("ZD4410.ini")) &&
@@ -241,7 +242,6 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
             dialogs.msgBoxAnswers = {platform::vbYes};
             click(3);
         }
-        tf::SetSyncProbe({});
         platform::SetCommitProbe({});
         testsupport::fsyncProbe() = {};
         sim.setBeforeAnswer({});
@@ -262,7 +262,8 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
         EXPECT_GT(onDisk.size(), 10);
         for (const QString& path : onDisk) {
             if (!QFileInfo(path).isFile()) continue;
-            EXPECT_EQ(events.count(QStringLiteral("sync ") + path), 1) << path.toStdString();
+            EXPECT_EQ(events.count(QStringLiteral("sync ") + QFileInfo(path).canonicalFilePath()), 1)
+                << path.toStdString();
         }
     }
 }
@@ -383,12 +384,13 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
 
 TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk) {
     QString failing;  // the first alarm trend file reached, by name
-    const auto failFirstAlarmTrend = [&](const QString& path) {
-        const QString name = QFileInfo(path).fileName();
+    const auto failFirstAlarmTrend = [&](const testsupport::FsyncCall& call) {
+        const QString name = QFileInfo(call.path).fileName();
+        if (call.folder) return 0;
         if (failing.isEmpty() && name.startsWith(QLatin1String("al"))) failing = name;
         return name == failing ? EIO : 0;
     };
-    tf::SetSyncProbe(failFirstAlarmTrend);
+    testsupport::fsyncProbe() = failFirstAlarmTrend;
     sim.setImage(image);
     const int erased = sim.eraseCount();
     automaticRun(QStringLiteral("automatic"));
@@ -403,12 +405,12 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk
                                                   {modMain::LoadResText(5486).trimmed(), R}}));
     EXPECT_TRUE(testsupport::fileText(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")))
                     .contains(line));
-    tf::SetSyncProbe({});
+    testsupport::fsyncProbe() = {};
     ASSERT_FALSE(tf::SyncWrittenFiles());
 
     // By hand: "Clear Logger Data" after the download does not erase while the file is not on the
     // disk either; once it is, it erases.
-    tf::SetSyncProbe(failFirstAlarmTrend);
+    testsupport::fsyncProbe() = failFirstAlarmTrend;
     sim.clearLog();
     sim.powerOn();
     modMain::AutoLoad = modMain::AutoRemoveData = false;
@@ -423,7 +425,7 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (InfoLine{modMain::LoadResText(5435).trimmed(), R}));
 
-    tf::SetSyncProbe({});
+    testsupport::fsyncProbe() = {};
     dialogs.msgBoxAnswers = {platform::vbYes};
     click(3);
     EXPECT_TRUE(eraseSent());
@@ -453,14 +455,16 @@ TEST_F(StoredOnDiskTest, ASyncThatFailsOnceHoldsItsKindsCommitAndTheErase) {
     ASSERT_GT(intervalRows(), 0);
 
     QString failed;  // the first interval trend file synced, once
-    tf::SetSyncProbe([&](const QString& path) {
-        if (!failed.isEmpty() || !QFileInfo(path).fileName().startsWith(QLatin1String("iv"))) return 0;
-        failed = path;
+    testsupport::fsyncProbe() = [&](const testsupport::FsyncCall& call) {
+        if (call.folder || !failed.isEmpty() ||
+            !QFileInfo(call.path).fileName().startsWith(QLatin1String("iv")))
+            return 0;
+        failed = call.path;
         return EIO;
-    });
+    };
     const int erased = sim.eraseCount();
     automaticRun(QStringLiteral("automatic"));
-    tf::SetSyncProbe({});
+    testsupport::fsyncProbe() = {};
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(sim.eraseCount(), erased);
     EXPECT_EQ(intervalRows(), 0);
@@ -587,4 +591,49 @@ TEST_F(StoredOnDiskTest, WhateverHoldsTheProgramsFilePlacesItStoresExactlyAndWri
     QDirIterator left(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
     while (left.hasNext()) EXPECT_FALSE(QFileInfo(left.next()).isSymLink()) << left.filePath().toStdString();
+}
+
+// A person's copies beside the program's files (the settings file, the memory image, each trend
+// file), of whatever name, are kept through a start and a download; what a write killed before its
+// rename left there is removed at the start.
+TEST_F(StoredOnDiskTest, APersonsCopiesBesideTheProgramsFilesAreKeptAndWhatAKilledWriteLeftGoes) {
+    sim.setImage(image);
+    const auto reference = completeRead(QStringLiteral("complete"));
+    const auto referenceFiles = trendFiles(modMain::DataFolder);
+    ASSERT_FALSE(referenceFiles.empty());
+
+    const QString folder = newFolder(QStringLiteral("copies"));
+    const QString data = QDir(folder).filePath(QStringLiteral("Data"));
+    QStringList places = {QDir(folder).filePath(QStringLiteral("ZD4410.ini")),
+                          QDir(folder).filePath(QStringLiteral("ZD4410.DAT"))};
+    for (const auto& [relative, bytes] : referenceFiles) places << QDir(data).filePath(relative);
+    std::map<QString, QByteArray> copies;
+    QStringList leftovers;
+    for (const QString& place : places) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(place).absolutePath()));
+        for (const char* suffix : {".backup", ".before", ".old123"}) {
+            copies[place + suffix] = "a person's copy of " + QFileInfo(place).fileName().toUtf8();
+            writeFile(place + suffix, copies[place + suffix]);
+        }
+        leftovers << testsupport::leftoverOfAKilledWrite(place);
+        ASSERT_FALSE(leftovers.last().isEmpty());
+    }
+
+    const RunResult r = run(folder, {}, testsupport::kProgramRunMs);
+    EXPECT_TRUE(r.ended && r.complete) << r.serialLog.right(2500).toStdString();
+    EXPECT_TRUE(r.erased);
+    const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    EXPECT_TRUE(stored == reference) << difference(reference, stored);
+    for (const auto& [path, bytes] : copies) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+    }
+    for (const QString& path : leftovers) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    // The trend files as a clean read writes them, the copies beside them.
+    auto expected = referenceFiles;
+    for (const auto& [path, bytes] : copies)
+        if (path.startsWith(data + "/")) expected[QDir(data).relativeFilePath(path)] = bytes;
+    EXPECT_TRUE(trendFiles(data) == expected);
 }

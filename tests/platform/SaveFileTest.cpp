@@ -105,19 +105,3 @@ TEST(SaveFile, EverySyncOfTheWriteReachesTheSystemAndAFailedOneFailsIt) {
 }
 
 }  // namespace
-
-// A write killed before its rename leaves its new file beside the target: that shape alone goes.
-TEST(SaveFile, TheNewFilesOfAKilledWriteAreRemoved) {
-    QTemporaryDir dir;
-    const QString target = dir.filePath("ZD4410.ini");
-    const QStringList gone = {"ZD4410.ini.aB3dE9", "ZD4410.ini.000000"};
-    const QStringList kept = {"ZD4410.ini",         "ZD4410.ini.bak",    "ZD4410.ini.aB3dE",
-                              "ZD4410.ini.aB3dE9x", "ZD4410.ini.aB-dE9", "other.ini.aB3dE9"};
-    for (const QString& name : gone + kept) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    platform::removeUnfinishedWrites(target);
-    for (const QString& name : gone) EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
-    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
-}

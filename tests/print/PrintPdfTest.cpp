@@ -741,7 +741,8 @@ TEST_F(PrintPdfTest, AFailureLeavesNoFileAndKeepsAnOlderOne) {
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "older print");
-    EXPECT_FALSE(QFile::exists(file + ".part"));
+    EXPECT_EQ(QDir(s_dir->path()).entryList({"failed.pdf*"}, QDir::Files | QDir::Hidden),
+              QStringList{"failed.pdf"});
     ASSERT_EQ(dialogs.prompts.size(), 1);
     EXPECT_TRUE(dialogs.prompts[0].startsWith("The print was stopped"));
     EXPECT_EQ(Printers::CurrentDeviceName(), "PDF file");
@@ -824,7 +825,7 @@ TEST_F(PrintPdfTest, APdfNotWrittenWholeIsToldWithItsCauseAndTakesNoName) {
                       " could not be written: " + QString::fromLocal8Bit(std::strerror(c.cause)) +
                       ". No file was left under that name; an older file of that name is kept.");
         EXPECT_EQ(readBytes(file), "older print");
-        EXPECT_FALSE(QFile::exists(file + ".part"));
+        EXPECT_EQ(QDir(folder).entryList({"r.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"r.pdf"});
 
         // Sound again: the whole document under its name.
         if (c.cause == EROFS) ASSERT_TRUE(disk->remount("rw"));
@@ -846,6 +847,30 @@ TEST_F(PrintPdfTest, APdfNotWrittenWholeIsToldWithItsCauseAndTakesNoName) {
     }
 }
 
+// The document is made new under a free name beside the chosen one: a person's files there, of
+// whatever name, stay as they were, and a hard link there is never written through.
+TEST_F(PrintPdfTest, APersonsFilesBesideTheChosenOneAreLeftAsTheyWere) {
+    form.setDataType(records::kTypeAlarmEvents);
+    form.setSeqNo(seqNoOf(records::kTypeAlarmEvents));
+    const QString folder = s_dir->filePath("beside");
+    QDir().mkpath(folder);
+    const QString file = folder + "/r.pdf";
+    writeFile(folder + "/elsewhere.txt", "a person's text");
+    writeFile(file + ".backup", "a person's copy");
+    ASSERT_EQ(::link(QFile::encodeName(folder + "/elsewhere.txt").constData(),
+                     QFile::encodeName(file + ".part").constData()),
+              0);
+    dialogs.fileAnswers.push_back(file);
+    printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+    EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Printed);
+    EXPECT_TRUE(readBytes(file).trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(readBytes(folder + "/elsewhere.txt"), "a person's text");
+    EXPECT_EQ(readBytes(file + ".part"), "a person's text");
+    EXPECT_EQ(readBytes(file + ".backup"), "a person's copy");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"elsewhere.txt", "r.pdf", "r.pdf.backup", "r.pdf.part"}));
+}
+
 // The document is on the disk before it takes its name: a failed sync of it is a failed print that
 // keeps the older file; a failed sync of its folder after the rename leaves the whole document under
 // its name and says the disk may not keep it yet.
@@ -864,7 +889,7 @@ TEST_F(PrintPdfTest, APdfIsSyncedBeforeItsNameAndItsFolderAfter) {
         printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
         {
             const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
-                if (call.path == file + ".part") {
+                if (!call.folder && call.path.startsWith(file + ".")) {
                     EXPECT_TRUE(call.contents().trimmed().endsWith("%%EOF"));
                     synced << "document";
                     return failFile ? EIO : 0;
@@ -915,8 +940,7 @@ TEST_F(PrintPdfTest, APdfNotWrittenWholeIsToldInJapanese) {
               "印刷を中止しました。何も印刷されていません。\r\nファイル " + file +
                   " を書き込めませんでした: " + QString::fromLocal8Bit(std::strerror(EFBIG)) +
                   "。その名前のファイルは残していません。同じ名前の以前のファイルはそのまま残っています。");
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_FALSE(QFile::exists(file + ".part"));
+    EXPECT_TRUE(QDir(s_dir->path()).entryList({"limited.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(PrintPdfTest, CancellingTheFileNamePrintsNothing) {

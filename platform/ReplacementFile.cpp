@@ -1,0 +1,174 @@
+#include "platform/ReplacementFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A new file is named <target's name> + kMark + six random letters or digits: a shape no person
+// gives a copy of a file, so the sweep never takes one of theirs.
+constexpr char kMark[] = ".~zd4410-new~";
+constexpr size_t kMarkLength = sizeof kMark - 1;
+constexpr int kRandomLength = 6;
+
+bool isLetterOrDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool carriesTheMark(const char* name) {
+    const size_t length = std::strlen(name);
+    if (length <= kMarkLength + kRandomLength) return false;  // the mark alone names no file
+    const char* mark = name + length - kRandomLength - kMarkLength;
+    return std::memcmp(mark, kMark, kMarkLength) == 0 &&
+           std::all_of(mark + kMarkLength, name + length, isLetterOrDigit);
+}
+
+// The target's name in the system's bytes, the mark and six random letters or digits.
+QByteArray markedName(const QByteArray& target) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name;
+    name.reserve(target.size() + qsizetype(kMarkLength) + kRandomLength);
+    name.append(target).append(kMark, qsizetype(kMarkLength));
+    // Six draws of 6 bits from one 64-bit number; 62 letters and digits, a few slightly more often.
+    quint64 bits = QRandomGenerator::global()->generate64();
+    for (int k = 0; k < kRandomLength; ++k, bits >>= 6)
+        name.append(kChars[(bits & 63) % (sizeof kChars - 1)]);
+    return name;
+}
+
+// Takes the open folder descriptor over.
+void sweep(int folderFd, bool subfolders) {
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return;
+    }
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        const bool marked = carriesTheMark(name);
+        if (!marked && !subfolders) continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || marked) {
+            // The type as the entry is now, not through a link.
+            struct stat st {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (marked && type == DT_REG) {
+            ::unlinkat(fd, name, 0);
+        } else if (subfolders && type == DT_DIR) {
+            const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) sweep(sub, true);
+        }
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() {
+    discard();
+}
+
+bool ReplacementFile::create(const QString& target) {
+    discard();
+    m_target = target;
+    m_nativeTarget = QFile::encodeName(target);
+    m_failed = false;
+    m_failure = {};
+    struct stat st {};
+    if (::lstat(m_nativeTarget.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail(WriteStep::Create, EISDIR);
+    // A name another write holds already is passed over; a few tries find a free one.
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        QByteArray name = markedName(m_nativeTarget);
+        error = m_nativeTarget.isEmpty() ? ENOENT : m_file.createNew(name);
+        if (error == 0) m_nativeNew = std::move(name);
+    }
+    return error == 0 || fail(WriteStep::Create, error);
+}
+
+bool ReplacementFile::writeAt(qint64 offset, const char* data, qint64 size) {
+    if (m_failed) return false;
+    if (!m_file.isOpen()) return fail(WriteStep::Write, EBADF);
+    const int error = m_file.writeAt(offset, data, size);
+    return error == 0 || fail(WriteStep::Write, error);
+}
+
+bool ReplacementFile::readAt(qint64 offset, char* data, qint64 size) {
+    if (!m_file.isOpen()) return fail(WriteStep::Write, EBADF);
+    const int error = m_file.readAt(offset, data, size);
+    return error == 0 || fail(WriteStep::Write, error);
+}
+
+qint64 ReplacementFile::size() const {
+    qint64 bytes = -1;
+    return m_file.isOpen() && m_file.size(&bytes) == 0 ? bytes : -1;
+}
+
+bool ReplacementFile::fail(WriteStep step, int error) {
+    if (!m_failed) m_failure = WriteFailure{step, m_target, error};
+    m_failed = true;
+    return false;
+}
+
+bool ReplacementFile::failAndDiscard(WriteStep step, int error) {
+    fail(step, error);
+    discard();
+    return false;
+}
+
+bool ReplacementFile::commit(Sync sync) {
+    if (m_failed) {
+        discard();
+        return false;
+    }
+    if (!m_file.isOpen()) return fail(WriteStep::Write, EBADF);
+    if (sync == Sync::Now)
+        if (const int error = m_file.sync()) return failAndDiscard(WriteStep::Sync, error);
+    // A network file system may report a failed write only at the close.
+    if (const int error = m_file.close()) return failAndDiscard(WriteStep::Write, error);
+    if (::rename(m_nativeNew.constData(), m_nativeTarget.constData()) != 0)
+        return failAndDiscard(WriteStep::Rename, errno);
+    m_nativeNew.clear();
+    if (sync == Sync::Later) return true;
+    // The rename is an entry of the folder: until the folder is synced a power cut may undo it.
+    const QString folder = QFileInfo(m_target).absolutePath();
+    const int error = syncToDisk(folder);
+    if (error == 0 || error == EINVAL) return true;
+    m_failure = WriteFailure{WriteStep::SyncFolder, folder, error};
+    m_failed = true;
+    return false;
+}
+
+void ReplacementFile::discard() {
+    m_file.close();
+    if (m_nativeNew.isEmpty()) return;
+    ::unlink(m_nativeNew.constData());
+    m_nativeNew.clear();
+}
+
+void removeUnfinishedWrites(const QString& folder, bool subfolders) {
+    const QByteArray native = QFile::encodeName(folder);
+    if (native.isEmpty()) return;
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) sweep(fd, subfolders);
+}
+
+}  // namespace platform

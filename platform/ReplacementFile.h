@@ -1,0 +1,82 @@
+#pragma once
+// The one way the program writes a file whole: a new file is made beside the file's place under a
+// name that carries the program's mark (made exclusively, never through a link), written, checked,
+// synced and renamed over the place, then the folder is synced. Until the rename the old file stays
+// as it was; a failure leaves no new file behind. Only a kill leaves one, and only files of that
+// mark are ever removed as what a killed write left (removeUnfinishedWrites).
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include "platform/FileHandle.h"
+
+namespace platform {
+
+// The step of a whole-file write that failed.
+enum class WriteStep { Create, Write, Sync, Rename, SyncFolder };
+
+struct WriteFailure {
+    WriteStep step = WriteStep::Write;
+    QString path;   // the file's place; its folder for SyncFolder
+    int error = 0;  // errno
+};
+
+class ReplacementFile {
+public:
+    // Sync::Later leaves the syncs of the renamed file and of its folder to the caller, which syncs
+    // many files of one folder before it relies on any of them.
+    enum class Sync { Now, Later };
+
+    ReplacementFile() = default;
+    // A new file not committed is taken away.
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Makes the new file beside target: false (step Create) when it cannot be made, or when a folder
+    // holds target (EISDIR), which nothing replaces.
+    bool create(const QString& target);
+    bool isOpen() const { return m_file.isOpen(); }
+    const QString& target() const { return m_target; }
+
+    // Exactly size bytes at offset of the new file; false, and the write failed, when not.
+    bool writeAt(qint64 offset, const char* data, qint64 size);
+    // Exactly size bytes from offset of what the new file holds.
+    bool readAt(qint64 offset, char* data, qint64 size);
+    // The new file's size so far; -1 when it cannot be told.
+    qint64 size() const;
+    // Fails the write with the caller's own finding (a check of what was written): the new file is
+    // taken away at commit or discard. Always false.
+    bool fail(WriteStep step, int error);
+
+    // Synced (Sync::Now), closed and renamed over target, whatever held that name (an older file, a
+    // link, which is replaced and never followed); then the folder synced (Sync::Now). False with the
+    // first failure: up to the rename the old file stays and the new one is taken away; a failed sync
+    // of the folder comes after it, the new file in place but not surely on the disk. A folder that
+    // cannot be synced (EINVAL) is kept as well as its file system can.
+    bool commit(Sync sync = Sync::Now);
+    // Closed and the new file taken away; target stays as it was.
+    void discard();
+
+    bool failed() const { return m_failed; }
+    // The first failure since create.
+    const WriteFailure& failure() const { return m_failure; }
+
+private:
+    bool failAndDiscard(WriteStep step, int error);
+
+    FileHandle m_file;
+    QString m_target;
+    QByteArray m_nativeTarget;  // the target's path in the system's bytes
+    QByteArray m_nativeNew;     // the new file's, until it takes target's place
+    bool m_failed = false;
+    WriteFailure m_failure;
+};
+
+// Removes the new files that writes killed before their rename left in folder and, with subfolders,
+// in every folder under it (never through a link): plain files of the program's mark only; anything
+// else, whatever its name, stays. Only where no other writer of those folders can be running.
+void removeUnfinishedWrites(const QString& folder, bool subfolders = false);
+
+}  // namespace platform

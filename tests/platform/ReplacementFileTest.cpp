@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+#include <unistd.h>
+
+#include "platform/ReplacementFile.h"
+#include "tests/support/FsyncProbe.h"
+#include "tests/support/KilledWrite.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+// Only what a killed write of the program left goes: a person's copies beside the same files, of
+// whatever name (six letters or digits after a dot among them), links and folders stay. With its
+// subfolders the sweep goes down every folder, but never through a link.
+TEST(ReplacementFile, TheSweepRemovesWhatKilledWritesLeftAndNothingElse) {
+    QTemporaryDir dir;
+    const QString top = dir.filePath("location");
+    const QString month = top + "/Data/14/03";
+    const QString outside = dir.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(month));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QStringList targets = {top + "/ZD4410.ini", top + "/ZD4410.DAT", month + "/iv03140800_SN001.Dat"};
+    QStringList leftovers, kept;
+    for (const QString& target : targets) {
+        writeFile(target, "the program's file");
+        for (const char* suffix : {".backup", ".before", ".old123", ".aB3dE9", ".bak", "~"}) {
+            writeFile(target + suffix, "a person's copy");
+            kept << target + suffix;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const QString leftover = testsupport::leftoverOfAKilledWrite(target);
+            ASSERT_FALSE(leftover.isEmpty());
+            EXPECT_TRUE(QFileInfo(leftover).fileName().startsWith(QFileInfo(target).fileName() + "."));
+            leftovers << leftover;
+        }
+        kept << target;
+    }
+    // The mark's shape on what no write of the program makes: a link to a person's file, a folder.
+    const QString shape = QFileInfo(leftovers.first()).fileName().chopped(6);
+    writeFile(outside + "/text", "outside");
+    ASSERT_TRUE(QFile::link(outside + "/text", top + "/" + shape + "link01"));
+    ASSERT_TRUE(QDir().mkpath(top + "/" + shape + "fold01"));
+    kept << top + "/" + shape + "link01" << top + "/" + shape + "fold01" << outside + "/text";
+    // A link to a folder elsewhere is not gone down.
+    const QString far = testsupport::leftoverOfAKilledWrite(outside + "/far.Dat");
+    ASSERT_TRUE(QFile::link(outside, top + "/Data/linked"));
+    kept << far;
+
+    platform::removeUnfinishedWrites(top);  // this folder only
+    EXPECT_FALSE(QFileInfo::exists(leftovers[0]));
+    EXPECT_FALSE(QFileInfo::exists(leftovers[3]));
+    EXPECT_TRUE(QFileInfo::exists(leftovers[4]));
+    platform::removeUnfinishedWrites(top, true);
+    for (const QString& path : leftovers) EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo(path).isSymLink() || QFileInfo::exists(path)) << qPrintable(path);
+    for (const QString& target : targets) {
+        EXPECT_EQ(contents(target), "the program's file");
+        EXPECT_EQ(contents(target + ".backup"), "a person's copy");
+    }
+    EXPECT_EQ(contents(outside + "/text"), "outside");
+}
+
+// Every failure names its step, the file's place (the folder for the folder's sync) and the system's
+// cause; up to the rename the old file stays as it was and no new file is left beside it.
+TEST(ReplacementFile, AFailureCarriesItsStepPathAndCauseAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const QString target = folder + "/f.Dat";
+    using Step = platform::WriteStep;
+    struct Case {
+        const char* name;
+        QString target;
+        Step step;
+        int error;
+        QString path;
+    };
+    const Case cases[] = {
+        {"a folder in the file's place", folder + "/sub", Step::Create, EISDIR, folder + "/sub"},
+        {"no folder to make it in", folder + "/none/f.Dat", Step::Create, ENOENT, folder + "/none/f.Dat"},
+        {"the new file's sync fails", target, Step::Sync, EIO, target},
+        {"the folder's sync fails", target, Step::SyncFolder, EIO, folder},
+    };
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, "old");
+        const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
+            if (c.step == Step::Sync && !call.folder) return EIO;
+            if (c.step == Step::SyncFolder && call.folder) return EIO;
+            return 0;
+        });
+        platform::ReplacementFile file;
+        const bool made = file.create(c.target);
+        EXPECT_EQ(made, c.step != Step::Create);
+        if (made) {
+            ASSERT_TRUE(file.writeAt(0, "new", 3));
+            EXPECT_FALSE(file.commit());
+        }
+        EXPECT_TRUE(file.failed());
+        EXPECT_EQ(file.failure().step, c.step);
+        EXPECT_EQ(file.failure().path, c.path);
+        EXPECT_EQ(file.failure().error, c.error);
+        // Past the rename only the folder's sync fails: the new file is in place.
+        EXPECT_EQ(contents(target), c.step == Step::SyncFolder ? "new" : "old");
+        EXPECT_EQ(entries(folder), (QStringList{"f.Dat", "sub"}));
+    }
+}
+
+// A link or a hard link in the file's place is replaced, never written through.
+TEST(ReplacementFile, ALinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
+    QTemporaryDir dir;
+    const QString other = dir.filePath("other"), target = dir.filePath("f.Dat");
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        writeFile(other, "a person's file");
+        QFile::remove(target);
+        if (hard)
+            ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(target).constData()), 0);
+        else
+            ASSERT_TRUE(QFile::link(other, target));
+        platform::ReplacementFile file;
+        ASSERT_TRUE(file.create(target));
+        ASSERT_TRUE(file.writeAt(0, "new", 3));
+        ASSERT_TRUE(file.commit());
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_EQ(contents(target), "new");
+        EXPECT_EQ(contents(other), "a person's file");
+    }
+}
