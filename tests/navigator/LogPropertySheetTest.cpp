@@ -173,17 +173,16 @@ TEST_F(LogPropertySheetTest, ADatabaseErrorKeepsWhatWasWrittenAndThePageGoesOn) 
     EXPECT_EQ(layouts, 2);
     EXPECT_FALSE(QFileInfo::exists(context.databasePath));  // opening never creates a database
 
-    // A file that is no database at all: it opens, and its first query fails after the sheet
-    // has written its heading.
+    // A file that is no database at all fails at its open (its journal mode cannot be set), as a
+    // missing one does: the frame's heading stays.
     QFile garbage(root + "/garbage.db");
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(4096, 'x'));
     garbage.close();
     context.databasePath = garbage.fileName();
     show(alarm, "K");
-    ASSERT_EQ(grid.rows(), 12);
-    EXPECT_EQ(row(0), (QStringList{"Property", "Value", "Value", "Value", "Value"}));
-    EXPECT_EQ(row(1).join(""), "");
+    expectPlainHeading();
+    EXPECT_EQ(selectedSeqNo, alarm);
     EXPECT_EQ(layouts, 3);
 
     // The same key once the database is back.
