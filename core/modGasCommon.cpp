@@ -132,6 +132,12 @@ float recordNumber(const QString& field, const char* what) {
 }  // namespace
 
 QString GasValueText(float value, qint16 decimals) {
+    // A stored value no single holds as a number (not a number, or past its range) is damage, shown
+    // as the damaged-data word.
+    if (!std::isfinite(value)) {
+        LastValueClass = ClassNoData;
+        return QStringLiteral("*****");
+    }
     if (const CodeEntry* entry = findCode(value)) {
         LastValueClass = entry->valueClass;
         return QString::fromLatin1(entry->text);
@@ -153,6 +159,12 @@ QString TextOrOver(const QString& text, float limit) {
     const float number = float(platform::toNumber(text));
     if (number >= 0 && number <= limit) return text;
     return QStringLiteral("OVER");
+}
+
+QString ReadingText(float value, qint16 decimals, float fullScale) {
+    // Past the single's range is above any full scale (or below 0).
+    if (std::isinf(value) && fullScale != kNoData) return QStringLiteral("OVER");
+    return TextOrOver(GasValueText(value, decimals), fullScale);
 }
 
 QString UnitText(qint16 code, float switchFlag, float value, float threshold, const QString& altUnit,

@@ -123,6 +123,9 @@ private:
     // The page after a log failed to load: on its table, with nothing the log before left offered.
     void showUnreadLog();
     void offerNothingMore();
+    // Whether the log shown holds stored values that read as none (event codes, states, dates): they
+    // show as damaged, and the page says so.
+    bool storedValuesDamaged(qint32 kind);
     bool tableOn() const;
     bool graphOn() const;
     void resize();
@@ -155,6 +158,7 @@ private:
     bool m_exporting = false;
     bool m_unread = false;       // the last opening could not read the log
     bool m_tableUnread = false;  // a table fill since the opening began could not read the database
+    bool m_datesUnread = false;  // a table fill since the opening began met a stored date read as none
     // The stored date of each event row of the interval table (0 for other rows), for the drill-down.
     std::vector<platform::OleDate> m_rowDates;
 };
