@@ -9,8 +9,11 @@
 
 #include "app/frmMain.h"
 #include "drilldown/frmIntermittence.h"
+#include "navigator/DataControl.h"
+#include "navigator/DataPage.h"
 #include "print/Printers.h"
 #include "records/LogType.h"
+#include "records/clsInterval.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
@@ -141,6 +144,64 @@ TEST_F(DataViewLookTest, DISABLED_DamagedLogsInEnglishAndJapanese) {
             said.show();
             shoot(said, lang + "-message-" + QString::number(text));
         }
+        w.Form_Unload();
+    }
+}
+
+TEST_F(DataViewLookTest, DISABLED_UnreadValuesAndTrendFilesInEnglishAndJapanese) {
+    image.image() = viewimage::image();
+    import();
+    const qint64 interval = seqOf(records::kTypeInterval, 0), steady = seqOf(records::kTypeInterval, 3);
+    {
+        // The interval trend's start cannot be read and its CH4 average lies past a single's range; the
+        // steady trend's file lost two of its five records.
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Log_Head SET Dates = 'not a date', Gas1Avr = 1e300 WHERE SeqNo = ?", {interval});
+        clsInterval log;
+        log.setSeqNo(steady);
+        log.ReLoad();
+        ASSERT_TRUE(QFile::resize(log.TrendFilePath(), 3 * 28));
+    }
+    for (bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        const QString lang = japanese ? "ja" : "en";
+        frmMain w;
+        w.Show();
+        modMain::DatabasePath = root + "/ZD4410.db";
+        w.resize(1024, 700);
+        // The Data page: the month's list and the damaged log's property sheet.
+        w.dataControl()->MakeLogTree();
+        w.dataControl()->ShowLogList("06/24 I");
+        w.dataControl()->ShowLogProperties(QString::number(interval) + " G");
+        w.dataPage()->show();
+        shoot(w, lang + "-unread-start-data-page");
+        auto view = [&](qint64 seq, const QString& name) {
+            w.SelectedDataType = records::kTypeInterval;
+            w.SelectedSeqNo = seq;
+            w.dataViewControl()->cmdDetail_Click();
+            w.dataViewPage()->cmdBrowse[3]->click();
+            shoot(w, lang + "-" + name);
+            w.dataViewPage()->cmdBrowse[3]->click();
+        };
+        view(interval, "unread-start-summary");
+        view(steady, "short-trend-file-summary");
+        const std::pair<QString, QString> said[] = {{"5795", modMain::LoadResText(5795)},
+                                                    {"5808", modMain::LoadResText(5808, 3, 5)},
+                                                    {"5809", modMain::LoadResText(5809, 225, 25)}};
+        for (const auto& [number, text] : said) {
+            QMessageBox box(QMessageBox::Warning, modMain::LoadResText(5151), text, QMessageBox::Ok, &w);
+            box.show();
+            shoot(box, lang + "-message-" + number);
+        }
+        // The short file's note on paper.
+        Printers::SetInstalledForTesting(QStringList{});
+        const QString pdf = "/tmp/view/" + lang + "-short-trend-file.pdf";
+        dialogs.fileAnswers.push_back(pdf);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        w.dataViewPage()->cmdBrowse[0]->click();
+        Printers::SetInstalledForTesting(std::nullopt);
+        QProcess::execute(
+            "pdftoppm", {"-r", "80", "-png", "-singlefile", pdf, "/tmp/view/" + lang + "-short-trend-file"});
         w.Form_Unload();
     }
 }
