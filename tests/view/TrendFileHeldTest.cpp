@@ -6,32 +6,16 @@
 
 #include <functional>
 
-#include "print/Printers.h"
 #include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
-#include "tests/print/PrintTestSupport.h"
 #include "tests/view/ExportFiles.h"
-#include "tests/view/PdfText.h"
-#include "tests/view/ShownViewFixture.h"
+#include "tests/view/SeenEverywhereFixture.h"
 
 namespace {
 
-class TrendFileHeldTest : public ShownViewFixture {
+class TrendFileHeldTest : public SeenEverywhereFixture {
 protected:
-    void SetUp() override {
-        ShownViewFixture::SetUp();
-        if (HasFatalFailure()) return;
-        Printers::SetInstalledForTesting(QStringList{});
-        Printers::ResetCurrentForTesting();
-        // The real print form prints: no print hook.
-        control = std::make_unique<DataViewControl>(*page, baseHost());
-    }
-    void TearDown() override {
-        Printers::SetInstalledForTesting(std::nullopt);
-        Printers::ResetCurrentForTesting();
-        ShownViewFixture::TearDown();
-    }
     template <class Log>
     QString trendFileOf(qint64 seq) const {
         Log log;
@@ -44,30 +28,6 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-
-    // What the person meets: the page's words as it opens, the exported file and the printed page.
-    struct Seen {
-        QStringList prompts;
-        QString exported;
-        QString printed;
-    };
-    Seen view(int types, int n, const QString& name) {
-        Seen seen;
-        dialogs.prompts.clear();
-        open(types, n);
-        seen.prompts = dialogs.prompts;
-        const QString csv = root + "/" + name + ".csv";
-        dialogs.fileAnswers.push_back(csv);
-        dialogs.filterAnswers.push_back(1);
-        page->cmdBrowse[2]->click();
-        seen.exported = QString::fromUtf8(bytesOf(csv));
-        const QString pdf = root + "/" + name + ".pdf";
-        dialogs.fileAnswers.push_back(pdf);
-        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-        page->cmdBrowse[0]->click();
-        seen.printed = pdfText(pdf);
-        return seen;
     }
 };
 

@@ -4,29 +4,13 @@
 // the same on the screen, in the exported file and on the printed page; the page says that values
 // are damaged; a log whose start cannot be read keeps its events. Put back as stored, the same log
 // shows its values without a word.
-#include "print/Printers.h"
 #include "records/LogType.h"
-#include "tests/print/PrintTestSupport.h"
-#include "tests/view/ExportFiles.h"
-#include "tests/view/PdfText.h"
-#include "tests/view/ShownViewFixture.h"
+#include "tests/view/SeenEverywhereFixture.h"
 
 namespace {
 
-class UnreadStoredValuesTest : public ShownViewFixture {
+class UnreadStoredValuesTest : public SeenEverywhereFixture {
 protected:
-    void SetUp() override {
-        ShownViewFixture::SetUp();
-        if (HasFatalFailure()) return;
-        Printers::SetInstalledForTesting(QStringList{});
-        Printers::ResetCurrentForTesting();
-        control = std::make_unique<DataViewControl>(*page, baseHost());
-    }
-    void TearDown() override {
-        Printers::SetInstalledForTesting(std::nullopt);
-        Printers::ResetCurrentForTesting();
-        ShownViewFixture::TearDown();
-    }
     void execute(const QString& sql, const platform::SqlParams& params) const {
         platform::Database::open(modMain::DatabasePath).execute(sql, params);
     }
@@ -34,28 +18,6 @@ protected:
         return query(sql, params).value(0, 0);
     }
 
-    struct Seen {
-        QStringList prompts;
-        QString exported;
-        QString printed;
-    };
-    Seen view(int types, int n, const QString& name) {
-        Seen seen;
-        dialogs.prompts.clear();
-        open(types, n);
-        seen.prompts = dialogs.prompts;
-        const QString csv = root + "/" + name + ".csv";
-        dialogs.fileAnswers.push_back(csv);
-        dialogs.filterAnswers.push_back(1);
-        page->cmdBrowse[2]->click();
-        seen.exported = QString::fromUtf8(exportfiles::fileBytes(csv));
-        const QString pdf = root + "/" + name + ".pdf";
-        dialogs.fileAnswers.push_back(pdf);
-        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-        page->cmdBrowse[0]->click();
-        seen.printed = pdfText(pdf);
-        return seen;
-    }
     QStringList damagedPrompt() const { return {modMain::LoadResText(5795)}; }
 };
 
