@@ -173,7 +173,7 @@ TEST_F(DataViewLookTest, DISABLED_UnreadValuesAndTrendFilesInEnglishAndJapanese)
         w.dataControl()->MakeLogTree();
         w.dataControl()->ShowLogList("06/24 I");
         w.dataControl()->ShowLogProperties(QString::number(interval) + " G");
-        w.dataPage()->show();
+        w.ShowFrame(2);
         shoot(w, lang + "-unread-start-data-page");
         auto view = [&](qint64 seq, const QString& name) {
             w.SelectedDataType = records::kTypeInterval;
