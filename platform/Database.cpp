@@ -167,7 +167,7 @@ OleDate RecordSet::toDate(int row, const QString& column) const {
     // Every date is written as text that reads back: anything else is damage, read as the marker of
     // a date that is no date, which every display shows as such.
     OleDate d = kBadDate;
-    if (v.typeId() == QMetaType::QString && !fromSqlText(v.toString(), &d)) d = kBadDate;
+    if (v.typeId() == QMetaType::QString) fromSqlText(v.toString(), &d);  // writes only a date it read
     return d;
 }
 

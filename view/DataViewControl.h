@@ -123,8 +123,8 @@ private:
     // The page after a log failed to load: on its table, with nothing the log before left offered.
     void showUnreadLog();
     void offerNothingMore();
-    // Whether the log shown holds stored values that read as none (event codes, states, dates): they
-    // show as damaged, and the page says so.
+    // Whether the log shown holds stored values that read as none (event codes, states, dates, gas
+    // values): they show as damaged, and the page says so.
     bool storedValuesDamaged(qint32 kind);
     bool tableOn() const;
     bool graphOn() const;
