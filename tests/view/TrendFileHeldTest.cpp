@@ -95,6 +95,34 @@ TEST_F(TrendFileHeldTest, AnAlarmTrendWhoseFileIsMissingSaysSoInTheExportAndOnPa
     EXPECT_FALSE(sound.printed.contains("trend file")) << sound.printed.toStdString();
 }
 
+// In Japanese the page, the export and the printed page say it in Japanese, one sentence a row on paper.
+TEST_F(TrendFileHeldTest, AShortFileIsToldInJapaneseToo) {
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    const QString path = trendFileOf<clsInterval>(seqOf(records::kTypeInterval, 0));
+    const QByteArray stored = bytesOf(path);
+    write(path, stored.left(3 * 28));
+    const QString note = modMain::LoadResText(5808, 3, 7);
+    ASSERT_TRUE(note.startsWith(QStringLiteral("このログのトレンドファイル")));
+    const Seen seen = view(records::kTypeInterval, 0, "japanese");
+    EXPECT_EQ(seen.prompts, QStringList{note});
+    EXPECT_TRUE(seen.exported.contains(QStringLiteral("\r\n%1\r\n").arg(note)))
+        << seen.exported.toStdString();
+    const QStringList sentences = note.split(QChar(0x3002), Qt::SkipEmptyParts);
+    ASSERT_EQ(sentences.size(), 3);
+    // pdftotext gives some ideographs as their radicals' compatibility forms: compared as NFKC.
+    const QString printed = seen.printed.normalized(QString::NormalizationForm_KC);
+    for (const QString& sentence : sentences)
+        EXPECT_TRUE(printed.contains((sentence + QChar(0x3002)).normalized(QString::NormalizationForm_KC)))
+            << seen.printed.toStdString();
+
+    write(path, stored);
+    const Seen sound = view(records::kTypeInterval, 0, "japanese-sound");
+    EXPECT_EQ(sound.prompts, QStringList{});
+    EXPECT_FALSE(sound.exported.contains(sentences[0]));
+    EXPECT_FALSE(sound.printed.normalized(QString::NormalizationForm_KC)
+                     .contains(sentences[0].normalized(QString::NormalizationForm_KC)));
+}
+
 TEST(TrendFileHeldRule, TellsWhatTheFileHoldsAgainstTheRow) {
     using records::TrendFileHeld;
     struct Case {
