@@ -405,7 +405,7 @@ void frmIntermittence::ShowTrendGraph() {
     const bool events = chkBrowse[5]->isChecked();
     TrendGraph::Load(g, plot, chkBrowse, events);
     for (int s = 0; s < 4; ++s) {
-        const bool on = plot.series[size_t(s)].enabled;
+        const bool on = plot.series[size_t(s)].shown;
         chkBrowse[size_t(s)]->setChecked(on);  // its handler runs when the state changes
         chkBrowse[size_t(s)]->setVisible(on);
         g.setSampleVisible(s, on);

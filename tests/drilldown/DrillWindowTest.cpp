@@ -250,6 +250,42 @@ TEST_F(DrillWindowTest, TheGraphDrawsTheTrendWithItsAlarmFlagTitlesAndGaps) {
     EXPECT_FALSE(g.scrollBar()->isVisible());
 }
 
+// A first gas stored without a name keeps its slot and is not drawn; every other gas stays in its
+// own slot, under its own name and scale.
+TEST_F(DrillWindowTest, AFirstGasWithoutANameMovesNoOtherGas) {
+    const qint64 seq = mainTrend();
+    open(seq, {.graph = true});
+    graph::uclVokGraph& g = *window->vokGraph;
+    struct Slot {
+        QString name, format;
+        std::vector<float> values;
+        bool operator==(const Slot&) const = default;
+    };
+    auto slot = [&](int s) {
+        Slot out{g.ValueName(s), g.FormatY(s), {}};
+        for (int i = 0; i < g.SampleCount(); ++i) out.values.push_back(g.valueY(s, i));
+        return out;
+    };
+    const Slot o2 = slot(1), h2s = slot(2);
+    ASSERT_EQ(o2.name, "O2");
+    platform::Database::open(modMain::DatabasePath)
+        .execute("UPDATE Log_Head SET Gas1Name = '' WHERE SeqNo = ?", {seq});
+
+    open(seq, {.graph = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(dialogs.prompts, QStringList{});
+    EXPECT_EQ(g.SampleDataCount(), 4);
+    EXPECT_EQ(g.ValueName(0), QString());
+    EXPECT_FALSE(g.SampleVisible(0));
+    EXPECT_FALSE(window->chkBrowse[0]->isVisible());
+    EXPECT_EQ(slot(1), o2);
+    EXPECT_EQ(slot(2), h2s);
+    EXPECT_TRUE(g.SampleVisible(1) && g.SampleVisible(2));
+    const QStringList texts = drawnTexts();
+    EXPECT_TRUE(texts.contains("O2") && texts.contains("H2S")) << texts.join('|').toStdString();
+    EXPECT_EQ(window->chkBrowse[1]->text(), "O2(25.0vol%)");
+}
+
 TEST_F(DrillWindowTest, ACombustibleGasWithoutRatioLeavesAGapWhereItsOverRangeValueWouldBe) {
     open(noRatioTrend(), {.graph = true});
     EXPECT_EQ(window->vokGraph->valueY(0, 360), -0.01f);
