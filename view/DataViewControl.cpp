@@ -144,11 +144,10 @@ void DataViewControl::cmdDetail_Click() {
     const bool alarm = kind == records::kTypeAlarmTrend;
     if (m_unread) {
         // A log not read whole has been told as such; a word on its parts would say less.
-    } else if ((interval && IntervalData().TrendFileDamaged()) || (alarm && AlarmData().TrendFileDamaged())) {
-        TellDamagedTrendFile();
-    } else if ((interval && samplesUnread(IntervalData())) || (alarm && samplesUnread(AlarmData()))) {
-        platform::dialogs().msgBox(modMain::LoadResText(5798), platform::vbExclamation,
-                                   modMain::LoadResText(5151));
+    } else if (interval) {
+        TellTrendFile(IntervalData());
+    } else if (alarm) {
+        TellTrendFile(AlarmData());
     }
     if (!m_unread && ((kind == records::kTypeInterval && IntervalData().EventCodesDamaged()) ||
                       (kind == records::kTypeSnapShot && SnapData().StatesDamaged())))
@@ -172,6 +171,23 @@ void DataViewControl::cmdDetail_Click() {
 void DataViewControl::TellDamagedTrendFile() {
     platform::dialogs().msgBox(modMain::LoadResText(5165), platform::vbExclamation,
                                modMain::LoadResText(5151));
+}
+
+template <class Log>
+static void tellTrendFile(const Log& log) {
+    if (log.TrendFileDamaged())
+        DataViewControl::TellDamagedTrendFile();
+    else if (samplesUnread(log))
+        platform::dialogs().msgBox(modMain::LoadResText(5798), platform::vbExclamation,
+                                   modMain::LoadResText(5151));
+}
+
+void DataViewControl::TellTrendFile(const clsInterval& log) {
+    tellTrendFile(log);
+}
+
+void DataViewControl::TellTrendFile(const clsAlarm& log) {
+    tellTrendFile(log);
 }
 
 void DataViewControl::OpenDataView() {

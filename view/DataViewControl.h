@@ -58,8 +58,13 @@ public:
     clsSnapShot& SnapData();
 
     // Tells that the trend file of the shown log is damaged: only its samples before the damage are
-    // shown. The alarm-trend window tells it alike.
+    // shown.
     static void TellDamagedTrendFile();
+    // Tells what the trend file of a loaded log keeps from view: its samples after a damage, or all
+    // of them (the file missing, unreadable or another log's); nothing for a file read whole. The
+    // alarm-trend window tells it alike.
+    static void TellTrendFile(const clsInterval& log);
+    static void TellTrendFile(const clsAlarm& log);
     // Tells that the log could not be read: the page shows what was read and offers nothing else.
     static void TellUnreadLog();
 

@@ -9,6 +9,7 @@
 #include "records/LogType.h"
 #include "tests/drilldown/DrillFixture.h"
 #include "tests/view/LogNumbers.h"
+#include "view/DataViewControl.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
     };
     const Case cases[] = {
         {-1, 0, 1, false, false, true},
-        {0, 0, 1, false, false, false},
+        {0, 0, 1, false, false, true} /* an alarm trend holds its alarm moment at least */,
         {4, 27, 5, false, false, false} /* and a record cut short */,
         {5, 0, 6, true, false, false},
         {360, 0, 361, true, false, false},
@@ -359,13 +360,59 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
             for (QCheckBox* box : window->chkBrowse) EXPECT_FALSE(box->isVisible());
             EXPECT_FALSE(window->cmbBrowse->isVisible());
         }
-        EXPECT_EQ(dialogs.prompts, c.told ? QStringList{"Trend data not found"} : QStringList{});
+        EXPECT_EQ(dialogs.prompts, c.told ? QStringList{modMain::LoadResText(5798)} : QStringList{});
     }
 }
 
+// Found by its head row, a trend whose file is missing or a dangling link is told as the Data View
+// tells it for the same log (its file cannot be read), never as a trend not found; with its file
+// back the same location shows it whole without a word.
+TEST_F(DrillWindowTest, ATrendWhoseFileCannotBeReadIsToldAsTheDataViewTellsIt) {
+    const qint64 seq = mainTrend();
+    const QString path = trendFileOf(seq);
+    const QString kept = root + "/kept.Dat";
+    ASSERT_TRUE(QFile::rename(path, kept));
+    DataViewHost host;
+    host.window = dataView.get();
+    host.currentInstrument = [this]() -> clsInstrument& { return *instrument; };
+    host.selectedDataType = [] { return records::kTypeAlarmTrend; };
+    host.selectedSeqNo = [seq] { return seq; };
+    DataViewControl dataViewControl(*dataView, host);
+    const struct {
+        const char* what;
+        QString target;  // the link's target; empty: no file at all
+    } cases[] = {{"missing", QString()}, {"dangling link", root + "/gone.Dat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        if (!c.target.isEmpty()) {
+            ASSERT_TRUE(QFile::link(c.target, path));
+        }
+        dialogs.prompts.clear();
+        dataViewControl.cmdDetail_Click();
+        const QStringList dataViewTold = dialogs.prompts;
+        EXPECT_EQ(dataViewTold, QStringList{modMain::LoadResText(5798)});
+
+        dialogs.prompts.clear();
+        open(seq, {.graph = true, .summary = true});
+        ASSERT_TRUE(window->Loaded()) << "the log's head is shown";
+        EXPECT_EQ(dialogs.prompts, dataViewTold);
+        EXPECT_EQ(dialogs.titles.last(), modMain::LoadResText(5151));
+        EXPECT_EQ(summary().textMatrix(1, 1), "al23100040_SN-VIEW");
+        EXPECT_EQ(browse().rows(), 1);
+    }
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::rename(kept, path));
+    dialogs.prompts.clear();
+    open(seq, {.graph = true, .summary = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(dialogs.prompts, QStringList{});
+    EXPECT_EQ(browse().rows(), 721);
+}
+
 // The file is also the old-named file of a log stored before "*" was escaped, whose present file is
-// missing: it may hold that log's readings, so it is told as not found rather than shown.
-TEST_F(DrillWindowTest, AnotherLogsOldNamedFileIsToldAsNotFound) {
+// missing: it may hold that log's readings, so it is not shown, and told as a file not read.
+TEST_F(DrillWindowTest, AnotherLogsOldNamedFileIsToldAsNotRead) {
     const qint64 seq = mainTrend();
     const QString names = query("SELECT Names FROM Log_Head WHERE SeqNo = ?", {seq}).toText(0, "Names");
     ASSERT_EQ(names, "al23100040_SN-VIEW");
@@ -379,7 +426,7 @@ TEST_F(DrillWindowTest, AnotherLogsOldNamedFileIsToldAsNotFound) {
     open(seq, {.graph = true, .summary = true});
     ASSERT_TRUE(window->Loaded());
     EXPECT_EQ(browse().rows(), 1);
-    EXPECT_EQ(dialogs.prompts, QStringList{"Trend data not found"});
+    EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5798)});
 }
 
 TEST_F(DrillWindowTest, ATrendFileWithARecordDatedPastTheCalendarShowsTheRecordsBeforeItAndSaysSo) {
