@@ -141,8 +141,10 @@ TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
         if (qint32(p.x.size()) > maxPoints) break;
     }
 
-    // The marks of slot g are those of gas g, also when slot 0 shows the fifth gas.
+    // The marks of slot g are those of gas g, also when slot 0 shows the fifth gas. A slot not drawn
+    // has none: a mark in the colour of no line would tell of a gas the graph does not show.
     for (int s = 0; s < 4; ++s) {
+        if (!p.series[size_t(s)].shown) continue;
         auto& marks = p.marks[size_t(s)];
         for (qint32 e = 0; e < log.EventCount() && int(marks.size()) < maxMarks; ++e) {
             const qint16 code = modGasCommon::ShownEventCode(log.GasEvent(s, e).toDouble());

@@ -18,13 +18,14 @@ namespace {
 struct Slot {
     QString name, format, caption;
     bool shown = false;
+    int marks = 0;
     float minY = 0, maxY = 0;
     std::vector<float> values;
     friend bool operator==(const Slot&, const Slot&) = default;
     friend void PrintTo(const Slot& s, std::ostream* os) {
         *os << s.name.toStdString() << " (" << s.caption.toStdString() << ", " << s.format.toStdString()
-            << (s.shown ? ", shown" : ", hidden") << ", " << s.minY << " to " << s.maxY << ", "
-            << s.values.size() << " values)";
+            << (s.shown ? ", shown" : ", hidden") << ", " << s.marks << " marks, " << s.minY << " to "
+            << s.maxY << ", " << s.values.size() << " values)";
     }
 };
 
@@ -58,6 +59,7 @@ protected:
             slot.format = g.FormatY(s);
             slot.caption = page->chkBrowse[size_t(s)]->text();
             slot.shown = g.SampleVisible(s) && page->chkBrowse[size_t(s)]->isVisible();
+            slot.marks = g.EventCount(s);
             slot.minY = g.MinY(s);
             slot.maxY = g.MaxY(s);
             for (int i = 0; i < g.SampleCount(); ++i) slot.values.push_back(g.valueY(s, i));
@@ -115,6 +117,7 @@ TEST_F(UnnamedGasGraphTest, EachGasIsDrawnUnderItsOwnNameAndScaleOnScreenAndOnPa
                 EXPECT_EQ(shown[size_t(s)].name, QString());
                 EXPECT_EQ(shown[size_t(s)].caption, "----(---)");
                 EXPECT_FALSE(shown[size_t(s)].shown);
+                EXPECT_EQ(shown[size_t(s)].marks, 0) << "no marks in the colour of no line";
             } else {
                 EXPECT_EQ(shown[size_t(s)], named[size_t(s)]);
             }
