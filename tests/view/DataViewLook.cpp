@@ -11,6 +11,7 @@
 #include "drilldown/frmIntermittence.h"
 #include "print/Printers.h"
 #include "records/LogType.h"
+#include "records/clsAlarm.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
@@ -140,6 +141,58 @@ TEST_F(DataViewLookTest, DISABLED_DamagedLogsInEnglishAndJapanese) {
                              QMessageBox::Ok, &w);
             said.show();
             shoot(said, lang + "-message-" + QString::number(text));
+        }
+        w.Form_Unload();
+    }
+}
+
+TEST_F(DataViewLookTest, DISABLED_UnnamedGasesAndAnUnreadTrendFileInEnglishAndJapanese) {
+    image.image() = viewimage::image();
+    import();
+    const qint64 interval = seqOf(records::kTypeInterval, 0), alarm = seqOf(records::kTypeAlarmTrend, 0);
+    {
+        // Gas 1 of the interval trend and of the alarm trend stored without a name; the other alarm
+        // trend's file gone.
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Log_Head SET Gas1Name = '' WHERE SeqNo IN (?, ?)", {interval, alarm});
+        clsAlarm other;
+        other.setSeqNo(seqOf(records::kTypeAlarmTrend, 2));
+        other.ReLoad();
+        QFile::remove(other.TrendFilePath());
+    }
+    for (bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        const QString lang = japanese ? "ja" : "en";
+        frmMain w;
+        w.Show();
+        modMain::DatabasePath = root + "/ZD4410.db";
+        w.resize(1024, 720);
+        w.dataViewPage()->chkBrowse[5]->setChecked(true);
+        w.dataViewPage()->chkBrowse[6]->setChecked(true);
+        auto view = [&](int types, int n, const QString& name) {
+            w.SelectedDataType = types;
+            w.SelectedSeqNo = seqOf(types, n);
+            w.dataViewControl()->cmdDetail_Click();
+            w.dataViewPage()->optBrowse[1]->setChecked(true);
+            shoot(w, lang + "-" + name);
+        };
+        view(records::kTypeInterval, 0, "unnamed-interval-graph");
+        Printers::SetInstalledForTesting(QStringList{});
+        const QString pdf = "/tmp/view/" + lang + "-unnamed-printed-graph";
+        dialogs.fileAnswers.push_back(pdf + ".pdf");
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        w.dataViewPage()->cmdBrowse[0]->click();
+        Printers::SetInstalledForTesting(std::nullopt);
+        QProcess::execute("pdftoppm", {"-r", "100", "-png", "-singlefile", pdf + ".pdf", pdf});
+        view(records::kTypeAlarmTrend, 0, "unnamed-alarm-graph");
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 30);
+        for (const auto& [n, name] : {std::pair{0, "unnamed-drill-graph"}, std::pair{2, "unread-drill"}}) {
+            DrillDown::DrillSeqNo = seqOf(records::kTypeAlarmTrend, n);
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(900, 640);
+            drill.show();
+            shoot(drill, lang + "-" + name);
         }
         w.Form_Unload();
     }
