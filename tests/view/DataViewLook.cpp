@@ -19,26 +19,44 @@
 
 namespace {
 
-class DataViewLookTest : public ViewFixture {};
-
 void shoot(QWidget& w, const QString& name) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     QDir().mkpath("/tmp/view");
     w.grab().save("/tmp/view/" + name + ".png");
 }
 
+class DataViewLookTest : public ViewFixture {
+protected:
+    // The real main window in a language over the test's data location, Event and Cursor ticked.
+    std::unique_ptr<frmMain> mainWindow(bool japanese, int width, int height) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        auto w = std::make_unique<frmMain>();
+        w->Show();
+        modMain::DatabasePath = root + "/ZD4410.db";
+        w->resize(width, height);
+        w->dataViewPage()->chkBrowse[5]->setChecked(true);
+        w->dataViewPage()->chkBrowse[6]->setChecked(true);
+        return w;
+    }
+    // The Data View's "Print" into /tmp/view/<name>.pdf, its page rendered as <name>.png.
+    void printToPicture(frmMain& w, const QString& name) {
+        const QString path = "/tmp/view/" + name;
+        Printers::SetInstalledForTesting(QStringList{});
+        dialogs.fileAnswers.push_back(path + ".pdf");
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        w.dataViewPage()->cmdBrowse[0]->click();
+        Printers::SetInstalledForTesting(std::nullopt);
+        QProcess::execute("pdftoppm", {"-r", "100", "-png", "-singlefile", path + ".pdf", path});
+    }
+};
+
 TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
     image.image() = viewimage::image();
     import();
     for (bool japanese : {false, true}) {
-        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
         const QString lang = japanese ? "ja" : "en";
-        frmMain w;
-        w.Show();
-        modMain::DatabasePath = root + "/ZD4410.db";
-        w.resize(1280, 860);
-        w.dataViewPage()->chkBrowse[5]->setChecked(true);
-        w.dataViewPage()->chkBrowse[6]->setChecked(true);
+        const std::unique_ptr<frmMain> window = mainWindow(japanese, 1280, 860);
+        frmMain& w = *window;
         auto view = [&](int types, int n, bool graph, const QString& name) {
             w.SelectedDataType = types;
             w.SelectedSeqNo = seqOf(types, n);
@@ -66,14 +84,7 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
         view(records::kTypeAlarmTrend, 0, true, "alarm-graph-840");
         // The same graph printed to a PDF file, its page rendered as a picture.
         w.dataViewPage()->optBrowse[1]->setChecked(true);
-        Printers::SetInstalledForTesting(QStringList{});
-        dialogs.fileAnswers.push_back("/tmp/view/" + lang + "-printed-graph.pdf");
-        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-        w.dataViewPage()->cmdBrowse[0]->click();
-        Printers::SetInstalledForTesting(std::nullopt);
-        QProcess::execute("pdftoppm",
-                          {"-r", "100", "-png", "-singlefile", "/tmp/view/" + lang + "-printed-graph.pdf",
-                           "/tmp/view/" + lang + "-printed-graph"});
+        printToPicture(w, lang + "-printed-graph");
         // The alarm-trend window on the same four-gas trend, as the drill-down opens it.
         DrillDown::DrillSeqNo = seqOf(records::kTypeAlarmTrend, 0);
         DrillDown::DrillKind = records::kTypeAlarmTrend;
@@ -161,14 +172,9 @@ TEST_F(DataViewLookTest, DISABLED_UnnamedGasesAndAnUnreadTrendFileInEnglishAndJa
         QFile::remove(other.TrendFilePath());
     }
     for (bool japanese : {false, true}) {
-        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
         const QString lang = japanese ? "ja" : "en";
-        frmMain w;
-        w.Show();
-        modMain::DatabasePath = root + "/ZD4410.db";
-        w.resize(1024, 720);
-        w.dataViewPage()->chkBrowse[5]->setChecked(true);
-        w.dataViewPage()->chkBrowse[6]->setChecked(true);
+        const std::unique_ptr<frmMain> window = mainWindow(japanese, 1024, 720);
+        frmMain& w = *window;
         auto view = [&](int types, int n, const QString& name) {
             w.SelectedDataType = types;
             w.SelectedSeqNo = seqOf(types, n);
@@ -177,13 +183,7 @@ TEST_F(DataViewLookTest, DISABLED_UnnamedGasesAndAnUnreadTrendFileInEnglishAndJa
             shoot(w, lang + "-" + name);
         };
         view(records::kTypeInterval, 0, "unnamed-interval-graph");
-        Printers::SetInstalledForTesting(QStringList{});
-        const QString pdf = "/tmp/view/" + lang + "-unnamed-printed-graph";
-        dialogs.fileAnswers.push_back(pdf + ".pdf");
-        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-        w.dataViewPage()->cmdBrowse[0]->click();
-        Printers::SetInstalledForTesting(std::nullopt);
-        QProcess::execute("pdftoppm", {"-r", "100", "-png", "-singlefile", pdf + ".pdf", pdf});
+        printToPicture(w, lang + "-unnamed-printed-graph");
         view(records::kTypeAlarmTrend, 0, "unnamed-alarm-graph");
         DrillDown::DrillKind = records::kTypeAlarmTrend;
         DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 30);
