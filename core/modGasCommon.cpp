@@ -107,18 +107,12 @@ QString valueFormat(qint16 decimals) {
     return decimals >= 1 && decimals <= 3 ? PointFormat(decimals) : QStringLiteral("#0");
 }
 
-bool isBlankName(const QString& name) {
-    for (const QChar c : name)
-        if (c != QLatin1Char(' ')) return false;
-    return true;
-}
-
 QString noCaption() {
     return QStringLiteral("----(---)");
 }
 
 QString caption(const QString& name, float fullScale, qint16 decimals, const QString& unit) {
-    if (isBlankName(name)) return noCaption();
+    if (IsBlankName(name)) return noCaption();
     return name + QLatin1Char('(') + formatWith(fullScale, PointFormat(decimals)) + unit + QLatin1Char(')');
 }
 
@@ -130,6 +124,12 @@ float recordNumber(const QString& field, const char* what) {
 }
 
 }  // namespace
+
+bool IsBlankName(const QString& name) {
+    for (const QChar c : name)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
 
 QString GasValueText(float value, qint16 decimals) {
     // A stored value no single holds as a number (not a number, or past its range) is damage, shown
@@ -206,13 +206,13 @@ QString GasCaption(const clsInstrument& instrument, qint16 gas) {
 QString GasCaption(const IGasListInfo* log, qint16 gas) {
     if (!log) return noCaption();
     const QString name = log->GasListInfo(gas, 0).toString();
-    if (isBlankName(name)) return noCaption();
+    if (IsBlankName(name)) return noCaption();
     return caption(name, log->GasListInfo(gas, 1).toFloat(), qint16(log->GasListInfo(gas, 3).toInt()),
                    log->GasListInfo(gas, 4).toString());
 }
 
 QString GasCaptionText(const QString& name, const QString& unit, float fullScale, qint16 decimals) {
-    if (isBlankName(name)) return noCaption();
+    if (IsBlankName(name)) return noCaption();
     if (fullScale == -1.0f) return name + QLatin1Char('(') + unit + QLatin1Char(')');
     return caption(name, fullScale, decimals, unit);
 }

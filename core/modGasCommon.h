@@ -63,6 +63,8 @@ bool IsRangeCode(float code);
 // ratio of 0 has no conversion, so there is no value.
 std::optional<double> VolToLel(float value, float ratio);
 
+// A gas name empty or of blanks alone: the gas is not fitted, whatever else its record holds.
+bool IsBlankName(const QString& name);
 // "CO(500ppm)": name, full scale with the gas's decimals, unit; "----(---)" for a gas without a
 // name. The log overload answers "----(---)" for an object without a gas table (nullptr).
 QString GasCaption(const clsInstrument& instrument, qint16 gas);

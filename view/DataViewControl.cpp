@@ -20,6 +20,7 @@
 #include "platform/widgets/Hourglass.h"
 #include "records/LogStore.h"
 #include "records/LogType.h"
+#include "records/TrendFileHeld.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarmEvent.h"
 #include "records/clsHistory.h"
@@ -132,13 +133,13 @@ void DataViewControl::cmdDetail_Click() {
     OpenDataView();
     const bool interval = kind == records::kTypeInterval || kind == records::kTypeBarHole;
     const bool alarm = kind == records::kTypeAlarmTrend;
-    // A log not read whole has been told as such; a word on its parts would say less.
-    const QString trendFileNote = m_unread ? QString()
-                                           : records::TrendFileNote(interval ? IntervalData().TrendFile()
-                                                                    : alarm  ? AlarmData().TrendFile()
-                                                                             : records::TrendFileReading{});
-    if (!trendFileNote.isEmpty())
-        platform::dialogs().msgBox(trendFileNote, platform::vbExclamation, modMain::LoadResText(5151));
+    if (m_unread) {
+        // A log not read whole has been told as such; a word on its parts would say less.
+    } else if (interval) {
+        TellTrendFile(IntervalData().TrendFile());
+    } else if (alarm) {
+        TellTrendFile(AlarmData().TrendFile());
+    }
     if (!m_unread && storedValuesDamaged(kind))
         platform::dialogs().msgBox(modMain::LoadResText(5795), platform::vbExclamation,
                                    modMain::LoadResText(5151));
@@ -181,9 +182,10 @@ bool DataViewControl::storedValuesDamaged(qint32 kind) {
     }
 }
 
-void DataViewControl::TellDamagedTrendFile() {
-    platform::dialogs().msgBox(modMain::LoadResText(5165), platform::vbExclamation,
-                               modMain::LoadResText(5151));
+void DataViewControl::TellTrendFile(const records::TrendFileReading& reading) {
+    const QString note = records::TrendFileNote(reading);
+    if (!note.isEmpty())
+        platform::dialogs().msgBox(note, platform::vbExclamation, modMain::LoadResText(5151));
 }
 
 void DataViewControl::OpenDataView() {

@@ -26,6 +26,9 @@ class clsAlarmEvent;
 class clsTroubleEvent;
 class clsPowerEvent;
 class clsSnapShot;
+namespace records {
+struct TrendFileReading;
+}
 
 // The page's log objects, one per class, each made on first use and kept for the whole run.
 struct SelectedLogRec {
@@ -57,9 +60,10 @@ public:
     clsPowerEvent& PowerEventData();
     clsSnapShot& SnapData();
 
-    // Tells that the trend file of the shown log is damaged: only its samples before the damage are
-    // shown. The alarm-trend window tells it alike.
-    static void TellDamagedTrendFile();
+    // Tells, in the words the export and the printed page carry, where the trend file of a loaded
+    // log does not hold what its row stored (missing, damaged, fewer or more records); nothing for a
+    // file as stored. The alarm-trend window tells it alike.
+    static void TellTrendFile(const records::TrendFileReading& reading);
     // Tells that the log could not be read: the page shows what was read and offers nothing else.
     static void TellUnreadLog();
 

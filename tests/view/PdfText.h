@@ -3,7 +3,14 @@
 // test reads what reached the page without depending on column positions or line breaks.
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
 
 #include "tests/support/ProcessWait.h"
 
@@ -12,4 +19,40 @@ inline QString pdfText(const QString& file) {
     p.start("pdftotext", {"-layout", file, "-"});
     p.waitForFinished(testsupport::kProcessWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The value columns of a printed graph: each word that heads a column of at least two numbers
+// right-aligned with it below it (a series' name over its scale), with those numbers from the top.
+inline std::map<QString, QStringList> pdfColumns(const QString& file) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", file, "-"});
+    p.waitForFinished(testsupport::kProcessWaitMs);
+    struct Word {
+        QString text;
+        double right, top, bottom;
+    };
+    std::vector<Word> words;
+    static const QRegularExpression word(
+        R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">([^<]*)</word>)re");
+    for (const auto& m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+        words.push_back(
+            {m.captured(4), m.captured(2).toDouble(), m.captured(1).toDouble(), m.captured(3).toDouble()});
+    auto isNumber = [](const QString& t) {
+        bool ok = false;
+        t.toDouble(&ok);
+        return ok;
+    };
+    std::map<QString, QStringList> columns;
+    for (const Word& head : words) {
+        if (isNumber(head.text)) continue;
+        std::vector<const Word*> below;
+        for (const Word& w : words)
+            if (isNumber(w.text) && w.top > head.bottom && std::abs(w.right - head.right) < 0.5)
+                below.push_back(&w);
+        if (below.size() < 2) continue;
+        std::sort(below.begin(), below.end(), [](const Word* a, const Word* b) { return a->top < b->top; });
+        QStringList& column = columns[head.text];
+        for (const Word* w : below) column << w->text;
+    }
+    return columns;
 }
