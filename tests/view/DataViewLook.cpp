@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "app/frmMain.h"
+#include "core/modTrendFile.h"
 #include "drilldown/frmIntermittence.h"
 #include "navigator/DataControl.h"
 #include "navigator/DataPage.h"
@@ -164,23 +165,25 @@ TEST_F(DataViewLookTest, DISABLED_UnreadValuesAndTrendFilesInEnglishAndJapanese)
     image.image() = viewimage::image();
     import();
     const qint64 interval = seqOf(records::kTypeInterval, 0), steady = seqOf(records::kTypeInterval, 3);
+    const qint64 alarm = seqOf(records::kTypeAlarmTrend, 1);
     {
         // The interval trend's start cannot be read and its CH4 average lies past a single's range; the
-        // steady trend's file lost two of its five records.
+        // steady trend's file lost two of its five records, the second alarm trend's all but 200.
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         db.execute("UPDATE Log_Head SET Dates = 'not a date', Gas1Avr = 1e300 WHERE SeqNo = ?", {interval});
         clsInterval log;
         log.setSeqNo(steady);
         log.ReLoad();
-        ASSERT_TRUE(QFile::resize(log.TrendFilePath(), 3 * 28));
+        ASSERT_TRUE(QFile::resize(log.TrendFilePath(), 3 * modTrendFile::kRecordSize));
+        clsAlarm trend;
+        trend.setSeqNo(alarm);
+        trend.ReLoad();
+        ASSERT_TRUE(QFile::resize(trend.TrendFilePath(), 200 * modTrendFile::kRecordSize));
     }
     for (bool japanese : {false, true}) {
-        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
         const QString lang = japanese ? "ja" : "en";
-        frmMain w;
-        w.Show();
-        modMain::DatabasePath = root + "/ZD4410.db";
-        w.resize(1024, 700);
+        const std::unique_ptr<frmMain> window = mainWindow(japanese, 1024, 700);
+        frmMain& w = *window;
         // The Data page: the month's list and the damaged log's property sheet.
         w.dataControl()->MakeLogTree();
         w.dataControl()->ShowLogList("06/24 I");
@@ -206,14 +209,18 @@ TEST_F(DataViewLookTest, DISABLED_UnreadValuesAndTrendFilesInEnglishAndJapanese)
             shoot(box, lang + "-message-" + number);
         }
         // The short file's note on paper.
-        Printers::SetInstalledForTesting(QStringList{});
-        const QString pdf = "/tmp/view/" + lang + "-short-trend-file.pdf";
-        dialogs.fileAnswers.push_back(pdf);
-        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-        w.dataViewPage()->cmdBrowse[0]->click();
-        Printers::SetInstalledForTesting(std::nullopt);
-        QProcess::execute(
-            "pdftoppm", {"-r", "80", "-png", "-singlefile", pdf, "/tmp/view/" + lang + "-short-trend-file"});
+        printToPicture(w, lang + "-short-trend-file");
+        // The alarm-trend window over the cut alarm trend, in its table and on its graph.
+        DrillDown::DrillSeqNo = alarm;
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 10);
+        for (bool graph : {false, true}) {
+            w.dataViewPage()->optBrowse[graph ? 1 : 0]->setChecked(true);
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(900, 640);
+            drill.show();
+            shoot(drill, lang + (graph ? "-short-drill-graph" : "-short-drill-table"));
+        }
         w.Form_Unload();
     }
 }
