@@ -16,13 +16,6 @@ namespace {
 
 class TrendFileHeldTest : public SeenEverywhereFixture {
 protected:
-    template <class Log>
-    QString trendFileOf(qint64 seq) const {
-        Log log;
-        log.setSeqNo(seq);
-        log.ReLoad();
-        return log.TrendFilePath();
-    }
     static QByteArray bytesOf(const QString& path) { return exportfiles::fileBytes(path); }
     static void write(const QString& path, const QByteArray& bytes) {
         QFile f(path);

@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <map>
 
-#include "print/Printers.h"
 #include "records/LogType.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/view/PdfText.h"
-#include "tests/view/ShownViewFixture.h"
+#include "tests/view/SeenEverywhereFixture.h"
 
 namespace {
 
@@ -29,22 +28,8 @@ struct Slot {
     }
 };
 
-class UnnamedGasGraphTest : public ShownViewFixture {
+class UnnamedGasGraphTest : public SeenEverywhereFixture {
 protected:
-    void SetUp() override {
-        ShownViewFixture::SetUp();
-        if (HasFatalFailure()) return;
-        Printers::SetInstalledForTesting(QStringList{});
-        Printers::ResetCurrentForTesting();
-        // The real print form prints: no print hook in the host.
-        control = std::make_unique<DataViewControl>(*page, baseHost());
-    }
-    void TearDown() override {
-        Printers::SetInstalledForTesting(std::nullopt);
-        Printers::ResetCurrentForTesting();
-        ShownViewFixture::TearDown();
-    }
-
     void setName(int gas, const QString& name) const {
         platform::Database::open(modMain::DatabasePath)
             .execute(QStringLiteral("UPDATE Log_Head SET Gas%1Name = ? WHERE SeqNo = ?").arg(gas + 1),
