@@ -111,11 +111,6 @@ public:
     // no row or no database file, the samples then loaded by the header as it was. Throws on database
     // errors.
     std::optional<qint32> ReLoad();
-    // True when the last load met a damaged record in the trend file; ClearDatas clears it.
-    bool TrendFileDamaged() const { return m_trendFileDamaged; }
-    // True when the last load read the log's trend file (false when it was missing, unreadable or
-    // another log's); ClearDatas clears it.
-    bool TrendFileRead() const { return m_trendFileRead; }
     // What the last load read of the trend file against the records the row counts (Dcount);
     // ClearDatas clears it.
     const records::TrendFileReading& TrendFile() const { return m_trendFile; }

@@ -176,8 +176,6 @@ public:
     // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords);
     // a file that is another log's old-named one gives none (records::OwnTrendFile).
     void ReLoad();
-    // True when the last load met a damaged record in the trend file; ClearDatas clears it.
-    bool TrendFileDamaged() const { return m_trendFileDamaged; }
     // What the last load read of the trend file against the records the row counts (Dcount less its
     // stored events); ClearDatas clears it.
     const records::TrendFileReading& TrendFile() const { return m_trendFile; }
