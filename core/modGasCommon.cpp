@@ -107,18 +107,12 @@ QString valueFormat(qint16 decimals) {
     return decimals >= 1 && decimals <= 3 ? PointFormat(decimals) : QStringLiteral("#0");
 }
 
-bool isBlankName(const QString& name) {
-    for (const QChar c : name)
-        if (c != QLatin1Char(' ')) return false;
-    return true;
-}
-
 QString noCaption() {
     return QStringLiteral("----(---)");
 }
 
 QString caption(const QString& name, float fullScale, qint16 decimals, const QString& unit) {
-    if (isBlankName(name)) return noCaption();
+    if (IsBlankName(name)) return noCaption();
     return name + QLatin1Char('(') + formatWith(fullScale, PointFormat(decimals)) + unit + QLatin1Char(')');
 }
 
@@ -131,7 +125,19 @@ float recordNumber(const QString& field, const char* what) {
 
 }  // namespace
 
+bool IsBlankName(const QString& name) {
+    for (const QChar c : name)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
+
 QString GasValueText(float value, qint16 decimals) {
+    // A stored value no single holds as a number (not a number, or past its range) is damage, shown
+    // as the damaged-data word.
+    if (!std::isfinite(value)) {
+        LastValueClass = ClassNoData;
+        return QStringLiteral("*****");
+    }
     if (const CodeEntry* entry = findCode(value)) {
         LastValueClass = entry->valueClass;
         return QString::fromLatin1(entry->text);
@@ -153,6 +159,12 @@ QString TextOrOver(const QString& text, float limit) {
     const float number = float(platform::toNumber(text));
     if (number >= 0 && number <= limit) return text;
     return QStringLiteral("OVER");
+}
+
+QString ReadingText(float value, qint16 decimals, float fullScale) {
+    // Past the single's range is above any full scale (or below 0).
+    if (std::isinf(value) && fullScale != kNoData) return QStringLiteral("OVER");
+    return TextOrOver(GasValueText(value, decimals), fullScale);
 }
 
 QString UnitText(qint16 code, float switchFlag, float value, float threshold, const QString& altUnit,
@@ -194,13 +206,13 @@ QString GasCaption(const clsInstrument& instrument, qint16 gas) {
 QString GasCaption(const IGasListInfo* log, qint16 gas) {
     if (!log) return noCaption();
     const QString name = log->GasListInfo(gas, 0).toString();
-    if (isBlankName(name)) return noCaption();
+    if (IsBlankName(name)) return noCaption();
     return caption(name, log->GasListInfo(gas, 1).toFloat(), qint16(log->GasListInfo(gas, 3).toInt()),
                    log->GasListInfo(gas, 4).toString());
 }
 
 QString GasCaptionText(const QString& name, const QString& unit, float fullScale, qint16 decimals) {
-    if (isBlankName(name)) return noCaption();
+    if (IsBlankName(name)) return noCaption();
     if (fullScale == -1.0f) return name + QLatin1Char('(') + unit + QLatin1Char(')');
     return caption(name, fullScale, decimals, unit);
 }

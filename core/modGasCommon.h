@@ -41,12 +41,16 @@ enum ValueClass : qint16 {
 // The class of the text that GasValueText made last; read right after calling it.
 inline qint16 LastValueClass = ClassNumber;
 
-// Display text of a value or code; numbers get 1, 2 or 3 decimals, or none for any other count.
+// Display text of a value or code; numbers get 1, 2 or 3 decimals, or none for any other count. A
+// value no single holds as a number (NaN, or a stored number past its range) is damage: "*****".
 QString GasValueText(float value, qint16 decimals);
 // Short event text of a code; an empty text for -101 and for any value that is no code.
 QString EventCodeText(qint32 code);
 // "-----" for the limit -101; a text that is no number unchanged; a number outside 0..limit "OVER".
 QString TextOrOver(const QString& text, float limit);
+// A reading tested against its gas's full scale: TextOrOver of its GasValueText, where a value past the
+// single's range is "OVER" like any other outside 0..full scale.
+QString ReadingText(float value, qint16 decimals, float fullScale);
 // Unit with a leading blank; with the switch flag above 0 the range-switch codes name their unit.
 QString UnitText(qint16 code, float switchFlag, float value, float threshold, const QString& altUnit,
                  const QString& unit);
@@ -59,6 +63,8 @@ bool IsRangeCode(float code);
 // ratio of 0 has no conversion, so there is no value.
 std::optional<double> VolToLel(float value, float ratio);
 
+// A gas name empty or of blanks alone: the gas is not fitted, whatever else its record holds.
+bool IsBlankName(const QString& name);
 // "CO(500ppm)": name, full scale with the gas's decimals, unit; "----(---)" for a gas without a
 // name. The log overload answers "----(---)" for an object without a gas table (nullptr).
 QString GasCaption(const clsInstrument& instrument, qint16 gas);

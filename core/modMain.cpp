@@ -85,8 +85,7 @@ bool isIdCharacter(uint c) {
 
 QString formatPeakDate(float value, platform::OleDate date) {
     if (value == -118.0f) return QStringLiteral("-----");
-    if (date == platform::kBadDate) return QStringLiteral("*****");
-    return platform::formatDate(date, QStringLiteral("mm/dd hh:nn:ss"));
+    return DateText(date, QStringLiteral("mm/dd hh:nn:ss"));
 }
 
 }  // namespace
@@ -167,6 +166,11 @@ bool IsAllDigits(const QString& text) {
     for (const QChar c : text)
         if (c.unicode() < '0' || c.unicode() > '9') return false;
     return true;
+}
+
+QString DateText(platform::OleDate date, const QString& pattern) {
+    if (date == platform::kBadDate) return QStringLiteral("*****");
+    return platform::formatDate(date, pattern);
 }
 
 QString FormatMaxDate(float value, platform::OleDate date) {

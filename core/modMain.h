@@ -97,6 +97,10 @@ bool IsValidIdText(const QString& text);
 // Every character "0" to "9"; true for an empty text.
 bool IsAllDigits(const QString& text);
 
+// A stored date as every display shows it: "*****" for the bad-date marker (a date the instrument
+// wrote that no calendar holds, or a stored date that reads as none), else the date in the pattern.
+QString DateText(platform::OleDate date, const QString& pattern);
+
 // The date shown for a gas's maximum or minimum: "-----" for the value -118 (a damaged memory
 // word), "*****" for the bad-date marker, else "mm/dd hh:nn:ss".
 QString FormatMaxDate(float value, platform::OleDate date);

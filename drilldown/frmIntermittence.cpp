@@ -239,7 +239,6 @@ bool frmIntermittence::LoadTrend() {
     for (int i = 0; i < 4; ++i) cmdBrowse[size_t(i)]->setEnabled(true);
     chkEvent->setEnabled(false);
 
-    auto notFound = [] { platform::dialogs().msgBox(text(5162), platform::vbExclamation, text(5163)); };
     // A row the search found may be gone since, or its number taken by a log of another kind (deleted
     // and stored again by another program sharing the data location).
     const platform::SeqNumber seqNo = DrillDown::DrillSeqNo;
@@ -255,17 +254,15 @@ bool frmIntermittence::LoadTrend() {
     }
     if (!headFound) {
         log.ClearDatas();
-        notFound();
+        platform::dialogs().msgBox(text(5162), platform::vbExclamation, text(5163));
         return false;
     }
     m_loaded = true;
 
-    // A missing or unreadable trend file, or another log's, loads no samples: the user is told, the
-    // window shows the log's head.
-    if (!log.TrendFileRead())
-        notFound();
-    else if (log.TrendFileDamaged())
-        DataViewControl::TellDamagedTrendFile();
+    // The trend was found by its head row: a trend file that is missing, unreadable, damaged, another
+    // log's or not the length its row stored is told as the Data View tells it, never as a trend not
+    // found, and the window shows what was read of the log.
+    DataViewControl::TellTrendFile(log.TrendFile());
 
     const bool interval = log.Header().Sampling == 2;
     fraMenu->setTitle(text(5151) + QLatin1Char('(') + text(interval ? 5624 : 5625) + QLatin1Char(')'));
@@ -405,7 +402,7 @@ void frmIntermittence::ShowTrendGraph() {
     const bool events = chkBrowse[5]->isChecked();
     TrendGraph::Load(g, plot, chkBrowse, events);
     for (int s = 0; s < 4; ++s) {
-        const bool on = plot.series[size_t(s)].enabled;
+        const bool on = plot.series[size_t(s)].shown;
         chkBrowse[size_t(s)]->setChecked(on);  // its handler runs when the state changes
         chkBrowse[size_t(s)]->setVisible(on);
         g.setSampleVisible(s, on);

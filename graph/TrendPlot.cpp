@@ -29,7 +29,15 @@ float inLel(float fifth, float ratio) {
     return float(modGasCommon::VolToLel(fifth, ratio).value_or(TrendPlot::kGap));
 }
 
-TrendPlot::Series seriesOf(const records::LogHeader& h, int slot, int gas, bool withFull) {
+// The log's gas that graph slot s shows: the fifth stands in for an interval trend's slot 0 when
+// the combustible gas is off and the fifth is on.
+int gasOfSlot(const records::LogHeader& h, int slot, bool interval) {
+    return interval && slot == 0 && !h.Gas[0].Enable && h.Gas[4].Enable ? 4 : slot;
+}
+
+TrendPlot::Series seriesOf(const records::LogHeader& h, int slot, bool interval) {
+    const int gas = gasOfSlot(h, slot, interval);
+    const bool withFull = !interval;
     const records::GasRecord& g = h.Gas[size_t(gas)];
     const records::HeaderGasList gases(h);
     TrendPlot::Series s;
@@ -39,7 +47,7 @@ TrendPlot::Series seriesOf(const records::LogHeader& h, int slot, int gas, bool 
     s.yFormat = QLatin1Char('#') + modGasCommon::PointFormat(g.Point);
     s.color = modMain::GraphColor[size_t(slot)];
     s.fullScale = withFull ? g.Full : 0;
-    s.enabled = g.Enable;
+    s.shown = TrendPlot::SlotShown(h, slot, interval);
     return s;
 }
 
@@ -92,6 +100,11 @@ QString TrendPlot::MediumDateTime(platform::OleDate date) {
            platform::formatDate(date, QStringLiteral(" hh:nn:ss"));
 }
 
+bool TrendPlot::SlotShown(const records::LogHeader& h, int slot, bool interval) {
+    const records::GasRecord& g = h.Gas[size_t(gasOfSlot(h, slot, interval))];
+    return g.Enable && !modGasCommon::IsBlankName(g.Name);
+}
+
 QStringList TrendPlot::ZoomList(int sampleCount) {
     QStringList list{QStringLiteral("1")};
     for (int z : {3, 5, 10, 20, 30, 50})
@@ -102,8 +115,7 @@ QStringList TrendPlot::ZoomList(int sampleCount) {
 TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
     TrendPlot p;
     const records::LogHeader& h = log.Header();
-    const bool standIn = !h.Gas[0].Enable && h.Gas[4].Enable;
-    for (int s = 0; s < 4; ++s) p.series[size_t(s)] = seriesOf(h, s, s == 0 && standIn ? 4 : s, false);
+    for (int s = 0; s < 4; ++s) p.series[size_t(s)] = seriesOf(h, s, true);
     const qint32 n = log.DataCount();
     titles(p, h.Names, 5624, log.DateTimes(0), log.DateTimes(n - 1));
 
@@ -129,8 +141,10 @@ TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
         if (qint32(p.x.size()) > maxPoints) break;
     }
 
-    // The marks of slot g are those of gas g, also when slot 0 shows the fifth gas.
+    // The marks of slot g are those of gas g, also when slot 0 shows the fifth gas. A slot not drawn
+    // has none: a mark in the colour of no line would tell of a gas the graph does not show.
     for (int s = 0; s < 4; ++s) {
+        if (!p.series[size_t(s)].shown) continue;
         auto& marks = p.marks[size_t(s)];
         for (qint32 e = 0; e < log.EventCount() && int(marks.size()) < maxMarks; ++e) {
             const qint16 code = modGasCommon::ShownEventCode(log.GasEvent(s, e).toDouble());
@@ -145,7 +159,7 @@ TrendPlot TrendPlot::Interval(clsInterval& log, int maxPoints, int maxMarks) {
 TrendPlot TrendPlot::Alarm(const clsAlarm& log) {
     TrendPlot p;
     const records::LogHeader& h = log.Header();
-    for (int s = 0; s < 4; ++s) p.series[size_t(s)] = seriesOf(h, s, s, true);
+    for (int s = 0; s < 4; ++s) p.series[size_t(s)] = seriesOf(h, s, false);
     const int n = log.DataCount();
     titles(p, h.Names, 5625, log.DateTimes(0), log.DateTimes(n - 1));
     for (int k = 0; k < n; ++k) {

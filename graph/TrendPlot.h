@@ -16,6 +16,9 @@
 
 class clsInterval;
 class clsAlarm;
+namespace records {
+struct LogHeader;
+}
 
 namespace graph {
 
@@ -32,7 +35,7 @@ struct TrendPlot {
         QString yFormat;      // "#" + point format
         long color = 0;       // the slot's graph colour, slot 0's also when the fifth gas stands in
         float fullScale = 0;  // alarm trends only; 0 for interval trends
-        bool enabled = false;
+        bool shown = false;   // drawn and its box offered (SlotShown)
     };
     struct Mark {
         platform::OleDate date = 0;
@@ -53,6 +56,10 @@ struct TrendPlot {
                               int maxMarks = kMarkSlots - 1);
     // The alarm trend: every sample a point, the alarm moment marked in a full trend.
     static TrendPlot Alarm(const clsAlarm& log);
+    // Whether graph slot s of a log is drawn: its gas (in an interval trend the fifth, standing in
+    // for a slot 0 that is off) is on and has a name. A gas without a name is no fitted gas: its slot
+    // stays its own, not drawn, and no other gas moves into it.
+    static bool SlotShown(const records::LogHeader& h, int slot, bool interval);
     // The zoom list for a number of X points: "1", then "3", "5", "10", "20", "30", "50" as they fit.
     static QStringList ZoomList(int sampleCount);
     // The bottom title's date: the locale's medium date, a blank and hh:nn:ss.

@@ -70,12 +70,15 @@ uclVokGraph::SeriesEvents& uclVokGraph::marks(long index) {
 }
 
 long uclVokGraph::AddSample(const QString& Names, long Colors, const QString& Formats, float FullScale) {
+    // The hosts number their series by gas slot, so the calls alone place a series: the first after
+    // Clear fills slot 0 whatever its name, and a gas without a name keeps its slot.
     long index = 0;
-    if (!series_[0].ValueName.isEmpty()) {
+    if (slotZeroFilled_) {
         index = SampleDataCount();
         series_.resize(series_.size() + 1);
         events_.resize(events_.size() + 1);
     }
+    slotZeroFilled_ = true;
     GraphSeries& s = series_[std::size_t(index)];
     s.ValueName = Names;
     s.ValueColor = Colors;
@@ -89,6 +92,7 @@ long uclVokGraph::AddSample(const QString& Names, long Colors, const QString& Fo
 void uclVokGraph::Clear() {
     series_.assign(2, GraphSeries());
     events_.assign(2, SeriesEvents());
+    slotZeroFilled_ = false;
     sampleCount_ = 0;
     cursorIndex_ = 0;
     readoutOffset_ = 0;

@@ -57,6 +57,8 @@ public:
     ~uclVokGraph() override;
 
     // ---- Series, points and marks
+    // The first call after Clear fills slot 0, each further one appends the next slot: a series'
+    // number is the order of its call, never a consequence of a name.
     long AddSample(const QString& Names, long Colors = 0, const QString& Formats = QString(),
                    float FullScale = 0);
     void Clear();
@@ -294,6 +296,7 @@ private:
     std::vector<QString> pointFlags_ = std::vector<QString>(kMarks);
     std::vector<GraphSeries> series_;
     std::vector<SeriesEvents> events_;
+    bool slotZeroFilled_ = false;  // an AddSample since the last Clear
     bool pointFlagsVisible_ = false;
     int sampleCount_ = 0;
 

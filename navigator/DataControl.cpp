@@ -327,10 +327,10 @@ void DataControl::showCategoryListing(const QString& key, const LogKinds::Kind& 
             if (rows.isNull(r, sampling) || s < 0 || s > 2) continue;
             icon = QStringLiteral("Interval%1").arg(s);
         }
-        const QString dates = rows.isNull(r, QStringLiteral("Dates"))
-                                  ? QString()
-                                  : platform::formatDate(rows.toDate(r, QStringLiteral("Dates")),
-                                                         QStringLiteral("General Date"));
+        const QString dates =
+            rows.isNull(r, QStringLiteral("Dates"))
+                ? QString()
+                : modMain::DateText(rows.toDate(r, QStringLiteral("Dates")), QStringLiteral("General Date"));
         items.push_back(
             {LogKinds::logKey(kind, rows.toInt(r, QStringLiteral("SeqNo"))),
              rows.toText(r, QStringLiteral("Names")).trimmed(),

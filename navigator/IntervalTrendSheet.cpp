@@ -26,7 +26,7 @@ struct Gas {
 
     QString caption() const { return modGasCommon::GasCaptionText(name, unit, full, point); }
     QString valueText(float v) const { return modGasCommon::GasValueText(v, point); }
-    QString bounded(float v) const { return modGasCommon::TextOrOver(valueText(v), full); }
+    QString bounded(float v) const { return modGasCommon::ReadingText(v, point, full); }
     QString gated(const QString& text) const { return enabled ? text : kDashes; }
 };
 

@@ -154,7 +154,7 @@ QString storedText(const platform::RecordSet& rs, int row, const QString& column
 
 QString generalDate(const platform::RecordSet& rs, int row, const QString& column) {
     if (rs.isNull(row, column)) return QString();
-    return platform::formatDate(rs.toDate(row, column), QStringLiteral("General Date"));
+    return modMain::DateText(rs.toDate(row, column), QStringLiteral("General Date"));
 }
 
 double peakDate(const platform::RecordSet& rs, int row, const QString& column) {

@@ -22,9 +22,8 @@ void writeIdentity(Sheet& sheet, const platform::RecordSet& head) {
 
 QString concentration(const platform::RecordSet& snap, int gas, bool enabled) {
     if (!enabled) return kDashes;
-    const QString value =
-        modGasCommon::GasValueText(single(snap, 0, gasColumn(gas, "val")), gasPoint(snap, 0, gas));
-    return modGasCommon::TextOrOver(value, single(snap, 0, gasColumn(gas, "Full")));
+    return modGasCommon::ReadingText(single(snap, 0, gasColumn(gas, "val")), gasPoint(snap, 0, gas),
+                                     single(snap, 0, gasColumn(gas, "Full")));
 }
 
 }  // namespace

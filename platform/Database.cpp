@@ -172,10 +172,19 @@ bool RecordSet::toBool(int row, const QString& column) const {
 }
 
 OleDate RecordSet::toDate(int row, const QString& column) const {
-    OleDate d = 0.0;
     const QVariant v = value(row, column);
-    if (v.typeId() == QMetaType::QString) fromSqlText(v.toString(), &d);
+    if (v.isNull()) return 0.0;
+    // Every date is written as text that reads back: anything else is damage, read as the marker of
+    // a date that is no date, which every display shows as such.
+    OleDate d = kBadDate;
+    if (v.typeId() == QMetaType::QString) fromSqlText(v.toString(), &d);  // writes only a date it read
     return d;
+}
+
+bool RecordSet::isUnreadableDate(int row, const QString& column) const {
+    const QVariant v = value(row, column);
+    OleDate d = 0.0;
+    return !v.isNull() && (v.typeId() != QMetaType::QString || !fromSqlText(v.toString(), &d));
 }
 
 // ---- Statement

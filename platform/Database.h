@@ -108,7 +108,9 @@ public:
     double toDouble(int row, const QString& column) const;  // 0 for null
     QString toText(int row, const QString& column) const;   // empty for null
     bool toBool(int row, const QString& column) const;      // any non-zero is true
-    OleDate toDate(int row, const QString& column) const;   // 0 for null or unreadable
+    OleDate toDate(int row, const QString& column) const;   // 0 for null, kBadDate for unreadable
+    // True for a value that is not null and reads as no date.
+    bool isUnreadableDate(int row, const QString& column) const;
 
 private:
     QStringList m_columns;

@@ -5,6 +5,9 @@
 
 #include "platform/OleDate.h"
 
+namespace platform {
+class RecordSet;
+}
 namespace records {
 struct GasRecord;
 struct LogHeader;
@@ -12,8 +15,10 @@ struct LogHeader;
 
 namespace PrintTexts {
 
-// The date in the "General Date" form.
+// The date in the "General Date" form; "*****" for the bad-date marker.
 QString generalDate(platform::OleDate date);
+// A date column of a stored row so: nothing for a null, as the Data View's table shows it.
+QString storedDate(const platform::RecordSet& rs, int row, const QString& column);
 // "CO(500ppm)", or "----(---)" for a slot without a gas.
 QString gasCaption(const records::LogHeader& header, int slot);
 // A reading of an enabled gas: its display text limited by the full scale ("OVER" outside 0 to

@@ -52,8 +52,7 @@ const EventList* listOf(qint32 kind) {
 }
 
 QStringList dataCells(qint32 kind, const platform::RecordSet& rows, int r, int number) {
-    QStringList cells = {QString::number(number),
-                         PrintTexts::generalDate(rows.toDate(r, QStringLiteral("Dates")))};
+    QStringList cells = {QString::number(number), PrintTexts::storedDate(rows, r, QStringLiteral("Dates"))};
     switch (kind) {
         case records::kTypeAlarmEvents:
         case records::kTypeTroubleEvents:
@@ -99,8 +98,8 @@ void frmPrint::PrintEventList(platform::DrawTarget& target) {
     PrintRow(target, {LoadResText(5608), QString(), head.toText(0, QStringLiteral("SerialNo"))});
     PrintRow(target, {LoadResText(5609), QString(), head.toText(0, QStringLiteral("StationID"))});
     PrintRow(target, {LoadResText(5610), QString(), head.toText(0, QStringLiteral("UserID"))});
-    PrintRow(target, {LoadResText(5668), QString(),
-                      PrintTexts::generalDate(head.toDate(0, QStringLiteral("Dates")))});
+    PrintRow(target,
+             {LoadResText(5668), QString(), PrintTexts::storedDate(head, 0, QStringLiteral("Dates"))});
     PrintRow(target, {QString()});
     PrintRow(target, {QString()});
 

@@ -39,7 +39,7 @@ void frmPrint::LoadPrintGraph() {
     g.setScaleLineWidth(modMain::PrtWidth[1]);
     // The marks are loaded but never printed; the alarm marker always is.
     plan.Load(g);
-    for (int s = 0; s < 4; ++s) g.setSampleVisible(s, plan.series[size_t(s)].enabled);
+    for (int s = 0; s < 4; ++s) g.setSampleVisible(s, plan.series[size_t(s)].shown);
     if (plan.alarmMarkAt >= 0) g.setEventVisible(graph::uclVokGraph::kFlagSeries, true);
     g.ShowWhole();
 }

@@ -31,6 +31,24 @@ QString identity(const records::LogHeader& h, int field) {
     return records::GasBaseInfoValue(h, field, true).toString();
 }
 
+// The note's sentences, each a row of its own: the page is narrower than the screen's box.
+QStringList sentences(const QString& note) {
+    QStringList out;
+    QString current;
+    for (qsizetype i = 0; i < note.size(); ++i) {
+        current += note.at(i);
+        const bool end =
+            note.at(i) == QChar(0x3002) ||
+            (note.at(i) == QLatin1Char('.') && (i + 1 == note.size() || note.at(i + 1) == QLatin1Char(' ')));
+        if (end) {
+            out << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
 }  // namespace
 
 void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
@@ -38,15 +56,18 @@ void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
     const bool interval = kind == records::kTypeInterval || kind == records::kTypeBarHole;
     const records::LogHeader* header = nullptr;
     qint32 dataCount = 0, eventCount = 0;
+    QString trendFileNote;
     if (interval) {
         header = &headerOf(m_interval, "no interval trend was given to print");
         dataCount = m_interval->DataCount();
         eventCount = m_interval->EventCount();
+        trendFileNote = records::TrendFileNote(m_interval->TrendFile());
     } else if (kind == records::kTypeSnapShot) {
         header = &headerOf(m_snap, "no snapshot was given to print");
     } else {
         header = &headerOf(m_alarm, "no alarm trend was given to print");
         dataCount = m_alarm->DataCount();
+        trendFileNote = records::TrendFileNote(m_alarm->TrendFile());
     }
     const records::LogHeader& h = *header;
 
@@ -79,6 +100,12 @@ void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
     else if (kind != records::kTypeSnapShot)
         PrintRow(target, {LoadResText(5611), QString::number(dataCount)});
     if (kind != records::kTypeSnapShot) PrintRow(target, {LoadResText(5612), QString::number(h.Interval)});
+    // A trend file that does not hold what the log stored is told on paper as on the screen.
+    if (!trendFileNote.isEmpty()) {
+        target.setForeColor(255);
+        for (const QString& line : sentences(trendFileNote)) PrintRow(target, {line});
+        target.setForeColor(0);
+    }
     PrintRule(target, 1);
 
     if (kind == records::kTypeSnapShot) {

@@ -255,6 +255,7 @@ void EventLogBase::ReLoad() {
     LogHeader& h = m_header;
     h.Names = TextOr(rs, 0, QStringLiteral("Names"), QStringLiteral("Name None"));
     h.Dates = DateOr(rs, 0, QStringLiteral("Dates"), platform::now());
+    h.ValuesUnread = rs.isUnreadableDate(0, QStringLiteral("Dates"));
     h.UserID = modMain::DashIfBlank(TextOr(rs, 0, QStringLiteral("UserID"), QStringLiteral(" ")), 0);
     h.StationID = modMain::DashIfBlank(TextOr(rs, 0, QStringLiteral("StationID"), QStringLiteral(" ")), 1);
     h.SerialNo = modMain::DashIfBlank(TextOr(rs, 0, QStringLiteral("SerialNo"), QStringLiteral(" ")), 2);

@@ -64,6 +64,7 @@ void LogHeader::Clear() {
     FolderID.clear();
     Dates = platform::kBadDate;
     Last = platform::kBadDate;
+    ValuesUnread = false;
     UserID = modMain::DashIfBlank(QString(), 0);
     StationID = modMain::DashIfBlank(QString(), 1);
     SerialNo = modMain::DashIfBlank(QString(), 2);

@@ -118,6 +118,9 @@ struct LogHeader {
     qint16 LunchBreak = 0;
     qint32 LEL_lo = 0, LEL_hi = 0, ppm_lo = 0, ppm_hi = 0, vol_lo = 0, vol_hi = 0;
     std::array<GasRecord, kGasSlots> Gas;
+    // Set by a load whose rows held a date that reads as none (read as the bad-date marker) or a gas
+    // value no single holds (not a number, or past its range): damage, which the views show as such.
+    bool ValuesUnread = false;
 
     LogHeader() { Clear(); }
     // True when the header read holds a gas block for the slot: the instrument writes the records of

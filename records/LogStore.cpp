@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/modMain.h"
@@ -328,12 +329,16 @@ void ReadGasColumns(const RecordSet& rs, int row, LogHeader& h) {
         r.Stel = SingleOr(rs, row, col("Stel"), kNoData);
         r.Twa = SingleOr(rs, row, col("Twa"), kNoData);
         r.Ratio = SingleOr(rs, row, col("Ratio"), kNoData);
+        for (float v : {r.Full, r.Desit, r.Avr, r.Max, r.Min, r.Warning, r.Alarm, r.Stel, r.Twa, r.Ratio})
+            if (!std::isfinite(v)) h.ValuesUnread = true;
     }
 }
 
 void ReadCommonHeadColumns(const RecordSet& rs, int row, LogHeader& h) {
     h.Names = TextOr(rs, row, QStringLiteral("Names"), QStringLiteral("Name None"));
     h.Dates = DateOr(rs, row, QStringLiteral("Dates"), platform::now());
+    h.ValuesUnread =
+        rs.isUnreadableDate(row, QStringLiteral("Dates")) || rs.isUnreadableDate(row, QStringLiteral("Last"));
     h.UserID = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("UserID"), QStringLiteral(" ")), 0);
     h.StationID = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("StationID"), QStringLiteral(" ")), 1);
     h.SerialNo = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("SerialNo"), QStringLiteral(" ")), 2);

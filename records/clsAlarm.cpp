@@ -1,6 +1,7 @@
 #include "records/clsAlarm.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 #include <utility>
@@ -31,6 +32,7 @@ void clsAlarm::ClearDatas() {
     m_dataCount = 0;
     m_trendFileDamaged = false;
     m_trendFileRead = false;
+    m_trendFile = {};
     m_header.Clear();
     // The date-times and the fifth gas keep what they held, as the rows in use are told by DataCount.
     for (int row = 0; row < kReadableRows; ++row) {
@@ -185,11 +187,13 @@ std::optional<qint32> clsAlarm::ReLoad() {
             kind = IntOr(rs, 0, QStringLiteral("Types"), kTypeNone);
             ReadCommonHeadColumns(rs, 0, m_header);
             ReadGasColumns(rs, 0, m_header);
+            m_header.Dcount = IntOr(rs, 0, QStringLiteral("Dcount"), 0);
         }
         trendFile = OwnTrendFile(db, modMain::DataFolder, m_seqNo,
                                  {m_header.Dates, m_header.FolderID, m_header.Names, kTypeAlarmTrend});
     }
     m_trendFileRead = loadSamples(trendFile);
+    m_trendFile.stored = m_header.Names.isEmpty() ? 0 : m_header.Dcount;
     if (m_trendFileRead && RawExport) writeRawExport();
     return kind;
 }
@@ -199,6 +203,9 @@ bool clsAlarm::loadSamples(const QString& path) {
     const auto records = path.isEmpty()
                              ? std::nullopt
                              : modTrendFile::ReadTrendRecords(path, kReadableRows, &m_trendFileDamaged);
+    m_trendFile.read = records.has_value();
+    m_trendFile.damaged = m_trendFileDamaged;
+    m_trendFile.records = records ? QFileInfo(path).size() / modTrendFile::kRecordSize : 0;
     if (!records) {
         // A missing trend file loads no samples; the header read from the row stays.
         m_dataCount = 0;

@@ -14,6 +14,7 @@
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
+#include "records/TrendFileHeld.h"
 #include "records/UnstoredLogs.h"
 
 class clsInstrument;
@@ -119,11 +120,9 @@ public:
     // no row or no database file, the samples then loaded by the header as it was. Throws on database
     // errors.
     std::optional<qint32> ReLoad();
-    // True when the last load met a damaged record in the trend file; ClearDatas clears it.
-    bool TrendFileDamaged() const { return m_trendFileDamaged; }
-    // True when the last load read the log's trend file (false when it was missing, unreadable or
-    // another log's); ClearDatas clears it.
-    bool TrendFileRead() const { return m_trendFileRead; }
+    // What the last load read of the trend file against the records the row counts (Dcount);
+    // ClearDatas clears it.
+    const records::TrendFileReading& TrendFile() const { return m_trendFile; }
 
 private:
     struct Sample {
@@ -146,6 +145,7 @@ private:
     bool m_error = false;
     bool m_trendFileDamaged = false;
     bool m_trendFileRead = false;
+    records::TrendFileReading m_trendFile;
     bool m_madeTrendFile = false;
     bool m_samplesWrittenAgain = false;
     std::array<qint16, 6> m_sampleCounter{};

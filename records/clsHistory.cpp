@@ -324,6 +324,7 @@ void clsHistory::ReLoad() {
             modMain::DashIfBlank(records::TextOr(head, 0, QStringLiteral("SerialNo"), blank), 2);
         m_header.FolderID = records::TextOr(head, 0, QStringLiteral("FolderID"), QStringLiteral("00/00"));
         m_header.Dates = records::DateOr(head, 0, QStringLiteral("Dates"), platform::now());
+        m_header.ValuesUnread = head.isUnreadableDate(0, QStringLiteral("Dates"));
         for (int g = 0; g < records::kVisibleGases; ++g) {
             records::GasRecord& r = m_header.Gas[size_t(g)];
             r.Name = records::TextOr(head, 0, gasColumn(g, "Name"), QString());
@@ -349,6 +350,7 @@ void clsHistory::ReLoad() {
     for (int i = 0; i < count; ++i) {
         Row& row = m_rows[size_t(i)];
         row.Date = records::DateOr(rows, i, QStringLiteral("Dates"), platform::now());
+        if (rows.isUnreadableDate(i, QStringLiteral("Dates"))) m_header.ValuesUnread = true;
         for (int g = 0; g < records::kVisibleGases; ++g) {
             Cell& cell = row.Cells[size_t(g)];
             cell.Before = records::SingleOr(rows, i, gasColumn(g, "Before"), records::kNoData);

@@ -1,6 +1,7 @@
 #include "records/clsInterval.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -57,6 +58,7 @@ void clsInterval::ClearDatas() {
     m_storedAgain = false;
     m_trendFileDamaged = false;
     m_eventCodesDamaged = false;
+    m_trendFile = {};
     m_databasePath = modMain::DatabasePath;
 }
 
@@ -477,7 +479,10 @@ void clsInterval::ReLoad() {
         loadSamples(OwnTrendFile(db, modMain::DataFolder, m_seqNo,
                                  {m_header.Dates, m_header.FolderID, m_header.Names, logType()}));
     }
-    loadEvents(db);
+    // A start that cannot be read matches no event's stored start: its events are the head's own.
+    const bool startUnread = rs.rowCount() > 0 && rs.isUnreadableDate(0, QStringLiteral("Dates"));
+    const qint32 events = loadEvents(db, !startUnread);
+    m_trendFile.stored = qMax<qint64>(0, qint64(m_header.Dcount) - events);
     if (RawExport) writeRawExport();
 }
 
@@ -496,6 +501,9 @@ void clsInterval::loadSamples(const QString& path) {
     // Whole records only: a missing or short file gives the records it has, never a read past its end.
     const auto records =
         path.isEmpty() ? std::nullopt : modTrendFile::ReadTrendRecords(path, -1, &m_trendFileDamaged);
+    m_trendFile.read = records.has_value();
+    m_trendFile.damaged = m_trendFileDamaged;
+    m_trendFile.records = records ? QFileInfo(path).size() / modTrendFile::kRecordSize : 0;
     if (records) {
         const bool condensed = CondensedView;
         const qsizetype count = qsizetype(records->size());
@@ -514,22 +522,28 @@ void clsInterval::loadSamples(const QString& path) {
     m_valueCount = m_dataCount;
 }
 
-void clsInterval::loadEvents(platform::Database& db) {
+qint32 clsInterval::loadEvents(platform::Database& db, bool byStart) {
     const platform::RecordSet rs =
-        db.query(QStringLiteral("SELECT * FROM Interval_Event WHERE RelNo=? AND BaseDate=? ORDER BY SeqNo"),
-                 {platform::SqlParam(m_seqNo), platform::SqlDate{m_header.Dates}});
-    if (rs.rowCount() == 0) return;
+        byStart
+            ? db.query(
+                  QStringLiteral("SELECT * FROM Interval_Event WHERE RelNo=? AND BaseDate=? ORDER BY SeqNo"),
+                  {platform::SqlParam(m_seqNo), platform::SqlDate{m_header.Dates}})
+            : db.query(QStringLiteral("SELECT * FROM Interval_Event WHERE RelNo=? ORDER BY SeqNo"),
+                       {platform::SqlParam(m_seqNo)});
+    if (rs.rowCount() == 0) return 0;
     ensureEvents();
     m_eventCount = qMin(rs.rowCount(), kEventRows);
     for (int row = 0; row < m_eventCount; ++row) {
         EventRow& e = m_events[size_t(row)];
         e.seqNo = rs.toInt(row, QStringLiteral("SeqNo"));
         e.date = DateOr(rs, row, QStringLiteral("Datetimes"), platform::now());
+        if (rs.isUnreadableDate(row, QStringLiteral("Datetimes"))) m_eventCodesDamaged = true;
         for (int g = 0; g < 5; ++g) {
             e.codes[size_t(g)] = SingleOr(rs, row, QStringLiteral("Gas%1Event").arg(g + 1), kNoData);
             if (!modGasCommon::StoredCode(e.codes[size_t(g)])) m_eventCodesDamaged = true;
         }
     }
+    return rs.rowCount();
 }
 
 void clsInterval::writeRawExport() const {

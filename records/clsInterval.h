@@ -15,6 +15,7 @@
 #include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
 #include "records/LogHeader.h"
+#include "records/TrendFileHeld.h"
 #include "records/UnstoredLogs.h"
 
 class clsInstrument;
@@ -176,10 +177,11 @@ public:
     // damaged trend file gives the samples before its first damaged record (modTrendFile::ReadTrendRecords);
     // a file that is another log's old-named one gives none (records::OwnTrendFile).
     void ReLoad();
-    // True when the last load met a damaged record in the trend file; ClearDatas clears it.
-    bool TrendFileDamaged() const { return m_trendFileDamaged; }
-    // True when the last load met a stored event code that no 16-bit code holds (modGasCommon::StoredCode);
-    // the row keeps it, and it shows as damaged. ClearDatas clears it.
+    // What the last load read of the trend file against the records the row counts (Dcount less its
+    // stored events); ClearDatas clears it.
+    const records::TrendFileReading& TrendFile() const { return m_trendFile; }
+    // True when the last load met a stored event code that no 16-bit code holds (modGasCommon::StoredCode),
+    // or an event date that reads as none; the row keeps it, and it shows as damaged. ClearDatas clears it.
     bool EventCodesDamaged() const { return m_eventCodesDamaged; }
 
 private:
@@ -219,7 +221,9 @@ private:
     bool parseEvent(quint16 seconds, int gas, quint8 status);
     void loadSamples(const QString& path);
     void appendSample(platform::OleDate date, const std::array<float, 5>& values);
-    void loadEvents(platform::Database& db);
+    // The log's event rows: those of its number and start, or of its number alone where its start
+    // cannot be read. Returns how many are stored (the table holds kEventRows at most).
+    qint32 loadEvents(platform::Database& db, bool byStart);
     void writeRawExport() const;
 
     QString m_key;
@@ -242,6 +246,7 @@ private:
     bool m_samplesWrittenAgain = false;
     bool m_storedAgain = false;
     bool m_trailerRead = false;  // this read closed the log with its trailer
+    records::TrendFileReading m_trendFile;
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;

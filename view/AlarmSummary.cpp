@@ -20,9 +20,8 @@ QString text(int number) {
 }
 
 QString generalDate(const QVariant& v) {
-    return records::isDateValue(v)
-               ? platform::formatDate(records::toOleDate(v), QStringLiteral("General Date"))
-               : QString();
+    return records::isDateValue(v) ? modMain::DateText(records::toOleDate(v), QStringLiteral("General Date"))
+                                   : QString();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/widgets/Hourglass.h"
 #include "records/LogStore.h"
 #include "records/LogType.h"
+#include "records/TrendFileHeld.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarmEvent.h"
 #include "records/clsHistory.h"
@@ -41,16 +42,6 @@ template <class T>
 static T& made(std::shared_ptr<T>& p) {
     if (!p) p = std::make_shared<T>();
     return *p;
-}
-
-// The log has samples in a trend file, yet none came from it (missing, unreadable or emptied): the
-// page would show the log's head alone without a word. An interval log's row counts its samples; an
-// alarm trend holds at least the sample of its alarm moment.
-static bool samplesUnread(const clsInterval& log) {
-    return log.Header().Dcount > 0 && log.DataCount() == 0;
-}
-static bool samplesUnread(const clsAlarm& log) {
-    return !log.Header().Names.isEmpty() && log.DataCount() == 0;
 }
 
 clsInterval& DataViewControl::IntervalData() {
@@ -144,14 +135,12 @@ void DataViewControl::cmdDetail_Click() {
     const bool alarm = kind == records::kTypeAlarmTrend;
     if (m_unread) {
         // A log not read whole has been told as such; a word on its parts would say less.
-    } else if ((interval && IntervalData().TrendFileDamaged()) || (alarm && AlarmData().TrendFileDamaged())) {
-        TellDamagedTrendFile();
-    } else if ((interval && samplesUnread(IntervalData())) || (alarm && samplesUnread(AlarmData()))) {
-        platform::dialogs().msgBox(modMain::LoadResText(5798), platform::vbExclamation,
-                                   modMain::LoadResText(5151));
+    } else if (interval) {
+        TellTrendFile(IntervalData().TrendFile());
+    } else if (alarm) {
+        TellTrendFile(AlarmData().TrendFile());
     }
-    if (!m_unread && ((kind == records::kTypeInterval && IntervalData().EventCodesDamaged()) ||
-                      (kind == records::kTypeSnapShot && SnapData().StatesDamaged())))
+    if (!m_unread && storedValuesDamaged(kind))
         platform::dialogs().msgBox(modMain::LoadResText(5795), platform::vbExclamation,
                                    modMain::LoadResText(5151));
     if (m_host.fraMenu) {
@@ -169,9 +158,34 @@ void DataViewControl::cmdDetail_Click() {
     }
 }
 
-void DataViewControl::TellDamagedTrendFile() {
-    platform::dialogs().msgBox(modMain::LoadResText(5165), platform::vbExclamation,
-                               modMain::LoadResText(5151));
+bool DataViewControl::storedValuesDamaged(qint32 kind) {
+    if (m_datesUnread) return true;
+    switch (kind) {
+        case records::kTypeInterval:
+        case records::kTypeBarHole:
+            return IntervalData().EventCodesDamaged() || IntervalData().Header().ValuesUnread;
+        case records::kTypeAlarmTrend:
+            return AlarmData().Header().ValuesUnread;
+        case records::kTypeSnapShot:
+            return SnapData().StatesDamaged() || SnapData().Header().ValuesUnread;
+        case records::kTypeHistory:
+        case records::kTypeBump:
+            return HistoryData().Header().ValuesUnread;
+        case records::kTypeAlarmEvents:
+            return AlarmEventData().Header().ValuesUnread;
+        case records::kTypeTroubleEvents:
+            return TroubleEventData().Header().ValuesUnread;
+        case records::kTypePowerEvents:
+            return PowerEventData().Header().ValuesUnread;
+        default:
+            return false;
+    }
+}
+
+void DataViewControl::TellTrendFile(const records::TrendFileReading& reading) {
+    const QString note = records::TrendFileNote(reading);
+    if (!note.isEmpty())
+        platform::dialogs().msgBox(note, platform::vbExclamation, modMain::LoadResText(5151));
 }
 
 void DataViewControl::OpenDataView() {
@@ -186,6 +200,7 @@ void DataViewControl::OpenDataView() {
     m_page.optBrowse[0]->setEnabled(true);
     m_unread = false;
     m_tableUnread = false;
+    m_datesUnread = false;
     try {
         loadByKind(SelectedDataType());
     } catch (...) {

@@ -26,6 +26,9 @@ class clsAlarmEvent;
 class clsTroubleEvent;
 class clsPowerEvent;
 class clsSnapShot;
+namespace records {
+struct TrendFileReading;
+}
 
 // The page's log objects, one per class, each made on first use and kept for the whole run.
 struct SelectedLogRec {
@@ -57,9 +60,10 @@ public:
     clsPowerEvent& PowerEventData();
     clsSnapShot& SnapData();
 
-    // Tells that the trend file of the shown log is damaged: only its samples before the damage are
-    // shown. The alarm-trend window tells it alike.
-    static void TellDamagedTrendFile();
+    // Tells, in the words the export and the printed page carry, where the trend file of a loaded
+    // log does not hold what its row stored (missing, damaged, fewer or more records); nothing for a
+    // file as stored. The alarm-trend window tells it alike.
+    static void TellTrendFile(const records::TrendFileReading& reading);
     // Tells that the log could not be read: the page shows what was read and offers nothing else.
     static void TellUnreadLog();
 
@@ -123,6 +127,9 @@ private:
     // The page after a log failed to load: on its table, with nothing the log before left offered.
     void showUnreadLog();
     void offerNothingMore();
+    // Whether the log shown holds stored values that read as none (event codes, states, dates, gas
+    // values): they show as damaged, and the page says so.
+    bool storedValuesDamaged(qint32 kind);
     bool tableOn() const;
     bool graphOn() const;
     void resize();
@@ -155,6 +162,7 @@ private:
     bool m_exporting = false;
     bool m_unread = false;       // the last opening could not read the log
     bool m_tableUnread = false;  // a table fill since the opening began could not read the database
+    bool m_datesUnread = false;  // a table fill since the opening began met a stored date read as none
     // The stored date of each event row of the interval table (0 for other rows), for the drill-down.
     std::vector<platform::OleDate> m_rowDates;
 };

@@ -56,7 +56,7 @@ void DataViewControl::ShowTrendGraph() {
     const bool events = m_page.chkBrowse[5]->isChecked();
     TrendGraph::Load(g, plot, m_page.chkBrowse, events);
     for (int s = 0; s < 4; ++s) {
-        const bool on = plot.series[size_t(s)].enabled;
+        const bool on = plot.series[size_t(s)].shown;
         setChecked(m_page.chkBrowse[size_t(s)], on);
         m_page.chkBrowse[size_t(s)]->setVisible(on);
         g.setSampleVisible(s, on);
@@ -84,9 +84,7 @@ void DataViewControl::restoreGasBoxes() {
     const records::LogHeader& h =
         kind == records::kTypeInterval ? IntervalData().Header() : AlarmData().Header();
     for (int s = 0; s < 4; ++s) {
-        int gas = s;
-        if (kind == records::kTypeInterval && s == 0 && !h.Gas[0].Enable && h.Gas[4].Enable) gas = 4;
-        const bool on = h.Gas[size_t(gas)].Enable;
+        const bool on = graph::TrendPlot::SlotShown(h, s, kind == records::kTypeInterval);
         setChecked(m_page.chkBrowse[size_t(s)], on);
         m_page.chkBrowse[size_t(s)]->setVisible(on);
         g.setSampleVisible(s, on);

@@ -50,7 +50,7 @@ QString text(int number) {
 }
 
 QString generalDate(platform::OleDate date) {
-    return platform::formatDate(date, QStringLiteral("General Date"));
+    return modMain::DateText(date, QStringLiteral("General Date"));
 }
 
 QString generalDate(const QVariant& v) {
@@ -624,6 +624,7 @@ void DataViewControl::fillEventTable(qint32 kind) {
     for (int k = 1; k <= rows.rowCount(); ++k) {
         const int r = k - 1;
         QStringList cells{QString::number(k), dateText(rows, r)};
+        if (rows.isUnreadableDate(r, QStringLiteral("Dates"))) m_datesUnread = true;
         if (kind == records::kTypeAlarmEvents || kind == records::kTypeTroubleEvents) {
             cells << field(rows, r, "GasName")
                   << (rows.isNull(r, "Alarm_Type")

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/modMain.h"
 #include "platform/VbFormat.h"
 
 namespace {
@@ -45,13 +46,15 @@ bool DateTexts::split(platform::OleDate date, qint64& secondsOfDay) {
 
 QString DateTexts::general(platform::OleDate date) {
     qint64 s = 0;
-    if (!split(date, s)) return platform::formatDate(date, QStringLiteral("General Date"));
+    if (date == platform::kBadDate || !split(date, s))
+        return modMain::DateText(date, QStringLiteral("General Date"));
     if (s == 0) return m_dayText;
     return dayAndTime(m_dayText, s, false);
 }
 
 QString DateTexts::full(platform::OleDate date) {
     qint64 s = 0;
-    if (!split(date, s)) return platform::formatDate(date, QStringLiteral("yyyy/mm/dd hh:nn:ss"));
+    if (date == platform::kBadDate || !split(date, s))
+        return modMain::DateText(date, QStringLiteral("yyyy/mm/dd hh:nn:ss"));
     return dayAndTime(m_dayText, s, true);
 }

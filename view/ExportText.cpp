@@ -33,7 +33,7 @@ QString text(int number) {
 }
 
 QString exportDate(platform::OleDate date) {
-    return platform::formatDate(date, QStringLiteral("yyyy/mm/dd hh:nn:ss"));
+    return modMain::DateText(date, QStringLiteral("yyyy/mm/dd hh:nn:ss"));
 }
 
 QString dateField(const QVariant& v) {
@@ -75,6 +75,13 @@ void valueCell(QStringList& cells, const QString& value, const QString& suffix, 
     } else {
         cells << (numeric ? value + suffix : value);
     }
+}
+
+// Below the count of a trend log's data, the words that tell when its trend file does not hold what
+// the log stored (as the screen and the printed page tell it); nothing for a file as stored.
+void trendFileLine(Lines& lines, const records::TrendFileReading& reading) {
+    const QString note = records::TrendFileNote(reading);
+    if (!note.isEmpty()) lines.line({note});
 }
 
 // The lines of a log's head that name where it was recorded: serial number, station and user.
@@ -141,6 +148,7 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
         lines.line({text(5611), QString::number(qint64(log.DataCount()) + log.EventCount())});
     else
         lines.line({kDashes, kDashes});
+    trendFileLine(lines, log.TrendFile());
     lines.line({text(5612), log.GasBaseInfo(records::kBaseInterval).toString()});
     lines.line(
         {text(5750), text(5613), text(5614), text(5663), text(5615), text(5664), text(5642), text(5643)});
@@ -248,6 +256,7 @@ QString alarmText(const Source& s, QChar sep, Variant variant) {
     lines.line({text(5616), dateField(log.GasBaseInfo(records::kBaseDates))});
     instrumentLines(lines, log);
     lines.line({text(5611), QString::number(log.DataCount())});
+    trendFileLine(lines, log.TrendFile());
     lines.line({text(5612), log.GasBaseInfo(records::kBaseInterval).toString()});
     lines.line({text(5750), text(5642), text(5643)});
     for (int c = 0; c < 2; ++c) {

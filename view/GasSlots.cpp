@@ -11,7 +11,7 @@ QString GasSlots::valueText(int slot, float value) const {
 }
 
 QString GasSlots::gasText(int slot, float value) const {
-    return modGasCommon::TextOrOver(valueText(slot, value), (*this)[slot].Full);
+    return modGasCommon::ReadingText(value, (*this)[slot].Point, (*this)[slot].Full);
 }
 
 QString GasSlots::unitText(int slot, float code, float value) const {

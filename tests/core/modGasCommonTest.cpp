@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <limits>
 
 #include "core/IGasListInfo.h"
 #include "core/clsInstrument.h"
@@ -91,6 +92,30 @@ TEST(TextOrOver, RangeAndNoLimit) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextOrOver(c.text, c.limit), c.expected) << c.text << " " << c.limit;
+}
+
+// A value no single holds as a number is damage wherever it is shown; tested against a full scale,
+// one past the single's range is over it like any number outside 0 to the full scale.
+TEST(ReadingText, ValuesNoSingleHoldsAreDamageOrOverTheFullScale) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float value;
+        float full;
+        const char* shown;    // GasValueText with 1 decimal
+        const char* reading;  // ReadingText with 1 decimal
+    } const cases[] = {
+        {inf, 100, "*****", "OVER"},    {-inf, 100, "*****", "OVER"},  {nan, 100, "*****", "*****"},
+        {inf, -101, "*****", "-----"},  {nan, -101, "*****", "-----"}, {100, 100, "100.0", "100.0"},
+        {100.1f, 100, "100.1", "OVER"}, {-1, 100, "-1.0", "OVER"},     {-104, 100, "ALARM", "ALARM"},
+        {-121, 100, "*****", "*****"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " of " << c.full);
+        EXPECT_EQ(GasValueText(c.value, 1), c.shown);
+        if (!std::isfinite(c.value)) EXPECT_EQ(LastValueClass, ClassNoData);
+        EXPECT_EQ(ReadingText(c.value, 1, c.full), c.reading);
+    }
 }
 
 TEST(UnitText, SwitchCodesAndUnits) {

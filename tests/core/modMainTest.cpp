@@ -166,6 +166,15 @@ TEST(PeakDate, DamagedWordThenBadDateThenDate) {
     }
 }
 
+TEST(DateText, TheBadDateMarkerShowsAsDamagedEveryOtherDateInItsPattern) {
+    EXPECT_EQ(modMain::DateText(platform::kBadDate, "General Date"), "*****");
+    EXPECT_EQ(modMain::DateText(platform::kBadDate, "yyyy/mm/dd hh:nn:ss"), "*****");
+    EXPECT_EQ(modMain::DateText(platform::makeDate(2024, 3, 7, 14, 5, 9), "yyyy/mm/dd hh:nn:ss"),
+              "2024/03/07 14:05:09");
+    EXPECT_EQ(modMain::DateText(platform::makeDate(1900, 1, 1, 0, 0, 1), "General Date"),
+              "1900/01/01 0:00:01");
+}
+
 TEST(TreeKeys, LeadingNumberDropLastTwoLastWord) {
     struct Case {
         QString key;

@@ -268,4 +268,46 @@ TEST_F(DrillPrintTest, TheTableAndTheGraphPrintToAPdfFile) {
     EXPECT_TRUE(dialogs.prompts.isEmpty());
 }
 
+// A trend file cut short is told in the window's words in its export and on its printed table and
+// graph; put back as stored, into the same location, nothing is said anywhere.
+TEST_F(DrillPrintTest, AShortTrendFileIsToldInTheExportAndOnPaperAsInTheWindow) {
+    const qint64 seq = mainTrend();
+    const QString path = trendFileOf(seq);
+    const QByteArray stored = fileBytes(path);
+    ASSERT_EQ(stored.size(), 720 * 28);
+    const QString note = modMain::LoadResText(5808, 300, 720);
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut to 300 records" : "as stored");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray bytes = cut ? stored.left(300 * 28) : stored;
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        dialogs.prompts.clear();
+        open(seq, {.graph = false, .summary = true});
+        ASSERT_TRUE(window->Loaded());
+        EXPECT_EQ(dialogs.prompts, cut ? QStringList{note} : QStringList{});
+
+        const QString csv = target(cut ? "cut.csv" : "sound.csv");
+        dialogs.fileAnswers.push_back(csv);
+        dialogs.filterAnswers.push_back(1);
+        window->cmdBrowse[2]->click();
+        const QString exported = QString::fromUtf8(fileBytes(csv));
+        const QString count = QStringLiteral("\r\nData Count,%1\r\n").arg(cut ? 300 : 720);
+        EXPECT_TRUE(exported.contains(cut ? count + note + "\r\n" : count + "Interval Time"))
+            << exported.left(600).toStdString();
+
+        const QString table = print(cut ? "cut-table.pdf" : "sound-table.pdf");
+        window->optBrowse[1]->setChecked(true);
+        const QString graph = print(cut ? "cut-graph.pdf" : "sound-graph.pdf");
+        for (const QString& printed : {table, graph}) {
+            EXPECT_EQ(printed.contains(note), cut) << printed.left(900).toStdString();
+            EXPECT_FALSE(!cut && printed.contains("trend file")) << printed.left(900).toStdString();
+        }
+        EXPECT_EQ(dialogs.prompts, cut ? QStringList{note} : QStringList{})
+            << "told once, as the window opened";
+    }
+}
+
 }  // namespace

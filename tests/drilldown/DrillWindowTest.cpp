@@ -9,6 +9,7 @@
 #include "records/LogType.h"
 #include "tests/drilldown/DrillFixture.h"
 #include "tests/view/LogNumbers.h"
+#include "view/DataViewControl.h"
 
 namespace {
 
@@ -250,6 +251,42 @@ TEST_F(DrillWindowTest, TheGraphDrawsTheTrendWithItsAlarmFlagTitlesAndGaps) {
     EXPECT_FALSE(g.scrollBar()->isVisible());
 }
 
+// A first gas stored without a name keeps its slot and is not drawn; every other gas stays in its
+// own slot, under its own name and scale.
+TEST_F(DrillWindowTest, AFirstGasWithoutANameMovesNoOtherGas) {
+    const qint64 seq = mainTrend();
+    open(seq, {.graph = true});
+    graph::uclVokGraph& g = *window->vokGraph;
+    struct Slot {
+        QString name, format;
+        std::vector<float> values;
+        bool operator==(const Slot&) const = default;
+    };
+    auto slot = [&](int s) {
+        Slot out{g.ValueName(s), g.FormatY(s), {}};
+        for (int i = 0; i < g.SampleCount(); ++i) out.values.push_back(g.valueY(s, i));
+        return out;
+    };
+    const Slot o2 = slot(1), h2s = slot(2);
+    ASSERT_EQ(o2.name, "O2");
+    platform::Database::open(modMain::DatabasePath)
+        .execute("UPDATE Log_Head SET Gas1Name = '' WHERE SeqNo = ?", {seq});
+
+    open(seq, {.graph = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(dialogs.prompts, QStringList{});
+    EXPECT_EQ(g.SampleDataCount(), 4);
+    EXPECT_EQ(g.ValueName(0), QString());
+    EXPECT_FALSE(g.SampleVisible(0));
+    EXPECT_FALSE(window->chkBrowse[0]->isVisible());
+    EXPECT_EQ(slot(1), o2);
+    EXPECT_EQ(slot(2), h2s);
+    EXPECT_TRUE(g.SampleVisible(1) && g.SampleVisible(2));
+    const QStringList texts = drawnTexts();
+    EXPECT_TRUE(texts.contains("O2") && texts.contains("H2S")) << texts.join('|').toStdString();
+    EXPECT_EQ(window->chkBrowse[1]->text(), "O2(25.0vol%)");
+}
+
 TEST_F(DrillWindowTest, ACombustibleGasWithoutRatioLeavesAGapWhereItsOverRangeValueWouldBe) {
     open(noRatioTrend(), {.graph = true});
     EXPECT_EQ(window->vokGraph->valueY(0, 360), -0.01f);
@@ -282,17 +319,17 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
         int rows;
         bool graph;
         bool redRow;
-        bool told;
+        int told;  // the text that tells the file, 0: none; a count's texts name whole records and 720
     };
     const Case cases[] = {
-        {-1, 0, 1, false, false, true},
-        {0, 0, 1, false, false, false},
-        {4, 27, 5, false, false, false} /* and a record cut short */,
-        {5, 0, 6, true, false, false},
-        {360, 0, 361, true, false, false},
-        {361, 13, 362, true, true, false},
-        {720, 27, 721, true, true, false},
-        {900, 0, 721, true, true, false} /* never more than an alarm trend holds */,
+        {-1, 0, 1, false, false, 5798},
+        {0, 0, 1, false, false, 5798} /* an alarm trend holds its alarm moment at least */,
+        {4, 27, 5, false, false, 5808} /* and a record cut short */,
+        {5, 0, 6, true, false, 5808},
+        {360, 0, 361, true, false, 5808},
+        {361, 13, 362, true, true, 5808},
+        {720, 27, 721, true, true, 0} /* every stored record whole: a cut one after them is no record */,
+        {900, 0, 721, true, true, 5809} /* never more shown than an alarm trend holds */,
     };
     const qint64 seq = mainTrend();
     const QString path = trendFileOf(seq);
@@ -323,13 +360,60 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
             for (QCheckBox* box : window->chkBrowse) EXPECT_FALSE(box->isVisible());
             EXPECT_FALSE(window->cmbBrowse->isVisible());
         }
-        EXPECT_EQ(dialogs.prompts, c.told ? QStringList{"Trend data not found"} : QStringList{});
+        EXPECT_EQ(dialogs.prompts,
+                  c.told ? QStringList{modMain::LoadResText(c.told, c.records, 720)} : QStringList{});
     }
 }
 
+// Found by its head row, a trend whose file is missing or a dangling link is told as the Data View
+// tells it for the same log (its file cannot be read), never as a trend not found; with its file
+// back the same location shows it whole without a word.
+TEST_F(DrillWindowTest, ATrendWhoseFileCannotBeReadIsToldAsTheDataViewTellsIt) {
+    const qint64 seq = mainTrend();
+    const QString path = trendFileOf(seq);
+    const QString kept = root + "/kept.Dat";
+    ASSERT_TRUE(QFile::rename(path, kept));
+    DataViewHost host;
+    host.window = dataView.get();
+    host.currentInstrument = [this]() -> clsInstrument& { return *instrument; };
+    host.selectedDataType = [] { return records::kTypeAlarmTrend; };
+    host.selectedSeqNo = [seq] { return seq; };
+    DataViewControl dataViewControl(*dataView, host);
+    const struct {
+        const char* what;
+        QString target;  // the link's target; empty: no file at all
+    } cases[] = {{"missing", QString()}, {"dangling link", root + "/gone.Dat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        if (!c.target.isEmpty()) {
+            ASSERT_TRUE(QFile::link(c.target, path));
+        }
+        dialogs.prompts.clear();
+        dataViewControl.cmdDetail_Click();
+        const QStringList dataViewTold = dialogs.prompts;
+        EXPECT_EQ(dataViewTold, QStringList{modMain::LoadResText(5798)});
+
+        dialogs.prompts.clear();
+        open(seq, {.graph = true, .summary = true});
+        ASSERT_TRUE(window->Loaded()) << "the log's head is shown";
+        EXPECT_EQ(dialogs.prompts, dataViewTold);
+        EXPECT_EQ(dialogs.titles.last(), modMain::LoadResText(5151));
+        EXPECT_EQ(summary().textMatrix(1, 1), "al23100040_SN-VIEW");
+        EXPECT_EQ(browse().rows(), 1);
+    }
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::rename(kept, path));
+    dialogs.prompts.clear();
+    open(seq, {.graph = true, .summary = true});
+    ASSERT_TRUE(window->Loaded());
+    EXPECT_EQ(dialogs.prompts, QStringList{});
+    EXPECT_EQ(browse().rows(), 721);
+}
+
 // The file is also the old-named file of a log stored before "*" was escaped, whose present file is
-// missing: it may hold that log's readings, so it is told as not found rather than shown.
-TEST_F(DrillWindowTest, AnotherLogsOldNamedFileIsToldAsNotFound) {
+// missing: it may hold that log's readings, so it is not shown, and told as a file not read.
+TEST_F(DrillWindowTest, AnotherLogsOldNamedFileIsToldAsNotRead) {
     const qint64 seq = mainTrend();
     const QString names = query("SELECT Names FROM Log_Head WHERE SeqNo = ?", {seq}).toText(0, "Names");
     ASSERT_EQ(names, "al23100040_SN-VIEW");
@@ -343,7 +427,7 @@ TEST_F(DrillWindowTest, AnotherLogsOldNamedFileIsToldAsNotFound) {
     open(seq, {.graph = true, .summary = true});
     ASSERT_TRUE(window->Loaded());
     EXPECT_EQ(browse().rows(), 1);
-    EXPECT_EQ(dialogs.prompts, QStringList{"Trend data not found"});
+    EXPECT_EQ(dialogs.prompts, QStringList{modMain::LoadResText(5798)});
 }
 
 TEST_F(DrillWindowTest, ATrendFileWithARecordDatedPastTheCalendarShowsTheRecordsBeforeItAndSaysSo) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "graph/uclVokGraph.h"
 #include "platform/widgets/VbColor.h"
@@ -38,6 +39,24 @@ TEST(GraphSeries, AddSampleFillsSlotZeroFirstThenAppendsOneSpareSlot) {
     EXPECT_EQ(g.FullScale(1), 0);
     EXPECT_TRUE(g.SampleVisible(1));
     EXPECT_FALSE(g.EventVisible(1));
+}
+
+// A series' number is the order of its call after Clear: an empty name, first or anywhere, keeps its
+// slot, and every other series its own number.
+TEST(GraphSeries, AnEmptyNameNeverMovesASeries) {
+    const std::vector<QStringList> cases = {
+        {"", "O2", "H2S", "CO"}, {"CH4", "", "H2S", "CO"}, {"", "", "H2S", "CO"}, {"", "", "", ""}};
+    uclVokGraph g;
+    for (const QStringList& names : cases) {
+        SCOPED_TRACE(names.join('|').toStdString());
+        g.Clear();
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(g.AddSample(names[s], s + 1), s);
+        ASSERT_EQ(g.SampleDataCount(), 4);
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(g.ValueName(s), names[s]);
+            EXPECT_EQ(g.ValueColor(s), s + 1);
+        }
+    }
 }
 
 TEST(GraphSeries, AddSampleTakesAFormatOnlyWhenGivenOne) {

@@ -108,9 +108,35 @@ TEST_F(TrendPlotTest, SlotFourStandsInForADisabledSlotZero) {
     EXPECT_EQ(plan.series[0].name, "CH4vol");
     EXPECT_EQ(plan.series[0].yFormat, "##0.00");
     EXPECT_EQ(plan.series[0].color, 65280);  // slot 0's colour
-    EXPECT_TRUE(plan.series[0].enabled);
+    EXPECT_TRUE(plan.series[0].shown);
     EXPECT_EQ(plan.y[0], (std::vector<float>{1.23f, kGap}));
     EXPECT_EQ(plan.series[1].yFormat, "##0.0");
+}
+
+// A slot is drawn when its gas is on and named; a gas without a name is no fitted gas, in the slot
+// it holds and where the fifth gas stands in for slot 0.
+TEST_F(TrendPlotTest, ASlotIsDrawnOnlyForAGasOnAndNamed) {
+    const struct {
+        const char* name0;
+        bool enable0;
+        const char* name4;
+        bool enable4;
+        bool interval;
+        bool shown;
+    } cases[] = {
+        {"CH4", true, "CH4vol", true, true, true},    {"", true, "CH4vol", true, true, false},
+        {"   ", true, "CH4vol", true, false, false},  {"CH4", false, "", false, false, false},
+        {"", false, "CH4vol", true, true, true},      {"CH4", false, "", true, true, false},
+        {"CH4", false, "CH4vol", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.name0 << "' " << c.enable0 << " '" << c.name4 << "' "
+                                        << c.enable4 << (c.interval ? " interval" : " alarm"));
+        records::LogHeader h;
+        setGas(h, 0, c.name0, 100, 0, c.enable0);
+        setGas(h, 4, c.name4, 5, 2, c.enable4);
+        EXPECT_EQ(TrendPlot::SlotShown(h, 0, c.interval), c.shown);
+    }
 }
 
 TEST_F(TrendPlotTest, TheCombustibleRangeFollowsEventsAndARatioOfZeroGivesGaps) {
@@ -180,7 +206,7 @@ TEST_F(TrendPlotTest, AlarmTrendsClipToFullScaleShowSlotFourOverRangeAndMarkTheA
         // A disabled slot still plots its readings; it is only not visible.
         EXPECT_EQ(plan.y[1][0], 30);
         EXPECT_EQ(plan.y[1][1], kGap);
-        EXPECT_FALSE(plan.series[1].enabled);
+        EXPECT_FALSE(plan.series[1].shown);
         EXPECT_EQ(plan.alarmMarkAt, samples == 720 ? 360 : -1);
         EXPECT_EQ(plan.titleTop, "Data Browse () - Alarm Trend");
     }

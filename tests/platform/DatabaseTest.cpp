@@ -55,6 +55,29 @@ TEST_F(DatabaseTest, ValuesAreBoundVerbatim) {
     EXPECT_TRUE(rs.isNull(0, "Missing"));
 }
 
+// Dates are written as text that reads back: a null is no date, and anything else that reads as no
+// date is damage, read as the bad-date marker.
+TEST_F(DatabaseTest, AStoredDateThatReadsAsNoneIsTheBadDateMarker) {
+    Database db = makeTable();
+    const SqlParam stored[] = {SqlDate{makeDate(2024, 6, 23, 10, 0, 0)},
+                               nullptr,
+                               QStringLiteral("2024-06-23 25:00:00"),
+                               QStringLiteral("2024-02-30 10:00:00"),
+                               QStringLiteral("not a date"),
+                               QStringLiteral("2024-06-23 10:00:00 "),
+                               45466.0};
+    for (int i = 0; i < int(std::size(stored)); ++i)
+        db.execute("INSERT INTO T (SeqNo, D) VALUES (?,?)", {i, stored[i]});
+    const RecordSet rs = db.query("SELECT D FROM T ORDER BY SeqNo");
+    const double expected[] = {
+        makeDate(2024, 6, 23, 10, 0, 0), 0, kBadDate, kBadDate, kBadDate, kBadDate, kBadDate};
+    for (int i = 0; i < rs.rowCount(); ++i) {
+        SCOPED_TRACE(rs.value(i, "D").toString().toStdString());
+        EXPECT_DOUBLE_EQ(rs.toDate(i, "D"), expected[i]);
+        EXPECT_EQ(rs.isUnreadableDate(i, "D"), i >= 2);
+    }
+}
+
 TEST_F(DatabaseTest, TransactionWithoutCommitLeavesNothing) {
     Database db = makeTable();
     EXPECT_EQ(db.nextSeqNo("T"), 1);

@@ -18,13 +18,6 @@ namespace {
 
 class DamagedTrendFileTest : public ShownViewFixture {
 protected:
-    template <class Log>
-    QString trendFileOf(qint64 seq) const {
-        Log log;
-        log.setSeqNo(seq);
-        log.ReLoad();
-        return log.TrendFilePath();
-    }
     // Dates record n (1-based) of the file so.
     static void dateRecord(const QString& path, int n, double date) {
         QFile f(path);

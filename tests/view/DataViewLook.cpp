@@ -7,9 +7,14 @@
 #include <QScreen>
 
 #include "app/frmMain.h"
+#include "core/modTrendFile.h"
 #include "drilldown/frmIntermittence.h"
+#include "navigator/DataControl.h"
+#include "navigator/DataPage.h"
 #include "print/Printers.h"
 #include "records/LogType.h"
+#include "records/clsAlarm.h"
+#include "records/clsInterval.h"
 #include "tests/print/PrintTestSupport.h"
 #include "tests/support/ProcessWait.h"
 #include "tests/view/ViewFixture.h"
@@ -18,26 +23,44 @@
 
 namespace {
 
-class DataViewLookTest : public ViewFixture {};
-
 void shoot(QWidget& w, const QString& name) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     QDir().mkpath("/tmp/view");
     w.grab().save("/tmp/view/" + name + ".png");
 }
 
+class DataViewLookTest : public ViewFixture {
+protected:
+    // The real main window in a language over the test's data location, Event and Cursor ticked.
+    std::unique_ptr<frmMain> mainWindow(bool japanese, int width, int height) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        auto w = std::make_unique<frmMain>();
+        w->Show();
+        modMain::DatabasePath = root + "/ZD4410.db";
+        w->resize(width, height);
+        w->dataViewPage()->chkBrowse[5]->setChecked(true);
+        w->dataViewPage()->chkBrowse[6]->setChecked(true);
+        return w;
+    }
+    // The Data View's "Print" into /tmp/view/<name>.pdf, its page rendered as <name>.png.
+    void printToPicture(frmMain& w, const QString& name) {
+        const QString path = "/tmp/view/" + name;
+        Printers::SetInstalledForTesting(QStringList{});
+        dialogs.fileAnswers.push_back(path + ".pdf");
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        w.dataViewPage()->cmdBrowse[0]->click();
+        Printers::SetInstalledForTesting(std::nullopt);
+        testsupport::runTied("pdftoppm", {"-r", "100", "-png", "-singlefile", path + ".pdf", path});
+    }
+};
+
 TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
     image.image() = viewimage::image();
     import();
     for (bool japanese : {false, true}) {
-        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
         const QString lang = japanese ? "ja" : "en";
-        frmMain w;
-        w.Show();
-        modMain::DatabasePath = root + "/ZD4410.db";
-        w.resize(1280, 860);
-        w.dataViewPage()->chkBrowse[5]->setChecked(true);
-        w.dataViewPage()->chkBrowse[6]->setChecked(true);
+        const std::unique_ptr<frmMain> window = mainWindow(japanese, 1280, 860);
+        frmMain& w = *window;
         auto view = [&](int types, int n, bool graph, const QString& name) {
             w.SelectedDataType = types;
             w.SelectedSeqNo = seqOf(types, n);
@@ -65,14 +88,7 @@ TEST_F(DataViewLookTest, DISABLED_PagesInEnglishAndJapanese) {
         view(records::kTypeAlarmTrend, 0, true, "alarm-graph-840");
         // The same graph printed to a PDF file, its page rendered as a picture.
         w.dataViewPage()->optBrowse[1]->setChecked(true);
-        Printers::SetInstalledForTesting(QStringList{});
-        dialogs.fileAnswers.push_back("/tmp/view/" + lang + "-printed-graph.pdf");
-        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-        w.dataViewPage()->cmdBrowse[0]->click();
-        Printers::SetInstalledForTesting(std::nullopt);
-        testsupport::runTied("pdftoppm",
-                             {"-r", "100", "-png", "-singlefile", "/tmp/view/" + lang + "-printed-graph.pdf",
-                              "/tmp/view/" + lang + "-printed-graph"});
+        printToPicture(w, lang + "-printed-graph");
         // The alarm-trend window on the same four-gas trend, as the drill-down opens it.
         DrillDown::DrillSeqNo = seqOf(records::kTypeAlarmTrend, 0);
         DrillDown::DrillKind = records::kTypeAlarmTrend;
@@ -140,6 +156,111 @@ TEST_F(DataViewLookTest, DISABLED_DamagedLogsInEnglishAndJapanese) {
                              QMessageBox::Ok, &w);
             said.show();
             shoot(said, lang + "-message-" + QString::number(text));
+        }
+        w.Form_Unload();
+    }
+}
+
+TEST_F(DataViewLookTest, DISABLED_UnreadValuesAndTrendFilesInEnglishAndJapanese) {
+    image.image() = viewimage::image();
+    import();
+    const qint64 interval = seqOf(records::kTypeInterval, 0), steady = seqOf(records::kTypeInterval, 3);
+    const qint64 alarm = seqOf(records::kTypeAlarmTrend, 1);
+    {
+        // The interval trend's start cannot be read and its CH4 average lies past a single's range; the
+        // steady trend's file lost two of its five records, the second alarm trend's all but 200.
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Log_Head SET Dates = 'not a date', Gas1Avr = 1e300 WHERE SeqNo = ?", {interval});
+        clsInterval log;
+        log.setSeqNo(steady);
+        log.ReLoad();
+        ASSERT_TRUE(QFile::resize(log.TrendFilePath(), 3 * modTrendFile::kRecordSize));
+        clsAlarm trend;
+        trend.setSeqNo(alarm);
+        trend.ReLoad();
+        ASSERT_TRUE(QFile::resize(trend.TrendFilePath(), 200 * modTrendFile::kRecordSize));
+    }
+    for (bool japanese : {false, true}) {
+        const QString lang = japanese ? "ja" : "en";
+        const std::unique_ptr<frmMain> window = mainWindow(japanese, 1024, 700);
+        frmMain& w = *window;
+        // The Data page: the month's list and the damaged log's property sheet.
+        w.dataControl()->MakeLogTree();
+        w.dataControl()->ShowLogList("06/24 I");
+        w.dataControl()->ShowLogProperties(QString::number(interval) + " G");
+        w.ShowFrame(2);
+        shoot(w, lang + "-unread-start-data-page");
+        auto view = [&](qint64 seq, const QString& name) {
+            w.SelectedDataType = records::kTypeInterval;
+            w.SelectedSeqNo = seq;
+            w.dataViewControl()->cmdDetail_Click();
+            w.dataViewPage()->cmdBrowse[3]->click();
+            shoot(w, lang + "-" + name);
+            w.dataViewPage()->cmdBrowse[3]->click();
+        };
+        view(interval, "unread-start-summary");
+        view(steady, "short-trend-file-summary");
+        const std::pair<QString, QString> said[] = {{"5795", modMain::LoadResText(5795)},
+                                                    {"5808", modMain::LoadResText(5808, 3, 5)},
+                                                    {"5809", modMain::LoadResText(5809, 225, 25)}};
+        for (const auto& [number, text] : said) {
+            QMessageBox box(QMessageBox::Warning, modMain::LoadResText(5151), text, QMessageBox::Ok, &w);
+            box.show();
+            shoot(box, lang + "-message-" + number);
+        }
+        // The short file's note on paper.
+        printToPicture(w, lang + "-short-trend-file");
+        // The alarm-trend window over the cut alarm trend, in its table and on its graph.
+        DrillDown::DrillSeqNo = alarm;
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 10);
+        for (bool graph : {false, true}) {
+            w.dataViewPage()->optBrowse[graph ? 1 : 0]->setChecked(true);
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(900, 640);
+            drill.show();
+            shoot(drill, lang + (graph ? "-short-drill-graph" : "-short-drill-table"));
+        }
+        w.Form_Unload();
+    }
+}
+
+TEST_F(DataViewLookTest, DISABLED_UnnamedGasesAndAnUnreadTrendFileInEnglishAndJapanese) {
+    image.image() = viewimage::image();
+    import();
+    const qint64 interval = seqOf(records::kTypeInterval, 0), alarm = seqOf(records::kTypeAlarmTrend, 0);
+    {
+        // Gas 1 of the interval trend and of the alarm trend stored without a name; the other alarm
+        // trend's file gone.
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Log_Head SET Gas1Name = '' WHERE SeqNo IN (?, ?)", {interval, alarm});
+        clsAlarm other;
+        other.setSeqNo(seqOf(records::kTypeAlarmTrend, 2));
+        other.ReLoad();
+        QFile::remove(other.TrendFilePath());
+    }
+    for (bool japanese : {false, true}) {
+        const QString lang = japanese ? "ja" : "en";
+        const std::unique_ptr<frmMain> window = mainWindow(japanese, 1024, 720);
+        frmMain& w = *window;
+        auto view = [&](int types, int n, const QString& name) {
+            w.SelectedDataType = types;
+            w.SelectedSeqNo = seqOf(types, n);
+            w.dataViewControl()->cmdDetail_Click();
+            w.dataViewPage()->optBrowse[1]->setChecked(true);
+            shoot(w, lang + "-" + name);
+        };
+        view(records::kTypeInterval, 0, "unnamed-interval-graph");
+        printToPicture(w, lang + "-unnamed-printed-graph");
+        view(records::kTypeAlarmTrend, 0, "unnamed-alarm-graph");
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 30);
+        for (const auto& [n, name] : {std::pair{0, "unnamed-drill-graph"}, std::pair{2, "unread-drill"}}) {
+            DrillDown::DrillSeqNo = seqOf(records::kTypeAlarmTrend, n);
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(900, 640);
+            drill.show();
+            shoot(drill, lang + "-" + name);
         }
         w.Form_Unload();
     }

@@ -14,4 +14,12 @@ protected:
         import();
         page->show();
     }
+    // The trend file a stored log of class Log (clsInterval, clsAlarm) has at its place.
+    template <class Log>
+    QString trendFileOf(qint64 seq) const {
+        Log log;
+        log.setSeqNo(seq);
+        log.ReLoad();
+        return log.TrendFilePath();
+    }
 };
