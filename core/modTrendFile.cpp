@@ -382,6 +382,17 @@ bool TrendFileWriter::close() {
     return true;
 }
 
+std::shared_ptr<FinishedTrendFile> TrendFileWriter::finishBeside() {
+    if (!m_file.isOpen()) return nullptr;
+    flush();
+    if (m_failed || !m_file.finish(platform::ReplacementFile::Sync::Later)) {
+        if (!m_failed) failWith(m_file.failure());
+        m_file.discard();
+        return nullptr;
+    }
+    return std::make_shared<FinishedTrendFile>(std::move(m_file), m_path);
+}
+
 void TrendFileWriter::discard() {
     m_chunks.clear();
     m_lastChunk = nullptr;
@@ -407,6 +418,28 @@ bool TrendFileWriter::failWith(const platform::WriteFailure& failure) {
             ? TrendFileStep::Sync
             : TrendFileStep::Write;
     return fail(step, failure.error);
+}
+
+void FinishedTrendFile::putInPlace() {
+    if (!m_file.commitSettingOldAside()) {
+        const platform::WriteFailure& f = m_file.failure();
+        throw TrendFileError(TrendFileFailure{TrendFileStep::Write, m_path, f.error});
+    }
+    m_placed = true;
+    // Synced with the kind's other files, before the commit that stores its row.
+    noteFileWritten(m_path);
+}
+
+void FinishedTrendFile::settle(bool committed) {
+    if (m_placed && committed)
+        m_file.keepNew();
+    else if (m_placed) {
+        if (const int error = m_file.putBack())
+            qCWarning(lcCaught) << "a trend file replaced for a store undone not put back:" << m_path
+                                << platform::errnoText(error);
+    } else
+        m_file.discard();
+    m_placed = false;
 }
 
 // ---- Sync ----

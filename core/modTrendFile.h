@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -119,6 +120,25 @@ bool MakeTrendFolders(const QString& dataFolder, const QString& folderId,
                       TrendFileFailure* failure = nullptr);
 bool MakeTrendFolders(const QString& folderId, TrendFileFailure* failure = nullptr);  // under DataFolder
 
+// A trend file written whole and left beside its place (TrendFileWriter::finishBeside), for a store
+// that decides inside its transaction whether it replaces the file there: putInPlace renames it over
+// the place and keeps the old file aside, settle(true) once the transaction committed removes that,
+// settle(false) puts the old file back byte for byte. One not put in place is taken away at settle or
+// when it goes; one put in place and never settled is put back.
+class FinishedTrendFile {
+public:
+    FinishedTrendFile(platform::ReplacementFile file, QString path)
+        : m_file(std::move(file)), m_path(std::move(path)) {}
+    // Throws TrendFileError when the rename fails: the place keeps its file.
+    void putInPlace();
+    void settle(bool committed);
+
+private:
+    platform::ReplacementFile m_file;
+    QString m_path;
+    bool m_placed = false;
+};
+
 // Writes one trend file through a single open file and an in-memory cache of its records, so a
 // parse that writes thousands of values per log makes a few large writes instead of one small
 // write per value. Same rules as WriteTrendValue, on a new file: the records go to a file made new
@@ -148,6 +168,9 @@ public:
     // Flushes, closes, and renames the new file over path; false when any write or the rename failed
     // (the new file is then taken away and path left as it was).
     bool close();
+    // Flushes and closes, the new file left beside path for a later decision; nothing (error() tells
+    // why) when a write failed, the new file then taken away.
+    std::shared_ptr<FinishedTrendFile> finishBeside();
     // Closes without writing what the cache holds and takes the new file away: path stays as it was.
     void discard();
     // The first failure since open, in the system's words.

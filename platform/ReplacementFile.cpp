@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -81,7 +82,19 @@ void sweep(int folderFd, bool subfolders) {
 
 }  // namespace
 
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : m_file(std::move(other.m_file)),
+      m_target(std::move(other.m_target)),
+      m_nativeTarget(std::move(other.m_nativeTarget)),
+      m_nativeNew(std::exchange(other.m_nativeNew, {})),
+      m_nativeOld(std::exchange(other.m_nativeOld, {})),
+      m_placed(std::exchange(other.m_placed, false)),
+      m_failed(other.m_failed),
+      m_failure(other.m_failure) {}
+
 ReplacementFile::~ReplacementFile() {
+    // Not settled: the transaction it waited for was never seen to commit.
+    if (m_placed) putBack();
     discard();
 }
 
@@ -134,7 +147,7 @@ bool ReplacementFile::failAndDiscard(WriteStep step, int error) {
     return false;
 }
 
-bool ReplacementFile::commit(Sync sync) {
+bool ReplacementFile::finish(Sync sync) {
     if (m_failed) {
         discard();
         return false;
@@ -144,6 +157,15 @@ bool ReplacementFile::commit(Sync sync) {
         if (const int error = m_file.sync()) return failAndDiscard(WriteStep::Sync, error);
     // A network file system may report a failed write only at the close.
     if (const int error = m_file.close()) return failAndDiscard(WriteStep::Write, error);
+    return true;
+}
+
+bool ReplacementFile::commit(Sync sync) {
+    if (m_file.isOpen() && !finish(sync)) return false;
+    if (m_failed || m_nativeNew.isEmpty()) {
+        discard();
+        return m_failed ? false : fail(WriteStep::Write, EBADF);
+    }
     if (::rename(m_nativeNew.constData(), m_nativeTarget.constData()) != 0)
         return failAndDiscard(WriteStep::Rename, errno);
     m_nativeNew.clear();
@@ -155,6 +177,52 @@ bool ReplacementFile::commit(Sync sync) {
     m_failure = WriteFailure{WriteStep::SyncFolder, folder, error};
     m_failed = true;
     return false;
+}
+
+bool ReplacementFile::commitSettingOldAside() {
+    if (m_file.isOpen() && !finish(Sync::Later)) return false;
+    struct stat st {};
+    if (::lstat(m_nativeTarget.constData(), &st) == 0) {
+        // Under the mark: a kill before the caller settles leaves it to the sweep.
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+            QByteArray aside = markedName(m_nativeTarget);
+            error = ::renameat2(AT_FDCWD, m_nativeTarget.constData(), AT_FDCWD, aside.constData(),
+                                RENAME_NOREPLACE) == 0
+                        ? 0
+                        : errno;
+            if (error == 0) m_nativeOld = std::move(aside);
+        }
+        if (error != 0) return failAndDiscard(WriteStep::Rename, error);
+    }
+    if (!commit(Sync::Later)) {
+        putBack();
+        return false;
+    }
+    m_placed = true;
+    return true;
+}
+
+void ReplacementFile::keepNew() {
+    m_placed = false;
+    if (m_nativeOld.isEmpty()) return;
+    ::unlink(m_nativeOld.constData());
+    m_nativeOld.clear();
+}
+
+int ReplacementFile::putBack() {
+    const bool placed = std::exchange(m_placed, false);
+    int error = 0;
+    if (!m_nativeOld.isEmpty()) {
+        // The old file takes its place again, whatever the new one there became.
+        error = ::rename(m_nativeOld.constData(), m_nativeTarget.constData()) == 0 ? 0 : errno;
+        if (error == 0) m_nativeOld.clear();
+    } else if (placed) {
+        // Nothing held the place before: the new file goes.
+        error = ::unlink(m_nativeTarget.constData()) == 0 || errno == ENOENT ? 0 : errno;
+    }
+    discard();
+    return error;
 }
 
 void ReplacementFile::discard() {

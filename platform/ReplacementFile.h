@@ -33,6 +33,8 @@ public:
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
+    // The new file (and an old one set aside) go with the move.
+    ReplacementFile(ReplacementFile&& other) noexcept;
 
     // Makes the new file beside target: false (step Create) when it cannot be made, or when a folder
     // holds target (EISDIR), which nothing replaces.
@@ -55,7 +57,18 @@ public:
     // first failure: up to the rename the old file stays and the new one is taken away; a failed sync
     // of the folder comes after it, the new file in place but not surely on the disk. A folder that
     // cannot be synced (EINVAL) is kept as well as its file system can.
+    // After finish, only the rename and the folder's sync are left.
     bool commit(Sync sync = Sync::Now);
+    // Synced (Sync::Now) and closed, still beside target: for a caller that decides later whether it
+    // takes target's place (commit), or takes it away (discard). False as commit.
+    bool finish(Sync sync = Sync::Now);
+    // Committed as Sync::Later commits, but what held target (a file, not a folder) is kept aside under
+    // a name of the mark until the caller settles: keepNew() removes it, putBack() gives target back
+    // to it and takes the new file away. For a file whose record commits in a transaction after it.
+    bool commitSettingOldAside();
+    void keepNew();
+    // 0, or the errno when the old file cannot go back.
+    int putBack();
     // Closed and the new file taken away; target stays as it was.
     void discard();
 
@@ -70,6 +83,8 @@ private:
     QString m_target;
     QByteArray m_nativeTarget;  // the target's path in the system's bytes
     QByteArray m_nativeNew;     // the new file's, until it takes target's place
+    QByteArray m_nativeOld;     // what held target, set aside until the caller settles
+    bool m_placed = false;      // renamed over target by commitSettingOldAside, not yet settled
     bool m_failed = false;
     WriteFailure m_failure;
 };

@@ -67,9 +67,17 @@ void IntervalTrendSink::close() {
     if (!m_open) return;
     m_open = false;
     if (passing()) return;
-    // The new file takes the stored one's place only where this read holds more of the log.
-    if (m_rewritingUnclosed && !m_rewritingUnclosed->SamplesOutgrowStoredCopy(m_db)) {
-        m_file.discard();
+    if (m_rewritingUnclosed) {
+        // The new file takes the stored one's place only where this read holds more of the log, and
+        // only when its store replaces the row: in that row's savepoint, never before (the read may
+        // still strike the log, or its store fail).
+        if (!m_rewritingUnclosed->SamplesOutgrowStoredCopy(m_db)) {
+            m_file.discard();
+            return;
+        }
+        auto finished = m_file.finishBeside();
+        if (!finished) throw m_file.error();
+        m_rewritingUnclosed->setReplacementFile(std::move(finished));
         return;
     }
     if (!m_file.close()) throw m_file.error();

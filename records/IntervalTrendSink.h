@@ -55,7 +55,7 @@ private:
     bool m_barred = false;
     bool m_storedAlready = false;
     // The open log, where it writes again the file of a copy stored without its summary.
-    const clsInterval* m_rewritingUnclosed = nullptr;
+    clsInterval* m_rewritingUnclosed = nullptr;
     // The trend files this walk writes, each with the one log that writes it: no other log of the walk
     // writes it, and a dropped log's file that it made is taken away again, as nothing will read it.
     QHash<QString, clsInterval*> m_writers;

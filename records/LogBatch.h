@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/Trace.h"
 #include "records/LogStore.h"
@@ -24,8 +25,9 @@ namespace records {
 
 // One log stored inside the transaction open on db (the database of path), in a savepoint of its own.
 // A failure undoes that log's rows and comes back as the exception it raised; nullptr when stored.
-// Throws when the failed log cannot be undone, and the DatabaseError of a failure of the database
-// itself (platform::DatabaseError::ofTheDatabase), after which the transaction is given up whole.
+// Throws when the failed log cannot be undone, the DatabaseError of a failure of the database itself
+// (platform::DatabaseError::ofTheDatabase), after which the transaction is given up whole, and the
+// TrendFileError of a trend file that could not take its place, which gives up the kind's commit.
 template <class Log, class Store>
 std::exception_ptr StoreInSavepoint(platform::Database& db, PreparedStatements& prepared, const QString& path,
                                     Log& log, Store& store) {
@@ -41,6 +43,13 @@ std::exception_ptr StoreInSavepoint(platform::Database& db, PreparedStatements& 
         if (e.ofTheDatabase()) throw;
         failure = std::current_exception();
         db.execute(QStringLiteral("ROLLBACK TO one_log"));
+    } catch (const modTrendFile::TrendFileError&) {
+        // A trend file that cannot take its place fails the kind's commit, as one that cannot be
+        // synced before it does: the import names the file.
+        prepared.clear();
+        db.execute(QStringLiteral("ROLLBACK TO one_log"));
+        db.execute(QStringLiteral("RELEASE one_log"));
+        throw;
     } catch (...) {
         failure = std::current_exception();
         prepared.clear();
@@ -94,10 +103,22 @@ void ListLogsTheDatabaseFailed(Collection& logs, const std::vector<bool>& held, 
     }
 }
 
+// A log told how its store ended (clsInterval::StoreSettled): committed, or undone with its savepoint
+// or its transaction, as a trend file that waits beside its place for it must be.
+template <class Log>
+void SettleStore(Log& log, bool committed) {
+    if constexpr (requires { log.StoreSettled(committed); }) log.StoreSettled(committed);
+}
+template <class Collection>
+void SettleStores(Collection& logs, bool committed) {
+    for (int i = 1; i <= logs.Count(); ++i) SettleStore(*logs.Item(i), committed);
+}
+
 // Gives every log the instrument and stores it through store. True when every log was stored (or had
 // nothing to store); false when any failed, its rows undone. Throws when the database cannot be
 // opened, committed, or a failed log cannot be undone, and TrendFileError when the trend files of a
-// kind that writes them cannot be synced before the commit: then nothing of this call is kept. A log
+// kind that writes them cannot be synced before the commit, or one cannot take its place: then nothing
+// of this call is kept, and every log is told its store was undone (SettleStores). A log
 // whose statement the database refused is listed (ListRefusedLog); a failure of the database itself
 // lists every log it kept from being stored (ListLogsTheDatabaseFailed) and is thrown. When a log
 // failed because a table had no sequence number left, the logs that could be stored are committed and
@@ -123,6 +144,7 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
             log->setInstrument(instrument);
             const qint64 changes = db.totalChanges();
             if (const std::exception_ptr failure = StoreInSavepoint(db, prepared, path, *log, store)) {
+                SettleStore(*log, false);
                 qCWarning(lcCaught) << "log" << next
                                     << "of the import not stored:" << platform::caughtText(failure);
                 ok = false;
@@ -136,10 +158,15 @@ bool StoreEachLog(Collection& logs, const std::shared_ptr<clsInstrument>& instru
         if constexpr (requires { logs.Item(1)->MadeTrendFile(); }) TrendFilesOnDiskBeforeCommit();
         tx.commit();
     } catch (const platform::DatabaseError& e) {
+        SettleStores(logs, false);
         if (!e.ofTheDatabase()) throw;
         ListLogsTheDatabaseFailed(logs, held, next, e, [](const auto&) { return true; });
         throw;
+    } catch (...) {
+        SettleStores(logs, false);
+        throw;
     }
+    SettleStores(logs, true);
     if (exhausted) std::rethrow_exception(exhausted);
     return ok;
 }

@@ -399,10 +399,24 @@ void clsInterval::Update() {
 }
 
 void clsInterval::SaveToDatabase() {
-    if (unfinishedBarHole()) return;  // nothing is opened
-    StoreTrendLogAlone(
-        m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
-        [this](platform::Database& db) { storeRows(db); });
+    if (unfinishedBarHole()) {
+        StoreSettled(false);
+        return;  // nothing is opened
+    }
+    try {
+        StoreTrendLogAlone(
+            m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
+            [this](platform::Database& db) { storeRows(db); });
+    } catch (...) {
+        StoreSettled(false);
+        throw;
+    }
+    StoreSettled(true);
+}
+
+void clsInterval::StoreSettled(bool committed) {
+    if (!committed) m_storedAgain = false;
+    if (const auto file = std::exchange(m_replacementFile, nullptr)) file->settle(committed);
 }
 
 void clsInterval::StoreInto(platform::Database& db) {
@@ -422,6 +436,9 @@ void clsInterval::storeRows(platform::Database& db) {
         ExecutePrepared(db, QStringLiteral("DELETE FROM Interval_Event WHERE RelNo=?"), {stored->seqNo});
         ExecutePrepared(db, QStringLiteral("DELETE FROM Log_Head WHERE SeqNo=?"), {stored->seqNo});
         m_storedAgain = true;
+        // This read's file takes the short copy's place here, inside the row's savepoint, so the
+        // row counts it and an undone store puts the old file back.
+        if (m_replacementFile) m_replacementFile->putInPlace();
     }
 
     // A header followed straight by its trailer never made a trend file: it counts its events alone.

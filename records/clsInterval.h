@@ -33,7 +33,8 @@ class Database;
 }
 namespace modTrendFile {
 class TrendFileWriter;
-}
+class FinishedTrendFile;
+}  // namespace modTrendFile
 
 class clsInterval {
 public:
@@ -157,6 +158,16 @@ public:
     void setSamplesWrittenAgain(bool again) { m_samplesWrittenAgain = again; }
     // Set by the store that replaced a stored row holding less of the log than this read (StoreInto).
     bool StoredAgain() const { return m_storedAgain; }
+    // The samples this read wrote for a copy stored without its summary, beside that copy's file: the
+    // store that replaces the row puts them in its place, in the row's savepoint, and the transaction's
+    // end settles them (StoreSettled): kept when it committed, the old file put back when not.
+    void setReplacementFile(std::shared_ptr<modTrendFile::FinishedTrendFile> file) {
+        m_replacementFile = std::move(file);
+    }
+    // The store of this log committed (true) or was undone (false), its savepoint or the whole
+    // transaction: an undone store stored nothing again. A replacement file not put in place is taken
+    // away either way.
+    void StoreSettled(bool committed);
 
     // ---- Storage and loading
     // Stores the log once in one transaction: its Log_Head row and its event rows. Nothing for a
@@ -247,6 +258,7 @@ private:
     bool m_storedAgain = false;
     bool m_trailerRead = false;  // this read closed the log with its trailer
     records::TrendFileReading m_trendFile;
+    std::shared_ptr<modTrendFile::FinishedTrendFile> m_replacementFile;
     records::LogHeader m_header;
     std::vector<SampleRow> m_samples;
     std::vector<EventRow> m_events;

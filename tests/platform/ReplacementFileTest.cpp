@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -150,4 +151,46 @@ TEST(ReplacementFile, ALinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
         EXPECT_EQ(contents(target), "new");
         EXPECT_EQ(contents(other), "a person's file");
     }
+}
+
+// A file finished beside its place takes it only when its caller commits it; set over the old file
+// for a transaction that settles later, the old file is kept aside under the program's mark until
+// then: put back byte for byte when the transaction was undone (or never settled), removed when it
+// committed. Where nothing held the place, putting back takes the new file away.
+TEST(ReplacementFile, AFileSetOverTheOldOneIsKeptOrPutBackWhenItsCallerSettles) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("iv03140800_SN001.Dat");
+    const QStringList alone = {QFileInfo(target).fileName()};
+    const auto write = [&](platform::ReplacementFile& file) {
+        ASSERT_TRUE(file.create(target));
+        ASSERT_TRUE(file.writeAt(0, "the new file", 12));
+        ASSERT_TRUE(file.finish(platform::ReplacementFile::Sync::Later));
+        EXPECT_EQ(entries(dir.path()).size(), QFileInfo::exists(target) ? 2 : 1) << "finished beside";
+    };
+    for (const char* end : {"undone", "never settled", "committed"}) {
+        SCOPED_TRACE(end);
+        writeFile(target, "the old file");
+        {
+            platform::ReplacementFile file;
+            write(file);
+            EXPECT_EQ(contents(target), "the old file");
+            ASSERT_TRUE(file.commitSettingOldAside());
+            EXPECT_EQ(contents(target), "the new file");
+            EXPECT_EQ(entries(dir.path()).size(), 2) << "the old file aside";
+            if (std::strcmp(end, "undone") == 0) {
+                EXPECT_EQ(file.putBack(), 0);
+            } else if (std::strcmp(end, "committed") == 0) {
+                file.keepNew();
+            }
+        }
+        EXPECT_EQ(contents(target), std::strcmp(end, "committed") == 0 ? "the new file" : "the old file");
+        EXPECT_EQ(entries(dir.path()), alone);
+    }
+    ASSERT_TRUE(QFile::remove(target));
+    platform::ReplacementFile file;
+    write(file);
+    ASSERT_TRUE(file.commitSettingOldAside());
+    EXPECT_EQ(contents(target), "the new file");
+    EXPECT_EQ(file.putBack(), 0);
+    EXPECT_EQ(entries(dir.path()), QStringList());
 }

@@ -3,6 +3,7 @@
 // disk that lost writes leaves (a file short by a few bytes, missing, empty, zeros at its length) is
 // not: the next read writes it again, and after that read the one stored copy is whole.
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -71,6 +72,10 @@ protected:
         qint32 records = 0;  // of the trend file
         int events = 0;
     };
+    // The image's log stored short, as a read while it ran leaves it: half its samples and events, no
+    // summary. What the database and its trend file then hold.
+    std::pair<std::map<QString, QStringList>, QByteArray> storeShort(const QByteArray& image,
+                                                                     const StoredWhole& whole);
     StoredWhole storeWhole(const QByteArray& image) {
         freshImage(image);
         EXPECT_TRUE(readAndStore().empty());
@@ -334,19 +339,8 @@ TEST_F(StoredTrendFileTest, ADamagedTrailerWritesNothingOfALogStoredShort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Stored short: the log read while it ran.
-        execute(QStringLiteral("DELETE FROM Log_Head"));
-        execute(QStringLiteral("DELETE FROM Interval_Event"));
-        freshImage(sound);
-        ASSERT_TRUE(readAndStore().empty());
-        execute(unclosedSql());
-        execute(QStringLiteral("DELETE FROM Interval_Event WHERE SeqNo > (SELECT MIN(SeqNo) + %1 FROM "
-                               "Interval_Event)")
-                    .arg(whole.events / 2 - 1));
-        execute(QStringLiteral("UPDATE Log_Head SET Dcount = %1").arg(whole.records / 2 + whole.events / 2));
-        ASSERT_TRUE(QFile::resize(path, tf::TrendFileLength(whole.records / 2)));
-        const auto shortRow = databaseContent(modMain::DatabasePath);
-        const QByteArray shortFile = fileBytes(path);
+        const auto [shortRow, shortFile] = storeShort(sound, whole);
+        if (HasFatalFailure()) return;
 
         // The damaged read, into the same data folder.
         QByteArray damaged = sound;
@@ -371,5 +365,93 @@ TEST_F(StoredTrendFileTest, ADamagedTrailerWritesNothingOfALogStoredShort) {
         EXPECT_TRUE(told[0].rowReplaced);
         EXPECT_EQ(difference(whole.content, databaseContent(modMain::DatabasePath)), "");
         EXPECT_TRUE(fileBytes(path) == whole.file);
+    }
+}
+
+std::pair<std::map<QString, QStringList>, QByteArray> StoredTrendFileTest::storeShort(
+    const QByteArray& image, const StoredWhole& whole) {
+    execute(QStringLiteral("DELETE FROM Log_Head"));
+    execute(QStringLiteral("DELETE FROM Interval_Event"));
+    freshImage(image);
+    EXPECT_TRUE(readAndStore().empty());
+    execute(unclosedSql());
+    execute(QStringLiteral("DELETE FROM Interval_Event WHERE SeqNo > (SELECT MIN(SeqNo) + %1 FROM "
+                           "Interval_Event)")
+                .arg(whole.events / 2 - 1));
+    execute(QStringLiteral("UPDATE Log_Head SET Dcount = %1").arg(whole.records / 2 + whole.events / 2));
+    EXPECT_TRUE(QFile::resize(whole.path, tf::TrendFileLength(whole.records / 2)));
+    return {databaseContent(modMain::DatabasePath), fileBytes(whole.path)};
+}
+
+// The log stored short, then a sound read of it closed whose store fails: the log's row refused (its
+// savepoint undone), the database full under it (the transaction given up whole), the commit refused
+// after its savepoint was released. The new trend file takes the short one's place only inside the
+// store, so the failure leaves the short row and its file byte for byte, and nothing of the program's
+// beside it. The next sound read, into the same location, stores the log whole.
+TEST_F(StoredTrendFileTest, AStoreThatFailsLeavesTheRowAndFileOfALogStoredShort) {
+    const QByteArray sound = oneLogImage();
+    const StoredWhole whole = storeWhole(sound);
+    const QString folder = QFileInfo(whole.path).path();
+    struct Case {
+        const char* name;
+        std::vector<QString> sql;  // on the store's own connection, after the read
+        bool givenUp;              // the whole transaction given up, and StoreEachLog throws
+    };
+    const Case cases[] = {
+        {"its row refused",
+         {QStringLiteral(
+             "CREATE TRIGGER refuse BEFORE INSERT ON Log_Head BEGIN SELECT RAISE(ABORT, 'no'); END")},
+         false},
+        {"the database full under it",
+         {QStringLiteral("CREATE TABLE filler(b)"),
+          QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON Log_Head BEGIN INSERT INTO filler "
+                         "VALUES (zeroblob(1000000)); END"),
+          QStringLiteral("PRAGMA max_page_count = %1")},
+         true},
+        {"its commit refused",
+         {QStringLiteral("PRAGMA foreign_keys = ON"),
+          QStringLiteral("CREATE TABLE parent(y INTEGER PRIMARY KEY)"),
+          QStringLiteral("CREATE TABLE child(x INTEGER REFERENCES parent(y) DEFERRABLE INITIALLY DEFERRED)"),
+          QStringLiteral(
+              "CREATE TRIGGER refuse AFTER INSERT ON Log_Head BEGIN INSERT INTO child VALUES (1); END")},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [shortRow, shortFile] = storeShort(sound, whole);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(shortFile.size(), tf::TrendFileLength(whole.records / 2));
+
+        clsIntervals logs;
+        logs.ReadBinaryLog(imagePath);
+        ASSERT_EQ(logs.Count(), 1);
+        platform::Database* db = logs.sharedDatabase(modMain::DatabasePath);
+        ASSERT_NE(db, nullptr);
+        const qint64 pages = db->query(QStringLiteral("PRAGMA page_count")).toInt(0, "page_count");
+        for (const QString& sql : c.sql) db->query(sql.contains("%1") ? sql.arg(pages) : sql);
+        const auto store = [&] {
+            return records::StoreEachLog(logs, instrument,
+                                         [](auto& log, platform::Database& db) { log.StoreInto(db); });
+        };
+        if (c.givenUp)
+            EXPECT_THROW(store(), platform::DatabaseError);
+        else
+            EXPECT_FALSE(store());
+        for (const char* sql : {"DROP TRIGGER IF EXISTS refuse", "DROP TABLE IF EXISTS filler",
+                                "DROP TABLE IF EXISTS child", "DROP TABLE IF EXISTS parent"})
+            execute(QString::fromLatin1(sql));
+        EXPECT_EQ(difference(shortRow, databaseContent(modMain::DatabasePath)), "");
+        EXPECT_TRUE(fileBytes(whole.path) == shortFile) << fileBytes(whole.path).size() << " bytes";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(whole.path).fileName()});
+
+        // Sound, into the same location: stored again whole, told once.
+        const std::vector<records::RewrittenLog> told = readAndStore();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].rowReplaced);
+        EXPECT_EQ(difference(whole.content, databaseContent(modMain::DatabasePath)), "");
+        EXPECT_TRUE(fileBytes(whole.path) == whole.file);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(whole.path).fileName()});
     }
 }
