@@ -37,9 +37,9 @@ private:
     void reportDamagedHeads(const QByteArray& image);
     // False when the log's trend file belongs to another stored log (nothing written). files: how many
     // headers of the ring name each trend file; a log whose file another header names too is damage
-    // (named, marked Error, nothing written).
+    // (named, marked Error, nothing written). db: the walk's one connection for its lookups.
     bool parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address, int sampleBlock,
-                  const QHash<QString, int>& files);
+                  const QHash<QString, int>& files, records::DatabaseOnce& db);
     // The log at address not stored: marked Error and listed with why.
     void leaveDamaged(clsAlarm& log, qint32 address,
                       records::UnstoredWhy why = records::UnstoredWhy::Damaged);
