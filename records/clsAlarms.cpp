@@ -114,9 +114,9 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     bool wrapping = range.mode == 3;
     bool allWritten = true;
     const QHash<QString, int> files = trendFilesNamed(image, named);
-    // One connection, and its statements prepared once, for every log's lookups: opening the database
-    // costs more than a log's lookups do.
-    records::DatabaseOnce database(modMain::DatabasePath);
+    // One connection, and its statements prepared once, for every log's lookups and then their store:
+    // opening the database costs more than a log's lookups do.
+    records::DatabaseOnce& database = m_database.emplace(modMain::DatabasePath);
     records::PreparedStatements prepared(database);
     // The ring holds ten blocks: no walk of it can take more steps than twice that.
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
@@ -268,6 +268,10 @@ void clsAlarms::dropUnread(clsAlarm& log, bool madeFile, qint32 address, records
     // A log that could not be read whole must not be stored, nor the part of a file it made kept.
     if (madeFile) records::TakeAwayTrendFile(log.TrendFilePath());
     leaveDamaged(log, address, why);
+}
+
+platform::Database* clsAlarms::sharedDatabase(const QString& path) {
+    return m_database && m_database->path() == path ? m_database->get() : nullptr;
 }
 
 std::vector<records::RewrittenLog> clsAlarms::WrittenAgain() const {
