@@ -75,7 +75,11 @@ namespace {
 PreparedStatements* g_innermost = nullptr;  // the user-interface thread's innermost scope
 }  // namespace
 
-PreparedStatements::PreparedStatements(Database& db) : m_db(db), m_outer(g_innermost) {
+PreparedStatements::PreparedStatements(Database& db) : m_db(&db), m_outer(g_innermost) {
+    g_innermost = this;
+}
+
+PreparedStatements::PreparedStatements(DatabaseOnce& db) : m_once(&db), m_outer(g_innermost) {
     g_innermost = this;
 }
 
@@ -85,11 +89,15 @@ PreparedStatements::~PreparedStatements() {
 
 platform::Statement* PreparedStatements::statementFor(Database& db, const QString& sql) {
     PreparedStatements* scope = g_innermost;
-    if (!scope || &scope->m_db != &db) return nullptr;
+    if (!scope || scope->database() != &db) return nullptr;
     for (auto& [text, stmt] : scope->m_statements)
         if (text == sql) return &stmt;
     scope->m_statements.emplace_back(sql, db.prepare(sql));
     return &scope->m_statements.back().second;
+}
+
+void PreparedStatements::ClearFor(Database& db) {
+    if (g_innermost && g_innermost->database() == &db) g_innermost->clear();
 }
 
 RecordSet QueryPrepared(Database& db, const QString& sql, const SqlParams& params) {

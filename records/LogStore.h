@@ -24,13 +24,16 @@ inline bool RawExport = false;
 inline bool CondensedView = false;
 
 // One connection to the database file at a path, opened when first asked for and kept while this
-// lives (an import: its walk's lookups and its storing), none while the file is missing.
+// lives (an import: its walk's lookups and its storing), none while the file is missing. A
+// PreparedStatements scope over it serves its lookups once it is open.
 class DatabaseOnce {
 public:
     explicit DatabaseOnce(QString path) : m_path(std::move(path)) {}
     const QString& path() const { return m_path; }
     // The connection; nullptr when no database file is there.
     platform::Database* get();
+    // The connection if it was opened; nothing is opened here.
+    platform::Database* opened() { return m_db ? &*m_db : nullptr; }
 
 private:
     QString m_path;
@@ -59,10 +62,12 @@ bool TrendFileOfAnotherLog(DatabaseOnce& db, const LogHeader& h, int types);
 
 // While one lives, the storing statements of the logs (head rows, duplicate tests, detail inserts)
 // run on db through statements prepared once, not once per log: an import storing many logs keeps
-// one for its transaction. It must end before db does; scopes nest.
+// one for its transaction, and a walk one for its lookups on a connection opened when first asked
+// for (from then on). It must end before db does; scopes nest.
 class PreparedStatements {
 public:
     explicit PreparedStatements(platform::Database& db);
+    explicit PreparedStatements(DatabaseOnce& db);
     ~PreparedStatements();
     PreparedStatements(const PreparedStatements&) = delete;
     PreparedStatements& operator=(const PreparedStatements&) = delete;
@@ -72,9 +77,15 @@ public:
     // Drops the statements after a failed log: a statement whose step failed keeps that error and
     // would throw it again at its next use, costing the next log too.
     void clear() { m_statements.clear(); }
+    // As clear(), for the innermost scope when it serves db: after a failed lookup the caller goes on
+    // from, where the scope is not in reach.
+    static void ClearFor(platform::Database& db);
 
 private:
-    platform::Database& m_db;
+    platform::Database* database() { return m_db ? m_db : m_once->opened(); }
+
+    platform::Database* m_db = nullptr;
+    DatabaseOnce* m_once = nullptr;
     std::deque<std::pair<QString, platform::Statement>> m_statements;  // stable addresses as it grows
     PreparedStatements* m_outer;
 };

@@ -123,12 +123,11 @@ QString clsAlarm::TrendFilePath() const {
     return records::TrendFilePath(modMain::DataFolder, m_header.FolderID, m_header.Names, kTypeAlarmTrend);
 }
 
-bool clsAlarm::TrendFileOfAnotherLog() const {
-    return records::TrendFileOfAnotherLog(m_databasePath, m_header, kTypeAlarmTrend);
+bool clsAlarm::TrendFileOfAnotherLog(DatabaseOnce& db) const {
+    return records::TrendFileOfAnotherLog(db, m_header, kTypeAlarmTrend);
 }
 
-clsAlarm::StoredCopy clsAlarm::StoredSamples() const {
-    DatabaseOnce once(m_databasePath);
+clsAlarm::StoredCopy clsAlarm::StoredSamples(DatabaseOnce& once) const {
     platform::Database* db = once.get();
     const std::optional<StoredTrendRow> row =
         db ? FindStoredTrendRow(*db, m_header, kTypeAlarmTrend) : std::nullopt;

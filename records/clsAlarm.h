@@ -17,6 +17,10 @@
 #include "records/TrendFileHeld.h"
 #include "records/UnstoredLogs.h"
 
+namespace records {
+class DatabaseOnce;
+}  // namespace records
+
 class clsInstrument;
 
 namespace modTrendFile {
@@ -83,8 +87,8 @@ public:
     // The trend file of this log, or empty when its FolderID or Names names none.
     QString TrendFilePath() const;
     // True when this log must not write its trend file, as it belongs to another stored log
-    // (records::TrendFileOfAnotherLog).
-    bool TrendFileOfAnotherLog() const;
+    // (records::TrendFileOfAnotherLog). db: the walk's connection to the log's database.
+    bool TrendFileOfAnotherLog(records::DatabaseOnce& db) const;
     // Set by the walk that brought the log's trend file into being (no other log of a walk writes into
     // it): a store of this log that fails takes that file away again, as nothing will ever read it.
     // ClearDatas leaves it, as it belongs to the walk, not to the log's data.
@@ -95,7 +99,7 @@ public:
     // whole is never written again; one whose file is not whole is written again by a sound read.
     // Throws on database errors.
     enum class StoredCopy { None, Whole, NotWhole };
-    StoredCopy StoredSamples() const;
+    StoredCopy StoredSamples(records::DatabaseOnce& db) const;
     // Set by the walk that writes again the samples of a log stored before whose file was not whole.
     bool SamplesWrittenAgain() const { return m_samplesWrittenAgain; }
     void setSamplesWrittenAgain(bool again) { m_samplesWrittenAgain = again; }

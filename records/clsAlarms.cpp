@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/modBinaryDump.h"
+#include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/Trace.h"
@@ -113,6 +114,10 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
     bool wrapping = range.mode == 3;
     bool allWritten = true;
     const QHash<QString, int> files = trendFilesNamed(image, named);
+    // One connection, and its statements prepared once, for every log's lookups and then their store:
+    // opening the database costs more than a log's lookups do.
+    records::DatabaseOnce& database = m_database.emplace(modMain::DatabasePath);
+    records::PreparedStatements prepared(database);
     // The ring holds ten blocks: no walk of it can take more steps than twice that.
     for (int guard = 0; guard < 2 * bd::kAlarmBlockCount + 2; ++guard) {
         const QByteArray block = bd::ReadDumpBytes(image, p, bd::kAlarmBlockSize);
@@ -127,7 +132,7 @@ bool clsAlarms::ReadBinaryLog(const QString& fpath) {
                                                        records::UnstoredWhy::Damaged, p));
             } else {
                 try {
-                    allWritten = parseLog(image, block, p, sampleBlock, files) && allWritten;
+                    allWritten = parseLog(image, block, p, sampleBlock, files, database) && allWritten;
                 } catch (const modTrendFile::TrendFileError&) {
                     throw;  // the import names the file and the cause
                 } catch (const std::exception& e) {
@@ -174,7 +179,7 @@ void clsAlarms::leaveDamaged(clsAlarm& log, qint32 address, records::UnstoredWhy
 }
 
 bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address,
-                         int sampleBlock, const QHash<QString, int>& files) {
+                         int sampleBlock, const QHash<QString, int>& files, records::DatabaseOnce& db) {
     const Ptr log = itemOrAdd(records::ImageKey(address));
     log->setInstrument(Instruments());
     log->ClearDatas();
@@ -212,7 +217,7 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
             leaveUnstoredForDatabase(*log, DatabaseFailure());
             return false;
         }
-        if (log->TrendFileOfAnotherLog()) {
+        if (log->TrendFileOfAnotherLog(db)) {
             addFailLine(QStringLiteral("Alarm Trend log %1 not stored: its trend file belongs to another log")
                             .arg(log->Header().Names));
             leaveDamaged(*log, address, records::UnstoredWhy::FileTaken);
@@ -222,7 +227,7 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         // needs no room. A file a power cut left short, or a disk that lost writes left as zeros, is not
         // whole: this read writes it again as though it were missing, and says so.
         const QString path = log->TrendFilePath();
-        switch (log->StoredSamples()) {
+        switch (log->StoredSamples(db)) {
             case clsAlarm::StoredCopy::Whole:
                 return true;
             case clsAlarm::StoredCopy::NotWhole:
@@ -263,6 +268,10 @@ void clsAlarms::dropUnread(clsAlarm& log, bool madeFile, qint32 address, records
     // A log that could not be read whole must not be stored, nor the part of a file it made kept.
     if (madeFile) records::TakeAwayTrendFile(log.TrendFilePath());
     leaveDamaged(log, address, why);
+}
+
+platform::Database* clsAlarms::sharedDatabase(const QString& path) {
+    return m_database && m_database->path() == path ? m_database->get() : nullptr;
 }
 
 std::vector<records::RewrittenLog> clsAlarms::WrittenAgain() const {

@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "records/LogCollection.h"
+#include "records/LogStore.h"
 #include "records/clsAlarm.h"
 
 class clsAlarms : public records::LogCollection<clsAlarm> {
@@ -30,6 +32,9 @@ public:
     // The logs stored before whose trend file was not whole on the disk, written again by this read and
     // not struck since.
     std::vector<records::RewrittenLog> WrittenAgain() const;
+    // The connection the last walk looked its logs up on, when it is to the database at path: the
+    // store of its logs goes on through it rather than open the database again.
+    platform::Database* sharedDatabase(const QString& path);
 
 private:
     // A line in FailLine for every ring block in use that does not begin with the record mark, and for
@@ -37,12 +42,14 @@ private:
     void reportDamagedHeads(const QByteArray& image);
     // False when the log's trend file belongs to another stored log (nothing written). files: how many
     // headers of the ring name each trend file; a log whose file another header names too is damage
-    // (named, marked Error, nothing written).
+    // (named, marked Error, nothing written). db: the walk's one connection for its lookups.
     bool parseLog(const QByteArray& image, const QByteArray& headerBlock, qint32 address, int sampleBlock,
-                  const QHash<QString, int>& files);
+                  const QHash<QString, int>& files, records::DatabaseOnce& db);
     // The log at address not stored: marked Error and listed with why.
     void leaveDamaged(clsAlarm& log, qint32 address,
                       records::UnstoredWhy why = records::UnstoredWhy::Damaged);
     // A log whose read failed part way: the part of a trend file it made taken away, and left.
     void dropUnread(clsAlarm& log, bool madeFile, qint32 address, records::UnstoredWhy why);
+
+    std::optional<records::DatabaseOnce> m_database;  // the import's one connection
 };

@@ -607,6 +607,9 @@ private:
 
     bool m_tailBegins = false;  // past the newest log's end, before the tail's first unit
 
+    // The walk's lookups (each log's stored row, whether its file is another's) run on the import's one
+    // connection through statements prepared once: preparing one costs more than its run does.
+    records::PreparedStatements m_prepared{*m_logs.m_database};
     records::IntervalTrendSink m_sink{[this](clsInterval& log) { m_logs.refuseLog(log); },
                                       *m_logs.m_database};
     QElapsedTimer m_sinceYield;
@@ -668,6 +671,8 @@ bool clsIntervals::keepDamagedLog(clsInterval& log, qint64 place) {
         storedBefore = log.CheckDuplicate(*m_database);
     } catch (const platform::DatabaseError& e) {
         qCWarning(lcCaught) << "a damaged interval trend log not looked up:" << e.what();
+        // The walk goes on: its next lookups are prepared afresh, not by the statement that failed.
+        if (platform::Database* db = m_database->opened()) records::PreparedStatements::ClearFor(*db);
     }
     if (!storedBefore) leaveUnstored(log, records::UnstoredWhy::Damaged, place);
     return !trendFileShared(log);
