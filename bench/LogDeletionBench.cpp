@@ -274,22 +274,34 @@ void stopUnless(benchmark::State& state, bool ok, const std::string& why) {
     if (!ok) state.SkipWithError(why.c_str());
 }
 
-void BM_DeleteAll(benchmark::State& state) {
-    const int logs = int(state.range(0));
+// Deletes node key of a fresh copy of the location of `logs` logs in every iteration, timed from Yes;
+// stops with why unless left(logs, page) holds after each of them.
+template <typename Left>
+void deleteEachTime(benchmark::State& state, int logs, const QString& key, Left left, const char* why) {
     const Original& o = original(logs);
     if (!o.whole) return stopUnless(state, false, "the import did not store every log of its images");
     modMain::SetPassword(QString::fromLatin1(kPassword));
     QTemporaryDir work(workFolder());
-    bool emptied = true;
+    bool exact = true;
     for (auto _ : state) {
         o.copyTo(work.filePath(QStringLiteral("location")));
         auto page = std::make_unique<Page>();
-        state.SetIterationTime(page->deleteNode(QStringLiteral("0 #")));
-        emptied = emptied && page->page.tvwLog->nodeCount() == 1 && storedLogs(modMain::DatabasePath) == 0 &&
-                  filesBelow(modMain::DataFolder) == 0 && page->dialogs.boxes == 1;
+        state.SetIterationTime(page->deleteNode(key));
+        exact = exact && left(*page);
         page.reset();
     }
-    stopUnless(state, emptied, "a deletion of everything left logs, files or a message");
+    stopUnless(state, exact, why);
+}
+
+void BM_DeleteAll(benchmark::State& state) {
+    const int logs = int(state.range(0));
+    deleteEachTime(
+        state, logs, QStringLiteral("0 #"),
+        [](Page& page) {
+            return page.page.tvwLog->nodeCount() == 1 && storedLogs(modMain::DatabasePath) == 0 &&
+                   filesBelow(modMain::DataFolder) == 0 && page.dialogs.boxes == 1;
+        },
+        "a deletion of everything left logs, files or a message");
     state.counters["logs"] = logs;
     state.counters["per_log"] =
         benchmark::Counter(logs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -305,22 +317,15 @@ BENCHMARK(BM_DeleteAll)
 
 void BM_DeleteMonth(benchmark::State& state) {
     const int logs = int(state.range(0));
-    const Original& o = original(logs);
-    if (!o.whole) return stopUnless(state, false, "the import did not store every log of its images");
-    modMain::SetPassword(QString::fromLatin1(kPassword));
-    QTemporaryDir work(workFolder());
     const QString month = folderOf(3);
-    bool exact = true;
-    for (auto _ : state) {
-        o.copyTo(work.filePath(QStringLiteral("location")));
-        auto page = std::make_unique<Page>();
-        state.SetIterationTime(page->deleteNode(month + QStringLiteral(" M")));
-        exact = exact && storedLogs(modMain::DatabasePath, QStringLiteral("FolderID=?"), {month}) == 0 &&
-                storedLogs(modMain::DatabasePath) == logs - kLogsPerMonth &&
-                filesBelow(modMain::DataFolder) == logs - kLogsPerMonth && page->dialogs.boxes == 1;
-        page.reset();
-    }
-    stopUnless(state, exact, "a month's deletion took other logs or files, left some, or failed");
+    deleteEachTime(
+        state, logs, month + QStringLiteral(" M"),
+        [&](Page& page) {
+            return storedLogs(modMain::DatabasePath, QStringLiteral("FolderID=?"), {month}) == 0 &&
+                   storedLogs(modMain::DatabasePath) == logs - kLogsPerMonth &&
+                   filesBelow(modMain::DataFolder) == logs - kLogsPerMonth && page.dialogs.boxes == 1;
+        },
+        "a month's deletion took other logs or files, left some, or failed");
     state.counters["logs"] = kLogsPerMonth;
 }
 BENCHMARK(BM_DeleteMonth)
