@@ -92,12 +92,15 @@ void frmMain::OpenDatabaseFiles() {
             report(lockPath + QStringLiteral(": ") + m_lock.errorText());
             return;
         case platform::LockFile::Result::HeldByOther:
+        case platform::LockFile::Result::Refused:  // never written beside whoever put it there
             break;
     }
     const QStringList holder = platform::LockFile::readLines(lockPath, 2);
     const QString computer = holder.value(0), user = holder.value(1);
-    platform::dialogs().msgBox(modMain::LoadResText(300, computer, user), platform::vbOKOnly,
-                               QStringLiteral("ZD-4410"));
+    const QString held = modMain::LoadResText(300, computer, user);
+    qCWarning(lcCaught).noquote() << "start-up: the data location is held:" << lockPath << held
+                                  << m_lock.errorText();
+    platform::dialogs().msgBox(held, platform::vbOKOnly, QStringLiteral("ZD-4410"));
     m_ended = true;
     ProgramEnd::End(0);
 }

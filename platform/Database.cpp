@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 
+#include "platform/FileHandle.h"
+
 namespace platform {
 
 namespace {
@@ -249,6 +251,11 @@ Database Database::open(const QString& path, int busyTimeoutMs) {
 
 Database Database::create(const QString& path) {
     if (path.isEmpty()) throw DatabaseError("no database path");
+    // Made here 0666 less the umask (SQLite would make it 0644), so accounts that share the location
+    // through a group write it too; its journal takes the file's mode. An empty file opens as an empty
+    // database.
+    FileHandle made;
+    if (made.openOrCreate(path) == 0) made.close();
     return guarded(path.toStdString(), [&] {
         auto db = std::make_unique<SQLite::Database>(
             path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | kNoFollow, kBusyTimeoutMs);

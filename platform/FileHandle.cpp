@@ -69,6 +69,10 @@ int FileHandle::createNew(const QByteArray& nativePath) {
     return openNative(nativePath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
+int FileHandle::openOrCreate(const QString& path) {
+    return open(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+}
+
 int FileHandle::openExisting(const QString& path) {
     return open(path, O_RDWR | O_NOFOLLOW);
 }

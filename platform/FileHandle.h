@@ -25,6 +25,9 @@ public:
     int createNew(const QString& path);
     // The same, the path in the system's bytes.
     int createNew(const QByteArray& nativePath);
+    // The file for reading and writing, made (mode 0666 less the umask) when missing; never through a
+    // link (ELOOP).
+    int openOrCreate(const QString& path);
     // An existing file for reading and writing, never through a link (ELOOP).
     int openExisting(const QString& path);
     // A file or folder, read-only: enough to sync it.

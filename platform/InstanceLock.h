@@ -1,6 +1,7 @@
 #pragma once
 // One running copy of the program per user: the first copy holds a lock file in the user's
-// runtime folder for its whole run; a second copy finds it held and stops.
+// runtime folder for its whole run; a second copy finds it held and stops. Without a runtime folder
+// the per-user folder in the temporary folder serves, but only while it is this user's alone (0700).
 
 #include <QString>
 

@@ -1,8 +1,11 @@
 #include "platform/LockFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,13 +19,15 @@ namespace platform {
 namespace {
 
 constexpr int kTakeAttempts = 5;
+constexpr int kFolderWaitMs = 2000;
 
 // Open-file-description locks belong to the open file, not the process, and work over NFS;
-// flock is the fallback where the kernel has no such locks.
-bool tryLock(int fd, int* err) {
+// flock is the fallback where the kernel has no such locks. A write lock on a file open for
+// writing, a read lock on one open only for reading (to learn that nobody holds it).
+bool tryLock(int fd, short type, int* err) {
 #ifdef F_OFD_SETLK
     struct flock fl {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 0;
@@ -32,7 +37,7 @@ bool tryLock(int fd, int* err) {
         return false;
     }
 #endif
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (::flock(fd, (type == F_WRLCK ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
     *err = errno;
     return false;
 }
@@ -45,7 +50,7 @@ bool isBusy(int err) {
 bool sameFile(int fd, const QByteArray& path) {
     struct stat a {
     }, b{};
-    if (::fstat(fd, &a) != 0 || ::stat(path.constData(), &b) != 0) return false;
+    if (::fstat(fd, &a) != 0 || ::lstat(path.constData(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -58,6 +63,31 @@ const char* notOwnFile(int fd) {
     return nullptr;
 }
 
+// One take at a time in the lock's folder: a copy replacing another account's leftover must not
+// remove the file a copy beside it has just made and locked. Where the folder cannot be locked
+// (a network share without flock on folders) the take goes on without it.
+class FolderTakeLock {
+public:
+    explicit FolderTakeLock(const QString& lockPath) {
+        m_fd = ::open(QFile::encodeName(QFileInfo(lockPath).absolutePath()).constData(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFolderWaitMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~FolderTakeLock() {
+        if (m_fd >= 0) ::close(m_fd);  // drops the flock
+    }
+    FolderTakeLock(const FolderTakeLock&) = delete;
+    FolderTakeLock& operator=(const FolderTakeLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 }  // namespace
 
 LockFile::~LockFile() {
@@ -68,15 +98,44 @@ LockFile::Result LockFile::take(const QString& path, const QByteArray& content) 
     release();
     m_error.clear();
     const QByteArray native = QFile::encodeName(path);
+    const FolderTakeLock oneTakeAtATime(path);
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
         // Never through a link: the lock's content is written, and would land in the link's target.
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // Nothing but a plain file is opened at all (a pipe would wait, a device answer).
+        struct stat st {};
+        const bool there = ::lstat(native.constData(), &st) == 0;
+        if (there && !S_ISREG(st.st_mode)) {
+            m_error = QString::fromLatin1(S_ISLNK(st.st_mode) ? "the lock file is a link: not written through"
+                                                              : "the lock file is not a plain file");
+            return Result::Refused;
+        }
+        // 0666: the umask and the folder's group give the sharing the person chose.
+        const int fd =
+            ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
-            m_error = errnoText(errno);
+            const int err = errno;
+            if (err == ELOOP) {
+                m_error = QStringLiteral("the lock file is a link: not written through");
+                return Result::Refused;
+            }
+            if ((err == EACCES || err == EPERM) && there) {
+                // Another account's file: held by a program, or left by one and replaced here.
+                const Result r = replaceUnwritable(native);
+                if (r == Result::Taken) continue;  // gone: made anew on the next round
+                return r;
+            }
+            m_error = errnoText(err);
             return Result::Failed;
         }
+        // The lines go only into a file of the lock's own: another name of the same file (a hard
+        // link) would have them written into someone else's file, and a device or pipe is no file.
+        if (const char* why = notOwnFile(fd)) {
+            ::close(fd);
+            m_error = QString::fromLatin1(why);
+            return Result::Refused;
+        }
         int err = 0;
-        if (!tryLock(fd, &err)) {
+        if (!tryLock(fd, F_WRLCK, &err)) {
             ::close(fd);
             m_error = errnoText(err);
             return isBusy(err) ? Result::HeldByOther : Result::Failed;
@@ -85,13 +144,6 @@ LockFile::Result LockFile::take(const QString& path, const QByteArray& content) 
         if (!sameFile(fd, native)) {
             ::close(fd);
             continue;
-        }
-        // The lines go only into a file of the lock's own: another name of the same file (a hard
-        // link) would have them written into someone else's file, and a device or pipe is no file.
-        if (const char* why = notOwnFile(fd)) {
-            ::close(fd);
-            m_error = QString::fromLatin1(why);
-            return Result::Failed;
         }
         if (::ftruncate(fd, 0) != 0 ||
             ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()) {
@@ -105,6 +157,30 @@ LockFile::Result LockFile::take(const QString& path, const QByteArray& content) 
     }
     m_error = QStringLiteral("the lock file kept changing");
     return Result::Failed;
+}
+
+// A lock file this account cannot open for writing. Read, it tells whether a program holds it:
+// then that program holds the location. Held by none, it is a leftover and is removed, so that
+// the next round makes the lock anew (Taken means only that). A file that cannot even be read
+// tells nothing of its holder: the location is not taken beside someone who may hold it.
+LockFile::Result LockFile::replaceUnwritable(const QByteArray& native) {
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errnoText(errno);
+        return Result::Refused;
+    }
+    const auto done = [&](Result r, const QString& why) {
+        ::close(fd);
+        m_error = why;
+        return r;
+    };
+    if (const char* why = notOwnFile(fd)) return done(Result::Refused, QString::fromLatin1(why));
+    int err = 0;
+    if (!tryLock(fd, F_RDLCK, &err))
+        return done(isBusy(err) ? Result::HeldByOther : Result::Refused, errnoText(err));
+    if (!sameFile(fd, native)) return done(Result::Taken, QString());  // already replaced: look again
+    if (::unlink(native.constData()) != 0) return done(Result::Refused, errnoText(errno));
+    return done(Result::Taken, QString());
 }
 
 bool LockFile::removeAndRelease() {
@@ -121,8 +197,16 @@ void LockFile::release() {
 }
 
 QStringList LockFile::readLines(const QString& path, int count) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !f.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     QStringList lines;
     while (lines.size() < count && !f.atEnd()) {
         QByteArray line = f.readLine(4096);

@@ -2,7 +2,8 @@
 // A lock file taken and held in one step: the file is opened and an advisory write lock taken
 // on it before anything is written, so two programs can never both believe they hold it. Others
 // may still read it (the names of the holder). The lock belongs to this object's open file,
-// so a second object in the same process is kept out as well.
+// so a second object in the same process is kept out as well. The file is made 0666 less the
+// umask, so a location several accounts share gives every account the lock it leaves behind.
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +16,11 @@ public:
     enum class Result {
         Taken,        // held by this object from now on
         HeldByOther,  // another program (or object) holds it
-        Failed,       // could not be created or locked for another reason
+        // Something at the name this program may not take: a link, a pipe, another name of a file,
+        // a file it can neither write nor read, or another account's leftover it may not replace.
+        // Treated as held: nothing may be written beside whoever put it there.
+        Refused,
+        Failed,  // no lock file can be made here (a missing or read-only folder, a full disk)
     };
 
     LockFile() = default;
@@ -24,7 +29,8 @@ public:
     LockFile& operator=(const LockFile&) = delete;
 
     // Opens (creating when missing) and locks path, then replaces its content by content.
-    // A file left by an earlier run that nobody holds is taken over.
+    // A file left by an earlier run that nobody holds is taken over, also one another account
+    // made that this one may not write: it is replaced by a new one.
     Result take(const QString& path, const QByteArray& content);
 
     bool held() const { return m_fd >= 0; }
@@ -39,10 +45,12 @@ public:
     void release();
 
     // The first lines of a lock file as text (system encoding), for the "in use by" message;
-    // an empty list when it cannot be read.
+    // an empty list when it cannot be read or is no plain file (a pipe is never waited on).
     static QStringList readLines(const QString& path, int count);
 
 private:
+    Result replaceUnwritable(const QByteArray& native);
+
     int m_fd = -1;
     QString m_path;
     QString m_error;

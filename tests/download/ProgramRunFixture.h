@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "tests/app/ProgramProcess.h"
 #include "tests/app/SerialLockFile.h"
 #include "tests/download/DatabaseContent.h"
@@ -68,6 +70,8 @@ protected:
             QStringList{QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source} +
                 simArgs);
         if (slave.isEmpty()) return r;
+        // Another account reaches the terminal as it would its own serial device.
+        if (!runAs.isEmpty()) ::chmod(QFile::encodeName(slave).constData(), 0666);
 
         QTemporaryDir runtime;
         QProcess program;
@@ -76,7 +80,13 @@ protected:
         for (const auto& [name, value] : programVariables) env.insert(name, value);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder);
-        testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")}, programSetup);
+        if (runAs.isEmpty())
+            testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")}, programSetup);
+        else
+            testsupport::startTied(program, QStringLiteral("setpriv"),
+                                   runAs + QStringList{QStringLiteral("--"), QStringLiteral(ZD4410_EXE),
+                                                       QStringLiteral("-4410")},
+                                   programSetup);
         if (!program.waitForStarted(testsupport::kProcessWaitMs)) return r;
 
         const QString logPath = QDir(folder).filePath(QStringLiteral("SerialLog.log"));
@@ -141,4 +151,6 @@ protected:
     std::map<QString, QString> programVariables;
     // Run in the program's process before it starts (a limit of its own): calls safe after a fork only.
     std::function<void()> programSetup;
+    // setpriv's options when the program runs as another account (its uid and groups).
+    QStringList runAs;
 };

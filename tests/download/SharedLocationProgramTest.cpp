@@ -1,0 +1,183 @@
+// Two accounts of one computer sharing one folder through a group (umask 002, the folder's group set
+// on what is made in it), the real program run as each account: what the first account makes there
+// the second may write; the second is told who holds the location and ends while the first runs,
+// takes over the lock a killed run left, and downloads into the database the first account made.
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/modMain.h"
+#include "platform/Database.h"
+#include "platform/UiLanguage.h"
+#include "tests/download/EveryKindImage.h"
+#include "tests/download/ProgramRunFixture.h"
+
+namespace {
+
+constexpr gid_t kGroup = 64310;
+
+struct Account {
+    uid_t uid;
+    const char* computer;
+    const char* user;
+};
+const Account kAnna{64311, "PC-ANNA", "anna"};
+const Account kBert{64312, "PC-BERT", "bert"};
+
+class SharedLocationTest : public ProgramRunFixture {
+protected:
+    void SetUp() override {
+        ProgramRunFixture::SetUp();
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as two accounts";
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) GTEST_SKIP() << "no setpriv";
+        ASSERT_EQ(::chmod(QFile::encodeName(work.path()).constData(), 0755), 0);
+        shared = newFolder(QStringLiteral("shared"));
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, kGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+        for (const Account* a : {&kAnna, &kBert}) {
+            const QString home = newFolder(QStringLiteral("home-%1").arg(a->user));
+            ASSERT_EQ(::chown(QFile::encodeName(home).constData(), a->uid, kGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+        }
+        programSetup = [] { ::umask(002); };
+    }
+
+    QString path(const char* name) const { return QDir(shared).filePath(QString::fromLatin1(name)); }
+    QString home(const Account& a) const {
+        return QDir(work.path()).filePath(QStringLiteral("home-%1").arg(a.user));
+    }
+
+    // The program as this account: its own runtime folder and names, the shared folder its start folder.
+    void as(const Account& a) {
+        runAs = {QStringLiteral("--reuid=%1").arg(a.uid), QStringLiteral("--regid=%1").arg(kGroup),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--pdeathsig"), QStringLiteral("SIGKILL")};
+        programVariables = {{QStringLiteral("XDG_RUNTIME_DIR"), home(a)},
+                            {QStringLiteral("HOME"), home(a)},
+                            {QStringLiteral("COMPUTERNAME"), QString::fromLatin1(a.computer)},
+                            {QStringLiteral("USERNAME"), QString::fromLatin1(a.user)}};
+    }
+
+    // The program as this account without an instrument, staying up.
+    void startIdle(QProcess& program, const Account& a) {
+        as(a);
+        QProcessEnvironment env = testsupport::programEnvironment(home(a));
+        for (const auto& [name, value] : programVariables) env.insert(name, value);
+        env.remove(QStringLiteral("ZD4410_PORTS"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(shared);
+        testsupport::startTied(program, QStringLiteral("setpriv"),
+                               runAs + QStringList{QStringLiteral("--"), QStringLiteral(ZD4410_EXE)},
+                               programSetup);
+        ASSERT_TRUE(program.waitForStarted(testsupport::kProcessWaitMs));
+    }
+
+    QString lockOf(const Account& a) const {
+        return QStringLiteral("%1\r\n%2\r\n")
+            .arg(QString::fromLatin1(a.computer), QString::fromLatin1(a.user));
+    }
+
+    bool waitForLock(const Account& a, QProcess& program) {
+        QElapsedTimer clock;
+        clock.start();
+        while (testsupport::fileText(path("ZD4410.LCK")) != lockOf(a)) {
+            if (program.state() != QProcess::Running || clock.elapsed() > testsupport::kProcessWaitMs)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    // What the program writes on its standard error until `text` shows, it ends or the wait is over.
+    static QString errorsUntil(QProcess& program, const QString& text) {
+        QString errors;
+        QElapsedTimer clock;
+        clock.start();
+        while (!errors.contains(text) && program.state() == QProcess::Running &&
+               clock.elapsed() < testsupport::kProcessWaitMs) {
+            program.waitForReadyRead(200);
+            errors += QString::fromLocal8Bit(program.readAllStandardError());
+        }
+        return errors + QString::fromLocal8Bit(program.readAllStandardError());
+    }
+
+    static void end(QProcess& program, int signal) {
+        ::kill(pid_t(program.processId()), signal);
+        program.waitForFinished(testsupport::kProcessWaitMs);
+    }
+
+    static qint64 storedLogs(const QString& db) {
+        return platform::Database::open(db)
+            .query(QStringLiteral("SELECT COUNT(*) FROM Log_Head"))
+            .value(0, 0)
+            .toLongLong();
+    }
+
+    QString shared;
+};
+
+TEST_F(SharedLocationTest, TheSecondAccountIsToldTakesOverAfterAKillAndWritesWhatTheFirstMade) {
+    QProcess anna;
+    startIdle(anna, kAnna);
+    ASSERT_TRUE(waitForLock(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+
+    // What the first account made takes the folder's sharing: its group, writable by that group.
+    for (const char* made : {"ZD4410.LCK", "ZD4410.db", "Data"}) {
+        SCOPED_TRACE(made);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(made)).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kAnna.uid);
+        EXPECT_EQ(st.st_gid, kGroup);
+        EXPECT_EQ(st.st_mode & 0777, QFileInfo(path(made)).isDir() ? 0775u : 0664u);
+    }
+
+    // The second account while the first runs: told who holds the location, and nothing of it written.
+    platform::setUiLanguage(platform::UiLanguage::English);
+    const QString held =
+        modMain::LoadResText(300, QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user));
+    platform::setUiLanguage(platform::UiLanguage::System);
+    {
+        QProcess bert;
+        startIdle(bert, kBert);
+        const QString errors = errorsUntil(bert, held);
+        EXPECT_TRUE(errors.contains(held)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QLatin1String("Cannot open the data base"))) << errors.toStdString();
+        end(bert, SIGKILL);  // its box waits for an OK nobody gives
+    }
+    EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lockOf(kAnna));
+
+    // The first account's copy killed: its lock file stays, held by nobody, and the second takes it over.
+    end(anna, SIGKILL);
+    ASSERT_TRUE(QFileInfo::exists(path("ZD4410.LCK")));
+    {
+        QProcess bert;
+        startIdle(bert, kBert);
+        ASSERT_TRUE(waitForLock(kBert, bert)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+        end(bert, SIGTERM);  // the ordinary end: the lock file goes
+        EXPECT_EQ(bert.exitStatus(), QProcess::NormalExit);
+        EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+    }
+
+    // Each account downloads into the database, journal and folders the other one made.
+    qint64 before = 0;
+    for (const auto& [account, scale] : {std::pair{&kAnna, 1}, std::pair{&kBert, 2}}) {
+        SCOPED_TRACE(account->user);
+        as(*account);
+        const RunResult r = runOn(everykind::image(scale), shared);
+        EXPECT_TRUE(r.ended) << r.serialLog.right(2500).toStdString();
+        EXPECT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
+        EXPECT_FALSE(r.errors.contains(QLatin1String("readonly"))) << r.errors.toStdString();
+        const qint64 stored = storedLogs(path("ZD4410.db"));
+        EXPECT_GT(stored, before);
+        before = stored;
+    }
+    struct stat journal {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("ZD4410.db-journal")).constData(), &journal), 0);
+    EXPECT_EQ(journal.st_mode & 0777, 0664u);
+}
+
+}  // namespace
