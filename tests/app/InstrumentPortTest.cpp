@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -25,6 +27,7 @@
 #include "platform/widgets/Shape.h"
 #include "tests/app/SerialLockFile.h"
 #include "tests/app/StartFolderFixture.h"
+#include "tests/support/ProcessWait.h"
 
 namespace {
 
@@ -156,6 +159,50 @@ TEST_F(InstrumentPortTest, APortThatComesLaterIsFoundAndTheLookIsToldOnce) {
         EXPECT_EQ(lamp(), kLampGrey);
         EXPECT_EQ(infoLines(), lookedFor);
     }
+}
+
+// A port another program holds (its lock file in the system's lock folder names it and it runs) is
+// told as held by that program, never as a matter of the user's groups; once that program lets it
+// go the port is opened at the next look.
+TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsName) {
+    testsupport::PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    const QString lock = testsupport::serialLockFile(terminal.slavePath());
+    if (lock.isEmpty()) GTEST_SKIP() << "no writable lock folder";
+    qputenv("ZD4410_PORTS", terminal.slavePath().toLocal8Bit());
+    QProcess holder;
+    testsupport::startTied(holder, QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(holder.waitForStarted(testsupport::kProcessWaitMs));
+    const QString pid = QString::number(holder.processId());
+    {
+        // As the serial-port library writes it: process id, program, computer.
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((pid + "\nsleep\n" + QSysInfo::machineHostName() + "\n").toLocal8Bit());
+    }
+    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        start();
+        EXPECT_FALSE(window->uclLM7726().PortOpen());
+        EXPECT_EQ(lamp(), kLampGrey);
+        EXPECT_EQ(infoLines(),
+                  (noPortLine() + "\r\n" +
+                   modMain::LoadResText(5783, terminal.slavePath(), QStringLiteral("sleep"), pid) + "\r\n" +
+                   modMain::LoadResText(5881))
+                      .toStdString());
+        if (language == platform::UiLanguage::Japanese) break;
+        window.reset();
+    }
+    holder.kill();
+    holder.waitForFinished(testsupport::kProcessWaitMs);
+    QElapsedTimer clock;
+    clock.start();
+    while (!window->uclLM7726().PortOpen() && clock.elapsed() < testsupport::kProcessWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(window->uclLM7726().PortOpen());
+    window.reset();
+    QFile::remove(lock);
+    platform::setUiLanguage(platform::UiLanguage::System);
 }
 
 TEST_F(InstrumentPortTest, AnOpenPortKeepsTheLampGreenAndTheLogQuiet) {
