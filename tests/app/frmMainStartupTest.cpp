@@ -10,8 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <set>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,6 +314,40 @@ TEST_F(ShellTest, ALockFileLeftByAnEndedRunIsTakenOverSilently) {
     EXPECT_FALSE(w->programEnded());
     EXPECT_TRUE(dialogs.prompts.isEmpty());
     EXPECT_EQ(fileLines(path("ZD4410.LCK")), (QStringList{"PC-0815", "inspector"}));
+}
+
+// Something at the lock's name the program may not take (a link, another name of a file, a pipe) may be
+// another copy's doing: the start is kept out as from a held location, told with the names the file
+// gives, and nothing at that name is written.
+TEST_F(ShellTest, ALockFileThatCannotBeTakenKeepsTheStartOut) {
+    writeFile(path("notes.txt"), "NOTE-PC\r\nwriter\r\n");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        QString told;
+    } cases[] = {
+        {"a link", [&] { return QFile::link(path("notes.txt"), path("ZD4410.LCK")); },
+         QStringLiteral("A data base is being used for  on .")},
+        {"another name of a file",
+         [&] {
+             return ::link(QFile::encodeName(path("notes.txt")), QFile::encodeName(path("ZD4410.LCK"))) == 0;
+         },
+         QStringLiteral("A data base is being used for writer on NOTE-PC.")},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(path("ZD4410.LCK")), 0666) == 0; },
+         QStringLiteral("A data base is being used for  on .")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.prompts.clear();
+        ends = 0;
+        QFile::remove(path("ZD4410.LCK"));
+        ASSERT_TRUE(c.make());
+        auto w = start();
+        EXPECT_TRUE(w->programEnded());
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(dialogs.prompts, QStringList{c.told});
+        EXPECT_EQ(fileBytes(path("notes.txt")), QByteArray("NOTE-PC\r\nwriter\r\n"));
+    }
 }
 
 // A trend file stored under the old name ("*" written as "_") takes its log's present name once the
