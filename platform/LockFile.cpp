@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -119,10 +120,9 @@ LockFile::Result LockFile::take(const QString& path, const QByteArray& content) 
                 return Result::Refused;
             }
             if ((err == EACCES || err == EPERM) && there) {
-                // Another account's file: held by a program, or left by one and replaced here.
-                const Result r = replaceUnwritable(native);
-                if (r == Result::Taken) continue;  // gone: made anew on the next round
-                return r;
+                // Another account's file: held by a program, or left by one and made anew here.
+                if (const std::optional<Result> r = removeUnwritableLeftover(native)) return *r;
+                continue;
             }
             m_error = errnoText(err);
             return Result::Failed;
@@ -161,15 +161,15 @@ LockFile::Result LockFile::take(const QString& path, const QByteArray& content) 
 
 // A lock file this account cannot open for writing. Read, it tells whether a program holds it:
 // then that program holds the location. Held by none, it is a leftover and is removed, so that
-// the next round makes the lock anew (Taken means only that). A file that cannot even be read
+// the next round makes the lock anew (no result: look again). A file that cannot even be read
 // tells nothing of its holder: the location is not taken beside someone who may hold it.
-LockFile::Result LockFile::replaceUnwritable(const QByteArray& native) {
+std::optional<LockFile::Result> LockFile::removeUnwritableLeftover(const QByteArray& native) {
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         m_error = errnoText(errno);
         return Result::Refused;
     }
-    const auto done = [&](Result r, const QString& why) {
+    const auto done = [&](std::optional<Result> r, const QString& why) {
         ::close(fd);
         m_error = why;
         return r;
@@ -178,9 +178,9 @@ LockFile::Result LockFile::replaceUnwritable(const QByteArray& native) {
     int err = 0;
     if (!tryLock(fd, F_RDLCK, &err))
         return done(isBusy(err) ? Result::HeldByOther : Result::Refused, errnoText(err));
-    if (!sameFile(fd, native)) return done(Result::Taken, QString());  // already replaced: look again
+    if (!sameFile(fd, native)) return done(std::nullopt, QString());  // already replaced
     if (::unlink(native.constData()) != 0) return done(Result::Refused, errnoText(errno));
-    return done(Result::Taken, QString());
+    return done(std::nullopt, QString());
 }
 
 bool LockFile::removeAndRelease() {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform {
 
 class LockFile {
@@ -49,7 +51,7 @@ public:
     static QStringList readLines(const QString& path, int count);
 
 private:
-    Result replaceUnwritable(const QByteArray& native);
+    std::optional<Result> removeUnwritableLeftover(const QByteArray& native);
 
     int m_fd = -1;
     QString m_path;
