@@ -81,7 +81,8 @@ protected:
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder);
         if (runAs.isEmpty())
-            testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")}, programSetup);
+            testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {QStringLiteral("-4410")},
+                                   programSetup);
         else
             testsupport::startTied(program, QStringLiteral("setpriv"),
                                    runAs + QStringList{QStringLiteral("--"), QStringLiteral(ZD4410_EXE),
