@@ -13,6 +13,7 @@
 #include "platform/Database.h"
 #include "records/LogHeader.h"
 #include "records/LogType.h"
+#include "records/TrendFileHeld.h"
 
 namespace records {
 
@@ -123,7 +124,15 @@ qint32 TrendRecordCount(const QString& path);
 // within its span, from its start through `records` intervals. What a power cut or a disk that lost
 // writes it reported done leaves (a file missing, short, or of zeros at its length, throughout or in
 // its last page) is not whole; the length alone cannot tell the zeros. Two reads of one record each.
-bool TrendFileWhole(const QString& path, qint32 records, platform::OleDate start, qint32 interval);
+// Without a start (a stored row whose start cannot be read), the records' dates are not judged: the
+// file is not blamed for its row's damage. The download and every view judge a file by this alone.
+bool TrendFileWhole(const QString& path, qint32 records, std::optional<platform::OleDate> start,
+                    qint32 interval);
+// Marks what a view read of a trend file (reading: read, stored) with the download's judgement of the
+// file (TrendFileWhole over the records its row counts), so every view names a file the download would
+// write again. firstSample: none where the row's start cannot be read.
+void JudgeTrendFile(TrendFileReading& reading, const QString& path,
+                    std::optional<platform::OleDate> firstSample, qint32 interval);
 // The head row a trend log is stored under (the row LogHeadExists finds), with what its trend file is
 // judged by.
 struct StoredTrendRow {
