@@ -225,6 +225,73 @@ TEST_F(DataViewLookTest, DISABLED_UnreadValuesAndTrendFilesInEnglishAndJapanese)
     }
 }
 
+// Trend files of zeros where samples were, a full scale stored as a text and a row without its start:
+// the page, its words, the paper and the alarm-trend window over a file of zeros.
+TEST_F(DataViewLookTest, DISABLED_ZerosAndNumbersThatAreNoNumbersInEnglishAndJapanese) {
+    image.image() = viewimage::image();
+    import();
+    const qint64 interval = seqOf(records::kTypeInterval, 0), zeroed = seqOf(records::kTypeInterval, 3);
+    const qint64 alarm = seqOf(records::kTypeAlarmTrend, 1);
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Log_Head SET Dates = NULL, Gas2Full = 'abc', Gas1Avr = 'n/a' WHERE SeqNo = ?",
+                   {interval});
+        // The steady trend's last two records and the alarm trend's from its alarm moment on are zeros.
+        auto zeroFrom = [](const QString& path, qint64 record) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            ASSERT_TRUE(f.seek(record * modTrendFile::kRecordSize));
+            f.write(QByteArray(size - record * modTrendFile::kRecordSize, '\0'));
+        };
+        clsInterval log;
+        log.setSeqNo(zeroed);
+        log.ReLoad();
+        zeroFrom(log.TrendFilePath(), 3);
+        clsAlarm trend;
+        trend.setSeqNo(alarm);
+        trend.ReLoad();
+        zeroFrom(trend.TrendFilePath(), 360);
+    }
+    for (bool japanese : {false, true}) {
+        const QString lang = japanese ? "ja" : "en";
+        const std::unique_ptr<frmMain> window = mainWindow(japanese, 1024, 700);
+        frmMain& w = *window;
+        auto view = [&](qint64 seq, const QString& name) {
+            w.SelectedDataType = records::kTypeInterval;
+            w.SelectedSeqNo = seq;
+            w.dataViewControl()->cmdDetail_Click();
+            shoot(w, lang + "-" + name);
+            w.dataViewPage()->cmdBrowse[3]->click();
+            shoot(w, lang + "-" + name + "-summary");
+            w.dataViewPage()->cmdBrowse[3]->click();
+        };
+        view(interval, "no-start-text-full-scale");
+        printToPicture(w, lang + "-no-start-text-full-scale");
+        view(zeroed, "zeroed-trend-file");
+        printToPicture(w, lang + "-zeroed-trend-file");
+        const std::pair<QString, QString> said[] = {{"5165", modMain::LoadResText(5165)},
+                                                    {"5960", modMain::LoadResText(5960, 920, 720, 720)},
+                                                    {"5961", modMain::LoadResText(5961)}};
+        for (const auto& [number, text] : said) {
+            QMessageBox box(QMessageBox::Warning, modMain::LoadResText(5151), text, QMessageBox::Ok, &w);
+            box.show();
+            shoot(box, lang + "-message-" + number);
+        }
+        DrillDown::DrillSeqNo = alarm;
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 10);
+        for (bool graph : {false, true}) {
+            w.dataViewPage()->optBrowse[graph ? 1 : 0]->setChecked(true);
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(900, 640);
+            drill.show();
+            shoot(drill, lang + (graph ? "-zeroed-drill-graph" : "-zeroed-drill-table"));
+        }
+        w.Form_Unload();
+    }
+}
+
 TEST_F(DataViewLookTest, DISABLED_UnnamedGasesAndAnUnreadTrendFileInEnglishAndJapanese) {
     image.image() = viewimage::image();
     import();
