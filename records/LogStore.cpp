@@ -352,11 +352,19 @@ void ReadGasColumns(const RecordSet& rs, int row, LogHeader& h) {
         r.Stel = SingleOr(rs, row, col("Stel"), kNoData);
         r.Twa = SingleOr(rs, row, col("Twa"), kNoData);
         r.Ratio = SingleOr(rs, row, col("Ratio"), kNoData);
-        for (float v : {r.Full, r.Desit, r.Avr, r.Max, r.Min, r.Warning, r.Alarm, r.Stel, r.Twa, r.Ratio})
-            if (!std::isfinite(v)) h.ValuesUnread = true;
-        if (rs.isUnreadableDate(row, col("MaxDate")) || rs.isUnreadableDate(row, col("MinDate")))
+        if (GasValuesUnread(r) || GasDatesUnread(rs, row, QStringLiteral("Gas%1").arg(n)))
             h.ValuesUnread = true;
     }
+}
+
+bool GasValuesUnread(const GasRecord& r) {
+    const float values[] = {r.Full, r.Desit, r.Avr, r.Max, r.Min, r.Warning, r.Alarm, r.Stel, r.Twa, r.Ratio};
+    return !std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
+}
+
+bool GasDatesUnread(const RecordSet& rs, int row, const QString& prefix) {
+    return rs.isUnreadableDate(row, prefix + QStringLiteral("MaxDate")) ||
+           rs.isUnreadableDate(row, prefix + QStringLiteral("MinDate"));
 }
 
 void ReadCommonHeadColumns(const RecordSet& rs, int row, LogHeader& h) {

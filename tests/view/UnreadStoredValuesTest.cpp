@@ -186,4 +186,35 @@ TEST_F(UnreadStoredValuesTest, AStoredValueThatIsNoValueIsSaidAndNeverShownAsOne
     EXPECT_EQ(sound.prompts, QStringList{});
 }
 
+// The other kinds read their stored numbers alike: a text is no number, shown as "*****" and said.
+TEST_F(UnreadStoredValuesTest, EveryKindSaysAStoredNumberThatIsNoNumber) {
+    const struct {
+        int types;
+        const char* table;
+        const char* column;
+        const char* key;  // the column that names the log
+        bool shown;       // the value is one the view shows
+    } cases[] = {
+        {records::kTypeAlarmEvents, "Log_Head", "Gas1Full", "SeqNo", false},
+        {records::kTypeHistory, "cHistory", "Gas2After", "RelNo", true},
+        {records::kTypeSnapShot, "SnapShot", "Gas2val", "RelNo", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.table << "." << c.column);
+        const qint64 seq = seqOf(c.types);
+        const QString table = QLatin1String(c.table), column = QLatin1String(c.column),
+                      key = QLatin1String(c.key);
+        const QVariant kept =
+            stored(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {seq});
+        ASSERT_TRUE(kept.isValid() && !kept.isNull());
+        execute(QStringLiteral("UPDATE %2 SET %1 = 'n/a' WHERE %3 = ?").arg(column, table, key), {seq});
+        const Seen seen = view(c.types, 0, "kinds");
+        EXPECT_EQ(seen.prompts, damagedPrompt());
+        EXPECT_EQ(seen.exported.contains("*****"), c.shown) << seen.exported.toStdString();
+        execute(QStringLiteral("UPDATE %2 SET %1 = ? WHERE %3 = ?").arg(column, table, key),
+                {kept.toDouble(), seq});
+        EXPECT_EQ(view(c.types, 0, "kinds-sound").prompts, QStringList{});
+    }
+}
+
 }  // namespace
