@@ -42,6 +42,29 @@ protected:
         w->dataViewPage()->chkBrowse[6]->setChecked(true);
         return w;
     }
+    // Message boxes of the Data View's words, each as <lang>-message-<number>.png.
+    static void shootMessages(QWidget& parent, const QString& lang,
+                              const std::vector<std::pair<QString, QString>>& said) {
+        for (const auto& [number, text] : said) {
+            QMessageBox box(QMessageBox::Warning, modMain::LoadResText(5151), text, QMessageBox::Ok, &parent);
+            box.show();
+            shoot(box, lang + "-message-" + number);
+        }
+    }
+    // The alarm-trend window over an alarm trend, in its table and on its graph: <name>-table.png and
+    // <name>-graph.png.
+    static void shootDrill(frmMain& w, qint64 alarm, const QString& name) {
+        DrillDown::DrillSeqNo = alarm;
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 10);
+        for (bool graph : {false, true}) {
+            w.dataViewPage()->optBrowse[graph ? 1 : 0]->setChecked(true);
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(900, 640);
+            drill.show();
+            shoot(drill, name + (graph ? "-graph" : "-table"));
+        }
+    }
     // The Data View's "Print" into /tmp/view/<name>.pdf, its page rendered as <name>.png.
     void printToPicture(frmMain& w, const QString& name) {
         const QString path = "/tmp/view/" + name;
@@ -200,27 +223,14 @@ TEST_F(DataViewLookTest, DISABLED_UnreadValuesAndTrendFilesInEnglishAndJapanese)
         };
         view(interval, "unread-start-summary");
         view(steady, "short-trend-file-summary");
-        const std::pair<QString, QString> said[] = {{"5795", modMain::LoadResText(5795)},
-                                                    {"5808", modMain::LoadResText(5808, 3, 5)},
-                                                    {"5809", modMain::LoadResText(5809, 225, 25)}};
-        for (const auto& [number, text] : said) {
-            QMessageBox box(QMessageBox::Warning, modMain::LoadResText(5151), text, QMessageBox::Ok, &w);
-            box.show();
-            shoot(box, lang + "-message-" + number);
-        }
+        shootMessages(w, lang,
+                      {{"5795", modMain::LoadResText(5795)},
+                       {"5808", modMain::LoadResText(5808, 3, 5)},
+                       {"5809", modMain::LoadResText(5809, 225, 25)}});
         // The short file's note on paper.
         printToPicture(w, lang + "-short-trend-file");
         // The alarm-trend window over the cut alarm trend, in its table and on its graph.
-        DrillDown::DrillSeqNo = alarm;
-        DrillDown::DrillKind = records::kTypeAlarmTrend;
-        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 10);
-        for (bool graph : {false, true}) {
-            w.dataViewPage()->optBrowse[graph ? 1 : 0]->setChecked(true);
-            frmIntermittence drill(&w, *w.dataViewPage());
-            drill.resize(900, 640);
-            drill.show();
-            shoot(drill, lang + (graph ? "-short-drill-graph" : "-short-drill-table"));
-        }
+        shootDrill(w, alarm, lang + "-short-drill");
         w.Form_Unload();
     }
 }
@@ -270,24 +280,11 @@ TEST_F(DataViewLookTest, DISABLED_ZerosAndNumbersThatAreNoNumbersInEnglishAndJap
         printToPicture(w, lang + "-no-start-text-full-scale");
         view(zeroed, "zeroed-trend-file");
         printToPicture(w, lang + "-zeroed-trend-file");
-        const std::pair<QString, QString> said[] = {{"5165", modMain::LoadResText(5165)},
-                                                    {"5960", modMain::LoadResText(5960, 920, 720, 720)},
-                                                    {"5961", modMain::LoadResText(5961)}};
-        for (const auto& [number, text] : said) {
-            QMessageBox box(QMessageBox::Warning, modMain::LoadResText(5151), text, QMessageBox::Ok, &w);
-            box.show();
-            shoot(box, lang + "-message-" + number);
-        }
-        DrillDown::DrillSeqNo = alarm;
-        DrillDown::DrillKind = records::kTypeAlarmTrend;
-        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 10);
-        for (bool graph : {false, true}) {
-            w.dataViewPage()->optBrowse[graph ? 1 : 0]->setChecked(true);
-            frmIntermittence drill(&w, *w.dataViewPage());
-            drill.resize(900, 640);
-            drill.show();
-            shoot(drill, lang + (graph ? "-zeroed-drill-graph" : "-zeroed-drill-table"));
-        }
+        shootMessages(w, lang,
+                      {{"5165", modMain::LoadResText(5165)},
+                       {"5960", modMain::LoadResText(5960, 920, 720, 720)},
+                       {"5961", modMain::LoadResText(5961)}});
+        shootDrill(w, alarm, lang + "-zeroed-drill");
         w.Form_Unload();
     }
 }
