@@ -113,7 +113,10 @@ QString noCaption() {
 
 QString caption(const QString& name, float fullScale, qint16 decimals, const QString& unit) {
     if (IsBlankName(name)) return noCaption();
-    return name + QLatin1Char('(') + formatWith(fullScale, PointFormat(decimals)) + unit + QLatin1Char(')');
+    // A full scale that cannot be read is the damaged-data word, as any value that cannot be.
+    const QString full =
+        std::isfinite(fullScale) ? formatWith(fullScale, PointFormat(decimals)) : QStringLiteral("*****");
+    return name + QLatin1Char('(') + full + unit + QLatin1Char(')');
 }
 
 // A field of the gas record read as a number, as CSng reads it (surrounding blanks allowed).
@@ -154,7 +157,8 @@ QString EventCodeText(qint32 code) {
 
 QString TextOrOver(const QString& text, float limit) {
     if (limit == kNoData) return QStringLiteral("-----");
-    if (!platform::isNumeric(text)) return text;
+    // A full scale that cannot be read tests nothing: the reading is shown as read, never OVER.
+    if (!platform::isNumeric(text) || std::isnan(limit)) return text;
     // Compared as singles: the text was made from a single, and a limit like 0.7 is a single too.
     const float number = float(platform::toNumber(text));
     if (number >= 0 && number <= limit) return text;

@@ -273,16 +273,19 @@ std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qi
     std::vector<TrendRecord> records(static_cast<size_t>(count));
     for (qint64 k = 0; k < count; ++k) {
         const char* at = bytes.constData() + k * kRecordSize;
-        TrendRecord& r = records[static_cast<size_t>(k)];
-        r.date = getDouble(at);
-        for (int g = 0; g < kGasCount; ++g) r.values[g] = FromStoredValue(getFloat(at + 8 + 4 * g));
-        const bool finite =
-            std::all_of(r.values.begin(), r.values.end(), [](float v) { return std::isfinite(v); });
-        if (!finite || !platform::isCalendarDate(r.date)) {
+        StoredRecord stored;
+        stored.date = getDouble(at);
+        for (int g = 0; g < kGasCount; ++g) stored.stored[size_t(g)] = getFloat(at + 8 + 4 * g);
+        // A record no sample wrote (zeros, as a lost write leaves them) is no sample: it ends the read as
+        // damage does, never shown dated 1899-12-30.
+        if (!WrittenBySample(stored)) {
             records.resize(static_cast<size_t>(k));
             if (damaged) *damaged = true;
             break;
         }
+        TrendRecord& r = records[static_cast<size_t>(k)];
+        r.date = stored.date;
+        for (int g = 0; g < kGasCount; ++g) r.values[size_t(g)] = FromStoredValue(stored.stored[size_t(g)]);
     }
     return records;
 }

@@ -84,9 +84,9 @@ struct TrendRecord {
     std::array<float, kGasCount> values{kNoData, kNoData, kNoData, kNoData, kNoData};
 };
 // The records of a trend file (file length / 28, at most maxRecords when that is not negative) up to
-// the first damaged one: a record whose date is no calendar date (platform::isCalendarDate) or whose
-// value is not a number or infinite, which nothing the program writes holds. *damaged tells whether
-// such a record ended the read. Nothing when the file cannot be opened.
+// the first damaged one: a record no sample wrote (WrittenBySample: a date that is no calendar date, a
+// value not a number or infinite, or zeros throughout), which nothing the program writes holds. *damaged
+// tells whether such a record ended the read. Nothing when the file cannot be opened.
 std::optional<std::vector<TrendRecord>> ReadTrendRecords(const QString& path, qint32 maxRecords = -1,
                                                          bool* damaged = nullptr);
 

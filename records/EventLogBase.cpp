@@ -279,6 +279,7 @@ void EventLogBase::ReLoad() {
         r.MaxDate = DateOr(rs, 0, n + QStringLiteral("MaxDate"), kNullGasDate);
         r.MinDate = DateOr(rs, 0, n + QStringLiteral("MinDate"), kNullGasDate);
         r.Enable = BoolOr(rs, 0, n + QStringLiteral("Enable"), true);
+        if (GasValuesUnread(r) || GasDatesUnread(rs, 0, n)) h.ValuesUnread = true;
     }
 }
 

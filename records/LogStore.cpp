@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "core/modMain.h"
@@ -254,25 +255,33 @@ qint32 TrendRecordCount(const QString& path) {
     return modTrendFile::TrendRecordsOf(file.size());
 }
 
-bool TrendFileWhole(const QString& path, qint32 records, OleDate start, qint32 interval) {
+bool TrendFileWhole(const QString& path, qint32 records, std::optional<OleDate> start, qint32 interval) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
     if (file.size() != modTrendFile::TrendFileLength(records)) return false;
     if (records <= 0) return true;
     try {
-        const SecondClock clock(start);
+        const std::optional<SecondClock> clock =
+            start ? std::optional<SecondClock>(SecondClock(*start)) : std::nullopt;
         const qint64 span = qint64(records) * interval;
         // Record n of the log is dated n intervals after its start: none lies outside its span.
         const auto written = [&](qint32 n) {
             const auto r = modTrendFile::ReadStoredRecord(file, n);
             if (!r || !modTrendFile::WrittenBySample(*r)) return false;
-            const qint64 after = SecondClock(r->date).seconds() - clock.seconds();
+            if (!clock) return true;
+            const qint64 after = SecondClock(r->date).seconds() - clock->seconds();
             return after >= std::min<qint64>(0, span) && after <= std::max<qint64>(0, span);
         };
         return written(1) && (records == 1 || written(records));
     } catch (const DamagedLogError&) {
         return false;  // a start no sample can be dated from
     }
+}
+
+void JudgeTrendFile(TrendFileReading& reading, const QString& path, std::optional<OleDate> firstSample,
+                    qint32 interval) {
+    if (!reading.read || reading.stored > std::numeric_limits<qint32>::max()) return;
+    reading.whole = TrendFileWhole(path, qint32(reading.stored), firstSample, interval);
 }
 
 void TrendFilesOnDiskBeforeCommit() {
@@ -303,7 +312,13 @@ qint32 IntOr(const RecordSet& rs, int row, const QString& column, qint32 fallbac
 }
 
 float SingleOr(const RecordSet& rs, int row, const QString& column, float fallback) {
-    return rs.isNull(row, column) ? fallback : float(rs.toDouble(row, column));
+    if (rs.isNull(row, column)) return fallback;
+    // A text where a number is stored reads as no number, never as 0: a full scale of 0 would make
+    // every reading OVER.
+    const QVariant v = rs.value(row, column);
+    if (v.typeId() == QMetaType::QString && !platform::isNumeric(v.toString()))
+        return std::numeric_limits<float>::quiet_NaN();
+    return float(rs.toDouble(row, column));
 }
 
 OleDate DateOr(const RecordSet& rs, int row, const QString& column, OleDate fallback) {
@@ -337,16 +352,29 @@ void ReadGasColumns(const RecordSet& rs, int row, LogHeader& h) {
         r.Stel = SingleOr(rs, row, col("Stel"), kNoData);
         r.Twa = SingleOr(rs, row, col("Twa"), kNoData);
         r.Ratio = SingleOr(rs, row, col("Ratio"), kNoData);
-        for (float v : {r.Full, r.Desit, r.Avr, r.Max, r.Min, r.Warning, r.Alarm, r.Stel, r.Twa, r.Ratio})
-            if (!std::isfinite(v)) h.ValuesUnread = true;
+        if (GasValuesUnread(r) || GasDatesUnread(rs, row, QStringLiteral("Gas%1").arg(n)))
+            h.ValuesUnread = true;
     }
+}
+
+bool GasValuesUnread(const GasRecord& r) {
+    const float values[] = {r.Full, r.Desit, r.Avr, r.Max, r.Min, r.Warning, r.Alarm, r.Stel, r.Twa, r.Ratio};
+    return !std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
+}
+
+bool GasDatesUnread(const RecordSet& rs, int row, const QString& prefix) {
+    return rs.isUnreadableDate(row, prefix + QStringLiteral("MaxDate")) ||
+           rs.isUnreadableDate(row, prefix + QStringLiteral("MinDate"));
 }
 
 void ReadCommonHeadColumns(const RecordSet& rs, int row, LogHeader& h) {
     h.Names = TextOr(rs, row, QStringLiteral("Names"), QStringLiteral("Name None"));
-    h.Dates = DateOr(rs, row, QStringLiteral("Dates"), platform::now());
-    h.ValuesUnread =
-        rs.isUnreadableDate(row, QStringLiteral("Dates")) || rs.isUnreadableDate(row, QStringLiteral("Last"));
+    // A row without its start is damaged as one whose start cannot be read: shown as such, never as
+    // the moment it was opened, and never blamed on its trend file.
+    const bool noStart = rs.isNull(row, QStringLiteral("Dates"));
+    h.Dates = noStart ? platform::kBadDate : rs.toDate(row, QStringLiteral("Dates"));
+    h.ValuesUnread = noStart || rs.isUnreadableDate(row, QStringLiteral("Dates")) ||
+                     rs.isUnreadableDate(row, QStringLiteral("Last"));
     h.UserID = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("UserID"), QStringLiteral(" ")), 0);
     h.StationID = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("StationID"), QStringLiteral(" ")), 1);
     h.SerialNo = modMain::DashIfBlank(TextOr(rs, row, QStringLiteral("SerialNo"), QStringLiteral(" ")), 2);

@@ -13,6 +13,7 @@
 #include "platform/Database.h"
 #include "records/LogHeader.h"
 #include "records/LogType.h"
+#include "records/TrendFileHeld.h"
 
 namespace records {
 
@@ -123,7 +124,15 @@ qint32 TrendRecordCount(const QString& path);
 // within its span, from its start through `records` intervals. What a power cut or a disk that lost
 // writes it reported done leaves (a file missing, short, or of zeros at its length, throughout or in
 // its last page) is not whole; the length alone cannot tell the zeros. Two reads of one record each.
-bool TrendFileWhole(const QString& path, qint32 records, platform::OleDate start, qint32 interval);
+// Without a start (a stored row whose start cannot be read), the records' dates are not judged: the
+// file is not blamed for its row's damage. The download and every view judge a file by this alone.
+bool TrendFileWhole(const QString& path, qint32 records, std::optional<platform::OleDate> start,
+                    qint32 interval);
+// Marks what a view read of a trend file (reading: read, stored) with the download's judgement of the
+// file (TrendFileWhole over the records its row counts), so every view names a file the download would
+// write again. firstSample: none where the row's start cannot be read.
+void JudgeTrendFile(TrendFileReading& reading, const QString& path,
+                    std::optional<platform::OleDate> firstSample, qint32 interval);
 // The head row a trend log is stored under (the row LogHeadExists finds), with what its trend file is
 // judged by.
 struct StoredTrendRow {
@@ -176,16 +185,23 @@ QString RawExportPath(const QString& names);
 // ---- Reading a head row back (each column tested for Null on itself)
 QString TextOr(const platform::RecordSet& rs, int row, const QString& column, const QString& fallback);
 qint32 IntOr(const platform::RecordSet& rs, int row, const QString& column, qint32 fallback);
+// A text that reads as no number gives NaN, which every display shows as damaged.
 float SingleOr(const platform::RecordSet& rs, int row, const QString& column, float fallback);
 platform::OleDate DateOr(const platform::RecordSet& rs, int row, const QString& column,
                          platform::OleDate fallback);
 bool BoolOr(const platform::RecordSet& rs, int row, const QString& column, bool fallback);
 
+// Whether a gas read back holds a value no single holds as a number (damage, or a text where a number
+// is stored), or its stored columns <prefix>MaxDate and <prefix>MinDate a date that cannot be read: a
+// loader marks its header (LogHeader::ValuesUnread), so the view says so.
+bool GasValuesUnread(const GasRecord& r);
+bool GasDatesUnread(const platform::RecordSet& rs, int row, const QString& prefix);
 // The sixteen columns of gases 1..5 into gas slots 0..4, with the loaders' null defaults: empty texts,
 // -101 values and decimals, day -101 for both dates, Enable True.
 void ReadGasColumns(const platform::RecordSet& rs, int row, LogHeader& h);
-// Names ("Name None"), Dates (now), UserID/StationID/SerialNo (dash placeholders), Interval (0),
-// Sampling (0), FolderID ("00/00"): the head columns every trend loader reads.
+// Names ("Name None"), Dates (the unreadable-date marker when Null, as damage), UserID/StationID/SerialNo
+// (dash placeholders), Interval (0), Sampling (0), FolderID ("00/00"): the head columns every trend loader
+// reads.
 void ReadCommonHeadColumns(const platform::RecordSet& rs, int row, LogHeader& h);
 
 }  // namespace records

@@ -10,7 +10,7 @@ TrendFileHeld TrendFileReading::held() const {
     if (!read) return TrendFileHeld::AsStored;  // a log without samples never had a file
     if (records < stored) return TrendFileHeld::Fewer;
     if (records > stored) return TrendFileHeld::More;
-    return TrendFileHeld::AsStored;
+    return whole ? TrendFileHeld::AsStored : TrendFileHeld::NotWhole;
 }
 
 QString TrendFileNote(const TrendFileReading& reading) {
@@ -22,7 +22,11 @@ QString TrendFileNote(const TrendFileReading& reading) {
         case TrendFileHeld::Fewer:
             return modMain::LoadResText(5808, reading.records, reading.stored);
         case TrendFileHeld::More:
+            if (reading.shown >= 0 && reading.shown < reading.records)
+                return modMain::LoadResText(5960, reading.records, reading.stored, reading.shown);
             return modMain::LoadResText(5809, reading.records, reading.stored);
+        case TrendFileHeld::NotWhole:
+            return modMain::LoadResText(5961);
         case TrendFileHeld::AsStored:
             break;
     }

@@ -15,6 +15,7 @@ enum class TrendFileHeld {
     Damaged,   // a damaged record ended the read: the samples before it are shown
     Fewer,     // fewer whole records than the row counts
     More,      // more records than the row counts
+    NotWhole,  // as many readable records as the row counts, yet not the log's (records::TrendFileWhole)
 };
 
 struct TrendFileReading {
@@ -22,6 +23,10 @@ struct TrendFileReading {
     bool damaged = false;  // a damaged record ended the read
     qint64 records = 0;    // whole records in the file
     qint64 stored = 0;     // records its row counts
+    qint64 shown = -1;     // records the view shows, when it shows fewer than it read
+    // The download's own judgement of the file (records::TrendFileWhole): one it would write again is
+    // never shown as the log's record without a word.
+    bool whole = true;
 
     TrendFileHeld held() const;
 };

@@ -132,13 +132,17 @@ clsAlarm::StoredCopy clsAlarm::StoredSamples(DatabaseOnce& once) const {
     const std::optional<StoredTrendRow> row =
         db ? FindStoredTrendRow(*db, m_header, kTypeAlarmTrend) : std::nullopt;
     if (!row) return StoredCopy::None;
+    const std::optional<OleDate> firstSample = FirstSampleDate();
+    if (!firstSample) return StoredCopy::NotWhole;  // no sample can be dated from its start
+    return StoredWhole(*row, TrendFilePath(), *firstSample) ? StoredCopy::Whole : StoredCopy::NotWhole;
+}
+
+std::optional<OleDate> clsAlarm::FirstSampleDate() const {
     try {
         // Its first record is the sample kSamplesBefore intervals before the alarm moment.
-        const OleDate firstSample =
-            SecondClock(m_header.Dates).after(-qint64(kSamplesBefore) * m_header.Interval);
-        return StoredWhole(*row, TrendFilePath(), firstSample) ? StoredCopy::Whole : StoredCopy::NotWhole;
+        return SecondClock(m_header.Dates).after(-qint64(kSamplesBefore) * m_header.Interval);
     } catch (const DamagedLogError&) {
-        return StoredCopy::NotWhole;  // no sample can be dated from its start
+        return std::nullopt;
     }
 }
 
@@ -178,6 +182,7 @@ std::optional<qint32> clsAlarm::ReLoad() {
     if (m_databasePath.isEmpty() || !QFile::exists(m_databasePath)) return std::nullopt;
     std::optional<qint32> kind;
     QString trendFile;
+    bool startUnread = false;
     {
         platform::Database db = platform::Database::open(m_databasePath);
         const platform::RecordSet rs =
@@ -187,12 +192,15 @@ std::optional<qint32> clsAlarm::ReLoad() {
             ReadCommonHeadColumns(rs, 0, m_header);
             ReadGasColumns(rs, 0, m_header);
             m_header.Dcount = IntOr(rs, 0, QStringLiteral("Dcount"), 0);
+            startUnread =
+                rs.isNull(0, QStringLiteral("Dates")) || rs.isUnreadableDate(0, QStringLiteral("Dates"));
         }
         trendFile = OwnTrendFile(db, modMain::DataFolder, m_seqNo,
                                  {m_header.Dates, m_header.FolderID, m_header.Names, kTypeAlarmTrend});
     }
     m_trendFileRead = loadSamples(trendFile);
     m_trendFile.stored = m_header.Names.isEmpty() ? 0 : m_header.Dcount;
+    JudgeTrendFile(m_trendFile, trendFile, startUnread ? std::nullopt : FirstSampleDate(), m_header.Interval);
     if (m_trendFileRead && RawExport) writeRawExport();
     return kind;
 }
@@ -211,6 +219,8 @@ bool clsAlarm::loadSamples(const QString& path) {
         return false;
     }
     m_dataCount = qint16(records->size());
+    // No more than the table holds are shown: a longer file is told with how many are.
+    if (m_trendFile.records > m_dataCount) m_trendFile.shown = m_dataCount;
     for (int i = 0; i < m_dataCount; ++i) {
         const modTrendFile::TrendRecord& r = (*records)[size_t(i)];
         Sample& s = m_samples[size_t(i)];

@@ -139,6 +139,9 @@ private:
     void storeRows(platform::Database& db);
     bool loadSamples(const QString& path);
     void writeRawExport() const;
+    // The date of its first record, kSamplesBefore intervals before the alarm moment; none where its
+    // start dates no sample.
+    std::optional<platform::OleDate> FirstSampleDate() const;
 
     QString m_key;
     platform::SeqNumber m_seqNo = 0;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/clsInstrument.h"
@@ -333,6 +334,7 @@ void clsHistory::ReLoad() {
             r.Point = qint16(records::IntOr(head, 0, gasColumn(g, "Point"), -101));
             r.Enable = records::BoolOr(head, 0, gasColumn(g, "Enable"), true);
             r.Unit = records::TextOr(head, 0, gasColumn(g, "Unit"), QString());
+            if (records::GasValuesUnread(r)) m_header.ValuesUnread = true;
         }
     }
 
@@ -355,6 +357,7 @@ void clsHistory::ReLoad() {
             Cell& cell = row.Cells[size_t(g)];
             cell.Before = records::SingleOr(rows, i, gasColumn(g, "Before"), records::kNoData);
             cell.After = records::SingleOr(rows, i, gasColumn(g, "After"), records::kNoData);
+            if (!std::isfinite(cell.Before) || !std::isfinite(cell.After)) m_header.ValuesUnread = true;
             if (!calibration) cell.Judge = qint16(records::IntOr(rows, i, gasColumn(g, "Judge"), -101));
             cell.GasName = records::TextOr(rows, i, gasColumn(g, "Name"), QString());
         }

@@ -490,16 +490,21 @@ void clsInterval::ReLoad() {
     }
     // A log longer than the sample table can only be shown condensed.
     if (m_header.Dcount > kCondenseAbove) CondensedView = true;
+    QString path;
     if (m_header.Names.isEmpty()) {
         m_dataCount = m_valueCount = 0;
     } else {
-        loadSamples(OwnTrendFile(db, modMain::DataFolder, m_seqNo,
-                                 {m_header.Dates, m_header.FolderID, m_header.Names, logType()}));
+        path = OwnTrendFile(db, modMain::DataFolder, m_seqNo,
+                            {m_header.Dates, m_header.FolderID, m_header.Names, logType()});
+        loadSamples(path);
     }
-    // A start that cannot be read matches no event's stored start: its events are the head's own.
-    const bool startUnread = rs.rowCount() > 0 && rs.isUnreadableDate(0, QStringLiteral("Dates"));
+    // A start that cannot be read (or none) matches no event's stored start: its events are the head's own.
+    const bool startUnread = rs.rowCount() > 0 && (rs.isNull(0, QStringLiteral("Dates")) ||
+                                                   rs.isUnreadableDate(0, QStringLiteral("Dates")));
     const qint32 events = loadEvents(db, !startUnread);
     m_trendFile.stored = qMax<qint64>(0, qint64(m_header.Dcount) - events);
+    JudgeTrendFile(m_trendFile, path, startUnread ? std::nullopt : std::optional<OleDate>(m_header.Dates),
+                   m_header.Interval);
     if (RawExport) writeRawExport();
 }
 

@@ -217,6 +217,7 @@ void clsPowerEvent::ReLoad() {
         r.Stel = SingleOr(rs, 0, n + QStringLiteral("Stel"), noData);
         r.Twa = SingleOr(rs, 0, n + QStringLiteral("Twa"), noData);
         r.Ratio = SingleOr(rs, 0, n + QStringLiteral("Ratio"), noData);
+        if (records::GasValuesUnread(r) || records::GasDatesUnread(rs, 0, n)) h.ValuesUnread = true;
     }
 }
 

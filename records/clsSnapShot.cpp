@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "core/clsInstrument.h"
@@ -244,6 +245,7 @@ void clsSnapShot::ReLoad() {
         block.Value[size_t(g)] = records::SingleOr(row, 0, gasColumn(g, "val"), records::kNoData);
         block.Status[size_t(g)] = records::SingleOr(row, 0, gasColumn(g, "sts"), records::kNoData);
         if (!modGasCommon::StoredCode(block.Status[size_t(g)])) m_statesDamaged = true;
+        if (!std::isfinite(block.Value[size_t(g)])) m_header.ValuesUnread = true;
     }
 }
 

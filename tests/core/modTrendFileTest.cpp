@@ -103,16 +103,17 @@ TEST_F(TrendFileTest, AFirstWriteBeyondTheEndLeavesZeroRecords) {
     const double d = platform::makeDate(2015, 1, 9, 9, 30, 15);
     writeEach(path("b.Dat"), {{5, 1, 7.0f, d}});
     EXPECT_EQ(readAll(path("b.Dat")).size(), 5 * 28);  // whole records, so the length counts record 5
-    const auto records = tf::ReadTrendRecords(path("b.Dat"));
+    QFile f(path("b.Dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tf::ReadTrendValue(5, f, 1), 7.0f);
+    EXPECT_EQ(tf::ReadTrendValue(5, f, 2), -101.0f);
+    // The zero records before it are no samples (never one dated 1899-12-30): the read of samples
+    // ends at the first of them, as at damage.
+    bool damaged = false;
+    const auto records = tf::ReadTrendRecords(path("b.Dat"), -1, &damaged);
     ASSERT_TRUE(records);
-    ASSERT_EQ(records->size(), 5u);
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ((*records)[k].date, 0.0);  // 1899-12-30
-        for (float v : (*records)[k].values) EXPECT_EQ(v, -101.0f);
-    }
-    EXPECT_EQ((*records)[4].date, d);
-    EXPECT_EQ((*records)[4].values[0], 7.0f);
-    EXPECT_EQ((*records)[4].values[1], -101.0f);
+    EXPECT_TRUE(records->empty());
+    EXPECT_TRUE(damaged);
 }
 
 TEST(TrendValueMapping, ZeroAndMinusHundredRules) {
@@ -259,10 +260,12 @@ TEST_F(TrendFileTest, WriterReportsAFileItCannotOpen) {
 
 TEST_F(TrendFileTest, ReadTrendRecordsLimitsAndMissingFiles) {
     EXPECT_FALSE(tf::ReadTrendRecords(path("missing.Dat")));
+    const double d = platform::makeDate(2015, 1, 9, 9, 30, 0);
+    writeEach(path("odd.Dat"), {{1, 1, 1.0f, d}, {2, 1, 2.0f, d}, {3, 1, 3.0f, d}});
     {
         QFile f(path("odd.Dat"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(3 * 28 + 5, '\0'));  // a stray partial record is not read
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(5, '\x01'));  // a stray partial record is not read
     }
     EXPECT_EQ(tf::ReadTrendRecords(path("odd.Dat"))->size(), 3u);
     EXPECT_EQ(tf::ReadTrendRecords(path("odd.Dat"), 2)->size(), 2u);

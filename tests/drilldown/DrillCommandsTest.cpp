@@ -268,44 +268,68 @@ TEST_F(DrillPrintTest, TheTableAndTheGraphPrintToAPdfFile) {
     EXPECT_TRUE(dialogs.prompts.isEmpty());
 }
 
-// A trend file cut short is told in the window's words in its export and on its printed table and
-// graph; put back as stored, into the same location, nothing is said anywhere.
-TEST_F(DrillPrintTest, AShortTrendFileIsToldInTheExportAndOnPaperAsInTheWindow) {
+// A trend file that does not hold what its row stored (cut short, zeros where its last samples were,
+// longer than the window can show) is told in the window's words, in its export and on its printed
+// table and graph, and no zero record is shown as a sample; put back as stored, into the same location,
+// nothing is said anywhere.
+TEST_F(DrillPrintTest, ATrendFileNotAsStoredIsToldInTheExportAndOnPaperAsInTheWindow) {
     const qint64 seq = mainTrend();
     const QString path = trendFileOf(seq);
     const QByteArray stored = fileBytes(path);
     ASSERT_EQ(stored.size(), 720 * 28);
-    const QString note = modMain::LoadResText(5808, 300, 720);
-    for (const bool cut : {true, false}) {
-        SCOPED_TRACE(cut ? "cut to 300 records" : "as stored");
+    QByteArray zeroed = stored;
+    zeroed.replace(300 * 28, 420 * 28, QByteArray(420 * 28, '\0'));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString note;
+        int shown;  // the samples the window shows
+        bool graph;
+    } cases[] = {
+        {"cut to 300 records", stored.left(300 * 28), modMain::LoadResText(5808, 300, 720), 300, true},
+        {"zeros after 300 records", zeroed, modMain::LoadResText(5165), 300, true},
+        {"zeros throughout", QByteArray(720 * 28, '\0'), modMain::LoadResText(5165), 0, false},
+        {"200 records more", stored + stored.right(200 * 28), modMain::LoadResText(5960, 920, 720, 720), 720,
+         true},
+        {"as stored", stored, QString(), 720, true},
+    };
+    int opening = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool told = !c.note.isEmpty();
+        const QString name = QStringLiteral("trend%1").arg(++opening);
         {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            const QByteArray bytes = cut ? stored.left(300 * 28) : stored;
-            ASSERT_EQ(f.write(bytes), bytes.size());
+            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
         }
         dialogs.prompts.clear();
         open(seq, {.graph = false, .summary = true});
         ASSERT_TRUE(window->Loaded());
-        EXPECT_EQ(dialogs.prompts, cut ? QStringList{note} : QStringList{});
+        EXPECT_EQ(dialogs.prompts, told ? QStringList{c.note} : QStringList{});
+        EXPECT_EQ(browse().rows(), 1 + c.shown);
+        EXPECT_EQ(window->optBrowse[1]->isEnabled(), c.graph);
 
-        const QString csv = target(cut ? "cut.csv" : "sound.csv");
+        const QString csv = target(qPrintable(name + ".csv"));
         dialogs.fileAnswers.push_back(csv);
         dialogs.filterAnswers.push_back(1);
         window->cmdBrowse[2]->click();
         const QString exported = QString::fromUtf8(fileBytes(csv));
-        const QString count = QStringLiteral("\r\nData Count,%1\r\n").arg(cut ? 300 : 720);
-        EXPECT_TRUE(exported.contains(cut ? count + note + "\r\n" : count + "Interval Time"))
+        const QString count = QStringLiteral("\r\nData Count,%1\r\n").arg(c.shown);
+        EXPECT_TRUE(exported.contains(told ? count + c.note + "\r\n" : count + "Interval Time"))
             << exported.left(600).toStdString();
 
-        const QString table = print(cut ? "cut-table.pdf" : "sound-table.pdf");
-        window->optBrowse[1]->setChecked(true);
-        const QString graph = print(cut ? "cut-graph.pdf" : "sound-graph.pdf");
-        for (const QString& printed : {table, graph}) {
-            EXPECT_EQ(printed.contains(note), cut) << printed.left(900).toStdString();
-            EXPECT_FALSE(!cut && printed.contains("trend file")) << printed.left(900).toStdString();
+        QStringList printed{print(name + "-table.pdf")};
+        if (c.graph) {
+            window->optBrowse[1]->setChecked(true);
+            printed << print(name + "-graph.pdf");
         }
-        EXPECT_EQ(dialogs.prompts, cut ? QStringList{note} : QStringList{})
+        for (const QString& text : printed)
+            EXPECT_TRUE(told ? text.contains(c.note.left(60)) : !text.contains("trend file"))
+                << text.left(900).toStdString();
+        for (const QString& text : printed + QStringList{exported})
+            EXPECT_FALSE(text.contains("1899") || text.contains("12/30")) << text.left(900).toStdString();
+        EXPECT_EQ(dialogs.prompts, told ? QStringList{c.note} : QStringList{})
             << "told once, as the window opened";
     }
 }

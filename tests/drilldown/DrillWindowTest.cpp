@@ -328,8 +328,8 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
         {5, 0, 6, true, false, 5808},
         {360, 0, 361, true, false, 5808},
         {361, 13, 362, true, true, 5808},
-        {720, 27, 721, true, true, 0} /* every stored record whole: a cut one after them is no record */,
-        {900, 0, 721, true, true, 5809} /* never more shown than an alarm trend holds */,
+        {720, 27, 721, true, true, 5961} /* every stored record whole, the bytes after them not as stored */,
+        {900, 0, 721, true, true, 5960} /* never more shown than an alarm trend holds, and told so */,
     };
     const qint64 seq = mainTrend();
     const QString path = trendFileOf(seq);
@@ -361,7 +361,7 @@ TEST_F(DrillWindowTest, ShortMissingAndOverlongTrendFilesShowWhatTheyHold) {
             EXPECT_FALSE(window->cmbBrowse->isVisible());
         }
         EXPECT_EQ(dialogs.prompts,
-                  c.told ? QStringList{modMain::LoadResText(c.told, c.records, 720)} : QStringList{});
+                  c.told ? QStringList{modMain::LoadResText(c.told, c.records, 720, 720)} : QStringList{});
     }
 }
 

@@ -226,7 +226,9 @@ TEST_F(SnapShotTest, ReLoadGivesValuesAndStatuses) {
     view.setSeqNo(90);
     view.ReLoad();
     EXPECT_EQ(view.GasBaseInfo(records::kBaseNames).toString(), QStringLiteral("Name None"));
-    EXPECT_EQ(records::toOleDate(view.GasBaseInfo(records::kBaseDates)), firstImport());
+    // A row without its start shows the marker of a date that cannot be read, never the loading time.
+    EXPECT_EQ(records::toOleDate(view.GasBaseInfo(records::kBaseDates)), platform::kBadDate);
+    EXPECT_TRUE(view.Header().ValuesUnread);
     EXPECT_EQ(records::toOleDate(view.GasBaseInfo(records::kBaseLast)), platform::kBadDate);
     EXPECT_EQ(view.GasBaseInfo(records::kBaseUserID).toString(), QString(16, QLatin1Char('-')));
     EXPECT_EQ(view.GasBaseInfo(records::kBaseFolderID).toString(), QStringLiteral("00/00"));

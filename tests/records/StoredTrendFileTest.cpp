@@ -186,6 +186,11 @@ void StoredTrendFileTest::checkEveryDamage(const QByteArray& image) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.damage());
         EXPECT_EQ(records::TrendFileWhole(path, records, start, interval), c.whole);
+        // The views judge the file by the same rule: one the next read writes again is named.
+        clsInterval view;
+        view.setSeqNo(rows(QStringLiteral("SELECT SeqNo FROM Log_Head")).toInt(0, QStringLiteral("SeqNo")));
+        view.ReLoad();
+        EXPECT_EQ(records::TrendFileNote(view.TrendFile()).isEmpty(), c.whole);
         EXPECT_EQ(storedCopy(log),
                   c.whole ? clsInterval::StoredCopy::Whole : clsInterval::StoredCopy::NotWhole);
         // Then a sound read into the same data location: the file written again where it was not

@@ -42,6 +42,29 @@ protected:
         w->dataViewPage()->chkBrowse[6]->setChecked(true);
         return w;
     }
+    // Message boxes of the Data View's words, each as <lang>-message-<number>.png.
+    static void shootMessages(QWidget& parent, const QString& lang,
+                              const std::vector<std::pair<QString, QString>>& said) {
+        for (const auto& [number, text] : said) {
+            QMessageBox box(QMessageBox::Warning, modMain::LoadResText(5151), text, QMessageBox::Ok, &parent);
+            box.show();
+            shoot(box, lang + "-message-" + number);
+        }
+    }
+    // The alarm-trend window over an alarm trend, in its table and on its graph: <name>-table.png and
+    // <name>-graph.png.
+    static void shootDrill(frmMain& w, qint64 alarm, const QString& name) {
+        DrillDown::DrillSeqNo = alarm;
+        DrillDown::DrillKind = records::kTypeAlarmTrend;
+        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 10);
+        for (bool graph : {false, true}) {
+            w.dataViewPage()->optBrowse[graph ? 1 : 0]->setChecked(true);
+            frmIntermittence drill(&w, *w.dataViewPage());
+            drill.resize(900, 640);
+            drill.show();
+            shoot(drill, name + (graph ? "-graph" : "-table"));
+        }
+    }
     // The Data View's "Print" into /tmp/view/<name>.pdf, its page rendered as <name>.png.
     void printToPicture(frmMain& w, const QString& name) {
         const QString path = "/tmp/view/" + name;
@@ -200,27 +223,68 @@ TEST_F(DataViewLookTest, DISABLED_UnreadValuesAndTrendFilesInEnglishAndJapanese)
         };
         view(interval, "unread-start-summary");
         view(steady, "short-trend-file-summary");
-        const std::pair<QString, QString> said[] = {{"5795", modMain::LoadResText(5795)},
-                                                    {"5808", modMain::LoadResText(5808, 3, 5)},
-                                                    {"5809", modMain::LoadResText(5809, 225, 25)}};
-        for (const auto& [number, text] : said) {
-            QMessageBox box(QMessageBox::Warning, modMain::LoadResText(5151), text, QMessageBox::Ok, &w);
-            box.show();
-            shoot(box, lang + "-message-" + number);
-        }
+        shootMessages(w, lang,
+                      {{"5795", modMain::LoadResText(5795)},
+                       {"5808", modMain::LoadResText(5808, 3, 5)},
+                       {"5809", modMain::LoadResText(5809, 225, 25)}});
         // The short file's note on paper.
         printToPicture(w, lang + "-short-trend-file");
         // The alarm-trend window over the cut alarm trend, in its table and on its graph.
-        DrillDown::DrillSeqNo = alarm;
-        DrillDown::DrillKind = records::kTypeAlarmTrend;
-        DrillDown::DrillBaseDate = platform::makeDate(2024, 6, 23, 10, 0, 10);
-        for (bool graph : {false, true}) {
-            w.dataViewPage()->optBrowse[graph ? 1 : 0]->setChecked(true);
-            frmIntermittence drill(&w, *w.dataViewPage());
-            drill.resize(900, 640);
-            drill.show();
-            shoot(drill, lang + (graph ? "-short-drill-graph" : "-short-drill-table"));
-        }
+        shootDrill(w, alarm, lang + "-short-drill");
+        w.Form_Unload();
+    }
+}
+
+// Trend files of zeros where samples were, a full scale stored as a text and a row without its start:
+// the page, its words, the paper and the alarm-trend window over a file of zeros.
+TEST_F(DataViewLookTest, DISABLED_ZerosAndNumbersThatAreNoNumbersInEnglishAndJapanese) {
+    image.image() = viewimage::image();
+    import();
+    const qint64 interval = seqOf(records::kTypeInterval, 0), zeroed = seqOf(records::kTypeInterval, 3);
+    const qint64 alarm = seqOf(records::kTypeAlarmTrend, 1);
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Log_Head SET Dates = NULL, Gas2Full = 'abc', Gas1Avr = 'n/a' WHERE SeqNo = ?",
+                   {interval});
+        // The steady trend's last two records and the alarm trend's from its alarm moment on are zeros.
+        auto zeroFrom = [](const QString& path, qint64 record) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            ASSERT_TRUE(f.seek(record * modTrendFile::kRecordSize));
+            f.write(QByteArray(size - record * modTrendFile::kRecordSize, '\0'));
+        };
+        clsInterval log;
+        log.setSeqNo(zeroed);
+        log.ReLoad();
+        zeroFrom(log.TrendFilePath(), 3);
+        clsAlarm trend;
+        trend.setSeqNo(alarm);
+        trend.ReLoad();
+        zeroFrom(trend.TrendFilePath(), 360);
+    }
+    for (bool japanese : {false, true}) {
+        const QString lang = japanese ? "ja" : "en";
+        const std::unique_ptr<frmMain> window = mainWindow(japanese, 1024, 700);
+        frmMain& w = *window;
+        auto view = [&](qint64 seq, const QString& name) {
+            w.SelectedDataType = records::kTypeInterval;
+            w.SelectedSeqNo = seq;
+            w.dataViewControl()->cmdDetail_Click();
+            shoot(w, lang + "-" + name);
+            w.dataViewPage()->cmdBrowse[3]->click();
+            shoot(w, lang + "-" + name + "-summary");
+            w.dataViewPage()->cmdBrowse[3]->click();
+        };
+        view(interval, "no-start-text-full-scale");
+        printToPicture(w, lang + "-no-start-text-full-scale");
+        view(zeroed, "zeroed-trend-file");
+        printToPicture(w, lang + "-zeroed-trend-file");
+        shootMessages(w, lang,
+                      {{"5165", modMain::LoadResText(5165)},
+                       {"5960", modMain::LoadResText(5960, 920, 720, 720)},
+                       {"5961", modMain::LoadResText(5961)}});
+        shootDrill(w, alarm, lang + "-zeroed-drill");
         w.Form_Unload();
     }
 }

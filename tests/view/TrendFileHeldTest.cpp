@@ -116,6 +116,70 @@ TEST_F(TrendFileHeldTest, AShortFileIsToldInJapaneseToo) {
                      .contains(sentences[0].normalized(QString::NormalizationForm_KC)));
 }
 
+// Zeros where a file's samples were, at its stored length (what a disk that lost writes it reported
+// done leaves), make the file the next download writes again: every view names it, and no zero record
+// is shown as a sample dated 1899/12/30, on the screen, in the export or on paper; the graph is offered
+// only while enough samples stand before the zeros.
+TEST_F(TrendFileHeldTest, ZerosWhereSamplesWereAreNamedAndNeverShownAsSamples) {
+    const struct {
+        const char* what;
+        int types;
+        int n;
+        int zeroFrom;  // the first record zeroed (from 0), through the file's end
+        platform::UiLanguage language;
+        int rows;    // of the table, its head row included
+        bool graph;  // offered with the samples before the zeros
+    } cases[] = {
+        // Five samples and the two events the table shows (it ends at the last of them).
+        {"interval trend, its last two records", records::kTypeInterval, 0, 5, platform::UiLanguage::English,
+         8, true},
+        {"interval trend, throughout", records::kTypeInterval, 0, 0, platform::UiLanguage::English, 3, false},
+        {"interval trend, throughout, in Japanese", records::kTypeInterval, 0, 0,
+         platform::UiLanguage::Japanese, 3, false},
+        {"alarm trend, after its alarm moment", records::kTypeAlarmTrend, 2, 360,
+         platform::UiLanguage::English, 361, true},
+        {"alarm trend, throughout", records::kTypeAlarmTrend, 2, 0, platform::UiLanguage::English, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::setUiLanguage(c.language);
+        const qint64 seq = seqOf(c.types, c.n);
+        const QString path =
+            c.types == records::kTypeInterval ? trendFileOf<clsInterval>(seq) : trendFileOf<clsAlarm>(seq);
+        const QByteArray stored = bytesOf(path);
+        const int records = int(stored.size() / 28);
+        ASSERT_LT(c.zeroFrom, records);
+
+        const Seen sound = view(c.types, c.n, "zeros-sound");
+        ASSERT_EQ(sound.prompts, QStringList{});
+        ASSERT_TRUE(page->optBrowse[1]->isEnabled());
+
+        QByteArray zeroed = stored;
+        zeroed.replace(c.zeroFrom * 28, (records - c.zeroFrom) * 28,
+                       QByteArray((records - c.zeroFrom) * 28, '\0'));
+        write(path, zeroed);
+        const Seen seen = view(c.types, c.n, "zeros");
+        const QString note = modMain::LoadResText(5165);
+        EXPECT_EQ(seen.prompts, QStringList{note});
+        // The table holds the samples before the zeros and nothing of them.
+        EXPECT_EQ(browse().rows(), c.rows);
+        for (int row = 0; row < browse().rows(); ++row)
+            EXPECT_FALSE(browse().textMatrix(row, 1).contains("1899")) << row;
+        EXPECT_EQ(page->optBrowse[1]->isEnabled(), c.graph);
+        EXPECT_TRUE(seen.exported.contains(QStringLiteral("\r\n%1\r\n").arg(note)))
+            << seen.exported.toStdString();
+        // pdftotext gives some ideographs as their radicals' compatibility forms: compared as NFKC.
+        const QString printed = seen.printed.normalized(QString::NormalizationForm_KC);
+        const QString firstSentence =
+            note.split(c.language == platform::UiLanguage::Japanese ? QChar(0x3002) : QChar('.'))[0];
+        EXPECT_TRUE(printed.contains(firstSentence.normalized(QString::NormalizationForm_KC)))
+            << seen.printed.toStdString();
+        for (const QString& text : {seen.exported, seen.printed})
+            EXPECT_FALSE(text.contains("1899") || text.contains("12/30")) << text.toStdString();
+        write(path, stored);
+    }
+}
+
 TEST(TrendFileHeldRule, TellsWhatTheFileHoldsAgainstTheRow) {
     using records::TrendFileHeld;
     struct Case {
@@ -132,6 +196,10 @@ TEST(TrendFileHeldRule, TellsWhatTheFileHoldsAgainstTheRow) {
         {{true, false, 3, 25}, TrendFileHeld::Fewer},
         {{true, false, 225, 25}, TrendFileHeld::More},
         {{true, false, 1, 0}, TrendFileHeld::More},
+        // Every record there and readable, yet not the log's samples by the download's own check.
+        {{true, false, 25, 25, -1, false}, TrendFileHeld::NotWhole},
+        {{true, false, 3, 25, -1, false}, TrendFileHeld::Fewer},
+        {{true, true, 25, 25, -1, false}, TrendFileHeld::Damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reading.read << " " << c.reading.damaged << " "
@@ -139,6 +207,10 @@ TEST(TrendFileHeldRule, TellsWhatTheFileHoldsAgainstTheRow) {
         EXPECT_EQ(c.reading.held(), c.held);
         EXPECT_EQ(records::TrendFileNote(c.reading).isEmpty(), c.held == TrendFileHeld::AsStored);
     }
+    // A longer file than the view can show says how many it shows.
+    EXPECT_EQ(records::TrendFileNote({true, false, 920, 720, 720}),
+              modMain::LoadResText(5960, 920, 720, 720));
+    EXPECT_EQ(records::TrendFileNote({true, false, 15, 7}), modMain::LoadResText(5809, 15, 7));
 }
 
 }  // namespace

@@ -134,4 +134,87 @@ TEST_F(UnreadStoredValuesTest, ANumberPastASinglesRangeShowsAsDamagedOrOverItsFu
     EXPECT_TRUE(sound.printed.contains("Min ***** 18.0 vol%")) << sound.printed.toStdString();
 }
 
+// What the row holds where a value should be and cannot be read as one: a text in a gas number, no
+// start, a text in a maximum's date. Each is said (the page's word on damaged values, never the trend
+// file blamed) and shows as "*****", never as a value it is not: a full scale that cannot be read tests
+// no reading, so none is OVER for it.
+TEST_F(UnreadStoredValuesTest, AStoredValueThatIsNoValueIsSaidAndNeverShownAsOne) {
+    const qint64 seq = seqOf(records::kTypeInterval, 0);
+    const struct {
+        const char* column;
+        platform::SqlParam value;
+        int row, col;  // of the summary
+        const char* shown;
+        const char* exported;
+        const char* printed;
+    } cases[] = {
+        {"Gas2Full", QStringLiteral("abc"), 8, 2, "O2(*****vol%)", "O2(*****vol%),20.5 vol%",
+         "O2(*****vol%)"},
+        {"Gas1Avr", QStringLiteral("n/a"), 9, 1, "*****", "CH4(100%LEL),*****,", "Avg *****"},
+        {"Gas2Max", QStringLiteral("x"), 10, 2, "*****", "O2(25.0vol%),20.5 vol%,*****,",
+         "Max 2.5 vol% *****"},
+        {"Gas2Min", QStringLiteral(" "), 12, 2, "*****", "10:00:10,*****,", "Min ***** *****"},
+        {"Gas2MaxDate", QStringLiteral("not a date"), 11, 2, "*****", "20.9 vol%,*****,", "*****"},
+        {"Dates", nullptr, 2, 1, "***** to 2024/06/23 10:01:00",
+         "Sampling Date/Time,***** to 2024/06/23 10:01:10",
+         "Sampling Date/Time ***** to 2024/06/23 10:01:10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const QString column = QLatin1String(c.column);
+        const QVariant kept =
+            stored(QStringLiteral("SELECT %1 FROM Log_Head WHERE SeqNo = ?").arg(column), {seq});
+        execute(QStringLiteral("UPDATE Log_Head SET %1 = ? WHERE SeqNo = ?").arg(column), {c.value, seq});
+        const Seen seen = view(records::kTypeInterval, 0, "no-value");
+        EXPECT_EQ(seen.prompts, damagedPrompt());
+        EXPECT_EQ(summary().textMatrix(c.row, c.col), QLatin1String(c.shown));
+        EXPECT_TRUE(seen.exported.contains(QLatin1String(c.exported))) << seen.exported.toStdString();
+        EXPECT_TRUE(seen.printed.contains(QLatin1String(c.printed))) << seen.printed.toStdString();
+        // The oxygen readings stay what they are; its events and their count stay the log's.
+        EXPECT_EQ(rowTexts(browse(), 1, 1, 3), QStringList({"2024/06/23 10:00:10", "12 %LEL", "20.9 vol%"}));
+        EXPECT_EQ(rowTexts(summary(), 6, 0, 1), QStringList({"Data Count", "9"}));
+        for (int row = 1; row < browse().rows(); ++row) EXPECT_NE(browse().textMatrix(row, 3), "OVER") << row;
+        for (const QString& text : {seen.exported, seen.printed})
+            EXPECT_TRUE(text.contains("20.9 vol%")) << text.toStdString();
+        const platform::SqlParam back = kept.isNull() ? platform::SqlParam(nullptr)
+                                        : kept.typeId() == QMetaType::QString
+                                            ? platform::SqlParam(kept.toString())
+                                            : platform::SqlParam(kept.toDouble());
+        execute(QStringLiteral("UPDATE Log_Head SET %1 = ? WHERE SeqNo = ?").arg(column), {back, seq});
+    }
+    const Seen sound = view(records::kTypeInterval, 0, "no-value-sound");
+    EXPECT_EQ(sound.prompts, QStringList{});
+}
+
+// The other kinds read their stored numbers alike: a text is no number, shown as "*****" and said.
+TEST_F(UnreadStoredValuesTest, EveryKindSaysAStoredNumberThatIsNoNumber) {
+    const struct {
+        int types;
+        const char* table;
+        const char* column;
+        const char* key;  // the column that names the log
+        bool shown;       // the value is one the view shows
+    } cases[] = {
+        {records::kTypeAlarmEvents, "Log_Head", "Gas1Full", "SeqNo", false},
+        {records::kTypeHistory, "cHistory", "Gas2After", "RelNo", true},
+        {records::kTypeSnapShot, "SnapShot", "Gas2val", "RelNo", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.table << "." << c.column);
+        const qint64 seq = seqOf(c.types);
+        const QString table = QLatin1String(c.table), column = QLatin1String(c.column),
+                      key = QLatin1String(c.key);
+        const QVariant kept =
+            stored(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {seq});
+        ASSERT_TRUE(kept.isValid() && !kept.isNull());
+        execute(QStringLiteral("UPDATE %2 SET %1 = 'n/a' WHERE %3 = ?").arg(column, table, key), {seq});
+        const Seen seen = view(c.types, 0, "kinds");
+        EXPECT_EQ(seen.prompts, damagedPrompt());
+        EXPECT_EQ(seen.exported.contains("*****"), c.shown) << seen.exported.toStdString();
+        execute(QStringLiteral("UPDATE %2 SET %1 = ? WHERE %3 = ?").arg(column, table, key),
+                {kept.toDouble(), seq});
+        EXPECT_EQ(view(c.types, 0, "kinds-sound").prompts, QStringList{});
+    }
+}
+
 }  // namespace
