@@ -69,7 +69,9 @@ void frmMain::OpenDatabaseFiles() {
     }
     modMain::DataFolder = dataFolder;
 
+    // Kept when the database cannot be made: a download then names it with the cause.
     const QString dbPath = platform::joinPath(location, QStringLiteral("ZD4410.db"));
+    modMain::DatabasePath = dbPath;
     if (!QFileInfo::exists(dbPath)) {
         try {
             modMain::CreateLogDatabase(dbPath);
@@ -78,7 +80,6 @@ void frmMain::OpenDatabaseFiles() {
             return;
         }
     }
-    modMain::DatabasePath = dbPath;
 
     const QString lockPath = lockFilePath();
     const QByteArray lines =

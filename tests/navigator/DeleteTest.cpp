@@ -13,6 +13,7 @@
 #include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 #include "tests/navigator/DataPageFixture.h"
+#include "tests/support/FatLikeFileSystem.h"
 
 namespace {
 
@@ -540,6 +541,40 @@ TEST_F(KilledDeletionTest, AllStoredData) {
     after.rows.erase("Log_head");  // listed only with a row
     after.files.clear();
     killAtEachStep([](LogDeletion& d) { d.DeleteAll(); }, 1, after);
+}
+
+// Where the file system cannot rename without replacing nor link (a FAT or exFAT stick, an NFS share),
+// one log, a month folder and all stored data go as they go on the disk: their rows and their files,
+// nothing left aside.
+TEST_F(DeleteTest, DeletionsWhereTheFileSystemCannotRenameWithoutReplacingTakeWhatTheyTakeOnTheDisk) {
+    const auto inChild = [](const std::function<void(LogDeletion&)>& run) {
+        return testsupport::inFatLikeChild([&] {
+            LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+            EXPECT_NO_THROW(run(deletion));
+        });
+    };
+    const qint64 one = firstSeqNo(records::kTypeInterval);
+    const State afterOne = without(state(), {one}, {"Interval_Data", "Interval_Event"});
+    ASSERT_LT(afterOne.files.size(), state().files.size());
+    EXPECT_TRUE(inChild([&](LogDeletion& d) { d.DeleteOne({records::kTypeInterval, one}); }));
+    EXPECT_EQ(state(), afterOne);
+
+    const State afterFolder = without(state(), seqNos("FolderID='01/24'"), kNineTables);
+    ASSERT_LT(afterFolder.files.size(), afterOne.files.size());
+    EXPECT_TRUE(inChild([](LogDeletion& d) { d.DeleteSelected({"FolderID=?", {QStringLiteral("01/24")}}); }));
+    EXPECT_EQ(state(), afterFolder);
+
+    State afterAll = state();
+    for (auto& [table, owners] : afterAll.rows)
+        if (table != "SensorHistory") owners.clear();
+    afterAll.rows.erase("Log_head");  // listed only with a row
+    afterAll.files.clear();
+    EXPECT_TRUE(inChild([](LogDeletion& d) { d.DeleteAll(); }));
+    EXPECT_EQ(state(), afterAll);
+    EXPECT_TRUE(QFileInfo(modMain::DataFolder).isDir());
+    QDirIterator aside(modMain::DataLocation, {QStringLiteral("*.deleting")},
+                       QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    EXPECT_FALSE(aside.hasNext());
 }
 
 }  // namespace
