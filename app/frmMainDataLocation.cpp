@@ -114,11 +114,14 @@ void frmMain::putRightWhatAKillLeft() {
 }
 
 // Trend files named before "*", "/" and the like were escaped get their present names, now that the
-// location is ours alone. A failure only leaves those logs without their samples, as before.
+// location is ours alone. A file that cannot take its name leaves its log without its samples, and is
+// told.
 void frmMain::renameOldTrendFiles() {
+    QStringList notRenamed;
     try {
-        records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder);
+        records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder, &notRenamed);
     } catch (const std::exception&) {
         platform::traceCaught(QStringLiteral("start-up: renaming the old trend files"));
     }
+    for (const QString& line : notRenamed) AddInfo(line, vbRgb(255, 0, 0));
 }

@@ -188,6 +188,9 @@ void buildSchema(const QString& building) {
 
 namespace {
 
+// The new database could not take its name: ~1 the new file, ~2 the system's cause.
+constexpr int kNotPlacedText = 5951;
+
 // Why the database at a path could not be made by this process: what a download that finds it missing
 // tells, rather than that it is missing.
 QHash<QString, QString>& notMade() {
@@ -211,9 +214,9 @@ void buildInPlace(const QString& path) {
         removeBuildFiles(building);
         // Another instance may have put its own in place meanwhile; that one is as good as ours.
         if (!QFileInfo::exists(path))
-            throw platform::DatabaseError(QStringLiteral("the new database %1 cannot take its name: %2")
-                                              .arg(QFileInfo(building).fileName(), platform::errnoText(error))
-                                              .toStdString());
+            throw platform::DatabaseError(
+                LoadResText(kNotPlacedText, QFileInfo(building).fileName(), platform::errnoText(error))
+                    .toStdString());
     }
     // The build's journal, cut to nothing by its commit, belongs to no file now.
     QFile::remove(building + QStringLiteral("-journal"));

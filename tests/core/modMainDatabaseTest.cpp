@@ -371,8 +371,9 @@ TEST_F(CreateLogDatabaseTest, ANewDatabaseTakesItsPlaceWhereTheFileSystemCannotR
 // A new database that cannot take its name (a link holds it, a dangling one) is told by the build's own
 // cause, naming the new file, and so is the database when a download then checks it; the link stays.
 TEST_F(CreateLogDatabaseTest, ADatabaseThatCannotBeMadeIsToldByTheBuildsCause) {
+    platform::setUiLanguage(platform::UiLanguage::English);
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), path()));
-    const QString cause = QStringLiteral("the new database ZD4410.db.%1.new cannot take its name: %2")
+    const QString cause = QStringLiteral("the new database ZD4410.db.%1.new could not take its name: %2")
                               .arg(QCoreApplication::applicationPid())
                               .arg(QString::fromLocal8Bit(std::strerror(EEXIST)));
     try {
@@ -389,6 +390,7 @@ TEST_F(CreateLogDatabaseTest, ADatabaseThatCannotBeMadeIsToldByTheBuildsCause) {
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList{"ZD4410.db"});
+    platform::setUiLanguage(platform::UiLanguage::System);
 }
 
 // A database of this layout that takes a write but holds a damaged page among its logs: the check

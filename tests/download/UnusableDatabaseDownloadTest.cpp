@@ -153,9 +153,9 @@ TEST_F(UnusableDatabaseDownload, ADatabaseTheStartCouldNotMakeIsNamedWithItsPath
         const int erased = sim.eraseCount();
         runWith(name, [](const QString&) {});
         EXPECT_EQ(modMain::DatabasePath, db);
-        const QString cause = QStringLiteral("the new database ZD4410.db.%1.new cannot take its name: %2")
-                                  .arg(QCoreApplication::applicationPid())
-                                  .arg(platform::errnoText(EEXIST));
+        const QString cause = modMain::LoadResText(
+            5951, QStringLiteral("ZD4410.db.%1.new").arg(QCoreApplication::applicationPid()),
+            platform::errnoText(EEXIST));
         const QString told = modMain::LoadResText(5934, db, cause);
         const QStringList lines = shown();
         EXPECT_EQ(lines.count(told), 1) << lines.join('\n').toStdString();

@@ -5,11 +5,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 
+#include <cerrno>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "navigator/LogDeletion.h"
+#include "platform/FileHandle.h"
 #include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 #include "tests/navigator/DataPageFixture.h"
@@ -413,6 +416,27 @@ TEST_F(DeleteTest, AFileThatCannotBeRemovedLeavesEverythingAsItWas) {
     // The whole trend folder resisting stops "everything" too.
     moves = 1;  // the next move is the second
     EXPECT_THROW(deletion.DeleteAll(), LogDeletionError);
+    EXPECT_EQ(state(), before);
+}
+
+// A trend file that truly cannot be set aside (its name with the deletion's mark would be longer than a
+// file name may be) is named with the system's cause, and nothing is deleted.
+TEST_F(DeleteTest, AFileThatCannotBeSetAsideIsNamedWithTheSystemsCause) {
+    const QString folder =
+        query("SELECT FolderID FROM Log_head WHERE SeqNo=?", {firstSeqNo(records::kTypeInterval)})
+            .toText(0, "FolderID");
+    const QString names(251, QLatin1Char('n'));
+    const qint64 seq = addHead(records::kTypeInterval, names, "SN-A", "ST-1", "ANN", folder);
+    writeFile(trendFile(folder, names));
+    const State before = state();
+    try {
+        LogDeletion(modMain::DatabasePath, modMain::DataLocation).DeleteOne({records::kTypeInterval, seq});
+        ADD_FAILURE() << "deleted";
+    } catch (const LogDeletionError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("%1 cannot be removed: %2")
+                      .arg(trendFile(folder, names), platform::errnoText(ENAMETOOLONG)));
+    }
     EXPECT_EQ(state(), before);
 }
 
