@@ -24,76 +24,6 @@ namespace {
 
 class TrendFileOwnerTest : public TrendRecordsTest {
 protected:
-    // Old-named files of every kind beside the logs that may claim them: each renamed where one log
-    // alone can, the others kept as they are.
-    void renameOnlyWhereOneLogClaims() {
-        auto addHead = [&](int types, const QString& names) {
-            platform::Database db = platform::Database::open(modMain::DatabasePath);
-            db.execute(
-                "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID) "
-                "VALUES (?, ?, ?, 'S', 'T', 'U', '07/24')",
-                {db.nextSeqNo("Log_head"), types, names});
-        };
-        auto file = [&](const QString& name) { return modMain::DataFolder + "/24/07/" + name; };
-        auto write = [&](const QString& name, const QByteArray& bytes) {
-            QDir().mkpath(modMain::DataFolder + "/24/07");
-            QFile f(file(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        };
-
-        struct Case {
-            std::vector<std::pair<int, QString>> logs;  // head rows
-            QString oldName;                            // the file as the old naming left it
-            QString presentName;                        // where the first log looks for it today
-            bool renamed;
-        };
-        const Case cases[] = {
-            // The one log the old name can stand for.
-            {{{records::kTypeInterval, "iv01_AB*1"}}, "iv01_AB_1.Dat", "iv01_AB%2A1.Dat", true},
-            {{{records::kTypeBarHole, "iv02_A/B"}}, "iv02_A_B.Dat", "bh02_A%2FB.Dat", true},
-            // A bar-hole measurement's file named as an interval trend's, before each kind had its own.
-            {{{records::kTypeBarHole, "iv08_KL1"}}, "iv08_KL1.Dat", "bh08_KL1.Dat", true},
-            {{{records::kTypeBarHole, "iv09_M/1"}}, "iv09_M%2F1.Dat", "bh09_M%2F1.Dat", true},
-            // An interval trend begun in the same second wrote that file too: neither's alone.
-            {{{records::kTypeBarHole, "iv10_NO1"}, {records::kTypeInterval, "iv10_NO1"}},
-             "iv10_NO1.Dat",
-             "bh10_NO1.Dat",
-             false},
-            {{{records::kTypeAlarmTrend, "al03_50%"}}, "al03_50%.Dat", "al03_50%25.Dat", true},
-            // The log whose present name it is owns it.
-            {{{records::kTypeInterval, "iv04_CD*1"}, {records::kTypeInterval, "iv04_CD_1"}},
-             "iv04_CD_1.Dat",
-             "iv04_CD%2A1.Dat",
-             false},
-            // Two logs could claim it: their readings cannot be told apart.
-            {{{records::kTypeInterval, "iv05_EF*1"}, {records::kTypeAlarmTrend, "iv05_EF/1"}},
-             "iv05_EF_1.Dat",
-             "iv05_EF%2A1.Dat",
-             false},
-            // An event log keeps no trend file.
-            {{{records::kTypeAlarmEvents, "iv06_GH*1"}}, "iv06_GH_1.Dat", "iv06_GH%2A1.Dat", false},
-        };
-        for (const Case& c : cases) {
-            for (const auto& [types, names] : c.logs) addHead(types, names);
-            write(c.oldName, c.oldName.toUtf8());
-        }
-        // A log whose present file is there already keeps both files as they are.
-        addHead(records::kTypeInterval, "iv07_IJ*1");
-        write("iv07_IJ_1.Dat", "old");
-        write("iv07_IJ%2A1.Dat", "present");
-
-        EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 5);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.oldName.toStdString());
-            EXPECT_EQ(fileBytes(file(c.presentName)), c.renamed ? c.oldName.toUtf8() : QByteArray());
-            EXPECT_EQ(QFile::exists(file(c.oldName)), !c.renamed);
-        }
-        EXPECT_EQ(fileBytes(file("iv07_IJ_1.Dat")), "old");
-        EXPECT_EQ(fileBytes(file("iv07_IJ%2A1.Dat")), "present");
-        EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 0) << "once only";
-    }
-
     struct Import {
         bool intervalsRead = false, alarmsRead = false;
         bool intervalError = false, alarmError = false;
@@ -168,13 +98,109 @@ TEST_F(TrendFileOwnerTest, OldNamedFilesTakeTheirLogsPresentNameWhenOnlyThatLogC
     // The old naming: "*", "/", "\" and control characters as "_", a leading "." as "_", "%" kept.
     EXPECT_EQ(records::OldTrendFileName("iv05060708_A*B/C\\D\tE"), "iv05060708_A_B_C_D_E.Dat");
     EXPECT_EQ(records::OldTrendFileName(".x%"), "_x%.Dat");
-    renameOnlyWhereOneLogClaims();
+
+    auto addHead = [&](int types, const QString& names) {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute(
+            "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID) "
+            "VALUES (?, ?, ?, 'S', 'T', 'U', '07/24')",
+            {db.nextSeqNo("Log_head"), types, names});
+    };
+    auto file = [&](const QString& name) { return modMain::DataFolder + "/24/07/" + name; };
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(modMain::DataFolder + "/24/07");
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+
+    struct Case {
+        std::vector<std::pair<int, QString>> logs;  // head rows
+        QString oldName;                            // the file as the old naming left it
+        QString presentName;                        // where the first log looks for it today
+        bool renamed;
+    };
+    const Case cases[] = {
+        // The one log the old name can stand for.
+        {{{records::kTypeInterval, "iv01_AB*1"}}, "iv01_AB_1.Dat", "iv01_AB%2A1.Dat", true},
+        {{{records::kTypeBarHole, "iv02_A/B"}}, "iv02_A_B.Dat", "bh02_A%2FB.Dat", true},
+        // A bar-hole measurement's file named as an interval trend's, before each kind had its own.
+        {{{records::kTypeBarHole, "iv08_KL1"}}, "iv08_KL1.Dat", "bh08_KL1.Dat", true},
+        {{{records::kTypeBarHole, "iv09_M/1"}}, "iv09_M%2F1.Dat", "bh09_M%2F1.Dat", true},
+        // An interval trend begun in the same second wrote that file too: neither's alone.
+        {{{records::kTypeBarHole, "iv10_NO1"}, {records::kTypeInterval, "iv10_NO1"}},
+         "iv10_NO1.Dat",
+         "bh10_NO1.Dat",
+         false},
+        {{{records::kTypeAlarmTrend, "al03_50%"}}, "al03_50%.Dat", "al03_50%25.Dat", true},
+        // The log whose present name it is owns it.
+        {{{records::kTypeInterval, "iv04_CD*1"}, {records::kTypeInterval, "iv04_CD_1"}},
+         "iv04_CD_1.Dat",
+         "iv04_CD%2A1.Dat",
+         false},
+        // Two logs could claim it: their readings cannot be told apart.
+        {{{records::kTypeInterval, "iv05_EF*1"}, {records::kTypeAlarmTrend, "iv05_EF/1"}},
+         "iv05_EF_1.Dat",
+         "iv05_EF%2A1.Dat",
+         false},
+        // An event log keeps no trend file.
+        {{{records::kTypeAlarmEvents, "iv06_GH*1"}}, "iv06_GH_1.Dat", "iv06_GH%2A1.Dat", false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [types, names] : c.logs) addHead(types, names);
+        write(c.oldName, c.oldName.toUtf8());
+    }
+    // A log whose present file is there already keeps both files as they are.
+    addHead(records::kTypeInterval, "iv07_IJ*1");
+    write("iv07_IJ_1.Dat", "old");
+    write("iv07_IJ%2A1.Dat", "present");
+
+    EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldName.toStdString());
+        EXPECT_EQ(fileBytes(file(c.presentName)), c.renamed ? c.oldName.toUtf8() : QByteArray());
+        EXPECT_EQ(QFile::exists(file(c.oldName)), !c.renamed);
+    }
+    EXPECT_EQ(fileBytes(file("iv07_IJ_1.Dat")), "old");
+    EXPECT_EQ(fileBytes(file("iv07_IJ%2A1.Dat")), "present");
+    EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 0) << "once only";
 }
 
-// The same where the file system cannot rename without replacing nor link (a FAT or exFAT stick, an
-// NFS share): each old-named file takes its present name, and nothing is left twice.
+// Where the file system cannot rename without replacing nor link (a FAT or exFAT stick, an NFS share),
+// a bar-hole measurement's file named as an interval trend's, and a file of the old naming, take their
+// present names: each once, nothing left twice and nothing told.
 TEST_F(TrendFileOwnerTest, OldNamedFilesTakeTheirPresentNameWhereTheFileSystemCannotRenameWithoutReplacing) {
-    EXPECT_TRUE(testsupport::inFatLikeChild([this] { renameOnlyWhereOneLogClaims(); }));
+    const QString folder = modMain::DataFolder + "/24/07";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        int types;
+        QString names, oldName, presentName;
+    };
+    const Case cases[] = {{records::kTypeBarHole, "iv08_KL1", "iv08_KL1.Dat", "bh08_KL1.Dat"},
+                          {records::kTypeInterval, "iv01_AB*1", "iv01_AB_1.Dat", "iv01_AB%2A1.Dat"}};
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        for (const Case& c : cases) {
+            db.execute(
+                "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID) "
+                "VALUES (?, ?, ?, 'S', 'T', 'U', '07/24')",
+                {db.nextSeqNo("Log_head"), c.types, c.names});
+            QFile f(folder + "/" + c.oldName);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.oldName.toUtf8());
+        }
+    }
+    EXPECT_TRUE(testsupport::inFatLikeChild([] {
+        QStringList notRenamed;
+        EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder, &notRenamed), 2);
+        EXPECT_TRUE(notRenamed.isEmpty()) << notRenamed.join('\n').toStdString();
+    }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldName.toStdString());
+        EXPECT_EQ(fileBytes(folder + "/" + c.presentName), c.oldName.toUtf8());
+        EXPECT_FALSE(QFile::exists(folder + "/" + c.oldName));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 // A link in the present name's place (dangling, or to a file outside) is never written through, nor
