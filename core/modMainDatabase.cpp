@@ -184,10 +184,6 @@ void buildSchema(const QString& building) {
     tx.commit();
 }
 
-}  // namespace
-
-namespace {
-
 // The new database could not take its name: ~1 the new file, ~2 the system's cause.
 constexpr int kNotPlacedText = 5951;
 
