@@ -69,7 +69,9 @@ void frmMain::OpenDatabaseFiles() {
     }
     modMain::DataFolder = dataFolder;
 
+    // Kept when the database cannot be made: a download then names it with the cause.
     const QString dbPath = platform::joinPath(location, QStringLiteral("ZD4410.db"));
+    modMain::DatabasePath = dbPath;
     if (!QFileInfo::exists(dbPath)) {
         try {
             modMain::CreateLogDatabase(dbPath);
@@ -78,7 +80,6 @@ void frmMain::OpenDatabaseFiles() {
             return;
         }
     }
-    modMain::DatabasePath = dbPath;
 
     const QString lockPath = lockFilePath();
     const QByteArray lines =
@@ -116,11 +117,14 @@ void frmMain::putRightWhatAKillLeft() {
 }
 
 // Trend files named before "*", "/" and the like were escaped get their present names, now that the
-// location is ours alone. A failure only leaves those logs without their samples, as before.
+// location is ours alone. A file that cannot take its name leaves its log without its samples, and is
+// told.
 void frmMain::renameOldTrendFiles() {
+    QStringList notRenamed;
     try {
-        records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder);
+        records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder, &notRenamed);
     } catch (const std::exception&) {
         platform::traceCaught(QStringLiteral("start-up: renaming the old trend files"));
     }
+    for (const QString& line : notRenamed) AddInfo(line, vbRgb(255, 0, 0));
 }

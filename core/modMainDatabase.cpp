@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -183,11 +184,17 @@ void buildSchema(const QString& building) {
     tx.commit();
 }
 
-}  // namespace
+// The new database could not take its name: ~1 the new file, ~2 the system's cause.
+constexpr int kNotPlacedText = 5951;
 
-void CreateLogDatabase(const QString& path) {
-    if (QFileInfo::exists(path)) return;
+// Why the database at a path could not be made by this process: what a download that finds it missing
+// tells, rather than that it is missing.
+QHash<QString, QString>& notMade() {
+    static QHash<QString, QString> causes;
+    return causes;
+}
 
+void buildInPlace(const QString& path) {
     // Built aside and renamed into place: a file at the path is always complete, and a failed
     // build leaves nothing that a later start would take for a finished database.
     const QString building = path + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
@@ -199,16 +206,31 @@ void CreateLogDatabase(const QString& path) {
         throw;
     }
     // Never over whatever took the name meanwhile, nor copied through a link there.
-    if (platform::renameNoReplace(building, path) != 0) {
+    if (const int error = platform::renameNoReplace(building, path)) {
         removeBuildFiles(building);
         // Another instance may have put its own in place meanwhile; that one is as good as ours.
         if (!QFileInfo::exists(path))
-            throw platform::DatabaseError("cannot move the new database into place: " + path.toStdString());
+            throw platform::DatabaseError(
+                LoadResText(kNotPlacedText, QFileInfo(building).fileName(), platform::errnoText(error))
+                    .toStdString());
     }
     // The build's journal, cut to nothing by its commit, belongs to no file now.
     QFile::remove(building + QStringLiteral("-journal"));
     if (!platform::waitForFileExists(path))
         throw platform::DatabaseError("the new database does not show up: " + path.toStdString());
+}
+
+}  // namespace
+
+void CreateLogDatabase(const QString& path) {
+    if (QFileInfo::exists(path)) return;
+    try {
+        buildInPlace(path);
+        notMade().remove(path);
+    } catch (const std::exception& e) {
+        notMade().insert(path, QString::fromUtf8(e.what()));
+        throw;
+    }
 }
 
 namespace {
@@ -241,7 +263,7 @@ std::optional<QString> layoutLack(platform::Database& db) {
 std::optional<DatabaseUnusable> CheckLogDatabase(const QString& path,
                                                  const std::function<bool()>& keepWaiting) {
     const QFileInfo file(path);
-    if (!file.exists()) return DatabaseUnusable{platform::errnoText(ENOENT)};
+    if (!file.exists()) return DatabaseUnusable{notMade().value(path, platform::errnoText(ENOENT))};
     if (file.isDir()) return DatabaseUnusable{platform::errnoText(EISDIR)};
     for (;;) {
         try {

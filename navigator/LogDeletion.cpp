@@ -8,12 +8,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <utility>
 #include <vector>
 
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
+#include "platform/FileHandle.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/SafeName.h"
 #include "platform/Trace.h"
@@ -143,9 +145,15 @@ public:
         const QString aside = path + kAside;
         if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
             removeTree(aside);  // left by an earlier run
-        if (!m_move(path, aside))
+        errno = 0;
+        if (!m_move(path, aside)) {
+            const int error = errno;  // the system's cause, where the move gave one
             throw LogDeletionError(
-                QStringLiteral("%1 cannot be removed").arg(QDir::toNativeSeparators(path)).toStdString());
+                QStringLiteral("%1 cannot be removed%2")
+                    .arg(QDir::toNativeSeparators(path),
+                         error ? QStringLiteral(": ") + platform::errnoText(error) : QString())
+                    .toStdString());
+        }
         m_moved.emplace_back(path, aside);
         m_pace.step();
     }
@@ -200,8 +208,10 @@ QStringList trendFilesOf(const records::TrendLogsByStart& started, const QString
 }  // namespace
 
 LogDeletion::LogDeletion(QString databasePath, QString dataLocation)
-    : moveFile(
-          [](const QString& from, const QString& to) { return platform::renameNoReplace(from, to) == 0; }),
+    : moveFile([](const QString& from, const QString& to) {
+          errno = platform::renameNoReplace(from, to);
+          return errno == 0;
+      }),
       m_databasePath(std::move(databasePath)),
       m_dataLocation(std::move(dataLocation)) {}
 

@@ -46,7 +46,8 @@ public:
     // where the data location is ours alone, before any log is read or stored. Failures are traced.
     void FinishInterrupted();
 
-    // Moves a file or folder; a test may replace it to make one move fail.
+    // Moves a file or folder; false with the system's cause in errno. A test may replace it to make one
+    // move fail.
     std::function<bool(const QString& from, const QString& to)> moveFile;
 
     // How far a deletion has come: `done` of `total` steps (a log's rows, a table emptied, a trend file

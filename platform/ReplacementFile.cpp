@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/RenameNoReplace.h"
+
 namespace platform {
 
 namespace {
@@ -187,10 +189,7 @@ bool ReplacementFile::commitSettingOldAside() {
         int error = EEXIST;
         for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
             QByteArray aside = markedName(m_nativeTarget);
-            error = ::renameat2(AT_FDCWD, m_nativeTarget.constData(), AT_FDCWD, aside.constData(),
-                                RENAME_NOREPLACE) == 0
-                        ? 0
-                        : errno;
+            error = renameNoReplace(m_nativeTarget.constData(), aside.constData());
             if (error == 0) m_nativeOld = std::move(aside);
         }
         if (error != 0) return failAndDiscard(WriteStep::Rename, error);

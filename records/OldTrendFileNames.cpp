@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cerrno>
+
+#include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/FileHandle.h"
@@ -16,6 +19,9 @@
 namespace records {
 
 namespace {
+
+// An old-named file that could not take its present name: ~1 the file, ~2 its present name, ~3 the cause.
+constexpr int kNotRenamedText = 5952;
 
 constexpr const char* kTrendHeads =
     "SELECT SeqNo, FolderID, Names, Types FROM Log_Head WHERE Types IN (?,?,?)";
@@ -161,7 +167,7 @@ QString OldTrendFileToDelete(platform::Database& db, const QString& dataFolder, 
     return OldTrendFileToDelete(startedAt(db, log.dates), dataFolder, seqNo, log);
 }
 
-int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder) {
+int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder, QStringList* notRenamed) {
     if (databasePath.isEmpty() || dataFolder.isEmpty()) return 0;
     platform::Database db = platform::Database::open(databasePath);
 
@@ -206,6 +212,10 @@ int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder) 
             // Whatever holds the present name (a link, a dangling one too) stays, and nothing is copied.
             qCWarning(lcCaught).noquote() << "old-named trend file" << f.old << "not renamed to" << f.present
                                           << "-" << platform::errnoText(error);
+            if (notRenamed && error != EEXIST)
+                *notRenamed << modMain::LoadResText(kNotRenamedText, QDir::toNativeSeparators(f.old),
+                                                    QDir::toNativeSeparators(f.present),
+                                                    platform::errnoText(error));
         } else {
             ++renamed;
         }

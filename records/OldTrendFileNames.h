@@ -11,6 +11,7 @@
 // that file to the other log alone (records::TrendFileOfAnotherLog).
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -106,7 +107,10 @@ QString OldTrendFileToDelete(platform::Database& db, const QString& dataFolder, 
 
 // Renames the old-named trend files of the trend logs stored in the database to their present names;
 // a file whose present name is there already is left alone, and a file more than one log could own
-// is left alone and traced. Returns how many were renamed. Throws on database errors.
-int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder);
+// is left alone and traced. A file that cannot take its present name for another cause is told in
+// notRenamed, when given: a line naming both names and the system's cause. Returns how many were
+// renamed. Throws on database errors.
+int RenameOldTrendFiles(const QString& databasePath, const QString& dataFolder,
+                        QStringList* notRenamed = nullptr);
 
 }  // namespace records

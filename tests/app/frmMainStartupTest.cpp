@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <functional>
 #include <set>
 
@@ -28,6 +29,7 @@
 #include "download/DownloadPage.h"
 #include "navigator/DataPage.h"
 #include "platform/Database.h"
+#include "platform/FileHandle.h"
 #include "platform/InstanceLock.h"
 #include "platform/LockFile.h"
 #include "platform/UiLanguage.h"
@@ -377,6 +379,34 @@ TEST_F(ShellTest, AnOldNamedTrendFileIsRenamedOnlyWhenTheLocationIsOurs) {
     EXPECT_FALSE(w->programEnded());
     EXPECT_FALSE(QFileInfo::exists(oldName));
     EXPECT_EQ(fileBytes(presentName), "samples");
+}
+
+// An old-named file that cannot take its present name (one longer than a file name may be) is told at
+// the start, naming both names and the system's cause, and keeps its readings under its old name.
+TEST_F(ShellTest, AnOldNamedTrendFileThatCannotTakeItsNameIsToldWithTheCause) {
+    platform::setUiLanguage(platform::UiLanguage::English);
+    modMain::CreateLogDatabase(path("ZD4410.db"));
+    const QString names = QStringLiteral("iv05060708_") + QString(81, QLatin1Char('*'));
+    {
+        platform::Database db = platform::Database::open(path("ZD4410.db"));
+        db.execute(
+            "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID) "
+            "VALUES (1, 1, ?, 'S', 'T', 'U', '07/24')",
+            {names});
+    }
+    QDir().mkpath(path("Data/24/07"));
+    const QString oldName = path("Data/24/07/iv05060708_" + QString(81, QLatin1Char('_')) + ".Dat");
+    const QString presentName = path("Data/24/07/iv05060708_" + QString("%2A").repeated(81) + ".Dat");
+    writeFile(oldName, "samples");
+
+    auto w = start();
+    EXPECT_FALSE(w->programEnded());
+    EXPECT_EQ(fileBytes(oldName), "samples");
+    const QString told = QStringLiteral("The trend file %1 could not take its present name %2: %3.")
+                             .arg(oldName, presentName, platform::errnoText(ENAMETOOLONG));
+    const QString info = w->downloadPage()->rtbLog->logText();
+    EXPECT_TRUE(info.contains(told)) << info.toStdString();
+    platform::setUiLanguage(platform::UiLanguage::System);
 }
 
 // What a kill left half done is put right at the next start, once the data location is the

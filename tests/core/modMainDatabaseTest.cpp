@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -16,6 +19,7 @@
 #include "core/modMainDatabase.h"
 #include "platform/Database.h"
 #include "platform/UiLanguage.h"
+#include "tests/support/FatLikeFileSystem.h"
 
 using platform::Database;
 using platform::DatabaseError;
@@ -342,6 +346,50 @@ TEST_F(CreateLogDatabaseTest, ADatabaseThatCannotTakeTheLogsIsToldByItsCause) {
         EXPECT_FALSE(modMain::CheckLogDatabase(path(), {}).has_value());
         QFile::remove(path());
     }
+    platform::setUiLanguage(platform::UiLanguage::System);
+}
+
+// Where the file system cannot rename without replacing nor link (a FAT or exFAT stick, an NFS share),
+// the new database takes its place as on the disk, and nothing of its build stays beside it.
+TEST_F(CreateLogDatabaseTest, ANewDatabaseTakesItsPlaceWhereTheFileSystemCannotRenameWithoutReplacing) {
+    const auto layout = [](const QString& path) {
+        QStringList out;
+        const RecordSet rs =
+            Database::open(path).query("SELECT type, name, sql FROM sqlite_master ORDER BY rowid");
+        for (int r = 0; r < rs.rowCount(); ++r)
+            out << rs.toText(r, "type") + ' ' + rs.toText(r, "name") + ' ' + rs.toText(r, "sql");
+        return out;
+    };
+    QTemporaryDir onDisk;
+    modMain::CreateLogDatabase(onDisk.filePath("ZD4410.db"));
+    EXPECT_TRUE(testsupport::inFatLikeChild([&] { EXPECT_NO_THROW(modMain::CreateLogDatabase(path())); }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ZD4410.db"});
+    EXPECT_EQ(layout(path()), layout(onDisk.filePath("ZD4410.db")));
+    EXPECT_FALSE(modMain::CheckLogDatabase(path(), {}).has_value());
+}
+
+// A new database that cannot take its name (a link holds it, a dangling one) is told by the build's own
+// cause, naming the new file, and so is the database when a download then checks it; the link stays.
+TEST_F(CreateLogDatabaseTest, ADatabaseThatCannotBeMadeIsToldByTheBuildsCause) {
+    platform::setUiLanguage(platform::UiLanguage::English);
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), path()));
+    const QString cause = QStringLiteral("the new database ZD4410.db.%1.new could not take its name: %2")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(QString::fromLocal8Bit(std::strerror(EEXIST)));
+    try {
+        modMain::CreateLogDatabase(path());
+        ADD_FAILURE() << "made";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), cause);
+    }
+    const auto unusable = modMain::CheckLogDatabase(path(), {});
+    ASSERT_TRUE(unusable.has_value());
+    EXPECT_EQ(unusable->cause, cause);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{"ZD4410.db"});
     platform::setUiLanguage(platform::UiLanguage::System);
 }
 

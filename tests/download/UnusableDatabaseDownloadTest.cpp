@@ -6,7 +6,10 @@
 
 #include <QDirIterator>
 
+#include <cerrno>
 #include <optional>
+
+#include "platform/FileHandle.h"
 
 namespace {
 
@@ -134,6 +137,31 @@ TEST_F(UnusableDatabaseDownload, TheDatabaseIsNamedWithItsCauseAndNothingIsErase
             EXPECT_EQ(sim.eraseCount(), erased + 1);
             EXPECT_FALSE(shown().join('\n').contains(QStringLiteral("ZD4410.db")));
         }
+    }
+}
+
+// A database the start could not make (a dangling link holds its name) is named by the download with
+// its path and the start's own cause, in English and Japanese; nothing is stored or erased.
+TEST_F(UnusableDatabaseDownload, ADatabaseTheStartCouldNotMakeIsNamedWithItsPathAndCause) {
+    for (const bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        const QString name = japanese ? QStringLiteral("not-made-ja") : QStringLiteral("not-made-en");
+        const QString folder = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString db = QDir(folder).filePath(QStringLiteral("ZD4410.db"));
+        ASSERT_TRUE(QFile::link(QDir(folder).filePath(QStringLiteral("nowhere")), db));
+        const int erased = sim.eraseCount();
+        runWith(name, [](const QString&) {});
+        EXPECT_EQ(modMain::DatabasePath, db);
+        const QString cause = modMain::LoadResText(
+            5951, QStringLiteral("ZD4410.db.%1.new").arg(QCoreApplication::applicationPid()),
+            platform::errnoText(EEXIST));
+        const QString told = modMain::LoadResText(5934, db, cause);
+        const QStringList lines = shown();
+        EXPECT_EQ(lines.count(told), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(sim.eraseCount(), erased);
+        EXPECT_EQ(trendFilesUnder(modMain::DataFolder), QStringList());
+        EXPECT_TRUE(QFileInfo(db).isSymLink());
     }
 }
 

@@ -5,14 +5,18 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 
+#include <cerrno>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "navigator/LogDeletion.h"
+#include "platform/FileHandle.h"
 #include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 #include "tests/navigator/DataPageFixture.h"
+#include "tests/support/FatLikeFileSystem.h"
 
 namespace {
 
@@ -415,6 +419,27 @@ TEST_F(DeleteTest, AFileThatCannotBeRemovedLeavesEverythingAsItWas) {
     EXPECT_EQ(state(), before);
 }
 
+// A trend file that truly cannot be set aside (its name with the deletion's mark would be longer than a
+// file name may be) is named with the system's cause, and nothing is deleted.
+TEST_F(DeleteTest, AFileThatCannotBeSetAsideIsNamedWithTheSystemsCause) {
+    const QString folder =
+        query("SELECT FolderID FROM Log_head WHERE SeqNo=?", {firstSeqNo(records::kTypeInterval)})
+            .toText(0, "FolderID");
+    const QString names(251, QLatin1Char('n'));
+    const qint64 seq = addHead(records::kTypeInterval, names, "SN-A", "ST-1", "ANN", folder);
+    writeFile(trendFile(folder, names));
+    const State before = state();
+    try {
+        LogDeletion(modMain::DatabasePath, modMain::DataLocation).DeleteOne({records::kTypeInterval, seq});
+        ADD_FAILURE() << "deleted";
+    } catch (const LogDeletionError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("%1 cannot be removed: %2")
+                      .arg(trendFile(folder, names), platform::errnoText(ENAMETOOLONG)));
+    }
+    EXPECT_EQ(state(), before);
+}
+
 TEST_F(DeleteTest, EverythingRefusesATrendFolderThatIsALinkOrAnUnsetLocation) {
     const State before = state();
     QTemporaryDir outside;
@@ -540,6 +565,40 @@ TEST_F(KilledDeletionTest, AllStoredData) {
     after.rows.erase("Log_head");  // listed only with a row
     after.files.clear();
     killAtEachStep([](LogDeletion& d) { d.DeleteAll(); }, 1, after);
+}
+
+// Where the file system cannot rename without replacing nor link (a FAT or exFAT stick, an NFS share),
+// one log, a month folder and all stored data go as they go on the disk: their rows and their files,
+// nothing left aside.
+TEST_F(DeleteTest, DeletionsWhereTheFileSystemCannotRenameWithoutReplacingTakeWhatTheyTakeOnTheDisk) {
+    const auto inChild = [](const std::function<void(LogDeletion&)>& run) {
+        return testsupport::inFatLikeChild([&] {
+            LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+            EXPECT_NO_THROW(run(deletion));
+        });
+    };
+    const qint64 one = firstSeqNo(records::kTypeInterval);
+    const State afterOne = without(state(), {one}, {"Interval_Data", "Interval_Event"});
+    ASSERT_LT(afterOne.files.size(), state().files.size());
+    EXPECT_TRUE(inChild([&](LogDeletion& d) { d.DeleteOne({records::kTypeInterval, one}); }));
+    EXPECT_EQ(state(), afterOne);
+
+    const State afterFolder = without(state(), seqNos("FolderID='01/24'"), kNineTables);
+    ASSERT_LT(afterFolder.files.size(), afterOne.files.size());
+    EXPECT_TRUE(inChild([](LogDeletion& d) { d.DeleteSelected({"FolderID=?", {QStringLiteral("01/24")}}); }));
+    EXPECT_EQ(state(), afterFolder);
+
+    State afterAll = state();
+    for (auto& [table, owners] : afterAll.rows)
+        if (table != "SensorHistory") owners.clear();
+    afterAll.rows.erase("Log_head");  // listed only with a row
+    afterAll.files.clear();
+    EXPECT_TRUE(inChild([](LogDeletion& d) { d.DeleteAll(); }));
+    EXPECT_EQ(state(), afterAll);
+    EXPECT_TRUE(QFileInfo(modMain::DataFolder).isDir());
+    QDirIterator aside(modMain::DataLocation, {QStringLiteral("*.deleting")},
+                       QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    EXPECT_FALSE(aside.hasNext());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The one rename: a file or folder takes a name only where nothing holds it, and is never copied,
-// whatever holds the name: a file, a folder, a link to a file outside, a dangling link.
+// whatever holds the name: a file, a folder, a link to a file outside, a dangling link. The same on a
+// file system that cannot rename without replacing and refuses hard links (FAT, exFAT, NFS).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +10,12 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include "platform/RenameNoReplace.h"
+#include "tests/support/FatLikeFileSystem.h"
 
 namespace {
 
@@ -24,7 +30,7 @@ void write(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-TEST(RenameNoReplace, TakesOnlyAFreeNameAndNeverCopies) {
+void takesOnlyAFreeNameAndNeverCopies() {
     QTemporaryDir dir, outside;
     const QString from = dir.filePath("iv01_A.Dat"), to = dir.filePath("bh01_A.Dat");
     const QString target = outside.filePath("someone's"), missing = outside.filePath("never made");
@@ -89,6 +95,25 @@ TEST(RenameNoReplace, TakesOnlyAFreeNameAndNeverCopies) {
 
     EXPECT_EQ(platform::renameNoReplace(dir.filePath("gone"), dir.filePath("free")), ENOENT);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("free")));
+}
+
+TEST(RenameNoReplace, TakesOnlyAFreeNameAndNeverCopies) {
+    takesOnlyAFreeNameAndNeverCopies();
+}
+
+TEST(RenameNoReplace, TakesOnlyAFreeNameWhereTheFileSystemCannotRenameWithoutReplacingNorLink) {
+    EXPECT_TRUE(testsupport::inFatLikeChild([] {
+        // The file system the child sees: no flag to rename with, no second name for a file.
+        QTemporaryDir dir;
+        const QByteArray a = QFile::encodeName(dir.filePath("a")), b = QFile::encodeName(dir.filePath("b"));
+        write(dir.filePath("a"), "a");
+        EXPECT_EQ(::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE), -1);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(::link(a.constData(), b.constData()), -1);
+        EXPECT_EQ(errno, EPERM);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("b")));
+        takesOnlyAFreeNameAndNeverCopies();
+    }));
 }
 
 }  // namespace

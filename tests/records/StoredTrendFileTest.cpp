@@ -19,6 +19,7 @@
 #include "records/clsIntervals.h"
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/EveryKindImage.h"
+#include "tests/support/FatLikeFileSystem.h"
 
 using namespace testimage;
 namespace tf = modTrendFile;
@@ -386,6 +387,25 @@ std::pair<std::map<QString, QStringList>, QByteArray> StoredTrendFileTest::store
     execute(QStringLiteral("UPDATE Log_Head SET Dcount = %1").arg(whole.records / 2 + whole.events / 2));
     EXPECT_TRUE(QFile::resize(whole.path, tf::TrendFileLength(whole.records / 2)));
     return {databaseContent(modMain::DatabasePath), fileBytes(whole.path)};
+}
+
+// Where the file system cannot rename without replacing nor link (a FAT or exFAT stick, an NFS share),
+// a log stored short while it ran is stored again whole by the sound read of it closed, as on the
+// disk: its row, summary, events and trend file, and nothing of the program's beside it.
+TEST_F(StoredTrendFileTest, ALogStoredShortIsStoredAgainWhereTheFileSystemCannotRenameWithoutReplacing) {
+    const QByteArray sound = oneLogImage();
+    const StoredWhole whole = storeWhole(sound);
+    storeShort(sound, whole);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(testsupport::inFatLikeChild([this] {
+        const std::vector<records::RewrittenLog> told = readAndStore();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].rowReplaced);
+    }));
+    EXPECT_EQ(difference(whole.content, databaseContent(modMain::DatabasePath)), "");
+    EXPECT_TRUE(fileBytes(whole.path) == whole.file) << fileBytes(whole.path).size() << " bytes";
+    EXPECT_EQ(QDir(QFileInfo(whole.path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(whole.path).fileName()});
 }
 
 // The log stored short, then a sound read of it closed whose store fails: the log's row refused (its

@@ -18,6 +18,7 @@
 #include "tests/records/OneMomentImage.h"
 #include "tests/records/TrendTestSupport.h"
 #include "tests/support/CaughtTraces.h"
+#include "tests/support/FatLikeFileSystem.h"
 
 namespace {
 
@@ -163,6 +164,43 @@ TEST_F(TrendFileOwnerTest, OldNamedFilesTakeTheirLogsPresentNameWhenOnlyThatLogC
     EXPECT_EQ(fileBytes(file("iv07_IJ_1.Dat")), "old");
     EXPECT_EQ(fileBytes(file("iv07_IJ%2A1.Dat")), "present");
     EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder), 0) << "once only";
+}
+
+// Where the file system cannot rename without replacing nor link (a FAT or exFAT stick, an NFS share),
+// a bar-hole measurement's file named as an interval trend's, and a file of the old naming, take their
+// present names: each once, nothing left twice and nothing told.
+TEST_F(TrendFileOwnerTest, OldNamedFilesTakeTheirPresentNameWhereTheFileSystemCannotRenameWithoutReplacing) {
+    const QString folder = modMain::DataFolder + "/24/07";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        int types;
+        QString names, oldName, presentName;
+    };
+    const Case cases[] = {{records::kTypeBarHole, "iv08_KL1", "iv08_KL1.Dat", "bh08_KL1.Dat"},
+                          {records::kTypeInterval, "iv01_AB*1", "iv01_AB_1.Dat", "iv01_AB%2A1.Dat"}};
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        for (const Case& c : cases) {
+            db.execute(
+                "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID) "
+                "VALUES (?, ?, ?, 'S', 'T', 'U', '07/24')",
+                {db.nextSeqNo("Log_head"), c.types, c.names});
+            QFile f(folder + "/" + c.oldName);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.oldName.toUtf8());
+        }
+    }
+    EXPECT_TRUE(testsupport::inFatLikeChild([] {
+        QStringList notRenamed;
+        EXPECT_EQ(records::RenameOldTrendFiles(modMain::DatabasePath, modMain::DataFolder, &notRenamed), 2);
+        EXPECT_TRUE(notRenamed.isEmpty()) << notRenamed.join('\n').toStdString();
+    }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldName.toStdString());
+        EXPECT_EQ(fileBytes(folder + "/" + c.presentName), c.oldName.toUtf8());
+        EXPECT_FALSE(QFile::exists(folder + "/" + c.oldName));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 // A link in the present name's place (dangling, or to a file outside) is never written through, nor
