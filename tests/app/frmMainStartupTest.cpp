@@ -344,8 +344,8 @@ TEST_F(ShellTest, AnOldNamedTrendFileIsRenamedOnlyWhenTheLocationIsOurs) {
 }
 
 // What a kill left half done is put right at the next start, once the data location is the
-// program's own: a deletion's file moved aside comes back where its row remains and goes where it is
-// gone; the files of a database build and of a settings write whose process ended go.
+// program's own, with a word on the splash: a deletion's file moved aside comes back where its row remains
+// and goes where it is gone; the files of a database build and of a settings write whose process ended go.
 TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
     modMain::CreateLogDatabase(path("ZD4410.db"));
     {
@@ -392,7 +392,17 @@ TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
     frmOpen splash;
     ASSERT_TRUE(splash.Form_Load({QStringLiteral("zd4410")}));
     splash.ticksToWait = 0;
+    // The splash says what holds the start while the deletion is finished, and answers meanwhile.
+    QStringList lines;
+    QTimer watching;
+    QObject::connect(&watching, &QTimer::timeout, [&] {
+        if (splash.isVisible() && !splash.lblDoing->isHidden()) lines << splash.lblDoing->text();
+    });
+    watching.start(0);
     splash.Form_Activate();
+    watching.stop();
+    EXPECT_EQ(lines.value(0), QStringLiteral("Finishing an interrupted deletion... 0%"));
+    EXPECT_TRUE(splash.lblDoing->isHidden());
     auto w = splash.takeMainWindow();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->programEnded());
