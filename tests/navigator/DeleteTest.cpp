@@ -4,6 +4,9 @@
 // was; the tree, the list and the current log afterwards.
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 
 #include <algorithm>
 #include <limits>
@@ -445,6 +448,33 @@ TEST_F(DeleteTest, InputQueuedDuringADeletionIsDroppedNeverReplayed) {
     EXPECT_EQ(dialogs.prompts.size(), 1);
     EXPECT_FALSE(page->mnuDeletes->isVisible());
     EXPECT_TRUE(page->isEnabled());
+}
+
+// Pictures of the folder question with the Qt message box, in English and Japanese, for a look by eye
+// (run by hand under a display: QT_QPA_PLATFORM=xcb DISPLAY=... --gtest_also_run_disabled_tests).
+// Saves PNGs to $ZD4410_SHOTS or /tmp/delete/; the question is answered No.
+TEST_F(DeleteTest, DISABLED_TheFolderQuestionInEnglishAndJapanese) {
+    platform::setDialogs(nullptr);
+    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/delete"));
+    QDir().mkpath(folder);
+    for (const bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        rebuild();
+        QTimer shooting;
+        QObject::connect(&shooting, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shooting.stop();
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QStringLiteral("%1/question-%2.png").arg(folder, japanese ? "ja" : "en"));
+            box->button(QMessageBox::No)->click();
+        });
+        answerPassword(kPassword);
+        shooting.start(200);
+        chooseDelete("01/24 I");
+    }
+    platform::setDialogs(&dialogs);
 }
 
 TEST_F(DeleteTest, APasswordRefusedOrANoDeletesNothing) {
