@@ -363,6 +363,9 @@ TEST_F(DeleteTest, ALongDeletionShowsItsProgressWithTheWindowAnswering) {
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(steps.front().label, "Now Updating Database 0%");
         EXPECT_EQ(steps.back().label, "Now Updating Database 100%");
+        EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const Step& step) {
+            return !step.label.endsWith(QLatin1String(" 0%")) && !step.label.endsWith(QLatin1String(" 100%"));
+        })) << "nothing told between the ends";
         int last = -1;
         for (const Step& step : steps) {
             SCOPED_TRACE(step.label.toStdString());
