@@ -141,6 +141,17 @@ private:
     std::vector<QObject*> m_alsoDropFor;
 };
 
+// Lets the window answer, at most every `ms`.
+std::function<void()> answerEvery(int ms) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [clock, ms] {
+        if (clock->elapsed() < ms) return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        clock->restart();
+    };
+}
+
 // The column a grouping node compares, by its letter.
 const char* columnOf(const QString& letter) {
     if (letter == QLatin1String("S")) return "SerialNo";
@@ -229,6 +240,9 @@ void DataControl::MakeLogTree() {
         if (!modMain::DatabasePath.isEmpty()) {
             try {
                 platform::Database db = platform::Database::open(modMain::DatabasePath);
+                // Under a deletion's lock the window answers while many logs are grouped; elsewhere a
+                // yield would let a click reach the tree half built.
+                if (m_pageLocked) db.setProgressHandler(answerEvery(LogDeletion::kTellEveryMs));
                 const DataPage& page = *m_host.page;
                 const LogTreeBuilder::Grouping grouping{
                     page.chkLog[0]->isChecked(), page.chkLog[1]->isChecked(), page.chkLog[2]->isChecked()};
@@ -483,8 +497,12 @@ void DataControl::lvwLog_DblClick() {
 // A run that would start by itself waits for the deletion's end, and so does the window's close; the
 // input lock ends first, so the close comes once the page is back.
 struct DataControl::PageLock {
-    PageLock(QWidget* window, std::vector<QWidget*> widgets, std::vector<QObject*> alsoDropFor)
-        : closing(window), input(std::move(widgets), std::move(alsoDropFor)) {}
+    PageLock(bool& flag, QWidget* window, std::vector<QWidget*> widgets, std::vector<QObject*> alsoDropFor)
+        : locked(flag), closing(window), input(std::move(widgets), std::move(alsoDropFor)) {
+        locked = true;
+    }
+    ~PageLock() { locked = false; }
+    bool& locked;
     const platform::StartHold hold;
     const CloseAfterward closing;
     const InputLock input;
@@ -493,7 +511,7 @@ struct DataControl::PageLock {
 std::unique_ptr<DataControl::PageLock> DataControl::lockPage() {
     std::vector<QWidget*> widgets{m_host.page};
     widgets.insert(widgets.end(), m_host.pageButtons.begin(), m_host.pageButtons.end());
-    return std::make_unique<PageLock>(m_host.window, std::move(widgets),
+    return std::make_unique<PageLock>(m_pageLocked, m_host.window, std::move(widgets),
                                       std::vector<QObject*>{m_host.page->mnuDeletes, m_host.page->mnuDelete});
 }
 

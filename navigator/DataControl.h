@@ -79,6 +79,7 @@ private:
     bool deleteWithReport(LogDeletion& deletion, int caption, const std::function<void()>& work);
 
     DataHost m_host;
+    bool m_pageLocked = false;  // a deletion's lock holds
     platform::ImageList m_images;
     int m_progressAfterMs = kProgressAfterMs;
     int m_progressEveryMs = LogDeletion::kTellEveryMs;

@@ -82,6 +82,10 @@ public:
         else
             idle();
     }
+    // A moment inside a long statement: told when due, the count unchanged.
+    void answer() {
+        if (m_clock.elapsed() >= std::max(m_ms, 1)) tell();
+    }
     void tell() {
         if (m_tell) m_tell(m_done, std::max(m_total, m_done));
         m_clock.restart();
@@ -252,6 +256,7 @@ LogDeletion::Deleted LogDeletion::DeleteAll() {
         if (info.exists() && !info.isDir()) throw LogDeletionError("the trend-file folder is not a folder");
 
         platform::Database db = platform::Database::open(m_databasePath);
+        db.setProgressHandler([&pace] { pace.answer(); });
         // Each table emptied weighs its share of the stored logs, as its rows are theirs; the folder is
         // moved aside, then after the commit walked and removed: about a file per log, counted exactly
         // once walked.
@@ -283,6 +288,7 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
         Pace pace(progress, tellEveryMs);
         pace.tell();  // at once: the window answers before the condition is read
         platform::Database db = platform::Database::open(m_databasePath);
+        db.setProgressHandler([&pace] { pace.answer(); });
         Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
         // The condition is read once; the rows and files go by the logs it chose, each through an index,
@@ -337,6 +343,7 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
         Pace pace(progress, tellEveryMs);
         pace.tell();
         platform::Database db = platform::Database::open(m_databasePath);
+        db.setProgressHandler([&pace] { pace.answer(); });
         Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
         const platform::SqlParams key{log.kind, log.seqNo};
