@@ -10,6 +10,7 @@
 
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
+#include "app/frmOpen.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
 #include "navigator/LogDeletion.h"
@@ -111,7 +112,9 @@ void frmMain::OpenDatabaseFiles() {
 // or undone and the build's files and the unfinished trend files go. Once here, so no trend file's
 // write looks through its folder.
 void frmMain::putRightWhatAKillLeft() {
-    LogDeletion(modMain::DatabasePath, modMain::DataLocation).FinishInterrupted();
+    LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+    deletion.progress = frmOpen::Telling(5387);  // the splash says what holds the start, and answers
+    deletion.FinishInterrupted();
     modMain::RemoveInterruptedBuilds(modMain::DatabasePath);
     platform::removeUnfinishedWrites(modMain::DataFolder, true);
 }

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/ProgramEnd.h"
@@ -74,6 +75,9 @@ QPixmap productPicture(int size) {
     return pm;
 }
 
+// The splash on the screen, for what the start has to tell.
+frmOpen* s_shown = nullptr;
+
 double pixelsWide(int px) {
     return platform::pixelsToTwips(px, platform::screenDpi());
 }
@@ -116,12 +120,32 @@ frmOpen::frmOpen(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
     lblCompany = splashLabel(fraOpen, QStringLiteral("lblCompany"), 13.5, true, right);
     lblCopyright = splashLabel(fraOpen, QStringLiteral("lblCopyright"), 9, true, right);
     lblCopyright->setText(QStringLiteral("Data Logger Management Program"));
+    lblDoing = splashLabel(fraOpen, QStringLiteral("lblDoing"), 9, true, right);
+    lblDoing->hide();
 
     tmrTimer.setObjectName(QStringLiteral("tmrTimer"));
     connect(&tmrTimer, &QTimer::timeout, this, [this] { ++m_ticks; });
 }
 
-frmOpen::~frmOpen() = default;
+frmOpen::~frmOpen() {
+    if (s_shown == this) s_shown = nullptr;
+}
+
+std::function<void(qint64, qint64)> frmOpen::Telling(int text) {
+    return [text](qint64 done, qint64 total) {
+        frmOpen* splash = s_shown;
+        if (!splash || !splash->isVisible()) return;
+        if (total > 0 && done >= total) {
+            splash->lblDoing->hide();
+        } else {
+            const qint64 percent = total > 0 ? std::clamp<qint64>(done * 100 / total, 0, 100) : 0;
+            splash->lblDoing->setText(modMain::LoadResText(text, QString::number(percent)));
+            splash->lblDoing->show();
+            splash->LayoutSplash();
+        }
+        QCoreApplication::processEvents();
+    };
+}
 
 platform::InstanceLock& frmOpen::instanceLock() {
     static platform::InstanceLock lock;
@@ -175,13 +199,14 @@ bool frmOpen::Form_Load(const QStringList& arguments) {
     LayoutSplash();
     platform::centreOnScreen(this);
     show();
+    s_shown = this;
     platform::setScreenHourglass(true);
     StartSwitches::SetFromCommandLine(StartSwitches::CommandLine(arguments));
     return true;
 }
 
 void frmOpen::LayoutSplash() {
-    for (QLabel* l : {lblTitle, lblTM, lblPCs, lblVersion, lblCompany, lblCopyright})
+    for (QLabel* l : {lblTitle, lblTM, lblPCs, lblVersion, lblCompany, lblCopyright, lblDoing})
         platform::autoSizeTwips(l);
     const double picture = pixelsWide(kPicturePixels);
     const TwipsRect title = platform::twipsGeometry(lblTitle);
@@ -208,7 +233,8 @@ void frmOpen::LayoutSplash() {
         return top + r.height;
     };
     const double pcsBottom = alignRight(lblPCs, ruleTop);
-    alignRight(lblVersion, pcsBottom + 120);
+    const double versionBottom = alignRight(lblVersion, pcsBottom + 120);
+    alignRight(lblDoing, versionBottom + 240);
     const TwipsRect bottom = platform::twipsGeometry(lblCopyright);
     const double bottomTop = fh - 120 - bottom.height;
     alignRight(lblCopyright, bottomTop);

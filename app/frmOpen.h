@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/InstanceLock.h"
@@ -44,6 +45,7 @@ public:
     QLabel* lblVersion = nullptr;
     QLabel* lblCompany = nullptr;
     QLabel* lblCopyright = nullptr;  // the bottom line
+    QLabel* lblDoing = nullptr;      // what holds the start, while something does
     QTimer tmrTimer;
 
     // The single-instance lock, held from the splash's start until the program ends.
@@ -55,6 +57,11 @@ public:
     // not valid in the locale's encoding reads back as another path (U+FFFD for each bad byte), where
     // the settings, data location and database would be sought. readBack: the name Qt gives.
     static bool StartFolderReadsBack(QString* readBack = nullptr);
+
+    // Tells on the splash shown what the start does (the text of that number, its ~1 the share done)
+    // and lets it answer meanwhile; the line goes once done reaches total. Nothing without a splash on
+    // the screen.
+    static std::function<void(qint64 done, qint64 total)> Telling(int text);
 
     // "47219" for the Japanese table (text 101 "JP"), "47220" otherwise.
     static QString PartNumber();

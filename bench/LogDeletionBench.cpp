@@ -14,7 +14,9 @@
 // in $ZD_BENCH_DIR when set, otherwise in the temporary folder (on the disk, its files synced first).
 // On a disk the files' removal is mostly the file system's own cost (milliseconds a file where freed
 // blocks are discarded at once); ZD_BENCH_DIR=/dev/shm measures the program's own work. The time
-// runs from the question's Yes: the password's check before it is slow by design.
+// runs from the question's Yes: the password's check before it is slow by design. BM_FirstAnswerAll and
+// BM_FirstAnswerMonth time the wait from Yes to the window's first answer (the same deletions), which
+// must not grow with what is stored; every deletion counts its longest wait between two answers.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -204,15 +207,28 @@ Original& original(int logs) {
 }
 
 // Answers the deletion's question Yes and starts the clock there: the password's check before it,
-// slow by design, is not the deletion's. Counts every message box (a second one is a failure).
+// slow by design, is not the deletion's. Counts every message box (a second one is a failure). From
+// Yes on, a timer of no delay sees each moment the window answers: the first, and the longest wait
+// between two of them.
 class YesFromHere final : public platform::Dialogs {
 public:
-    YesFromHere() { platform::setDialogs(this); }
+    YesFromHere() {
+        platform::setDialogs(this);
+        QObject::connect(&answering, &QTimer::timeout, [this] { answered(); });
+    }
     ~YesFromHere() override { platform::setDialogs(nullptr); }
     int msgBox(const QString&, int, const QString&) override {
         ++boxes;
         clock.start();
+        firstAnswerNs = -1;
+        lastAnswerNs = longestWaitNs = 0;
+        answering.start(0);
         return platform::vbYes;
+    }
+    // The deletion is over: its last stretch counts as a wait too.
+    void stop() {
+        answering.stop();
+        longestWaitNs = std::max(longestWaitNs, clock.nsecsElapsed() - lastAnswerNs);
     }
     QString openFileName(const QString&, const QString&, const QString&, int*) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&, int*) override { return {}; }
@@ -221,6 +237,16 @@ public:
 
     int boxes = 0;
     QElapsedTimer clock;
+    qint64 firstAnswerNs = -1, lastAnswerNs = 0, longestWaitNs = 0;
+
+private:
+    void answered() {
+        const qint64 now = clock.nsecsElapsed();
+        if (firstAnswerNs < 0) firstAnswerNs = now;
+        longestWaitNs = std::max(longestWaitNs, now - lastAnswerNs);
+        lastAnswerNs = now;
+    }
+    QTimer answering;
 };
 
 // The Data page with its controller, over the current data location.
@@ -266,7 +292,9 @@ struct Page {
         });
         page.mnuDelete->setData(key);
         page.mnuDelete->trigger();
-        return double(dialogs.clock.nsecsElapsed()) / 1e9;
+        const double seconds = double(dialogs.clock.nsecsElapsed()) / 1e9;
+        dialogs.stop();
+        return seconds;
     }
 };
 
@@ -274,34 +302,44 @@ void stopUnless(benchmark::State& state, bool ok, const std::string& why) {
     if (!ok) state.SkipWithError(why.c_str());
 }
 
+// What an iteration's time is: the whole deletion, or the wait from Yes to the window's first answer.
+enum class Timed { Whole, FirstAnswer };
+
 // Deletes node key of a fresh copy of the location of `logs` logs in every iteration, timed from Yes;
-// stops with why unless left(logs, page) holds after each of them.
+// stops with why unless left(logs, page) holds after each of them. Counts the longest time the window
+// did not answer (longest_wait_ms, the mean over the iterations).
 template <typename Left>
-void deleteEachTime(benchmark::State& state, int logs, const QString& key, Left left, const char* why) {
+void deleteEachTime(benchmark::State& state, int logs, const QString& key, Left left, const char* why,
+                    Timed timed = Timed::Whole) {
     const Original& o = original(logs);
     if (!o.whole) return stopUnless(state, false, "the import did not store every log of its images");
     modMain::SetPassword(QString::fromLatin1(kPassword));
     QTemporaryDir work(workFolder());
     bool exact = true;
+    double longestWaitMs = 0;
     for (auto _ : state) {
         o.copyTo(work.filePath(QStringLiteral("location")));
         auto page = std::make_unique<Page>();
-        state.SetIterationTime(page->deleteNode(key));
+        const double whole = page->deleteNode(key);
+        const qint64 first = page->dialogs.firstAnswerNs;
+        state.SetIterationTime(timed == Timed::Whole ? whole : first < 0 ? whole : double(first) / 1e9);
+        longestWaitMs += double(page->dialogs.longestWaitNs) / 1e6;
         exact = exact && left(*page);
         page.reset();
     }
+    state.counters["longest_wait_ms"] = benchmark::Counter(longestWaitMs, benchmark::Counter::kAvgIterations);
     stopUnless(state, exact, why);
+}
+
+bool everythingWent(Page& page) {
+    return page.page.tvwLog->nodeCount() == 1 && storedLogs(modMain::DatabasePath) == 0 &&
+           filesBelow(modMain::DataFolder) == 0 && page.dialogs.boxes == 1;
 }
 
 void BM_DeleteAll(benchmark::State& state) {
     const int logs = int(state.range(0));
-    deleteEachTime(
-        state, logs, QStringLiteral("0 #"),
-        [](Page& page) {
-            return page.page.tvwLog->nodeCount() == 1 && storedLogs(modMain::DatabasePath) == 0 &&
-                   filesBelow(modMain::DataFolder) == 0 && page.dialogs.boxes == 1;
-        },
-        "a deletion of everything left logs, files or a message");
+    deleteEachTime(state, logs, QStringLiteral("0 #"), everythingWent,
+                   "a deletion of everything left logs, files or a message");
     state.counters["logs"] = logs;
     state.counters["per_log"] =
         benchmark::Counter(logs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -315,20 +353,52 @@ BENCHMARK(BM_DeleteAll)
     ->UseManualTime()
     ->Apply(benchsupport::fixedIterations);
 
+// The month of the location's fourth thousand logs went, and nothing else.
+auto monthWent(int logs) {
+    return [logs](Page& page) {
+        const QString month = folderOf(3);
+        return storedLogs(modMain::DatabasePath, QStringLiteral("FolderID=?"), {month}) == 0 &&
+               storedLogs(modMain::DatabasePath) == logs - kLogsPerMonth &&
+               filesBelow(modMain::DataFolder) == logs - kLogsPerMonth && page.dialogs.boxes == 1;
+    };
+}
+
 void BM_DeleteMonth(benchmark::State& state) {
     const int logs = int(state.range(0));
-    const QString month = folderOf(3);
-    deleteEachTime(
-        state, logs, month + QStringLiteral(" M"),
-        [&](Page& page) {
-            return storedLogs(modMain::DatabasePath, QStringLiteral("FolderID=?"), {month}) == 0 &&
-                   storedLogs(modMain::DatabasePath) == logs - kLogsPerMonth &&
-                   filesBelow(modMain::DataFolder) == logs - kLogsPerMonth && page.dialogs.boxes == 1;
-        },
-        "a month's deletion took other logs or files, left some, or failed");
+    deleteEachTime(state, logs, folderOf(3) + QStringLiteral(" M"), monthWent(logs),
+                   "a month's deletion took other logs or files, left some, or failed");
     state.counters["logs"] = kLogsPerMonth;
 }
 BENCHMARK(BM_DeleteMonth)
+    ->ArgName("logs")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Apply(benchsupport::fixedIterations);
+
+// The wait from Yes to the window's first answer, for everything and for a month: it must not grow
+// with what is stored (the progress window's second is counted from Yes).
+void BM_FirstAnswerAll(benchmark::State& state) {
+    deleteEachTime(state, int(state.range(0)), QStringLiteral("0 #"), everythingWent,
+                   "a deletion of everything left logs, files or a message", Timed::FirstAnswer);
+}
+BENCHMARK(BM_FirstAnswerAll)
+    ->ArgName("logs")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Apply(benchsupport::fixedIterations);
+
+void BM_FirstAnswerMonth(benchmark::State& state) {
+    const int logs = int(state.range(0));
+    deleteEachTime(state, logs, folderOf(3) + QStringLiteral(" M"), monthWent(logs),
+                   "a month's deletion took other logs or files, left some, or failed", Timed::FirstAnswer);
+}
+BENCHMARK(BM_FirstAnswerMonth)
     ->ArgName("logs")
     ->Arg(10'000)
     ->Arg(100'000)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,7 +41,8 @@ namespace {
 
 const QString kRootKey = LogTreeBuilder::kRootKey;
 constexpr double kTreeIndentTwips = 100;
-constexpr int kDeletingText = 6037;  // "Now Updating Database"
+constexpr int kDeletingText = 6037;      // "Now Updating Database"
+constexpr int kFolderTargetText = 5386;  // "~1 (~2 logs)"
 
 int percentOf(qint64 done, qint64 total) {
     return total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : 0;
@@ -68,6 +71,86 @@ private:
     QPointer<QWidget> m_window;
     bool m_asked = false;
 };
+
+// While a deletion runs, its page, the page buttons and the delete menu rest: input aimed at them is
+// dropped, never replayed after it, as a click queued on a row would land on whatever node the rebuilt
+// tree shows there. Other windows (the progress window's Cancel among them) keep their input. At its
+// end what reached the window meanwhile is taken from the queue while the lock still holds, and the
+// widgets come back as they were.
+class InputLock : public QObject {
+public:
+    InputLock(std::vector<QWidget*> widgets, std::vector<QObject*> alsoDropFor)
+        : m_alsoDropFor(std::move(alsoDropFor)) {
+        for (QWidget* w : widgets)
+            if (w) m_locked.emplace_back(w, w->isEnabled());
+        for (const auto& [w, _] : m_locked) w->setEnabled(false);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputLock() override {
+        QGuiApplication::sync();
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const auto& [w, enabled] : m_locked)
+            if (w) w->setEnabled(enabled);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return isInput(event->type()) && aimedAtLocked(watched);
+    }
+
+private:
+    static bool isInput(QEvent::Type type) {
+        switch (type) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::ContextMenu:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+            case QEvent::TabletMove:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                return true;
+            default:
+                return false;
+        }
+    }
+    bool aimedAtLocked(QObject* watched) const {
+        for (const QObject* o : m_alsoDropFor)
+            if (o == watched ||
+                (o && o->isWidgetType() && watched->isWidgetType() &&
+                 static_cast<const QWidget*>(o)->isAncestorOf(static_cast<QWidget*>(watched))))
+                return true;
+        if (!watched->isWidgetType()) return false;
+        const auto* target = static_cast<const QWidget*>(watched);
+        for (const auto& [w, _] : m_locked)
+            if (w && (w == target || w->isAncestorOf(target))) return true;
+        return false;
+    }
+
+    std::vector<std::pair<QPointer<QWidget>, bool>> m_locked;
+    std::vector<QObject*> m_alsoDropFor;
+};
+
+// Lets the window answer, at most every `ms`.
+std::function<void()> answerEvery(int ms) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [clock, ms] {
+        if (clock->elapsed() < ms) return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        clock->restart();
+    };
+}
 
 // The column a grouping node compares, by its letter.
 const char* columnOf(const QString& letter) {
@@ -157,6 +240,9 @@ void DataControl::MakeLogTree() {
         if (!modMain::DatabasePath.isEmpty()) {
             try {
                 platform::Database db = platform::Database::open(modMain::DatabasePath);
+                // Under a deletion's lock the window answers while many logs are grouped; elsewhere a
+                // yield would let a click reach the tree half built.
+                if (m_pageLocked) db.setProgressHandler(answerEvery(LogDeletion::kTellEveryMs));
                 const DataPage& page = *m_host.page;
                 const LogTreeBuilder::Grouping grouping{
                     page.chkLog[0]->isChecked(), page.chkLog[1]->isChecked(), page.chkLog[2]->isChecked()};
@@ -408,15 +494,53 @@ void DataControl::lvwLog_DblClick() {
 
 // ---- deletion -------------------------------------------------------------------------------
 
+// A run that would start by itself waits for the deletion's end, and so does the window's close; the
+// input lock ends first, so the close comes once the page is back.
+struct DataControl::PageLock {
+    PageLock(bool& flag, QWidget* window, std::vector<QWidget*> widgets, std::vector<QObject*> alsoDropFor)
+        : locked(flag), closing(window), input(std::move(widgets), std::move(alsoDropFor)) {
+        locked = true;
+    }
+    ~PageLock() { locked = false; }
+    bool& locked;
+    const platform::StartHold hold;
+    const CloseAfterward closing;
+    const InputLock input;
+};
+
+std::unique_ptr<DataControl::PageLock> DataControl::lockPage() {
+    std::vector<QWidget*> widgets{m_host.page};
+    widgets.insert(widgets.end(), m_host.pageButtons.begin(), m_host.pageButtons.end());
+    return std::make_unique<PageLock>(m_pageLocked, m_host.window, std::move(widgets),
+                                      std::vector<QObject*>{m_host.page->mnuDeletes, m_host.page->mnuDelete});
+}
+
+QString DataControl::folderQuestion(const QString& key, const LogWhere& where) const {
+    QStringList path;
+    for (const QTreeWidgetItem* node = m_host.page->tvwLog->node(key); node && node->parent();
+         node = node->parent())
+        path.prepend(node->text(0));
+    QString logs = QStringLiteral("-");
+    if (!where.isEmpty()) {
+        try {
+            platform::Database db = platform::Database::open(modMain::DatabasePath);
+            logs = QString::number(
+                db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_head WHERE %1").arg(where.sql),
+                         where.params)
+                    .toInt(0, QStringLiteral("n")));
+        } catch (const std::exception& e) {
+            qCWarning(lcCaught) << "logs of a folder not counted:" << e.what();
+        }
+    }
+    // The target goes on a line of its own after the question's first sentence.
+    const QString target = modMain::LoadResText(kFolderTargetText, path.join(QStringLiteral(" > ")), logs);
+    const QString question = modMain::LoadResText(5339);
+    const qsizetype firstLineEnd = question.indexOf(QStringLiteral("\r\n"));
+    if (firstLineEnd < 0) return question + QStringLiteral("\r\n") + target;
+    return question.left(firstLineEnd + 2) + target + QStringLiteral("\r\n") + question.mid(firstLineEnd + 2);
+}
+
 bool DataControl::deleteWithReport(LogDeletion& deletion, int caption, const std::function<void()>& work) {
-    // The page and the page buttons rest while the deletion yields, and come back as they were.
-    std::vector<std::pair<QWidget*, bool>> locked{{m_host.page, m_host.page->isEnabled()}};
-    for (QPushButton* button : m_host.pageButtons)
-        if (button) locked.emplace_back(button, button->isEnabled());
-    for (const auto& [w, _] : locked) w->setEnabled(false);
-    // A run that would start by itself waits for the deletion's end, and so does the window's close.
-    const platform::StartHold deleting;
-    const CloseAfterward closing(m_host.window);
     frmUpload* shown = nullptr;
     int percent = 0;  // never back: a count found on the way may make the total larger
     QElapsedTimer clock;
@@ -434,13 +558,11 @@ bool DataControl::deleteWithReport(LogDeletion& deletion, int caption, const std
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     };
     struct Back {
-        std::vector<std::pair<QWidget*, bool>>& locked;
         frmUpload*& shown;
         ~Back() {
             if (shown) shown->Unload();
-            for (const auto& [w, enabled] : locked) w->setEnabled(enabled);
         }
-    } back{locked, shown};
+    } back{shown};
     try {
         work();
         return true;
@@ -452,13 +574,13 @@ bool DataControl::deleteWithReport(LogDeletion& deletion, int caption, const std
 }
 
 void DataControl::mnuDelete_Click() {
+    // The node the person chose, by its key, taken at the choice; everything after finds it by that key.
     const QString key = m_host.page->mnuDelete->data().toString();
     if (!frmPassword::Confirm(m_host.window, m_host.page->lvwLog)) return;
 
     const QString letter = LogKinds::letterOf(key);
-    auto ask = [](int prompt, int title, const QString& argument = QString()) {
-        return platform::dialogs().msgBox(modMain::LoadResText(prompt, argument),
-                                          int(platform::vbYesNo) | int(platform::vbQuestion),
+    auto ask = [](const QString& prompt, int title) {
+        return platform::dialogs().msgBox(prompt, int(platform::vbYesNo) | int(platform::vbQuestion),
                                           modMain::LoadResText(title)) == platform::vbYes;
     };
     LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
@@ -467,17 +589,19 @@ void DataControl::mnuDelete_Click() {
     platform::KeyedList* list = m_host.page->lvwLog;
 
     if (letter == QLatin1String("#")) {
-        if (!ask(5317, 5318)) return;
+        if (!ask(modMain::LoadResText(5317), 5318)) return;
+        const auto locked = lockPage();
         if (!deleteWithReport(deletion, 5318, [&] { deleted = deletion.DeleteAll(); })) return;
         *m_host.logTreeDirty = true;
         MakeLogTree();
         ShowLogList(kRootKey);
     } else if (LogKinds::isGrouping(letter) || LogKinds::byCategory(letter)) {
-        if (!ask(5339, 5340)) return;
         const LogWhere where = MakeLogWhere(key);
+        if (!ask(folderQuestion(key, where), 5340)) return;
         const QTreeWidgetItem* node = tree->node(key);
         const int parentIndex =
             node && node->parent() ? tree->indexOf(platform::KeyedTree::keyOf(node->parent())) : 0;
+        const auto locked = lockPage();
         if (!deleteWithReport(deletion, 5340, [&] { deleted = deletion.DeleteSelected(where); })) return;
         *m_host.logTreeDirty = true;
         MakeLogTree();
@@ -490,7 +614,8 @@ void DataControl::mnuDelete_Click() {
             ShowLogList(near);
         }
     } else if (const auto log = LogKinds::parseLogKey(key)) {
-        if (!ask(5327, 5328, list->itemText(key))) return;
+        if (!ask(modMain::LoadResText(5327, list->itemText(key)), 5328)) return;
+        const auto locked = lockPage();
         if (!deleteWithReport(deletion, 5328, [&] { deleted = deletion.DeleteOne(*log); })) return;
         list->removeItem(key);
         list->viewport()->update();

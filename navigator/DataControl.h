@@ -5,11 +5,14 @@
 //
 // Everything runs on the user-interface thread. Only a deletion yields to the event loop, between
 // its steps, with the page and the page buttons locked, so the window keeps answering and shows its
-// progress; no click can land in the middle of a rebuild, a listing or a deletion. The password
+// progress; no click can land in the middle of a rebuild, a listing or a deletion, and input aimed at
+// the page meanwhile is dropped, never replayed on the tree rebuilt after it. The password
 // window and the questions are modal.
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 #include "navigator/DataHost.h"
 #include "navigator/LogDeletion.h"
@@ -65,11 +68,18 @@ private:
     void showNonLogSheet();
     void showFolderListing(const QString& key);
     void showCategoryListing(const QString& key, const LogKinds::Kind& kind);
+    // Locks the page, the page buttons and the delete menu until the result goes: input aimed at them
+    // meanwhile is dropped.
+    struct PageLock;
+    std::unique_ptr<PageLock> lockPage();
+    // Question 5339 with the node's place in the tree and how many logs it selects on a line of its own.
+    QString folderQuestion(const QString& key, const LogWhere& where) const;
     // Runs a deletion with its progress shown under the caption (its question's title), the window
     // answering; a failure is reported. False when it failed.
     bool deleteWithReport(LogDeletion& deletion, int caption, const std::function<void()>& work);
 
     DataHost m_host;
+    bool m_pageLocked = false;  // a deletion's lock holds
     platform::ImageList m_images;
     int m_progressAfterMs = kProgressAfterMs;
     int m_progressEveryMs = LogDeletion::kTellEveryMs;

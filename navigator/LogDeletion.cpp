@@ -66,11 +66,27 @@ public:
     }
 
     void add(qint64 steps) { m_total += steps; }
-    void step() {
-        ++m_done;
-        if (m_ms > 0 && ++m_unchecked < kCheckEvery) return;
-        m_unchecked = 0;
-        if (m_clock.elapsed() >= m_ms) tell();
+    // What is left is exactly `steps` more: a walk has counted what an estimate stood for.
+    void remaining(qint64 steps) { m_total = m_done + steps; }
+    // A step of `weight` units of work; a step heavier than one (a statement over many rows) reads
+    // the clock at once.
+    void step(qint64 weight = 1) {
+        m_done += weight;
+        if (weight == 1)
+            idle();
+        else
+            tellWhenDue();
+    }
+    // An entry a walk found: a step while an estimate stands for it, otherwise a moment to answer.
+    void found() {
+        if (m_total > m_done)
+            step();
+        else
+            idle();
+    }
+    // A moment inside a long statement: told when due, the count unchanged.
+    void answer() {
+        if (m_clock.elapsed() >= std::max(m_ms, 1)) tell();
     }
     void tell() {
         if (m_tell) m_tell(m_done, std::max(m_total, m_done));
@@ -78,11 +94,20 @@ public:
     }
     // The end, whatever the steps counted at the start came to.
     void finish() {
-        m_done = std::max(m_total, m_done);
+        m_total = m_done = std::max<qint64>({m_total, m_done, 1});
         tell();
     }
 
 private:
+    void idle() {
+        if (m_ms > 0 && ++m_unchecked < kCheckEvery) return;
+        tellWhenDue();
+    }
+    void tellWhenDue() {
+        m_unchecked = 0;
+        if (m_clock.elapsed() >= m_ms) tell();
+    }
+
     static constexpr int kCheckEvery = 16;
     const std::function<void(qint64, qint64)>& m_tell;
     const int m_ms;
@@ -93,18 +118,22 @@ private:
 
 // What a folder holds, to remove it without following symbolic links: a link goes as the link, never
 // its target. Files and links first, then the folders, each after what it held.
+// A walk of a large folder is long: each entry found is a step of the pace, and once walked, what is
+// left is their removal.
 struct FolderEntries {
     QStringList files, folders;
-    explicit FolderEntries(const QString& top) {
+    explicit FolderEntries(const QString& top, Pace* pace = nullptr) {
         QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
             const QFileInfo entry = it.fileInfo();
             (entry.isDir() && !entry.isSymLink() ? folders : files) << entry.filePath();
+            if (pace) pace->found();
         }
         std::reverse(folders.begin(), folders.end());  // found before what they hold
         folders << top;
+        if (pace) pace->remaining(count());
     }
     qint64 count() const { return files.size() + folders.size(); }
     // True when everything went.
@@ -130,7 +159,7 @@ bool removeTree(const QString& path, Pace* pace = nullptr) {
         if (pace) pace->step();
         return ok;
     }
-    return FolderEntries(path).remove(pace);
+    return FolderEntries(path, pace).remove(pace);
 }
 
 // Files and folders moved aside before the commit: put back when the deletion fails, removed
@@ -224,6 +253,8 @@ QString LogDeletion::dataFolder() const {
 }
 
 LogDeletion::Deleted LogDeletion::DeleteAll() {
+    Pace pace(progress, tellEveryMs);
+    pace.tell();  // at once: the window answers before anything long
     return guarded([&] {
         // The trend-file folder must be a real folder directly below the data location.
         const QString location = QDir::cleanPath(m_dataLocation);
@@ -235,19 +266,22 @@ LogDeletion::Deleted LogDeletion::DeleteAll() {
         if (info.exists() && !info.isDir()) throw LogDeletionError("the trend-file folder is not a folder");
 
         platform::Database db = platform::Database::open(m_databasePath);
-        Pace pace(progress, tellEveryMs);
-        // A step for each table emptied, one for the folder moved aside and one for each entry it holds
-        // and itself, removed after the commit.
-        pace.add(qint64(std::size(kDetailTables)) + 1 +
-                 (info.exists() ? 1 + FolderEntries(folder).count() : 0));
+        db.setProgressHandler([&pace] { pace.answer(); });
+        // Each table emptied weighs its share of the stored logs, as its rows are theirs; the folder is
+        // moved aside, then after the commit walked and removed: about a file per log, counted exactly
+        // once walked.
+        const qint64 logs =
+            db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_head")).toInt(0, QStringLiteral("n"));
+        const qint64 perTable = 1 + logs / qint64(std::size(kDetailTables) + 1);
+        pace.add(perTable * qint64(std::size(kDetailTables) + 1) + (info.exists() ? 1 + 2 * (logs + 1) : 0));
         pace.tell();
         Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
         db.execute(QStringLiteral("DELETE FROM Log_head"));
-        pace.step();
+        pace.step(perTable);
         for (const char* table : kDetailTables) {
             db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-            pace.step();
+            pace.step(perTable);
         }
         if (info.exists()) staging.stage(folder);
         tx.commit();
@@ -261,8 +295,10 @@ LogDeletion::Deleted LogDeletion::DeleteAll() {
 LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
     if (where.isEmpty()) return {};
     return guarded([&] {
-        platform::Database db = platform::Database::open(m_databasePath);
         Pace pace(progress, tellEveryMs);
+        pace.tell();  // at once: the window answers before the condition is read
+        platform::Database db = platform::Database::open(m_databasePath);
+        db.setProgressHandler([&pace] { pace.answer(); });
         Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
         // The condition is read once; the rows and files go by the logs it chose, each through an index,
@@ -314,8 +350,10 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
 
 LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
     return guarded([&] {
-        platform::Database db = platform::Database::open(m_databasePath);
         Pace pace(progress, tellEveryMs);
+        pace.tell();
+        platform::Database db = platform::Database::open(m_databasePath);
+        db.setProgressHandler([&pace] { pace.answer(); });
         Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
         const platform::SqlParams key{log.kind, log.seqNo};
@@ -361,10 +399,14 @@ void LogDeletion::finishInterruptedAll() {
     const QString aside = folder + kAside;
     const QFileInfo info(aside);
     if (info.isSymLink() || !info.isDir()) return;
+    // Told from here on, so a start says what holds it; the walk and the removal are its steps.
+    Pace pace(progress, tellEveryMs);
+    pace.tell();
     platform::Database db = platform::Database::open(m_databasePath);
     const bool rowsLeft = db.query(QStringLiteral("SELECT 1 FROM Log_head LIMIT 1")).rowCount() > 0;
     if (!rowsLeft) {
-        if (!removeTree(aside)) qCWarning(lcCaught) << "a deleted folder stays aside:" << aside;
+        if (!removeTree(aside, &pace)) qCWarning(lcCaught) << "a deleted folder stays aside:" << aside;
+        pace.finish();
         return;
     }
     const QDir made(folder);
@@ -372,10 +414,12 @@ void LogDeletion::finishInterruptedAll() {
         !made.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         qCWarning(lcCaught) << "a folder of an undone deletion not moved back, as another took its place:"
                             << aside;
+        pace.finish();
         return;
     }
     if ((made.exists() && !QDir().rmdir(folder)) || !moveFile(aside, folder))
         qCWarning(lcCaught) << "a folder of an undone deletion not moved back:" << aside;
+    pace.finish();
 }
 
 // One log or a selection moves each trend file to <file>.deleting: a file that a stored log still
@@ -389,6 +433,9 @@ void LogDeletion::finishInterruptedFiles() {
     while (it.hasNext()) asides << it.next();
     if (asides.isEmpty()) return;
 
+    Pace pace(progress, tellEveryMs);
+    pace.add(asides.size());  // each file put back or removed
+    pace.tell();
     platform::Database db = platform::Database::open(m_databasePath);
     const platform::RecordSet heads = db.query(QStringLiteral("SELECT Types, FolderID, Names FROM Log_head"));
     QSet<QString> owned;
@@ -407,5 +454,7 @@ void LogDeletion::finishInterruptedFiles() {
         } else if (QFileInfo::exists(path) || !moveFile(aside, path)) {
             qCWarning(lcCaught) << "a file of an undone deletion not moved back:" << aside;
         }
+        pace.step();
     }
+    pace.finish();
 }

@@ -44,6 +44,7 @@ public:
     // A deletion a kill or a power cut interrupted, finished or undone as its commit decided: what it
     // moved aside comes back where the rows that own it remain, and goes where they are gone. Run
     // where the data location is ours alone, before any log is read or stored. Failures are traced.
+    // Its progress is told once it has found something to finish, and only then.
     void FinishInterrupted();
 
     // Moves a file or folder; false with the system's cause in errno. A test may replace it to make one
@@ -51,9 +52,10 @@ public:
     std::function<bool(const QString& from, const QString& to)> moveFile;
 
     // How far a deletion has come: `done` of `total` steps (a log's rows, a table emptied, a trend file
-    // found, moved aside or removed; the total grows when more files are found than counted). Told as the
-    // deletion begins and ends and between its steps at most every tellEveryMs of work (0: after every
-    // step), so a caller may yield to its window there. The commit stays one transaction.
+    // found, moved aside or removed; a statement over many rows weighs their share; the total follows
+    // what a walk finds). Told as the deletion begins, before anything long, as it ends, and between its
+    // steps at most every tellEveryMs of work (0: after every step), so a caller may yield to its window
+    // there. The commit stays one transaction.
     std::function<void(qint64 done, qint64 total)> progress;
     static constexpr int kTellEveryMs = 40;
     int tellEveryMs = kTellEveryMs;

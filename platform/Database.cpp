@@ -233,6 +233,27 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
+void Database::setProgressHandler(std::function<void()> handler) {
+    constexpr int kEveryInstructions = 1000;
+    if (!handler) {
+        sqlite3_progress_handler(m_db->getHandle(), 0, nullptr, nullptr);
+        m_progress.reset();
+        return;
+    }
+    m_progress = std::make_unique<std::function<void()>>(std::move(handler));
+    sqlite3_progress_handler(
+        m_db->getHandle(), kEveryInstructions,
+        [](void* handler) -> int {
+            try {
+                (*static_cast<std::function<void()>*>(handler))();
+                return 0;
+            } catch (...) {
+                return 1;  // nothing may cross SQLite's C frames: the statement is interrupted instead
+            }
+        },
+        m_progress.get());
+}
+
 Database Database::open(const QString& path, int busyTimeoutMs) {
     // Without the create flag SQLite fails on a missing file instead of making an empty one.
     if (path.isEmpty() || !QFileInfo(path).isFile())

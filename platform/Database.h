@@ -173,9 +173,14 @@ public:
     bool tableExists(const QString& name);
     // The rows this connection has inserted, changed or deleted since it opened.
     qint64 totalChanges() const;
+    // Called again and again while a statement of this connection runs, so a long one may let the
+    // window answer; it must not use this connection. An exception out of it stops the statement
+    // (a DatabaseError). Empty: none.
+    void setProgressHandler(std::function<void()> handler);
 
 private:
     explicit Database(std::unique_ptr<SQLite::Database> db);
+    std::unique_ptr<std::function<void()>> m_progress;  // before the connection, which goes first
     std::unique_ptr<SQLite::Database> m_db;
 };
 

@@ -4,11 +4,16 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 #include <functional>
@@ -410,8 +415,8 @@ TEST_F(ShellTest, AnOldNamedTrendFileThatCannotTakeItsNameIsToldWithTheCause) {
 }
 
 // What a kill left half done is put right at the next start, once the data location is the
-// program's own: a deletion's file moved aside comes back where its row remains and goes where it is
-// gone; the files of a database build and of a settings write whose process ended go.
+// program's own, with a word on the splash: a deletion's file moved aside comes back where its row remains
+// and goes where it is gone; the files of a database build and of a settings write whose process ended go.
 TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
     modMain::CreateLogDatabase(path("ZD4410.db"));
     {
@@ -458,7 +463,17 @@ TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
     frmOpen splash;
     ASSERT_TRUE(splash.Form_Load({QStringLiteral("zd4410")}));
     splash.ticksToWait = 0;
+    // The splash says what holds the start while the deletion is finished, and answers meanwhile.
+    QStringList lines;
+    QTimer watching;
+    QObject::connect(&watching, &QTimer::timeout, [&] {
+        if (splash.isVisible() && !splash.lblDoing->isHidden()) lines << splash.lblDoing->text();
+    });
+    watching.start(0);
     splash.Form_Activate();
+    watching.stop();
+    EXPECT_EQ(lines.value(0), QStringLiteral("Finishing an interrupted deletion... 0%"));
+    EXPECT_TRUE(splash.lblDoing->isHidden());
     auto w = splash.takeMainWindow();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->programEnded());
@@ -466,6 +481,29 @@ TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
     for (const QString& gone : QStringList{kept + ".deleting", deleted, deleted + ".deleting"} + leftovers)
         EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
     for (const QString& copy : copies) EXPECT_EQ(fileBytes(copy), "a person's copy") << copy.toStdString();
+}
+
+// Pictures of the splash telling of a deletion it finishes, in English and Japanese, for a look by eye
+// (run by hand under a display: QT_QPA_PLATFORM=xcb DISPLAY=... --gtest_also_run_disabled_tests).
+// Saves PNGs to $ZD4410_SHOTS or /tmp/splash/.
+TEST_F(ShellTest, DISABLED_TheSplashFinishingADeletionInEnglishAndJapanese) {
+    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/splash"));
+    QDir().mkpath(folder);
+    for (const bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        frmOpen splash;
+        ASSERT_TRUE(splash.Form_Load({QStringLiteral("zd4410")}));
+        frmOpen::Telling(5387)(40, 100);
+        QElapsedTimer waited;
+        waited.start();
+        while (!(splash.windowHandle() && splash.windowHandle()->isExposed()) && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("%1/splash-%2.png").arg(folder, japanese ? "ja" : "en"));
+        frmOpen::releaseInstanceLock();
+    }
+    platform::setUiLanguage(platform::UiLanguage::System);
 }
 
 TEST_F(ShellTest, UnusableDataLocationIsReportedAndNeverOpened) {

@@ -4,6 +4,12 @@
 // was; the tree, the list and the current log afterwards.
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
+#include <limits>
 
 #include <cerrno>
 
@@ -247,24 +253,33 @@ TEST_F(DeleteTest, TheCurrentLogStaysUnlessTheDeletedLogIsIt) {
     }
 }
 
+// The question names what goes, where it stands in the tree and how many logs it holds, so a wrong
+// target shows before the password is of any use.
 TEST_F(DeleteTest, ACategoryOrAFolderTakesEveryLogBelowItWithAllItsDetailRows) {
     const struct {
         const char* key;
         const char* filter;
+        const char* target;
     } cases[] = {
-        {"06/24 A", "Types=2 AND FolderID='06/24'"},
-        {"----- D", "Types=3 AND FolderID='-----'"},
-        {"01/24 M", "FolderID='01/24'"},  // interval trends, a bar hole and the sibling, files and all
-        {"----- X", "Types=8"},           // SensorHistory keeps its rows
+        {"06/24 A", "Types=2 AND FolderID='06/24'", "06/24 > Alarm Trend"},
+        {"----- D", "Types=3 AND FolderID='-----'", "----- > Calibration History"},
+        // interval trends, a bar hole and the sibling, files and all
+        {"01/24 M", "FolderID='01/24'", "01/24"},
+        {"----- X", "Types=8", "----- > Sensor Change History"},  // SensorHistory keeps its rows
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         rebuild();
-        const State expected = without(state(), seqNos(c.filter), kNineTables);
+        const std::set<qint64> logs = seqNos(c.filter);
+        ASSERT_FALSE(logs.empty());
+        const State expected = without(state(), logs, kNineTables);
         dialogs.prompts.clear();
         deleteKey(c.key);
         EXPECT_EQ(state(), expected);
-        EXPECT_EQ(dialogs.prompts.value(0), "Delete Samples in Folder.\r\nReady?");
+        EXPECT_EQ(dialogs.prompts.value(0),
+                  QStringLiteral("Delete Samples in Folder.\r\n%1 (%2 logs)\r\nReady?")
+                      .arg(QLatin1String(c.target))
+                      .arg(logs.size()));
         EXPECT_EQ(dialogs.titles.value(0), "Delete Data in Folder");
         EXPECT_TRUE(seqNos(c.filter).empty());
     }
@@ -352,6 +367,9 @@ TEST_F(DeleteTest, ALongDeletionShowsItsProgressWithTheWindowAnswering) {
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(steps.front().label, "Now Updating Database 0%");
         EXPECT_EQ(steps.back().label, "Now Updating Database 100%");
+        EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const Step& step) {
+            return !step.label.endsWith(QLatin1String(" 0%")) && !step.label.endsWith(QLatin1String(" 100%"));
+        })) << "nothing told between the ends";
         int last = -1;
         for (const Step& step : steps) {
             SCOPED_TRACE(step.label.toStdString());
@@ -373,6 +391,97 @@ TEST_F(DeleteTest, ALongDeletionShowsItsProgressWithTheWindowAnswering) {
         EXPECT_FALSE(page->isVisible());
         page->show();
     }
+}
+
+// What a person does on the page while a deletion runs (a right click on the next month's row, Down
+// and Return on the menu), queued during the deletion's last yield and delivered after it, is dropped:
+// it would otherwise open the menu on the rebuilt tree, where another month stands on that row, and
+// delete it. The deletion took the month chosen; the input opened no menu, no password window and no
+// second question.
+TEST_F(DeleteTest, InputQueuedDuringADeletionIsDroppedNeverReplayed) {
+    const QStringList months = childKeys(kRoot);
+    ASSERT_GE(months.size(), 3);
+    const QString chosen = months[0], next = months[1];
+    const std::set<qint64> chosenLogs = seqNos("FolderID=?", {tree().node(chosen)->text(0)});
+    ASSERT_FALSE(chosenLogs.empty());
+    const State expected = without(state(), chosenLogs, kNineTables);
+    const QPoint nextRow = pointOf(tree(), tree().node(next));
+
+    int passwordWindows = 0;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<frmPassword*>(QApplication::activeModalWidget())) {
+            ++passwordWindows;
+            w->txtPass->setText(kPassword);
+            w->cmdPass[0]->click();
+        }
+    });
+    answering.start(5);
+    auto key = [](QObject* to, QEvent::Type type, int k) {
+        QCoreApplication::postEvent(to, new QKeyEvent(type, k, Qt::NoModifier));
+    };
+    bool posted = false;
+    control->setProgressPace(0, 60'000);  // told at its start and its end
+    QObject::connect(upload.get(), &frmUpload::labelChanged, [&](const QString& label) {
+        if (posted || !label.endsWith(QLatin1String(" 100%"))) return;
+        posted = true;
+        // Posted by a call queued now: delivered by the yield that follows, it posts the person's
+        // input, which waits for the next pass of the event loop.
+        QMetaObject::invokeMethod(
+            page.get(),
+            [&] {
+                QWidget* rows = tree().viewport();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QCoreApplication::postEvent(
+                        rows,
+                        new QMouseEvent(type, nextRow, rows->mapToGlobal(nextRow), Qt::RightButton,
+                                        type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+                                        Qt::NoModifier));
+                for (const int k : {int(Qt::Key_Down), int(Qt::Key_Return)}) {
+                    key(page->mnuDeletes, QEvent::KeyPress, k);
+                    key(page->mnuDeletes, QEvent::KeyRelease, k);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    dialogs.msgBoxAnswers = {platform::vbYes, platform::vbYes};
+    chooseDelete(chosen);
+    for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
+    answering.stop();
+
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(state(), expected);
+    EXPECT_EQ(passwordWindows, 1);
+    EXPECT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_FALSE(page->mnuDeletes->isVisible());
+    EXPECT_TRUE(page->isEnabled());
+}
+
+// Pictures of the folder question with the Qt message box, in English and Japanese, for a look by eye
+// (run by hand under a display: QT_QPA_PLATFORM=xcb DISPLAY=... --gtest_also_run_disabled_tests).
+// Saves PNGs to $ZD4410_SHOTS or /tmp/delete/; the question is answered No.
+TEST_F(DeleteTest, DISABLED_TheFolderQuestionInEnglishAndJapanese) {
+    platform::setDialogs(nullptr);
+    const QString folder = qEnvironmentVariable("ZD4410_SHOTS", QStringLiteral("/tmp/delete"));
+    QDir().mkpath(folder);
+    for (const bool japanese : {false, true}) {
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        rebuild();
+        QTimer shooting;
+        QObject::connect(&shooting, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shooting.stop();
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QStringLiteral("%1/question-%2.png").arg(folder, japanese ? "ja" : "en"));
+            box->button(QMessageBox::No)->click();
+        });
+        answerPassword(kPassword);
+        shooting.start(200);
+        chooseDelete("01/24 I");
+    }
+    platform::setDialogs(&dialogs);
 }
 
 TEST_F(DeleteTest, APasswordRefusedOrANoDeletesNothing) {
@@ -500,6 +609,42 @@ protected:
         return !it.hasNext();
     }
 
+    // Everything a deletion has moved aside: files, and folders with each entry they hold.
+    static qint64 entriesAside() {
+        qint64 n = 0;
+        QDirIterator it(modMain::DataLocation,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (it.next().contains(QLatin1String(".deleting"))) ++n;
+        return n;
+    }
+
+    // The deletion run in a child killed after its move number killAt, or after its commit.
+    static void killed(const std::function<void(LogDeletion&)>& run, int killAt, bool committed) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
+            int moved = 0;
+            deletion.moveFile = [&](const QString& from, const QString& to) {
+                const bool ok = QDir().rename(from, to);
+                if (++moved == killAt) ::raise(SIGKILL);
+                return ok;
+            };
+            if (committed) platform::SetCommitProbe([](const QString&) { ::raise(SIGKILL); });
+            try {
+                run(deletion);
+            } catch (...) {
+            }
+            ::_exit(99);  // not killed where asked
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_FALSE(nothingAside());
+    }
+
     // The deletion killed after each of its `moves` moves, then after its commit.
     void killAtEachStep(const std::function<void(LogDeletion&)>& run, int moves, const State& after) {
         const State before = state();
@@ -508,27 +653,8 @@ protected:
             const bool committed = killAt > moves;
             SCOPED_TRACE(committed ? std::string("after the commit")
                                    : "after move " + std::to_string(killAt));
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
-                int moved = 0;
-                deletion.moveFile = [&](const QString& from, const QString& to) {
-                    const bool ok = QDir().rename(from, to);
-                    if (++moved == killAt) ::raise(SIGKILL);
-                    return ok;
-                };
-                if (committed) platform::SetCommitProbe([](const QString&) { ::raise(SIGKILL); });
-                try {
-                    run(deletion);
-                } catch (...) {
-                }
-                ::_exit(99);  // not killed where asked
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-            EXPECT_FALSE(nothingAside());
+            killed(run, killAt, committed);
+            if (HasFatalFailure()) return;
 
             nextStart();
             EXPECT_EQ(state(), committed ? after : before);
@@ -599,6 +725,51 @@ TEST_F(DeleteTest, DeletionsWhereTheFileSystemCannotRenameWithoutReplacingTakeWh
     QDirIterator aside(modMain::DataLocation, {QStringLiteral("*.deleting")},
                        QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     EXPECT_FALSE(aside.hasNext());
+}
+
+// A start that finishes a deletion killed after its commit tells it from its start to its end, and
+// truly: each share told is the share of what was aside that is gone (removed, or put back), strictly
+// between 0 and 100 on the way, 100 at the end. A start with nothing left to finish tells nothing.
+TEST_F(KilledDeletionTest, FinishingItIsToldTrulyFromStartToEnd) {
+    const struct {
+        const char* what;
+        std::function<void(LogDeletion&)> run;
+    } cases[] = {
+        {"a folder",
+         [](LogDeletion& d) {
+             d.DeleteSelected({"FolderID=?", {QStringLiteral("01/24")}});
+         }},
+        {"everything", [](LogDeletion& d) { d.DeleteAll(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        killed(c.run, std::numeric_limits<int>::max(), true);
+        if (HasFatalFailure()) return;
+        const qint64 aside = entriesAside();
+        ASSERT_GT(aside, 2);
+
+        QDir().mkpath(modMain::DataFolder);
+        LogDeletion start(modMain::DatabasePath, modMain::DataLocation);
+        start.tellEveryMs = 0;
+        std::vector<std::pair<qint64, qint64>> told;
+        start.progress = [&](qint64 done, qint64 total) {
+            told.emplace_back(done, total);
+            const qint64 gone = aside - entriesAside();
+            // done/total == gone/aside, nothing told while the total is not known yet
+            EXPECT_EQ(total == 0 ? 0 : done * aside, total == 0 ? gone : gone * total)
+                << done << " of " << total << " told, " << gone << " of " << aside << " gone";
+        };
+        start.FinishInterrupted();
+        EXPECT_TRUE(nothingAside());
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().first, told.back().second);
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                                [](const auto& t) { return t.first > 0 && t.first < t.second; }));
+
+        told.clear();
+        start.FinishInterrupted();
+        EXPECT_TRUE(told.empty());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/Database.h"
 
@@ -185,4 +187,28 @@ TEST_F(DatabaseTest, ADatabaseThatFailedIsAskedNothingMoreWhileFailuresAreKept) 
     Database db = Database::open(path(), 0);
     db.execute("INSERT INTO T (SeqNo) VALUES (1)");
     EXPECT_EQ(db.query("SELECT SeqNo FROM T").rowCount(), 1);
+}
+
+// A long statement calls the progress handler as it runs, also after the connection moved; an
+// exception out of the handler stops the statement as a database error and writes nothing; without a
+// handler it runs whole.
+TEST_F(DatabaseTest, ALongStatementCallsItsProgressHandlerAndAnExceptionStopsIt) {
+    const char* const kLong =
+        "INSERT INTO T (SeqNo) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+        "20000) SELECT i FROM n";
+    int calls = 0;
+    Database made = makeTable();
+    made.setProgressHandler([&] { ++calls; });
+    Database db = std::move(made);
+    db.execute(kLong);
+    EXPECT_GT(calls, 10);
+
+    db.execute("DELETE FROM T");
+    db.setProgressHandler([] { throw std::runtime_error("stop"); });
+    EXPECT_THROW(db.execute(kLong), DatabaseError);
+    EXPECT_EQ(db.query("SELECT SeqNo FROM T").rowCount(), 0);
+
+    db.setProgressHandler({});
+    db.execute(kLong);
+    EXPECT_EQ(db.query("SELECT SeqNo FROM T").rowCount(), 20000);
 }
