@@ -3,8 +3,12 @@
 // middle of a page. The chooser is the real window, answered through its own buttons.
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include "core/modMain.h"
 #include "platform/UiLanguage.h"
@@ -217,6 +221,34 @@ TEST_F(PrintSequenceTest, DISABLED_ChooserForTheEye) {
                                 .arg(language == platform::UiLanguage::English ? "en" : "ja"));
         chooser.cmbList->showPopup();
         QApplication::processEvents();
+    }
+}
+
+// Not run by default: the message of a printer gone, in the real message box, in English and
+// Japanese, as PNG files of the screen in /tmp/print (run on a display with a window manager).
+TEST_F(PrintSequenceTest, DISABLED_PrinterGoneForTheEye) {
+    QDir().mkpath("/tmp/print");
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
+        RecordingPrinters printers({"Office LaserJet", "Lab"});
+        printtest::answerChooser([](frmSetPrinter& chooser) {
+            chooser.cmbList->setCurrentIndex(1);
+            Printers::SetInstalledForTesting(QStringList{"Office LaserJet"});
+            chooser.cmdOk->click();
+        });
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow()) return;
+            look.stop();
+            QGuiApplication::primaryScreen()->grabWindow(0).save("/tmp/print/gone-" + lang + ".png");
+            box->accept();
+        });
+        look.start(300);
+        platform::setDialogs(nullptr);
+        form.GoPrinter();
+        platform::setDialogs(&dialogs);
     }
 }
 

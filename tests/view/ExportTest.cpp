@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <cerrno>
@@ -284,6 +286,51 @@ TEST_F(ExportTest, PickingAFileTypeKeepsTheProposedNamesExtension) {
     EXPECT_TRUE(fileBytes(target("Sample.csv")).startsWith("ZD-4410 Data Sample ("));
     EXPECT_FALSE(QFileInfo::exists(target("Sample.txt")));
     EXPECT_EQ(lastExportPath, target("Sample.csv"));
+}
+
+// Not run by default: the real save dialog with "Text Comma (*.txt)" picked, and the message of a
+// read-only file, in English and Japanese, as PNG files of the screen in /tmp/export (run on a
+// display with a window manager).
+TEST_F(ExportTest, DISABLED_TypeChoiceAndReadOnlyForTheEye) {
+    QDir().mkpath("/tmp/export");
+    const QString path = target("locked.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
+        open(records::kTypeSnapShot);
+        int shot = 0;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isActiveWindow()) return;
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && shot == 0) {
+                pressKey(*dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+                pressKey(*dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+                QApplication::processEvents();
+                QGuiApplication::primaryScreen()->grabWindow(0).save("/tmp/export/type-" + lang + ".png");
+                ++shot;
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+                QMetaObject::invokeMethod(
+                    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save),
+                    &QAbstractButton::click, Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && shot == 1) {
+                QGuiApplication::primaryScreen()->grabWindow(0).save("/tmp/export/readonly-" + lang + ".png");
+                ++shot;
+                box->accept();
+            }
+        });
+        user.start(300);
+        platform::setDialogs(nullptr);
+        control->cmdBrowse_Click(2);
+        platform::setDialogs(&dialogs);
+        user.stop();
+    }
+    platform::setUiLanguage(platform::UiLanguage::English);
 }
 
 // A file the person made read-only is not replaced: told by its name before any question, as a PDF
