@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 
 #include "app/ProgramEnd.h"
@@ -113,24 +114,30 @@ void frmMain::createControls() {
         " padding: 0 2px; }"));
     const double dpi = platform::screenDpi();
     resize(platform::twipsToPixels(kDesignWidth, dpi), platform::twipsToPixels(kDesignHeight, dpi));
-    setMinimumSize(platform::twipsToPixels(frmMainLayout::kMinOuterWidth, dpi),
-                   platform::twipsToPixels(frmMainLayout::kMinOuterHeight, dpi));
 
-    m_download = new DownloadPage(this);
-    m_instrument = new InstrumentInfoPage(this);
-    m_data = new DataPage(this);
-    m_view = new DataViewPage(this);
-    m_lastCal = new LastCalibrationPage(this);
-    m_set = new SetPage(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrMain"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_canvas = new QWidget;
+    m_canvas->setObjectName(QStringLiteral("cnvMain"));
+    m_scroll->setWidget(m_canvas);  // sized by the layout, never by the scroll area
+
+    m_download = new DownloadPage(m_canvas);
+    m_instrument = new InstrumentInfoPage(m_canvas);
+    m_data = new DataPage(m_canvas);
+    m_view = new DataViewPage(m_canvas);
+    m_lastCal = new LastCalibrationPage(m_canvas);
+    m_set = new SetPage(m_canvas);
     m_pages = {m_download, m_instrument, m_data, m_view, m_lastCal, m_set};
     for (QWidget* page : m_pages) page->hide();
 
     for (int i = 0; i < 6; ++i) {
-        cmdInst[size_t(i)] = platform::addButton(this, arrayName("cmdInst", i), {0, 0, 1200, 900});
+        cmdInst[size_t(i)] = platform::addButton(m_canvas, arrayName("cmdInst", i), {0, 0, 1200, 900});
         connect(cmdInst[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdInst_Click(i); });
     }
 
-    sbrMain = platform::addNoticeLine(this, QStringLiteral("sbrMain"));
+    sbrMain = platform::addNoticeLine(m_canvas, QStringLiteral("sbrMain"));
+    setMinimumSize(minimumOuterSize().boundedTo(platform::screenArea().size()));
     fitStatusLine();
 
     connect(&m_portLook, &QTimer::timeout, this, [this] { watchPort(); });
@@ -221,7 +228,8 @@ void frmMain::Form_Load() {
     step("start-up: sizing the window for the screen", [this] {
         if (modMain::ExecuteCount == 1) sizeForScreen();
     });
-    step("start-up: centring the window", [this] { platform::centreOnScreen(this); });
+    step("start-up: centring the window",
+         [this] { fitOnScreen(m_pendingOuter.isValid() ? m_pendingOuter : frameGeometry().size()); });
     step("start-up: setting the Set page's first state", [this] {
         m_set->lblOption[5]->setProperty("Tag", platform::now());
         m_set->fraOption[1]->show();

@@ -17,6 +17,7 @@
 #include "platform/SeqNumber.h"
 
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class clsInstrument;
 class uclLmif;
@@ -171,6 +172,11 @@ private:
     // not known yet, the size is finished once the window manager has framed the window.
     void setOuterSize(QSize outer);
     void settleOuterSize();
+    // The window's size and place fitted into the screen's available area, centred where it fits
+    // (fitIntoArea); the pages scroll where the area is smaller than the window's minimum.
+    void fitOnScreen(QSize outer);
+    QSize frameThickness() const;
+    QSize minimumOuterSize() const;
     void deleteSerialLog();
     void showPortState();
     // No port open: the bridge is looked for again on every tick of m_portLook, told once; the
@@ -192,11 +198,14 @@ private:
     LastCalibrationPage* m_lastCal = nullptr;
     SetPage* m_set = nullptr;
     std::array<QWidget*, 6> m_pages{};
+    // Pages, page buttons and status line lie on the canvas, which scrolls only where the screen
+    // is smaller than the window's minimum size.
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_canvas = nullptr;
     platform::LockFile m_lock;
     bool m_loaded = false;
     bool m_ended = false;
     bool m_unloaded = false;
-    bool m_inResize = false;
     QSize m_pendingOuter;  // an outer size waiting for the window's frame
     int m_portCloser = 0;
     QTimer m_portLook;

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
 
 #include <map>
 
@@ -17,6 +19,7 @@
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TwipsPlace.h"
+#include "platform/widgets/WindowFit.h"
 #include "settings/SetPage.h"
 #include "view/DataViewPage.h"
 
@@ -55,20 +58,44 @@ void frmMain::sizeForScreen() {
 // is given now and corrected once the frame is known; otherwise the window would grow by its
 // frame on every start.
 void frmMain::setOuterSize(QSize outer) {
-    const QSize frame = frameGeometry().size() - size();
+    const QSize frame = frameThickness();
     m_pendingOuter = frame.isEmpty() && !isVisible() ? outer : QSize();
     resize(outer - frame);
 }
 
 void frmMain::settleOuterSize() {
     if (!m_pendingOuter.isValid() || !isVisible()) return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.isEmpty()) return;  // not framed yet (or never: no window manager)
+    if (frameThickness().isEmpty()) return;  // not framed yet (or never: no window manager)
     const QSize outer = m_pendingOuter;
     m_pendingOuter = QSize();
     if (isMaximized() || isFullScreen()) return;
-    resize(outer - frame);
-    platform::centreOnScreen(this);
+    fitOnScreen(outer);
+}
+
+QSize frmMain::frameThickness() const {
+    return frameGeometry().size() - size();
+}
+
+QSize frmMain::minimumOuterSize() const {
+    const double dpi = platform::screenDpi();
+    return QSize(platform::twipsToPixels(frmMainLayout::kMinOuterWidth, dpi),
+                 platform::twipsToPixels(frmMainLayout::kMinOuterHeight, dpi));
+}
+
+// A size saved on a larger screen (or a scale that makes the screen smaller) would put the title
+// bar or an edge off this one: the window keeps what the area has room for, no less than its
+// minimum where the area holds that, and lies wholly on the area.
+void frmMain::fitOnScreen(QSize outer) {
+    const QRect area = platform::screenArea();
+    const QSize frame = frameThickness();
+    // Unframed and not shown, the size is finished again once the frame is known.
+    if (frame.isEmpty() && !isVisible()) m_pendingOuter = outer;
+    const QRect centred(area.left() + (area.width() - outer.width()) / 2,
+                        area.top() + (area.height() - outer.height()) / 2, outer.width(), outer.height());
+    const QRect fitted = platform::fitIntoArea(centred, area, minimumOuterSize());
+    setMinimumSize(minimumOuterSize().boundedTo(area.size()) - frame);
+    resize(fitted.size() - frame);
+    move(fitted.topLeft());
 }
 
 void frmMain::Form_Resize() {
@@ -76,11 +103,16 @@ void frmMain::Form_Resize() {
     const double dpi = platform::screenDpi();
     frmMainLayout::MainLayout s;
     s.minimized = isMinimized();
-    const platform::TwipsRect outer = platform::toTwips(frameGeometry(), dpi);
-    s.outerWidth = outer.width;
-    s.outerHeight = outer.height;
-    s.clientWidth = platform::pixelsToTwips(width(), dpi);
-    s.clientHeight = platform::pixelsToTwips(height(), dpi);
+    // The canvas has the client area, or the window's minimum where the client area is smaller:
+    // there it scrolls. The layout sees the window as the canvas with the window's frame.
+    const QSize frame = frameThickness();
+    m_scroll->setGeometry(rect());
+    const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    m_canvas->resize(platform::scrolledSize(size(), minimumOuterSize() - frame, bar));
+    s.outerWidth = platform::pixelsToTwips(m_canvas->width() + frame.width(), dpi);
+    s.outerHeight = platform::pixelsToTwips(m_canvas->height() + frame.height(), dpi);
+    s.clientWidth = platform::pixelsToTwips(m_canvas->width(), dpi);
+    s.clientHeight = platform::pixelsToTwips(m_canvas->height(), dpi);
     s.language = frmMainCaptions::LanguageCode();
     s.optBrowse0 = m_view->optBrowse[0]->isChecked();
     s.optBrowse1 = m_view->optBrowse[1]->isChecked();
@@ -115,11 +147,4 @@ void frmMain::Form_Resize() {
         for (const auto& [col, width] : s.grids[name].widths) g->setColWidthTwips(col, width);
     if (s.repaintOption) m_set->vfgOption->viewport()->update();
     fitCaptionsToTheirRoom();
-
-    if (s.resized && !m_inResize) {
-        // The window was below its minimum: enlarge it and lay it out again at the new size.
-        m_inResize = true;
-        resize(platform::twipsToPixels(s.clientWidth, dpi), platform::twipsToPixels(s.clientHeight, dpi));
-        m_inResize = false;
-    }
 }

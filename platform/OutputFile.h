@@ -17,7 +17,8 @@ public:
     // A file not committed is taken away; the old one stays.
     ~OutputFile() override;
 
-    // The new file for target, made beside it. 0 or the errno.
+    // The new file for target, made beside it. 0 or the errno: EACCES for a target the person made
+    // read-only (isReadOnlyFile), which is never replaced.
     int create(const QString& target);
     // The errno of the first write that failed, 0 while none did.
     int failure() const { return m_failure; }
@@ -45,5 +46,10 @@ private:
     int m_failure = 0;
     qint64 m_written = 0;
 };
+
+// Whether path holds a file the person made read-only: one this program may not write, or one no
+// one may (the system lets the administrator write it all the same). A save never replaces it, as
+// it never writes into a folder it may not write.
+bool isReadOnlyFile(const QString& path);
 
 }  // namespace platform

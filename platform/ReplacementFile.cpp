@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -39,12 +40,26 @@ bool carriesTheMark(const char* name) {
            std::all_of(mark + kMarkLength, name + length, isLetterOrDigit);
 }
 
-// The target's name in the system's bytes, the mark and six random letters or digits.
+// The target's path cut so that its last name and `suffix` more bytes fit in a name the system
+// takes (NAME_MAX): a name the person chose up to the limit is never refused for the suffix. The cut
+// falls between characters, as a file system that checks its names' encoding refuses half of one.
+QByteArray fittedForSuffix(const QByteArray& target, qsizetype suffix) {
+    const qsizetype nameStart = target.lastIndexOf('/') + 1;
+    const qsizetype room = NAME_MAX - suffix;
+    if (target.size() - nameStart <= room) return target;
+    qsizetype end = nameStart + room;
+    while (end > nameStart && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80) --end;
+    return target.left(end);
+}
+
+// The target's name in the system's bytes (cut to leave room), the mark and six random letters or
+// digits.
 QByteArray markedName(const QByteArray& target) {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name;
     name.reserve(target.size() + qsizetype(kMarkLength) + kRandomLength);
-    name.append(target).append(kMark, qsizetype(kMarkLength));
+    name.append(fittedForSuffix(target, qsizetype(kMarkLength) + kRandomLength))
+        .append(kMark, qsizetype(kMarkLength));
     // Six draws of 6 bits from one 64-bit number; 62 letters and digits, a few slightly more often.
     quint64 bits = QRandomGenerator::global()->generate64();
     for (int k = 0; k < kRandomLength; ++k, bits >>= 6)

@@ -245,6 +245,16 @@ void SetCurrent(int position) {
         current() = Current{QString(), true};
 }
 
+bool Choose(const QString& deviceName, bool pdf) {
+    if (pdf) {
+        current() = Current{QString(), true};
+        return true;
+    }
+    if (deviceName.isEmpty() || !installed().contains(deviceName)) return false;
+    current() = Current{deviceName, false};
+    return true;
+}
+
 std::unique_ptr<PrintDocument> OpenDocument(int orientation) {
     const QString name = CurrentDeviceName();
     if (openerOverride()) return openerOverride()(name, orientation);

@@ -36,6 +36,9 @@ QString CurrentDeviceName();
 int CurrentPosition();
 // Makes the printer at that list position current; a position outside the list is ignored.
 void SetCurrent(int position);
+// Makes the PDF file target, or the installed printer of that device name, current; false, and the
+// current printer as it was, when no printer of that name is installed now.
+bool Choose(const QString& deviceName, bool pdf);
 
 // One document on one printer. Pages go to the target; Finish ends the document so that it reaches
 // the printer (or the PDF file takes its name), Abort drops it so that nothing of it is kept.

@@ -30,6 +30,8 @@ namespace {
 // "Print" (the message title) and the message of a print that failed.
 constexpr int kPrintTitleText = 5350;
 constexpr int kPrintFailedText = 7203;
+// The printer chosen is no longer installed: ~1 its name.
+constexpr int kPrinterGoneText = 7204;
 
 }  // namespace
 
@@ -81,7 +83,13 @@ frmPrint::Outcome frmPrint::cmdPrint_Click() {
     }
     const qint16 chosen = frmSetPrinter::SelNo();
     if (chosen < 0) return Outcome::Cancelled;
-    Printers::SetCurrent(chosen);
+    // Found by its name: a printer removed while the chooser was open is told, never replaced by
+    // the entry that moved into its place.
+    if (!Printers::Choose(frmSetPrinter::SelName(), frmSetPrinter::SelPdf())) {
+        platform::dialogs().msgBox(modMain::LoadResText(kPrinterGoneText, frmSetPrinter::SelName()),
+                                   platform::vbExclamation, modMain::LoadResText(kPrintTitleText));
+        return Outcome::Failed;
+    }
 
     const int orientation =
         m_dataType == records::kTypeLastCalibration ? Printers::kLandscape : Printers::kPortrait;

@@ -17,6 +17,8 @@
 namespace {
 
 qint16 g_selNo = 0;
+QString g_selName;
+bool g_selPdf = false;
 
 }  // namespace
 
@@ -55,6 +57,14 @@ void frmSetPrinter::setSelNo(qint16 position) {
     g_selNo = position;
 }
 
+QString frmSetPrinter::SelName() {
+    return g_selName;
+}
+
+bool frmSetPrinter::SelPdf() {
+    return g_selPdf;
+}
+
 void frmSetPrinter::Form_Load() {
     const QFont font = DisplayFontConvert::toQFont(modMain::DisplayFont);
     for (QWidget* w : {static_cast<QWidget*>(lblTitle), static_cast<QWidget*>(cmbList),
@@ -69,12 +79,17 @@ void frmSetPrinter::Form_Load() {
 }
 
 void frmSetPrinter::cmdOk_Click() {
-    g_selNo = qint16(cmbList->currentIndex());
+    const int at = cmbList->currentIndex();
+    g_selNo = qint16(at);
+    g_selName = at >= 0 ? cmbList->itemText(at) : QString();
+    g_selPdf = at >= 0 && at == cmbList->count() - 1;
     done(QDialog::Accepted);
 }
 
 void frmSetPrinter::cmdCan_Click() {
     g_selNo = -1;
+    g_selName.clear();
+    g_selPdf = false;
     done(QDialog::Rejected);
 }
 

@@ -17,6 +17,11 @@ public:
     // answered. Kept from one use of the chooser to the next.
     static qint16 SelNo();
     static void setSelNo(qint16 position);
+    // The chosen entry as the list showed it, and whether it was the PDF file target (the list's
+    // last entry): a printer may come or go while the chooser is open, so a position alone may name
+    // another printer by the time OK is pressed.
+    static QString SelName();
+    static bool SelPdf();
 
     QComboBox* cmbList;
     QLabel* lblTitle;

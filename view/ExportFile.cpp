@@ -3,9 +3,12 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
 #include <exception>
 
 #include "core/modMain.h"
+#include "platform/FileHandle.h"
+#include "platform/OutputFile.h"
 #include "platform/SaveFile.h"
 #include "platform/Trace.h"
 #include "platform/widgets/Dialogs.h"
@@ -13,6 +16,12 @@
 namespace ExportFile {
 
 Outcome Save(const QString& path, const std::function<bool()>& write) {
+    // A file the person made read-only is kept, and told by its name as a PDF print tells it.
+    if (platform::isReadOnlyFile(path)) {
+        platform::dialogs().msgBox(modMain::LoadResText(5932, path, platform::errnoText(EACCES)),
+                                   platform::vbExclamation, modMain::LoadResText(5158));
+        return Outcome::Failed;
+    }
     if (QFileInfo::exists(path) &&
         platform::dialogs().msgBox(modMain::LoadResText(5307),
                                    int(platform::vbYesNo) | int(platform::vbQuestion),

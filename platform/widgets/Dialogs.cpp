@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+
+#include <memory>
 
 #include "platform/RunningSequence.h"
 
@@ -88,6 +92,25 @@ public:
     }
 
 private:
+    // Qt's save dialog gives the name the extension of a file type the person picks; here the name
+    // keeps the one it has (the file type chooses what is written and which files are listed). The
+    // name is taken as a type is picked, before the dialog's own handler changes it, and given back
+    // after it.
+    static void keepExtensionOnTypeChange(QFileDialog& dlg) {
+        auto* types = dlg.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!types || !name) return;
+        auto kept = std::make_shared<QString>();
+        // Handlers run in the order they were connected: the dialog's goes between the two.
+        const bool between =
+            QObject::disconnect(types, SIGNAL(activated(int)), &dlg, SLOT(_q_useNameFilter(int)));
+        QObject::connect(types, &QComboBox::activated, name, [name, kept] { *kept = name->text(); });
+        if (between) QObject::connect(types, SIGNAL(activated(int)), &dlg, SLOT(_q_useNameFilter(int)));
+        QObject::connect(types, &QComboBox::activated, name, [name, kept] {
+            if (name->text() != *kept) name->setText(*kept);
+        });
+    }
+
     static QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
                                  const QString& initial, int* filterIndex) {
         QFileDialog dlg(QApplication::activeWindow(), title);
@@ -102,6 +125,7 @@ private:
         if (filterIndex && *filterIndex >= 1 && *filterIndex <= filters.size())
             dlg.selectNameFilter(filters[*filterIndex - 1]);
         if (!initial.isEmpty()) dlg.selectFile(initial);
+        if (mode == QFileDialog::AcceptSave) keepExtensionOnTypeChange(dlg);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
         if (filterIndex) *filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
         return dlg.selectedFiles().first();

@@ -3,12 +3,17 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/widgets/WindowFit.h"
+
 namespace platform {
 
 TwipsRect screenTwips() {
+    return toTwips(screenArea(), screenDpi());
+}
+
+QRect screenArea() {
     const QScreen* s = QGuiApplication::primaryScreen();
-    const QRect px = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    return toTwips(px, screenDpi());
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 void centreOnScreen(QWidget* window) {
@@ -17,7 +22,9 @@ void centreOnScreen(QWidget* window) {
     const QRect frame = window->frameGeometry();
     const TwipsRect outer = toTwips(frame, dpi);
     const TwipsRect at = centredRect(screenTwips(), outer.width, outer.height);
-    window->move(twipsToPixels(at.left, dpi), twipsToPixels(at.top, dpi));
+    const QRect centred(twipsToPixels(at.left, dpi), twipsToPixels(at.top, dpi), frame.width(),
+                        frame.height());
+    window->move(fitIntoArea(centred, screenArea(), QSize()).topLeft());
 }
 
 }  // namespace platform

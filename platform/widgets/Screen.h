@@ -9,9 +9,12 @@ namespace platform {
 
 // The available area of the primary screen, in twips (a 1024 x 768 area where no screen is known).
 TwipsRect screenTwips();
+// The same area in pixels.
+QRect screenArea();
 
 // Moves the window so that it sits in the middle of the screen:
-// left = (screen width - window width) / 2, top = (screen height - window height) / 2.
+// left = (screen width - window width) / 2, top = (screen height - window height) / 2; a window
+// larger than the screen keeps its title bar on it (its top left at the area's).
 void centreOnScreen(QWidget* window);
 
 // The same rule as a pure function, for the window's outer size in twips.

@@ -923,6 +923,57 @@ TEST_F(PrintPdfTest, APdfIsSyncedBeforeItsNameAndItsFolderAfter) {
     }
 }
 
+// A PDF chosen over a file the person made read-only is refused as a folder that cannot be written
+// is: told with the file and the cause, the file kept, nothing left beside it; once the person
+// makes it writable again, the same print replaces it.
+TEST_F(PrintPdfTest, APdfOverAReadOnlyFileIsToldByNameAndKeepsIt) {
+    form.setDataType(records::kTypeAlarmEvents);
+    form.setSeqNo(seqNoOf(records::kTypeAlarmEvents));
+    const QString folder = s_dir->filePath("readonly");
+    QDir().mkpath(folder);
+    const QString file = folder + "/r.pdf";
+    writeFile(file, "older print");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    dialogs.prompts.clear();
+    dialogs.fileAnswers.push_back(file);
+    printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+    EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Failed);
+    ASSERT_EQ(dialogs.prompts.size(), 1);
+    EXPECT_EQ(dialogs.prompts[0],
+              "The print was stopped and nothing was printed.\r\nThe file " + file +
+                  " could not be written: " + QString::fromLocal8Bit(std::strerror(EACCES)) +
+                  ". No file was left under that name; an older file of that name is kept.");
+    EXPECT_EQ(readBytes(file), "older print");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"r.pdf"});
+
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    dialogs.prompts.clear();
+    dialogs.fileAnswers.push_back(file);
+    printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+    EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Printed);
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+    EXPECT_TRUE(readBytes(file).trimmed().endsWith("%%EOF"));
+}
+
+// A chosen name up to the system's limit is printed under that name: the part file beside it fits.
+TEST_F(PrintPdfTest, ANameUpToTheSystemsLimitIsPrinted) {
+    form.setDataType(records::kTypePowerEvents);
+    form.setSeqNo(seqNoOf(records::kTypePowerEvents));
+    for (const int bytes : {237, 255}) {
+        SCOPED_TRACE(bytes);
+        const QString folder = s_dir->filePath(QString("long-%1").arg(bytes));
+        QDir().mkpath(folder);
+        const QString name = QString(bytes - 4, QLatin1Char('p')) + ".pdf";
+        dialogs.prompts.clear();
+        dialogs.fileAnswers.push_back(folder + "/" + name);
+        printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+        EXPECT_EQ(form.GoPrinter(), frmPrint::Outcome::Printed);
+        EXPECT_TRUE(dialogs.prompts.isEmpty()) << dialogs.prompts.join('\n').toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        EXPECT_TRUE(squeezed(readPdf(folder + "/" + name).pages.value(0)).startsWith("ZD-4410 Data Logger"));
+    }
+}
+
 // The cause in the Japanese table's words too.
 TEST_F(PrintPdfTest, APdfNotWrittenWholeIsToldInJapanese) {
     platform::setUiLanguage(platform::UiLanguage::Japanese);

@@ -3,8 +3,12 @@
 // middle of a page. The chooser is the real window, answered through its own buttons.
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include "core/modMain.h"
 #include "platform/UiLanguage.h"
@@ -108,6 +112,51 @@ TEST_F(PrintSequenceTest, OkWithoutASelectionPrintsNothing) {
     EXPECT_TRUE(printers.documents.empty());
 }
 
+// A printer removed while the chooser is open: the one chosen prints if it is still there, whatever
+// moved in the list; one that is gone is told by its name, and nothing is printed (no other printer,
+// no PDF file dialog in its place).
+TEST_F(PrintSequenceTest, APrinterRemovedWhileTheChooserIsOpenIsToldNeverReplaced) {
+    struct Case {
+        const char* removed;
+        int chosen;
+        const char* printsOn;  // nullptr: told gone
+    };
+    const Case cases[] = {
+        {"Plant", 2, nullptr},  // the last printer: the PDF target would stand at its place
+        {"Lab", 1, nullptr},    // the middle one: another printer would
+        {"Office", 2, "Plant"},
+        {"Office", 3, "PDF file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.removed) + " removed, entry " + std::to_string(c.chosen) + " chosen");
+        RecordingPrinters printers({"Office", "Lab", "Plant"});
+        dialogs.prompts.clear();
+        printtest::answerChooser([&](frmSetPrinter& chooser) {
+            chooser.cmbList->setCurrentIndex(c.chosen);
+            QStringList left = {"Office", "Lab", "Plant"};
+            left.removeOne(QString::fromLatin1(c.removed));
+            Printers::SetInstalledForTesting(left);
+            chooser.cmdOk->click();
+        });
+        const frmPrint::Outcome outcome = form.GoPrinter();
+        if (c.printsOn) {
+            EXPECT_EQ(outcome, frmPrint::Outcome::Printed);
+            ASSERT_EQ(printers.documents.size(), 1u);
+            EXPECT_EQ(printers.documents[0]->deviceName, c.printsOn);
+            EXPECT_TRUE(dialogs.prompts.isEmpty());
+        } else {
+            EXPECT_EQ(outcome, frmPrint::Outcome::Failed);
+            EXPECT_TRUE(printers.documents.empty());
+            ASSERT_EQ(dialogs.prompts.size(), 1);
+            EXPECT_EQ(dialogs.prompts[0], QStringLiteral("The printer %1 is no longer installed. Nothing was "
+                                                         "printed; choose another printer and print again.")
+                                              .arg(c.removed));
+            EXPECT_EQ(dialogs.titles[0], "Print");
+            EXPECT_EQ(Printers::CurrentDeviceName(), "Office");
+        }
+    }
+}
+
 TEST_F(PrintSequenceTest, TheLatestCalibrationListIsLandscapeAndEveryOtherKindPortrait) {
     struct Case {
         qint32 kind;
@@ -172,6 +221,34 @@ TEST_F(PrintSequenceTest, DISABLED_ChooserForTheEye) {
                                 .arg(language == platform::UiLanguage::English ? "en" : "ja"));
         chooser.cmbList->showPopup();
         QApplication::processEvents();
+    }
+}
+
+// Not run by default: the message of a printer gone, in the real message box, in English and
+// Japanese, as PNG files of the screen in /tmp/print (run on a display with a window manager).
+TEST_F(PrintSequenceTest, DISABLED_PrinterGoneForTheEye) {
+    QDir().mkpath("/tmp/print");
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
+        RecordingPrinters printers({"Office LaserJet", "Lab"});
+        printtest::answerChooser([](frmSetPrinter& chooser) {
+            chooser.cmbList->setCurrentIndex(1);
+            Printers::SetInstalledForTesting(QStringList{"Office LaserJet"});
+            chooser.cmdOk->click();
+        });
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow()) return;
+            look.stop();
+            QGuiApplication::primaryScreen()->grabWindow(0).save("/tmp/print/gone-" + lang + ".png");
+            box->accept();
+        });
+        look.start(300);
+        platform::setDialogs(nullptr);
+        form.GoPrinter();
+        platform::setDialogs(&dialogs);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,14 +19,17 @@
 
 namespace testsupport {
 
-// Runs the tests of this program that `filter` names (gtest's filter) in a child on a new desk;
-// every one of them must pass, `count` of them. A child not ended within boundMs is ended, and
-// its output shown.
-inline void runChildOnADesk(const QString& filter, int boundMs, int count = 1) {
+// Runs the tests of this program that `filter` names (gtest's filter) in a child on a new desk
+// (a screen of that size; `more` adds to the child's environment); every one of them must pass,
+// `count` of them. A child not ended within boundMs is ended, and its output shown.
+inline void runChildOnADesk(const QString& filter, int boundMs, int count = 1,
+                            QSize screen = QSize(1024, 768), const QProcessEnvironment& more = {}) {
     VirtualDesk desk;
-    ASSERT_TRUE(desk.start()) << desk.why().toStdString();
+    ASSERT_TRUE(desk.start(screen.width(), screen.height())) << desk.why().toStdString();
     QProcess child;
-    child.setProcessEnvironment(desk.environment());
+    QProcessEnvironment env = desk.environment();
+    env.insert(more);
+    child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     startTied(
         child, QCoreApplication::applicationFilePath(),

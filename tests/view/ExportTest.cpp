@@ -3,14 +3,21 @@
 // when the write fails; the proposed name and the file types offered.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 #include "records/LogType.h"
 #include "tests/view/ExportFiles.h"
@@ -25,6 +32,11 @@ QByteArray expected(const char* name, bool tabs) {
     return exportfiles::expectedIn(QDir(QStringLiteral(ZD_TEST_DIR)), name, tabs);
 }
 using exportfiles::fileBytes;
+
+void pressKey(QWidget& w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &press);
+}
 
 class ExportTest : public ViewFixture {
 protected:
@@ -238,6 +250,109 @@ TEST_F(ExportTest, ANameTypedWithoutAnExtensionGetsTheChosenTypes) {
     EXPECT_FALSE(QFileInfo::exists(typed));
     EXPECT_TRUE(fileBytes(typed + ".csv").startsWith("ZD-4410 Data Sample ("));
     EXPECT_EQ(lastExportPath, typed + ".csv");
+}
+
+// The real dialog: a file type picked from its list leaves the proposed name's extension as it is
+// (the entry chooses the text, not the name), whichever entry, and the file is saved under that name.
+TEST_F(ExportTest, PickingAFileTypeKeepsTheProposedNamesExtension) {
+    open(records::kTypeSnapShot);
+    QStringList namesSeen;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !namesSeen.isEmpty()) return;
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        namesSeen << name->text();
+        // Down to "Text Comma (*.txt)", back up to "Tab csv", and the same entry again.
+        for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+            pressKey(*types, key);
+            namesSeen << QString::number(types->currentIndex()) + ":" + name->text();
+        }
+        name->setText(QStringLiteral("typed.dat"));
+        pressKey(*types, Qt::Key_Down);
+        namesSeen << QString::number(types->currentIndex()) + ":" + name->text();
+        name->setText(QStringLiteral("Sample.csv"));
+        QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save),
+                                  &QAbstractButton::click, Qt::QueuedConnection);
+    });
+    user.start(20);
+    platform::setDialogs(nullptr);  // Qt's dialogs, not the fixture's script
+    control->cmdBrowse_Click(2);
+    platform::setDialogs(&dialogs);
+    user.stop();
+    EXPECT_EQ(namesSeen,
+              (QStringList{"Sample.csv", "1:Sample.csv", "2:Sample.csv", "1:Sample.csv", "2:typed.dat"}));
+    EXPECT_TRUE(fileBytes(target("Sample.csv")).startsWith("ZD-4410 Data Sample ("));
+    EXPECT_FALSE(QFileInfo::exists(target("Sample.txt")));
+    EXPECT_EQ(lastExportPath, target("Sample.csv"));
+}
+
+// Not run by default: the real save dialog with "Text Comma (*.txt)" picked, and the message of a
+// read-only file, in English and Japanese, as PNG files of the screen in /tmp/export (run on a
+// display with a window manager).
+TEST_F(ExportTest, DISABLED_TypeChoiceAndReadOnlyForTheEye) {
+    QDir().mkpath("/tmp/export");
+    const QString path = target("locked.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString lang = language == platform::UiLanguage::English ? "en" : "ja";
+        open(records::kTypeSnapShot);
+        int shot = 0;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isActiveWindow()) return;
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && shot == 0) {
+                pressKey(*dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+                pressKey(*dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+                QApplication::processEvents();
+                QGuiApplication::primaryScreen()->grabWindow(0).save("/tmp/export/type-" + lang + ".png");
+                ++shot;
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+                QMetaObject::invokeMethod(
+                    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save),
+                    &QAbstractButton::click, Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && shot == 1) {
+                QGuiApplication::primaryScreen()->grabWindow(0).save("/tmp/export/readonly-" + lang + ".png");
+                ++shot;
+                box->accept();
+            }
+        });
+        user.start(300);
+        platform::setDialogs(nullptr);
+        control->cmdBrowse_Click(2);
+        platform::setDialogs(&dialogs);
+        user.stop();
+    }
+    platform::setUiLanguage(platform::UiLanguage::English);
+}
+
+// A file the person made read-only is not replaced: told by its name before any question, as a PDF
+// print tells it, and nothing else changes.
+TEST_F(ExportTest, AReadOnlyFileIsToldByNameAndKept) {
+    SaveDialogs save;
+    open(records::kTypeSnapShot);
+    const QString path = target();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    save.path = path;
+    control->cmdBrowse_Click(2);
+    EXPECT_EQ(fileBytes(path), "keep");
+    EXPECT_TRUE(lastExportPath.isEmpty());
+    ASSERT_EQ(save.prompts.size(), 1);
+    EXPECT_EQ(save.prompts[0],
+              modMain::LoadResText(5932, path, QString::fromLocal8Bit(std::strerror(EACCES))));
+    EXPECT_EQ(QDir(root).entryList({"out.csv*"}, QDir::Files | QDir::Hidden), QStringList{"out.csv"});
 }
 
 TEST_F(ExportTest, TheDialogProposesTheLastPathAndOffersTheFileTypesOfTheLogAndView) {

@@ -1,0 +1,145 @@
+// The main window on a screen smaller than the one its size was saved on, at a desk as a person has
+// it (a virtual X display with a window manager): the window lies wholly on the screen's available
+// area, title bar included, and every control of every page lies on the screen or in the part of
+// the window that scrolls. Once on an 800x600 screen, once at a scale of 2 on 1920x1080 (a 960x540
+// area, lower than the window's minimum); each in English and in Japanese.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+
+#include <memory>
+
+#include "app/ProgramEnd.h"
+#include "app/frmMain.h"
+#include "core/modMain.h"
+#include "core/modMainSettings.h"
+#include "device/modAddLib.h"
+#include "platform/InstanceLock.h"
+#include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/StartFolderFixture.h"
+#include "tests/support/DeskChild.h"
+
+namespace {
+
+constexpr int kDeskMs = 60000;  // a busy desk may take seconds to frame and place a window
+
+class SmallScreen : public StartFolderIn<::testing::TestWithParam<platform::UiLanguage>> {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "runs on the virtual desks that SmallScreenDesk.* starts";
+        StartFolderIn::SetUp();
+        modAddLib::SetPortLister([](const QString&) { return QStringList(); });
+        ProgramEnd::setEndHandler([](int) {});
+        platform::InstanceLock::setInstanceLockPathForTesting(QDir(dir.path()).filePath("zd4410.instance"));
+    }
+    void TearDown() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        platform::InstanceLock::setInstanceLockPathForTesting(QString());
+        ProgramEnd::setEndHandler({});
+        modAddLib::SetPortLister({});
+        StartFolderIn::TearDown();
+    }
+    platform::UiLanguage startLanguage() const override { return GetParam(); }
+
+    platform::ScriptedDialogs dialogs;
+};
+
+QRect onScreen(const QWidget& w) {
+    return QRect(w.mapToGlobal(QPoint(0, 0)), w.size());
+}
+
+// On the area, or inside what a scroll area on the area scrolls (reached by scrolling).
+bool reachable(const QWidget& w, const QRect& area) {
+    if (area.contains(onScreen(w))) return true;
+    for (const QWidget* up = w.parentWidget(); up; up = up->parentWidget()) {
+        const auto* scroll = qobject_cast<const QScrollArea*>(up);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(&w)) continue;
+        const QRect inside(w.mapTo(scroll->widget(), QPoint(0, 0)), w.size());
+        return area.contains(onScreen(*scroll->viewport())) && scroll->widget()->rect().contains(inside);
+    }
+    return false;
+}
+
+// The controls of the window as shown now that a person cannot reach, by name.
+QStringList unreachable(const QWidget& window, const QRect& area) {
+    QStringList names;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !w->isVisible()) continue;
+        // The parts of a grid or list scroll inside it.
+        bool ownPart = false;
+        for (const QWidget* up = w->parentWidget(); up && up != &window && !ownPart; up = up->parentWidget())
+            ownPart = qobject_cast<const QAbstractScrollArea*>(up) && !qobject_cast<const QScrollArea*>(up);
+        if (!ownPart && !reachable(*w, area)) names << name;
+    }
+    return names;
+}
+
+TEST_P(SmallScreen, DISABLED_EveryControlIsOnTheScreenOrScrolls) {
+    // Saved on a 1600x1200 screen.
+    modMain::ExecuteCount = 5;
+    modMain::MainWindowWidth = 1280 * 15;
+    modMain::MainWindowHeight = 960 * 15;
+    modMain::SaveSettings();
+    modMain::ClearSettingsValues();
+    modMain::ProgramFolder = dir.path();
+
+    auto window = std::make_unique<frmMain>();
+    window->Show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Framed by the window manager, and the size settled on its frame.
+    ASSERT_TRUE(testsupport::VirtualDesk::waitFor(
+        [&] {
+            return window->frameGeometry().size() != window->size() && area.contains(window->frameGeometry());
+        },
+        kDeskMs))
+        << "the window's frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " on an area of "
+        << area.width() << "x" << area.height();
+
+    const QString shots = qEnvironmentVariable("ZD_DESK_SHOTS");
+    // Every page, the Data View (which opens on a log) included.
+    for (int page = 0; page < 6; ++page) {
+        SCOPED_TRACE(page);
+        window->ShowFrame(page);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->fraMenu(page)->isVisible());
+        EXPECT_EQ(unreachable(*window, area), QStringList());
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QStringLiteral("%1/%2x%3-%4-page%5.png")
+                    .arg(shots)
+                    .arg(area.width())
+                    .arg(area.height())
+                    .arg(GetParam() == platform::UiLanguage::Japanese ? "ja" : "en")
+                    .arg(page));
+        }
+    }
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    window->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmallScreen,
+                         ::testing::Values(platform::UiLanguage::English, platform::UiLanguage::Japanese));
+
+TEST(SmallScreenDesk, OnAnEightHundredBySixHundredScreen) {
+    SKIP_WITHOUT_A_DESK();
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 2,
+                                 QSize(800, 600));
+}
+
+TEST(SmallScreenDesk, AtAScaleOfTwoOnNineteenTwentyByTenEighty) {
+    SKIP_WITHOUT_A_DESK();
+    QProcessEnvironment scaled;
+    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 2,
+                                 QSize(1920, 1080), scaled);
+}
+
+}  // namespace
