@@ -48,8 +48,20 @@ function(zd_test name)
     endif()
     include(GoogleTest)
     # Listing the cases starts the program during the build: a busy machine may take a while.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8" ${weight})
+    set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 PROPERTIES ENVIRONMENT "${environment}" ${weight})
+    # The sanitizer build also runs the program whole, every case in one process (ctest -L whole):
+    # a fault one case leaves to the next (an object freed under a reference kept across cases, a
+    # static left dangling) shows only there, as each case alone runs in a fresh process. Its time is
+    # the sum of its cases', so it is bounded as a whole and started first.
+    if(ZD_SANITIZE)
+        add_test(NAME ${name}.whole COMMAND ${name})
+        if(NOT weight)
+            set(weight COST 100)
+        endif()
+        set_tests_properties(${name}.whole PROPERTIES LABELS whole ENVIRONMENT "${environment}" TIMEOUT 3600
+                                                      ${weight})
+    endif()
 endfunction()
 
 # zd_test_folder(prefix [GUI] LINK ...): every *Test.cpp of the calling folder becomes its own test

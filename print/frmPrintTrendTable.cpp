@@ -1,5 +1,6 @@
 // The table of interval trends, alarm trends and snapshots, copied cell by cell from the table the
-// calling window shows, under heads of the log's first two gases.
+// calling window shows, its gas columns under the heads that table gives them: where the fifth gas
+// stands in for the first, its name heads the readings on paper as on the screen.
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,7 +8,6 @@
 #include "core/modMain.h"
 #include "platform/widgets/DrawTarget.h"
 #include "platform/widgets/FlexGrid.h"
-#include "print/PrintTexts.h"
 #include "print/frmPrint.h"
 #include "records/LogType.h"
 #include "records/clsAlarm.h"
@@ -42,8 +42,9 @@ void frmPrint::PrintTrendTable(platform::DrawTarget& target) {
     PrintRow(target, {QString()});
     PrintRow(target, {QString()});
 
-    const QStringList heads = {modMain::LoadResText(5620), modMain::LoadResText(5621),
-                               PrintTexts::gasCaption(*header, 0), PrintTexts::gasCaption(*header, 1)};
+    const QStringList shownHeads = firstFourCells(grid, 0);
+    const QStringList heads = {modMain::LoadResText(5620), modMain::LoadResText(5621), shownHeads[2],
+                               shownHeads[3]};
     auto printHeads = [&] {
         setAllAlign(1);
         PrintRow(target, heads);

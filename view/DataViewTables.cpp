@@ -34,6 +34,7 @@
 #include "view/DateTexts.h"
 #include "view/EventTable.h"
 #include "view/GasSlots.h"
+#include "view/TrendCells.h"
 
 using platform::FlexGrid;
 using platform::vbRgb;
@@ -369,15 +370,7 @@ void DataViewControl::fillIntervalTable() {
         const quint64 key = (quint64(col) << 40) | (quint64(quint8(-qint32(unitCode))) << 32) | bits;
         auto it = cellTexts.find(key);
         if (it != cellTexts.end()) return *it;
-        const int slot = col == 2 ? (unitCode == modGasCommon::kRangeLel ? 0 : 4) : col - 2;
-        QString t = gas.gasText(slot, value);
-        if (platform::isNumeric(t)) {
-            if (col == 2 && unitCode == modGasCommon::kRangeVol)
-                t += gas.unitText(4, modGasCommon::kRangeVol, value);
-            else
-                t += gas.unitText(col == 2 ? 0 : col - 2, unitCode, value);
-        }
-        return *cellTexts.insert(key, t);
+        return *cellTexts.insert(key, TrendCells::IntervalReading(gas, col, unitCode, value).text());
     };
     qint32 r = 0, s = 0, h = 0;
     const qint64 noCutOff = wholeSeconds(platform::makeDate(2099, 1, 1));
@@ -405,7 +398,7 @@ void DataViewControl::fillIntervalTable() {
             const int row = r + 1;
             grid.setTextMatrix(row, 0, QString::number(row));
             grid.setTextMatrix(row, 1, dates.general(when));
-            const int col2Slot = unit == modGasCommon::kRangeLel ? 0 : 4;
+            const int col2Slot = TrendCells::IntervalSlot(2, unit);
             grid.setTextMatrix(row, 2, sampleCell(2, unit, log.GasValue(col2Slot, i).toFloat()));
             for (int c = 3; c <= 5; ++c)
                 grid.setTextMatrix(row, c, sampleCell(c, unit, log.GasValue(c - 2, i).toFloat()));
@@ -440,27 +433,13 @@ void DataViewControl::fillIntervalTable() {
                 const qint16 c = codes[size_t(g)];
                 if (g < 4) {
                     const int col = g + 2;
-                    if (modGasCommon::IsRangeCode(c) && !debug) {
-                        grid.setTextMatrix(row, col, kDashes);
-                    } else if (c < records::kNoData) {
-                        colour(row, col, c);
-                        grid.setTextMatrix(row, col, gas.valueText(g, c));
-                    } else {
-                        grid.setTextMatrix(row, col, gas.valueText(g, c));
-                    }
-                } else if (c < records::kNoData && (debug || !modGasCommon::IsRangeCode(c))) {
-                    const QString t = gas.valueText(4, c);
-                    const qint16 cls = modGasCommon::LastValueClass;
-                    const bool state =
-                        cls == modGasCommon::ClassGasState || cls == modGasCommon::ClassChannelFailure;
-                    const QString col2 = grid.textMatrix(row, 2);
-                    const QString tagged = t + QStringLiteral(" <") + gas[4].Unit + QLatin1Char('>');
-                    if (col2 == kDashes) {
-                        colour(row, 2, c);
-                        grid.setTextMatrix(row, 2, state ? tagged : t);
-                    } else if (state) {
-                        grid.setTextMatrix(row, 2, col2 + QLatin1Char('/') + tagged);
-                    }
+                    if (c < records::kNoData && (debug || !modGasCommon::IsRangeCode(c))) colour(row, col, c);
+                    grid.setTextMatrix(row, col, TrendCells::IntervalEventText(gas, g, c, debug));
+                } else {
+                    const TrendCells::CombustibleEvent joined =
+                        TrendCells::IntervalCombustibleEvent(gas, grid.textMatrix(row, 2), c, debug);
+                    if (joined.fifthGasCode) colour(row, 2, c);
+                    grid.setTextMatrix(row, 2, joined.text);
                 }
                 if (!fix001(c, s)) {
                     cutOff = wholeSeconds(when);

@@ -18,6 +18,7 @@
 #include "view/DateTexts.h"
 #include "view/EventTable.h"
 #include "view/GasSlots.h"
+#include "view/TrendCells.h"
 
 namespace ExportText {
 
@@ -38,10 +39,6 @@ QString exportDate(platform::OleDate date) {
 
 QString dateField(const QVariant& v) {
     return records::isDateValue(v) ? exportDate(records::toOleDate(v)) : QString();
-}
-
-bool isStateClass(qint16 cls) {
-    return cls == modGasCommon::ClassGasState || cls == modGasCommon::ClassChannelFailure;
 }
 
 // A converted reading written as the runtime writes a double: up to 15 significant digits.
@@ -66,14 +63,27 @@ private:
     QString m_text;
 };
 
-// One value cell of a data row: the value with its suffix, or with unit columns the value and the
-// suffix in a cell of its own (empty when the value is no number).
-void valueCell(QStringList& cells, const QString& value, const QString& suffix, bool unitColumns) {
-    const bool numeric = platform::isNumeric(value);
+// One value cell of a data row: the value with its unit, or with unit columns the value and the
+// unit in a cell of its own (empty after a value that is no number).
+void valueCell(QStringList& cells, const QString& value, const QString& unit, bool unitColumns) {
     if (unitColumns) {
-        cells << value << (numeric ? suffix : QString());
+        cells << value << unit;
     } else {
-        cells << (numeric ? value + suffix : value);
+        cells << value + unit;
+    }
+}
+
+// A reading's cell as the table shows it; with lel, the fifth gas's vol% reading that stands in
+// for the combustible gas is written converted to %LEL (dashes without a ratio to convert with).
+void readingCell(QStringList& cells, const GasSlots& gas, const TrendCells::Reading& cell, bool lel,
+                 bool unitColumns) {
+    if (lel && cell.fifthGasVol) {
+        const auto converted = modGasCommon::VolToLel(cell.reading, gas[0].Ratio);
+        valueCell(cells, converted ? plainNumber(*converted) : kDashes,
+                  converted ? gas.unitText(0, modGasCommon::kRangeLel, cell.reading) : QString(),
+                  unitColumns);
+    } else {
+        valueCell(cells, cell.value, cell.unit, unitColumns);
     }
 }
 
@@ -90,18 +100,6 @@ void instrumentLines(Lines& lines, const Log& log) {
     lines.line({text(5608), log.GasBaseInfo(records::kBaseSerialNo).toString()});
     lines.line({text(5609), log.GasBaseInfo(records::kBaseStationID).toString()});
     lines.line({text(5610), log.GasBaseInfo(records::kBaseUserID).toString()});
-}
-
-// The combustible cell while the fifth channel reads for it: its vol% reading, or with lel that
-// reading converted to %LEL (dashes without a ratio to convert with).
-void fifthGasCell(QStringList& cells, const GasSlots& gas, float v4, bool lel, bool unitColumns) {
-    if (lel) {
-        const auto converted = modGasCommon::VolToLel(v4, gas[0].Ratio);
-        valueCell(cells, converted ? plainNumber(*converted) : kDashes,
-                  gas.unitText(0, modGasCommon::kRangeLel, v4), unitColumns);
-    } else {
-        valueCell(cells, gas.gasText(4, v4), gas.unitText(4, modGasCommon::kRangeVol, v4), unitColumns);
-    }
 }
 
 // ---- Interval trend and bar hole ---------------------------------------------------------------
@@ -193,16 +191,11 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
         cells.clear();
         if (entry > 0) {
             const qint32 i = entry - 1;
-            const float v0 = log.GasValue(0, i).toFloat();
-            const float v1 = log.GasValue(1, i).toFloat();
-            const float v4 = log.GasValue(4, i).toFloat();
             cells << QString::number(++counter) << dates.full(log.DateTimes(i));
-            if (v4 > 0 && v4 <= gas[4].Full && unit == modGasCommon::kRangeVol) {
-                fifthGasCell(cells, gas, v4, lel, unitColumns);
-            } else {
-                valueCell(cells, gas.gasText(0, v0), gas.unitText(0, unit, v0), unitColumns);
+            for (int col = 2; col <= 3; ++col) {
+                const float v = log.GasValue(TrendCells::IntervalSlot(col, unit), i).toFloat();
+                readingCell(cells, gas, TrendCells::IntervalReading(gas, col, unit, v), lel, unitColumns);
             }
-            valueCell(cells, gas.gasText(1, v1), gas.unitText(1, unit, v1), unitColumns);
         } else {
             const qint32 e = -entry - 1;
             std::array<qint16, 5> codes{};
@@ -219,16 +212,8 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
             if (unitChange && !realEvent) continue;
             cells << QString::number(++counter) << dates.full(log.EventDateTimes(e));
             for (int c = 0; c < 2; ++c) {
-                const qint16 code = codes[size_t(c)];
-                QString t = (modGasCommon::IsRangeCode(code) && !s.debug) ? kDashes : gas.valueText(c, code);
-                if (c == 0 && codes[4] < records::kNoData) {
-                    const QString s4 = gas.valueText(4, codes[4]);
-                    const bool state = isStateClass(modGasCommon::LastValueClass);
-                    if (t == kDashes)
-                        t = state ? s4 + QLatin1Char('<') + gas[4].Unit + QLatin1Char('>') : s4;
-                    else if (state)
-                        t = t + QLatin1Char('/') + s4;
-                }
+                QString t = TrendCells::IntervalEventText(gas, c, codes[size_t(c)], s.debug);
+                if (c == 0) t = TrendCells::IntervalCombustibleEvent(gas, t, codes[4], s.debug).text;
                 if (unitColumns) cells << QString();
                 cells << t;
             }
@@ -274,15 +259,12 @@ QString alarmText(const Source& s, QChar sep, Variant variant) {
     QStringList cells;
     DateTexts dates;
     for (int k = 0; k < log.DataCount(); ++k) {
-        const float v0 = log.value(0, k), v1 = log.value(1, k), v4 = log.value(4, k);
+        std::array<float, 5> v{};
+        for (int g = 0; g < 5; ++g) v[size_t(g)] = log.value(g, k);
         cells.clear();
         cells << QString::number(k + 1) << dates.full(log.DateTimes(k));
-        if (present[0] && v0 >= gas[0].Full && v4 > 0 && v4 <= gas[4].Full) {
-            fifthGasCell(cells, gas, v4, variant.lel, unitColumns);
-        } else {
-            valueCell(cells, gas.gasText(0, v0), gas.unitText(0, modGasCommon::kRangeLel, v0), unitColumns);
-        }
-        valueCell(cells, gas.gasText(1, v1), gas.unitText(1, modGasCommon::kRangeLel, v1), unitColumns);
+        for (int col = 2; col <= 3; ++col)
+            readingCell(cells, gas, TrendCells::AlarmReading(gas, col, v), variant.lel, unitColumns);
         lines.line(cells);
     }
     return lines.text();

@@ -256,13 +256,15 @@ TEST_F(DrillWindowTest, TheGraphDrawsTheTrendWithItsAlarmFlagTitlesAndGaps) {
 TEST_F(DrillWindowTest, AFirstGasWithoutANameMovesNoOtherGas) {
     const qint64 seq = mainTrend();
     open(seq, {.graph = true});
-    graph::uclVokGraph& g = *window->vokGraph;
     struct Slot {
         QString name, format;
         std::vector<float> values;
         bool operator==(const Slot&) const = default;
     };
+    // Each opening makes the window anew: its graph is always asked of the window open now.
+    auto shownGraph = [&]() -> graph::uclVokGraph& { return *window->vokGraph; };
     auto slot = [&](int s) {
+        graph::uclVokGraph& g = shownGraph();
         Slot out{g.ValueName(s), g.FormatY(s), {}};
         for (int i = 0; i < g.SampleCount(); ++i) out.values.push_back(g.valueY(s, i));
         return out;
@@ -275,6 +277,7 @@ TEST_F(DrillWindowTest, AFirstGasWithoutANameMovesNoOtherGas) {
     open(seq, {.graph = true});
     ASSERT_TRUE(window->Loaded());
     EXPECT_EQ(dialogs.prompts, QStringList{});
+    graph::uclVokGraph& g = shownGraph();
     EXPECT_EQ(g.SampleDataCount(), 4);
     EXPECT_EQ(g.ValueName(0), QString());
     EXPECT_FALSE(g.SampleVisible(0));

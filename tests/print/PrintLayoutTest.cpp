@@ -219,9 +219,12 @@ TEST_F(PrintLayoutTest, AnIntervalTableLeftAlignsEventCellsAndContinuesWithTitle
     EXPECT_DOUBLE_EQ(textCall(page, "v3.2")->x1, float(0.25 * W));  // an event cell
     EXPECT_GT(textCall(page, "v3.3")->x1, float(0.40 * W));         // a plain cell, centred
     EXPECT_GT(textCall(page, "3")->x1, float(0.02 * W));
-    EXPECT_EQ(textCall(page, "head0"), nullptr);  // the window's own heads are not printed
-    EXPECT_TRUE(textCall(page, "CH4(100%LEL)"));
-    EXPECT_TRUE(textCall(page, "----(---)"));
+    // The number and date heads are the program's texts; the gas columns keep the heads the
+    // window's table gives them, as the fifth gas may stand in for the first.
+    EXPECT_EQ(textCall(page, "head0"), nullptr);
+    EXPECT_EQ(textCall(page, "head1"), nullptr);
+    EXPECT_TRUE(textCall(page, "head2"));
+    EXPECT_TRUE(textCall(page, "head3"));
 
     // Every page starts with the title; pages after the first have the heads at 0.1 x the width,
     // the separator under them, then the next row.
@@ -299,7 +302,7 @@ TEST_F(PrintLayoutTest, ATableWithoutDataRowsAndASnapshotTable) {
     form.setDataType(records::kTypeInterval);
     RecordingTarget empty(W, H, true);
     form.PrintTrendTable(empty);
-    EXPECT_EQ(empty.texts(), QStringList({"No", "Date/Time", "CH4(100%LEL)", "----(---)"}));
+    EXPECT_EQ(empty.texts(), QStringList({"No", "Date/Time", "head2", "head3"}));
     EXPECT_EQ(countOf(empty, DrawCall::Line), 1);
     EXPECT_DOUBLE_EQ(empty.calls.front().y1, 2 * kRow);
 

@@ -293,9 +293,12 @@ protected:
             for (int c = 0; c < 10; ++c) list.setTextMatrix(r, c, cells[c]);
         }
     }
+    // The rows under the heads the Data View's table gives the first two gases of these logs.
     void fillTable(const std::vector<QStringList>& rows) {
         grid.setCols(4);
         grid.setRows(int(rows.size()) + 1);
+        grid.setTextMatrix(0, 2, QStringLiteral("CH4(100%LEL)"));
+        grid.setTextMatrix(0, 3, QStringLiteral("O2(25.0vol%)"));
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < 4; ++c) grid.setTextMatrix(int(r) + 1, c, rows[r].value(c));
     }
