@@ -5,6 +5,7 @@
 // files as they were. cLatestHist is never touched.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <stdexcept>
@@ -45,6 +46,10 @@ public:
     // moved aside comes back where the rows that own it remain, and goes where they are gone. Run
     // where the data location is ours alone, before any log is read or stored. Failures are traced.
     void FinishInterrupted();
+    // The same with the files moved aside (`*.Dat.deleting`) that the start's one walk of the data
+    // folder found.
+    void FinishInterrupted(const QStringList& filesAside);
+    static const QString kFileAside;
 
     // Moves a file or folder; a test may replace it to make one move fail.
     std::function<bool(const QString& from, const QString& to)> moveFile;
@@ -60,7 +65,7 @@ public:
 private:
     QString dataFolder() const;
     void finishInterruptedAll();
-    void finishInterruptedFiles();
+    void finishInterruptedFiles(const QStringList& asides);
 
     QString m_databasePath;
     QString m_dataLocation;

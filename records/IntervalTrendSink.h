@@ -54,8 +54,10 @@ private:
     bool m_open = false;
     bool m_barred = false;
     bool m_storedAlready = false;
-    // The open log, where it writes again the file of a copy stored without its summary.
-    clsInterval* m_rewritingUnclosed = nullptr;
+    // The open log, where it writes again the file of a stored copy: one stored without its summary,
+    // or one whose file is not whole. Its file waits beside the stored one for the log's store.
+    clsInterval* m_rewriting = nullptr;
+    bool m_rewritingUnclosed = false;
     // The trend files this walk writes, each with the one log that writes it: no other log of the walk
     // writes it, and a dropped log's file that it made is taken away again, as nothing will read it.
     QHash<QString, clsInterval*> m_writers;

@@ -415,7 +415,7 @@ void clsInterval::SaveToDatabase() {
 }
 
 void clsInterval::StoreSettled(bool committed) {
-    if (!committed) m_storedAgain = false;
+    if (!committed) m_storedAgain = m_samplesWrittenAgain = false;
     if (const auto file = std::exchange(m_replacementFile, nullptr)) file->settle(committed);
 }
 
@@ -428,7 +428,12 @@ void clsInterval::storeRows(platform::Database& db) {
     m_storedAgain = false;
     if (unfinishedBarHole() || m_error) return;
     const std::optional<StoredRow> stored = storedRow(db);
-    if (stored && !holdsLess(*stored)) return;
+    if (stored && !holdsLess(*stored)) {
+        // The row stays; a stored file that was not whole takes this read's samples here, inside the
+        // log's savepoint, so an undone store puts the old file back.
+        if (m_replacementFile) m_replacementFile->putInPlace();
+        return;
+    }
     if (!m_instrument) throw std::logic_error("interval trend stored without an instrument");
     if (stored) {
         // What a read left short is no stored log: this read's rows take its place, in the caller's
