@@ -164,24 +164,24 @@ bool ReplacementFile::create(const QString& target) {
     for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
         QByteArray name = markedName(m_nativeTarget);
         error = m_nativeTarget.isEmpty() ? ENOENT : m_file.createNew(name);
-        if (error == 0 && !holdAsOwn(name)) error = EEXIST;  // a sweep took it: another name
+        if (error == 0) error = holdAsOwn(name);  // EEXIST: a sweep took it, another name
         if (error == 0) m_nativeNew = std::move(name);
     }
     return error == 0 || fail(WriteStep::Create, error);
 }
 
-bool ReplacementFile::holdAsOwn(const QByteArray& name) {
+int ReplacementFile::holdAsOwn(const QByteArray& name) {
     // Held through a second descriptor, so the lock lasts past the close that finishes the file, up to
-    // its rename. A file system without such locks leaves the file unheld: the sweep then cannot open
-    // it as held either and removes only under its folder's lock.
+    // its rename. A file system without such locks leaves the file unheld: a sweep then cannot hold it
+    // either, and removes nothing outside its folder's lock.
     m_held = m_file.duplicate();
-    const int error = m_held.lockExclusive();
-    if ((error == 0 || error == EINVAL || error == ENOLCK || error == EOPNOTSUPP) && m_file.isNamedBy(name))
-        return true;
-    // Locked or removed by a sweep between the create and the lock: that name is the sweep's.
+    const int error = m_held.isOpen() ? m_held.lockExclusive() : errno;
+    const bool locked = error == 0 || error == EINVAL || error == ENOLCK || error == EOPNOTSUPP;
+    if (locked && m_file.isNamedBy(name)) return 0;
     m_held.close();
     m_file.close();
-    return false;
+    // Locked or removed by a sweep between the create and the lock: that name is the sweep's.
+    return locked || error == EAGAIN || error == EACCES ? EEXIST : error;
 }
 
 bool ReplacementFile::writeAt(qint64 offset, const char* data, qint64 size) {

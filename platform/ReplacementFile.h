@@ -83,7 +83,7 @@ public:
 
 private:
     bool failAndDiscard(WriteStep step, int error);
-    bool holdAsOwn(const QByteArray& name);
+    int holdAsOwn(const QByteArray& name);
 
     FileHandle m_file;
     FileHandle m_held;  // the new file's lock, held until it is renamed or taken away
