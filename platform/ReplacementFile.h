@@ -68,7 +68,8 @@ public:
     // takes target's place (commit), or takes it away (discard). False as commit.
     bool finish(Sync sync = Sync::Now);
     // Committed as Sync::Later commits, but what held target (a file, not a folder) is kept aside under
-    // a name of the mark until the caller settles: keepNew() removes it, putBack() gives target back
+    // a name of its own mark (an old copy, which a start settles rather than removes) until the caller
+    // settles: keepNew() removes it, putBack() gives target back
     // to it and takes the new file away. For a file whose record commits in a transaction after it.
     bool commitSettingOldAside();
     void keepNew();

@@ -3,7 +3,8 @@
 // parses; the sink opens, writes and closes the files, each written whole by one log, keeps a file
 // that another stored log owns, or another log of this walk writes, from being written over (that
 // log's records are passed over, the log refused; one of the same head row is passed as stored), and
-// takes away a file a log made when the log is not stored. A file that cannot be made or written fails here,
+// takes away a file a log made when the log is not stored. A stored copy's file is written again beside
+// it, for the log's store to put in its place. A file that cannot be made or written fails here,
 // as a modTrendFile::TrendFileError that the import names.
 
 #include <QHash>
