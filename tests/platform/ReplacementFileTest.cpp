@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/ReplacementFile.h"
@@ -196,7 +197,7 @@ TEST(ReplacementFile, AFileSetOverTheOldOneIsKeptOrPutBackWhenItsCallerSettles) 
 }
 
 // Without the folder's lock the sweep takes only what a writer that no longer runs left: a write still
-// running (another copy of the program, another account's, starting from the same folder) keeps its
+// running (in this process, or another copy of the program starting from the same folder) keeps its
 // new file and commits it whole. Under the lock every new file goes. One walk lists the old copies set
 // aside under their own mark and a deletion's files, and answers as it goes.
 TEST(ReplacementFile, TheSweepLeavesARunningWriteAndListsWhatTheStartSettles) {
@@ -216,6 +217,31 @@ TEST(ReplacementFile, TheSweepLeavesARunningWriteAndListsWhatTheStartSettles) {
     ASSERT_TRUE(running.commit());
     EXPECT_EQ(contents(target), "the new image");
     EXPECT_EQ(entries(dir.path()), QStringList{"ZD4410.DAT"});
+
+    // The same with the writer in another process, which commits after the sweep.
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::ReplacementFile file;
+        const bool begun = file.create(target) && file.writeAt(0, "another image", 13);
+        char c = begun ? '1' : '0';
+        (void)!::write(toParent[1], &c, 1);
+        (void)!::read(toChild[0], &c, 1);
+        ::_exit(begun && file.commit() ? 0 : 1);
+    }
+    char begun = 0;
+    ASSERT_EQ(::read(toParent[0], &begun, 1), 1);
+    EXPECT_EQ(begun, '1');
+    platform::removeUnfinishedWrites(dir.path());
+    (void)!::write(toChild[1], "go", 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (const int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other writer's new file was swept";
+    EXPECT_EQ(contents(target), "another image");
 
     // A replacement set over its old file and never settled, a deletion's file and a running write.
     const QString month = dir.filePath("Data/26/01");
