@@ -174,6 +174,18 @@ void StoreTrendLogAlone(const QString& dbPath, bool& made, PathOf&& pathOf, Rows
         tx.commit();
     });
 }
+// StoreTrendLogAlone for a log whose replacing trend file waits beside its place: the log is told how
+// its store ended (StoreSettled), committed or undone, whatever ended it.
+template <class Log, class PathOf, class Rows>
+void StoreTrendLogAloneAndSettle(Log& log, const QString& dbPath, bool& made, PathOf&& pathOf, Rows&& rows) {
+    try {
+        StoreTrendLogAlone(dbPath, made, pathOf, rows);
+    } catch (...) {
+        log.StoreSettled(false);
+        throw;
+    }
+    log.StoreSettled(true);
+}
 // ProgramFolder/<Names>.csv for the raw export, the name made safe; empty for an empty name.
 QString RawExportPath(const QString& names);
 

@@ -157,15 +157,9 @@ void clsAlarm::SaveToDatabase() {
         StoreSettled(false);
         return;  // nothing is opened
     }
-    try {
-        StoreTrendLogAlone(
-            m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
-            [this](platform::Database& db) { storeRows(db); });
-    } catch (...) {
-        StoreSettled(false);
-        throw;
-    }
-    StoreSettled(true);
+    StoreTrendLogAloneAndSettle(
+        *this, m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
+        [this](platform::Database& db) { storeRows(db); });
 }
 
 void clsAlarm::StoreSettled(bool committed) {

@@ -53,6 +53,18 @@ protected:
         ProgramRunFixture::TearDown();
     }
 
+    // The row of the log of that Names as a read that cut it short leaves it: no samples, events or
+    // summary.
+    static void cutRowShort(const QString& names) {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute(QStringLiteral("DELETE FROM Interval_Event WHERE RelNo IN (SELECT SeqNo FROM Log_Head "
+                                  "WHERE Names = ?)"),
+                   {names});
+        QString cut = QStringLiteral("UPDATE Log_Head SET Dcount = 0, Last = '1900-01-01 00:00:00'");
+        for (int g = 1; g <= 5; ++g)
+            cut += QStringLiteral(", Gas%1Avr = -101, Gas%1Max = -101, Gas%1Min = -101").arg(g);
+        db.execute(cut + QStringLiteral(" WHERE Names = ?"), {names});
+    }
     // The trend file of that name under the data folder.
     static QString trendFilePathNamed(const QString& name) {
         QDirIterator it(modMain::DataFolder, {name}, QDir::Files, QDirIterator::Subdirectories);
@@ -335,17 +347,7 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
         ASSERT_TRUE(zeros(data.filePath(alarms[0]), 0, whole.at(alarms[0]).size()));
         ASSERT_TRUE(QFile::resize(data.filePath(alarms[1]), whole.at(alarms[1]).size() - 4));
         // The row of the log whose file is missing as a read that cut it short left it.
-        {
-            const QString names = QFileInfo(intervals[4]).completeBaseName();
-            platform::Database db = platform::Database::open(modMain::DatabasePath);
-            db.execute(QStringLiteral("DELETE FROM Interval_Event WHERE RelNo IN (SELECT SeqNo FROM Log_Head "
-                                      "WHERE Names = ?)"),
-                       {names});
-            QString cut = QStringLiteral("UPDATE Log_Head SET Dcount = 0, Last = '1900-01-01 00:00:00'");
-            for (int g = 1; g <= 5; ++g)
-                cut += QStringLiteral(", Gas%1Avr = -101, Gas%1Max = -101, Gas%1Min = -101").arg(g);
-            db.execute(cut + QStringLiteral(" WHERE Names = ?"), {names});
-        }
+        cutRowShort(QFileInfo(intervals[4]).completeBaseName());
         ASSERT_TRUE(toldLines(told).isEmpty());
 
         const int erased = sim.eraseCount();
@@ -399,17 +401,7 @@ TEST_F(StoredOnDiskTest, AStoreAgainUndoneIsNeverToldAsStoredAgain) {
     ASSERT_FALSE(name.isEmpty());
     const QString path = trendFilePathNamed(name);
     // Its row as a read that cut it short leaves it: no samples, events or summary, no file.
-    {
-        const QString names = QFileInfo(name).completeBaseName();
-        platform::Database db = platform::Database::open(modMain::DatabasePath);
-        db.execute(QStringLiteral("DELETE FROM Interval_Event WHERE RelNo IN (SELECT SeqNo FROM Log_Head "
-                                  "WHERE Names = ?)"),
-                   {names});
-        QString cut = QStringLiteral("UPDATE Log_Head SET Dcount = 0, Last = '1900-01-01 00:00:00'");
-        for (int g = 1; g <= 5; ++g)
-            cut += QStringLiteral(", Gas%1Avr = -101, Gas%1Max = -101, Gas%1Min = -101").arg(g);
-        db.execute(cut + QStringLiteral(" WHERE Names = ?"), {names});
-    }
+    cutRowShort(QFileInfo(name).completeBaseName());
     ASSERT_TRUE(QFile::remove(path));
     const auto shortRows = databaseContent(modMain::DatabasePath);
     const auto serialCount = [&] {
