@@ -150,7 +150,7 @@ ReplacementFile::~ReplacementFile() {
     discard();
 }
 
-bool ReplacementFile::create(const QString& target) {
+bool ReplacementFile::create(const QString& target, FolderLock folder) {
     discard();
     m_target = target;
     m_nativeTarget = QFile::encodeName(target);
@@ -164,13 +164,16 @@ bool ReplacementFile::create(const QString& target) {
     for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
         QByteArray name = markedName(m_nativeTarget);
         error = m_nativeTarget.isEmpty() ? ENOENT : m_file.createNew(name);
-        if (error == 0) error = holdAsOwn(name);  // EEXIST: a sweep took it, another name
+        if (error == 0) error = holdAsOwn(name, folder);  // EEXIST: a sweep took it, another name
         if (error == 0) m_nativeNew = std::move(name);
     }
     return error == 0 || fail(WriteStep::Create, error);
 }
 
-int ReplacementFile::holdAsOwn(const QByteArray& name) {
+int ReplacementFile::holdAsOwn(const QByteArray& name, FolderLock folder) {
+    // Under the folder's lock no sweep runs beside the write: no lock of its own (none to hold open
+    // through a store's many files, none to ask of a network share's lock server each file).
+    if (folder == FolderLock::Held) return 0;
     // Held through a second descriptor, so the lock lasts past the close that finishes the file, up to
     // its rename. A file system without such locks leaves the file unheld: a sweep then cannot hold it
     // either, and removes nothing outside its folder's lock.

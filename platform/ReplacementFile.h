@@ -41,9 +41,14 @@ public:
     // The new file (and an old one set aside) go with the move.
     ReplacementFile(ReplacementFile&& other) noexcept;
 
+    // Who may sweep the folder while the new file is in it: only a start that holds the folder's lock
+    // (Held: the data location's trend files, no other writer can be running then), or any start of
+    // the program (Unheld: the program's folder), whose sweep passes over a new file because its writer
+    // holds a lock on it until its rename.
+    enum class FolderLock { Unheld, Held };
     // Makes the new file beside target: false (step Create) when it cannot be made, or when a folder
     // holds target (EISDIR), which nothing replaces.
-    bool create(const QString& target);
+    bool create(const QString& target, FolderLock folder = FolderLock::Unheld);
     bool isOpen() const { return m_file.isOpen(); }
     const QString& target() const { return m_target; }
 
@@ -84,7 +89,7 @@ public:
 
 private:
     bool failAndDiscard(WriteStep step, int error);
-    int holdAsOwn(const QByteArray& name);
+    int holdAsOwn(const QByteArray& name, FolderLock folder);
 
     FileHandle m_file;
     FileHandle m_held;  // the new file's lock, held until it is renamed or taken away
