@@ -72,8 +72,8 @@ int FileHandle::lockExclusive() {
 }
 
 bool FileHandle::isNamedBy(const QByteArray& nativePath) const {
-    struct stat own {
-    }, named{};
+    struct stat own {};
+    struct stat named {};
     return m_fd >= 0 && ::fstat(m_fd, &own) == 0 && ::lstat(nativePath.constData(), &named) == 0 &&
            own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }

@@ -70,8 +70,8 @@ void removeUnfinished(int folderFd, const char* name, Sweep sweep) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    struct stat own {
-    }, named{};
+    struct stat own {};
+    struct stat named {};
     if (::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::fstat(fd, &own) == 0 &&
         ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && own.st_dev == named.st_dev &&
         own.st_ino == named.st_ino)
