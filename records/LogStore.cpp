@@ -144,8 +144,9 @@ SqlParams StoredLogKey(const LogHeader& h, int types) {
 bool SameStoredLog(const LogHeader& a, const LogHeader& b, int types) {
     // The row a would be stored as, its identity columns collated as Log_Head declares them.
     static const QString kSql =
-        QStringLiteral("SELECT 1 FROM (SELECT ? AS Dates, ? COLLATE NOCASE AS UserID, ? COLLATE NOCASE AS "
-                       "StationID, ? COLLATE NOCASE AS SerialNo, ? AS Types) AS Log_Head WHERE ") +
+        QStringLiteral(
+            "SELECT 1 FROM (SELECT ? AS Dates, ? COLLATE NOCASE AS UserID, ? COLLATE NOCASE AS "
+            "StationID, ? COLLATE NOCASE AS SerialNo, ? AS Types) AS Log_Head WHERE ") +
         QLatin1String(kStoredLogKey);
     thread_local Database engine = Database::inMemory();
     SqlParams params = StoredLogKey(a, types);
