@@ -1,6 +1,7 @@
 // The main window's data location: its Data folder and database made where missing, the lock that
 // keeps the location to this program alone, and the old trend-file names put right once it is ours.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -20,6 +21,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/VbColor.h"
 #include "records/OldTrendFileNames.h"
+#include "records/ReplacedTrendFiles.h"
 
 using platform::vbRgb;
 
@@ -107,16 +109,20 @@ void frmMain::OpenDatabaseFiles() {
     ProgramEnd::End(0);
 }
 
-// A kill or a power cut may have stopped a deletion, a start that built the database half-way or a
-// trend file's write before its rename: now that the location is ours alone, the deletion is finished
-// or undone and the build's files and the unfinished trend files go. Once here, so no trend file's
-// write looks through its folder.
+// A kill or a power cut may have stopped a deletion, a start that built the database half-way, a
+// trend file's write before its rename or a stored log's file replaced before its row committed: now
+// that the location is ours alone, one walk of the data folder finds what they left (the splash
+// answering meanwhile, as a large folder or a network share lists slowly): the unfinished trend files
+// go, an old copy set aside comes back or goes as its row says, the deletion is finished or undone,
+// and the build's files go. Once here, so no trend file's write looks through its folder.
 void frmMain::putRightWhatAKillLeft() {
+    const QStringList deletions = records::PutRightTrendFiles(
+        modMain::DatabasePath, modMain::DataFolder, LogDeletion::kFileAside,
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
     deletion.progress = frmOpen::Telling(5387);  // the splash says what holds the start, and answers
-    deletion.FinishInterrupted();
+    deletion.FinishInterrupted(deletions);
     modMain::RemoveInterruptedBuilds(modMain::DatabasePath);
-    platform::removeUnfinishedWrites(modMain::DataFolder, true);
 }
 
 // Trend files named before "*", "/" and the like were escaped get their present names, now that the

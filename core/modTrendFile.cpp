@@ -317,7 +317,8 @@ bool TrendFileWriter::open(const QString& path) {
     m_path = path;
     m_fileSize = 0;
     // A folder in the file's place is told at once, before anything is written.
-    if (!m_file.create(path)) return failWith(m_file.failure());
+    // Trend files live in the data folder, which only a start holding the location's lock sweeps.
+    if (!m_file.create(path, platform::ReplacementFile::FolderLock::Held)) return failWith(m_file.failure());
     return true;
 }
 

@@ -204,7 +204,8 @@ private:
     TrendFileFailure m_failure;
 };
 
-// Every trend file opened for writing since the last call, then every folder whose entries changed
+// Every trend file that took its place since the last call (renamed over its name by
+// TrendFileWriter::close or FinishedTrendFile::putInPlace), then every folder whose entries changed
 // with them (the files' own, and the parents of the folders made), synced to the disk: one sync per
 // file and per folder. A file or folder gone since (taken away again) has nothing left to sync. The
 // first failure ends the call and is returned; what failed and what was not reached stay for the

@@ -383,10 +383,21 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
     });
 }
 
+const QString LogDeletion::kFileAside = QStringLiteral(".Dat") + kAside;
+
 void LogDeletion::FinishInterrupted() {
+    QStringList asides;
+    const QString folder = dataFolder();
+    QDirIterator it(folder, {QStringLiteral("*") + kFileAside}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) asides << it.next();
+    FinishInterrupted(asides);
+}
+
+void LogDeletion::FinishInterrupted(const QStringList& filesAside) {
     try {
         finishInterruptedAll();
-        finishInterruptedFiles();
+        finishInterruptedFiles(filesAside);
     } catch (const std::exception&) {
         platform::traceCaught(QStringLiteral("start-up: finishing an interrupted deletion"));
     }
@@ -424,14 +435,9 @@ void LogDeletion::finishInterruptedAll() {
 
 // One log or a selection moves each trend file to <file>.deleting: a file that a stored log still
 // names (its present or old name) comes back, any other goes.
-void LogDeletion::finishInterruptedFiles() {
+void LogDeletion::finishInterruptedFiles(const QStringList& asides) {
     const QString folder = dataFolder();
-    if (!QFileInfo(folder).isDir()) return;
-    QStringList asides;
-    QDirIterator it(folder, {QStringLiteral("*.Dat") + kAside}, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) asides << it.next();
-    if (asides.isEmpty()) return;
+    if (!QFileInfo(folder).isDir() || asides.isEmpty()) return;
 
     Pace pace(progress, tellEveryMs);
     pace.add(asides.size());  // each file put back or removed

@@ -5,6 +5,7 @@
 // files as they were. cLatestHist is never touched.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <stdexcept>
@@ -46,6 +47,10 @@ public:
     // where the data location is ours alone, before any log is read or stored. Failures are traced.
     // Its progress is told once it has found something to finish, and only then.
     void FinishInterrupted();
+    // The same with the files moved aside (`*.Dat.deleting`) that the start's one walk of the data
+    // folder found.
+    void FinishInterrupted(const QStringList& filesAside);
+    static const QString kFileAside;
 
     // Moves a file or folder; false with the system's cause in errno. A test may replace it to make one
     // move fail.
@@ -63,7 +68,7 @@ public:
 private:
     QString dataFolder() const;
     void finishInterruptedAll();
-    void finishInterruptedFiles();
+    void finishInterruptedFiles(const QStringList& asides);
 
     QString m_databasePath;
     QString m_dataLocation;

@@ -285,6 +285,12 @@ Database Database::create(const QString& path) {
     });
 }
 
+Database Database::inMemory() {
+    return guarded(":memory:", [] {
+        return Database(std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE));
+    });
+}
+
 void Database::execute(const QString& sql, const SqlParams& params) {
     guarded(m_db->getFilename(), [&] {
         SQLite::Statement stmt(*m_db, sql.toStdString());

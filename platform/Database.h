@@ -155,6 +155,9 @@ public:
     static Database open(const QString& path, int busyTimeoutMs = kBusyTimeoutMs);
     // Creates a new database file (or opens an existing one) for the schema routine.
     static Database create(const QString& path);
+    // A private database in memory, never stored: for asking the engine how it compares values (a
+    // column's collation) where no database file is at hand.
+    static Database inMemory();
 
     Database(Database&&) noexcept;
     Database& operator=(Database&&) noexcept;

@@ -57,8 +57,25 @@ int FileHandle::openNative(const QByteArray& native, int flags) {
     return m_fd < 0 ? errno : 0;
 }
 
-int FileHandle::openReadWrite(const QString& path) {
-    return open(path, O_RDWR | O_CREAT);
+FileHandle FileHandle::duplicate() const {
+    FileHandle copy;
+    if (m_fd >= 0) copy.m_fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    return copy;
+}
+
+int FileHandle::lockExclusive() {
+    if (m_fd < 0) return EBADF;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool FileHandle::isNamedBy(const QByteArray& nativePath) const {
+    struct stat own {};
+    struct stat named {};
+    return m_fd >= 0 && ::fstat(m_fd, &own) == 0 && ::lstat(nativePath.constData(), &named) == 0 &&
+           own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
 
 int FileHandle::createNew(const QString& path) {

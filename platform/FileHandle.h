@@ -18,8 +18,6 @@ public:
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
 
-    // The file for reading and writing, made (mode 0666 less the umask) when missing.
-    int openReadWrite(const QString& path);
     // A new file for reading and writing, made here (mode 0666 less the umask): EEXIST when anything,
     // a link included, holds the name already. Nothing that was there is written through.
     int createNew(const QString& path);
@@ -44,6 +42,14 @@ public:
     int sync();
     // Closed either way; a network file system may report a failed write only here.
     int close();
+    // A second descriptor of the same open file: a lock taken through either lasts until both close.
+    FileHandle duplicate() const;
+    // The whole file locked for this open file alone, without waiting (an open-file-description
+    // lock, which a process's other descriptors of the file do not drop): 0, or EAGAIN while another
+    // holds it.
+    int lockExclusive();
+    // True when this descriptor is the file that path names now (not through a link).
+    bool isNamedBy(const QByteArray& nativePath) const;
 
 private:
     int open(const QString& path, int flags);

@@ -3,11 +3,16 @@
 // name that carries the program's mark (made exclusively, never through a link), written, checked,
 // synced and renamed over the place, then the folder is synced. Until the rename the old file stays
 // as it was; a failure leaves no new file behind. Only a kill leaves one, and only files of that
-// mark are ever removed as what a killed write left (removeUnfinishedWrites).
+// mark are ever removed as what a killed write left (walkLeftovers). The writer holds a lock on its
+// new file while it lives, so a sweep outside the folder's lock passes over a living writer's file.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <functional>
+#include <vector>
 
 #include "platform/FileHandle.h"
 
@@ -36,9 +41,14 @@ public:
     // The new file (and an old one set aside) go with the move.
     ReplacementFile(ReplacementFile&& other) noexcept;
 
+    // Who may sweep the folder while the new file is in it: only a start that holds the folder's lock
+    // (Held: the data location's trend files, no other writer can be running then), or any start of
+    // the program (Unheld: the program's folder), whose sweep passes over a new file because its writer
+    // holds a lock on it until its rename.
+    enum class FolderLock { Unheld, Held };
     // Makes the new file beside target: false (step Create) when it cannot be made, or when a folder
     // holds target (EISDIR), which nothing replaces.
-    bool create(const QString& target);
+    bool create(const QString& target, FolderLock folder = FolderLock::Unheld);
     bool isOpen() const { return m_file.isOpen(); }
     const QString& target() const { return m_target; }
 
@@ -63,7 +73,8 @@ public:
     // takes target's place (commit), or takes it away (discard). False as commit.
     bool finish(Sync sync = Sync::Now);
     // Committed as Sync::Later commits, but what held target (a file, not a folder) is kept aside under
-    // a name of the mark until the caller settles: keepNew() removes it, putBack() gives target back
+    // a name of its own mark (an old copy, which a start settles rather than removes) until the caller
+    // settles: keepNew() removes it, putBack() gives target back
     // to it and takes the new file away. For a file whose record commits in a transaction after it.
     bool commitSettingOldAside();
     void keepNew();
@@ -78,8 +89,10 @@ public:
 
 private:
     bool failAndDiscard(WriteStep step, int error);
+    int holdAsOwn(const QByteArray& name, FolderLock folder);
 
     FileHandle m_file;
+    FileHandle m_held;  // the new file's lock, held until it is renamed or taken away
     QString m_target;
     QByteArray m_nativeTarget;  // the target's path in the system's bytes
     QByteArray m_nativeNew;     // the new file's, until it takes target's place
@@ -89,9 +102,41 @@ private:
     WriteFailure m_failure;
 };
 
-// Removes the new files that writes killed before their rename left in folder and, with subfolders,
-// in every folder under it (never through a link): plain files of the program's mark only; anything
-// else, whatever its name, stays. Only where no other writer of those folders can be running.
-void removeUnfinishedWrites(const QString& folder, bool subfolders = false);
+// An old file that a replacement set aside under its own mark (commitSettingOldAside) and a kill kept
+// from being settled: its copy, and the place it was taken from.
+struct SetAside {
+    QString copy;
+    QString target;
+};
+
+// How a start walks a folder for what killed writes left.
+struct LeftoverWalk {
+    enum class Sweep { UnderLock, DeadWritersOnly };
+    // UnderLock: the folder's lock is held, no other writer can be running and every new file goes.
+    // DeadWritersOnly: only the new files whose writers no longer run go.
+    Sweep sweep = Sweep::DeadWritersOnly;
+    bool subfolders = false;
+    // Files whose names end so are listed as well (a deletion's files moved aside); none when empty.
+    QString asideSuffix;
+    // Called every few hundred entries, so a walk of a large or slow folder keeps a window answering.
+    std::function<void()> answer;
+};
+using Sweep = LeftoverWalk::Sweep;
+
+// What the walk found for the caller to settle.
+struct Leftovers {
+    std::vector<SetAside> setAside;
+    QStringList deletions;  // files ending in the walk's asideSuffix
+};
+
+// One walk of folder (and with subfolders every folder under it, never through a link): removes the
+// new files that writes killed before their rename left (plain files of the program's mark only;
+// anything else, whatever its name, stays) and lists the old files set aside and a deletion's files.
+Leftovers walkLeftovers(const QString& folder, const LeftoverWalk& how);
+// The walk of one folder without its lock: only new files of writers that no longer run go.
+void removeUnfinishedWrites(const QString& folder);
+// The old copy back in its place, over the new file there: 0, or the errno. Only under the lock of
+// the folder, where nothing but this program's own new file can hold the place.
+int putBackSetAside(const SetAside& file);
 
 }  // namespace platform

@@ -9,15 +9,10 @@ namespace records {
 
 namespace {
 
-// Two logs stored under one head row: the key a stored row is found by.
+// Two logs stored under one head row: compared by the key a stored row is found by, as the database
+// compares it (records::SameStoredLog).
 bool sameStoredLog(const clsInterval& a, const clsInterval& b) {
-    const LogHeader& x = a.Header();
-    const LogHeader& y = b.Header();
-    const auto same = [](const QString& p, const QString& q) {
-        return p.compare(q, Qt::CaseInsensitive) == 0;
-    };
-    return a.logType() == b.logType() && x.Dates == y.Dates && same(x.UserID, y.UserID) &&
-           same(x.StationID, y.StationID) && same(x.SerialNo, y.SerialNo);
+    return a.logType() == b.logType() && SameStoredLog(a.Header(), b.Header(), a.logType());
 }
 
 }  // namespace
@@ -27,7 +22,8 @@ void IntervalTrendSink::open(clsInterval& log) {
     const QString path = log.TrendFilePath();
     m_barred = false;
     m_storedAlready = false;
-    m_rewritingUnclosed = nullptr;
+    m_rewriting = nullptr;
+    m_rewritingUnclosed = false;
     if (clsInterval* writer = m_writers.value(path); writer && writer != &log) {
         // Another log of this walk writes this file, and each file is written whole by one log. One
         // of the same head row is that log read twice: stored once, as every later read finds it.
@@ -42,16 +38,16 @@ void IntervalTrendSink::open(clsInterval& log) {
         // must not write over it. A file a power cut left short, or a disk that lost writes left as
         // zeros, is not whole: it counts for nothing, and this read writes it again as though it
         // were missing. A log stored without its summary may hold less than this read finds: its
-        // samples are written again, and take the stored file's place only where they are more.
+        // samples are written again, and take the stored file's place only where they are more. Either
+        // way the new file takes the place only in the log's store, inside its savepoint.
         m_storedAlready = stored == clsInterval::StoredCopy::Whole;
-        m_rewritingUnclosed = stored == clsInterval::StoredCopy::Unclosed ? &log : nullptr;
-        if (stored == clsInterval::StoredCopy::NotWhole) {
-            log.setSamplesWrittenAgain(true);
-            TakeAwayTrendFile(path);
-        }
+        m_rewritingUnclosed = stored == clsInterval::StoredCopy::Unclosed;
+        const bool notWhole = stored == clsInterval::StoredCopy::NotWhole;
+        m_rewriting = m_rewritingUnclosed || notWhole ? &log : nullptr;
+        log.setSamplesWrittenAgain(notWhole);
         if (!m_barred && !m_storedAlready) {
             m_writers.insert(path, &log);
-            log.setMadeTrendFile(!QFileInfo::exists(path));
+            log.setMadeTrendFile(!m_rewriting && !QFileInfo::exists(path));
         }
     }
     if (m_barred)
@@ -67,17 +63,17 @@ void IntervalTrendSink::close() {
     if (!m_open) return;
     m_open = false;
     if (passing()) return;
-    if (m_rewritingUnclosed) {
-        // The new file takes the stored one's place only where this read holds more of the log, and
-        // only when its store replaces the row: in that row's savepoint, never before (the read may
-        // still strike the log, or its store fail).
-        if (!m_rewritingUnclosed->SamplesOutgrowStoredCopy(m_db)) {
+    if (m_rewriting) {
+        // The new file takes the stored one's place only in the log's store: in its row's savepoint,
+        // never before (the read may still strike the log, or its store fail). A copy stored without its
+        // summary is replaced only where this read holds more of the log.
+        if (m_rewritingUnclosed && !m_rewriting->SamplesOutgrowStoredCopy(m_db)) {
             m_file.discard();
             return;
         }
         auto finished = m_file.finishBeside();
         if (!finished) throw m_file.error();
-        m_rewritingUnclosed->setReplacementFile(std::move(finished));
+        m_rewriting->setReplacementFile(std::move(finished));
         return;
     }
     if (!m_file.close()) throw m_file.error();

@@ -3,7 +3,8 @@
 // parses; the sink opens, writes and closes the files, each written whole by one log, keeps a file
 // that another stored log owns, or another log of this walk writes, from being written over (that
 // log's records are passed over, the log refused; one of the same head row is passed as stored), and
-// takes away a file a log made when the log is not stored. A file that cannot be made or written fails here,
+// takes away a file a log made when the log is not stored. A stored copy's file is written again beside
+// it, for the log's store to put in its place. A file that cannot be made or written fails here,
 // as a modTrendFile::TrendFileError that the import names.
 
 #include <QHash>
@@ -54,8 +55,10 @@ private:
     bool m_open = false;
     bool m_barred = false;
     bool m_storedAlready = false;
-    // The open log, where it writes again the file of a copy stored without its summary.
-    clsInterval* m_rewritingUnclosed = nullptr;
+    // The open log, where it writes again the file of a stored copy: one stored without its summary,
+    // or one whose file is not whole. Its file waits beside the stored one for the log's store.
+    clsInterval* m_rewriting = nullptr;
+    bool m_rewritingUnclosed = false;
     // The trend files this walk writes, each with the one log that writes it: no other log of the walk
     // writes it, and a dropped log's file that it made is taken away again, as nothing will read it.
     QHash<QString, clsInterval*> m_writers;

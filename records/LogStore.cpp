@@ -142,6 +142,20 @@ SqlParams StoredLogKey(const LogHeader& h, int types) {
             modMain::DashIfBlank(h.SerialNo, 2), types};
 }
 
+bool SameStoredLog(const LogHeader& a, const LogHeader& b, int types) {
+    // The row a would be stored as, its identity columns collated as Log_Head declares them.
+    static const QString kSql =
+        QStringLiteral(
+            "SELECT 1 FROM (SELECT ? AS Dates, ? COLLATE NOCASE AS UserID, ? COLLATE NOCASE AS "
+            "StationID, ? COLLATE NOCASE AS SerialNo, ? AS Types) AS Log_Head WHERE ") +
+        QLatin1String(kStoredLogKey);
+    thread_local Database engine = Database::inMemory();
+    SqlParams params = StoredLogKey(a, types);
+    const SqlParams other = StoredLogKey(b, types);
+    params.insert(params.end(), other.begin(), other.end());
+    return engine.query(kSql, params).rowCount() > 0;
+}
+
 bool LogHeadExists(Database& db, const LogHeader& h, int types) {
     static const QString kSql = storedLogQuery("SELECT SeqNo", " LIMIT 1");
     const RecordSet rs = QueryPrepared(db, kSql, StoredLogKey(h, types));

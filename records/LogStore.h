@@ -46,6 +46,10 @@ private:
 inline constexpr const char* kStoredLogKey =
     "Dates=? AND UserID=? AND StationID=? AND SerialNo=? AND Types=?";
 platform::SqlParams StoredLogKey(const LogHeader& h, int types);
+// True when two logs of one kind would be found by one stored row's key: kStoredLogKey itself, asked of
+// the database engine with a's key as the row, so the identities compare as their columns do (NOCASE
+// folds ASCII letters only) and the dates to the whole second they are stored to.
+bool SameStoredLog(const LogHeader& a, const LogHeader& b, int types);
 
 // True when Log_Head holds a row of that kind with the same Dates and identity (the identities
 // compared through their dash placeholders). False, without opening anything, when no database file
@@ -178,6 +182,18 @@ void StoreTrendLogAlone(const QString& dbPath, bool& made, PathOf&& pathOf, Rows
         TrendFilesOnDiskBeforeCommit();
         tx.commit();
     });
+}
+// StoreTrendLogAlone for a log whose replacing trend file waits beside its place: the log is told how
+// its store ended (StoreSettled), committed or undone, whatever ended it.
+template <class Log, class PathOf, class Rows>
+void StoreTrendLogAloneAndSettle(Log& log, const QString& dbPath, bool& made, PathOf&& pathOf, Rows&& rows) {
+    try {
+        StoreTrendLogAlone(dbPath, made, pathOf, rows);
+    } catch (...) {
+        log.StoreSettled(false);
+        throw;
+    }
+    log.StoreSettled(true);
 }
 // ProgramFolder/<Names>.csv for the raw export, the name made safe; empty for an empty name.
 QString RawExportPath(const QString& names);

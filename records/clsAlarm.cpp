@@ -157,10 +157,18 @@ void clsAlarm::Update() {
 }
 
 void clsAlarm::SaveToDatabase() {
-    if (m_error) return;  // nothing is opened
-    StoreTrendLogAlone(
-        m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
+    if (m_error) {
+        StoreSettled(false);
+        return;  // nothing is opened
+    }
+    StoreTrendLogAloneAndSettle(
+        *this, m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
         [this](platform::Database& db) { storeRows(db); });
+}
+
+void clsAlarm::StoreSettled(bool committed) {
+    if (!committed) m_samplesWrittenAgain = false;
+    if (const auto file = std::exchange(m_replacementFile, nullptr)) file->settle(committed);
 }
 
 void clsAlarm::StoreInto(platform::Database& db) {
@@ -169,7 +177,11 @@ void clsAlarm::StoreInto(platform::Database& db) {
 }
 
 void clsAlarm::storeRows(platform::Database& db) {
-    if (m_error || LogHeadExists(db, m_header, kTypeAlarmTrend)) return;
+    if (m_error) return;
+    // The samples written again take the place of a stored file that was not whole here, inside the
+    // log's savepoint: an undone store puts the old file back. Its row stays as it was.
+    if (m_replacementFile) m_replacementFile->putInPlace();
+    if (LogHeadExists(db, m_header, kTypeAlarmTrend)) return;
     if (!m_instrument) throw std::logic_error("alarm trend stored without an instrument");
     if (!m_header.Names.isEmpty()) m_header.Dcount = TrendRecordCount(TrendFilePath());
     InsertLogHead(db, m_header, kTypeAlarmTrend, m_instrument->RomNumber(), HeadColumns{false, true});

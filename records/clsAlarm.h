@@ -25,7 +25,8 @@ class clsInstrument;
 
 namespace modTrendFile {
 class TrendFileWriter;
-}
+class FinishedTrendFile;
+}  // namespace modTrendFile
 namespace platform {
 class Database;
 }
@@ -100,9 +101,19 @@ public:
     // Throws on database errors.
     enum class StoredCopy { None, Whole, NotWhole };
     StoredCopy StoredSamples(records::DatabaseOnce& db) const;
-    // Set by the walk that writes again the samples of a log stored before whose file was not whole.
+    // Set by the walk that writes again the samples of a log stored before whose file was not whole;
+    // cleared when its store is undone.
     bool SamplesWrittenAgain() const { return m_samplesWrittenAgain; }
     void setSamplesWrittenAgain(bool again) { m_samplesWrittenAgain = again; }
+    // The samples written again for a stored copy whose file was not whole, beside that file: the
+    // store puts them in its place in the log's savepoint, and the transaction's end settles them
+    // (StoreSettled), as an interval log's are.
+    void setReplacementFile(std::shared_ptr<modTrendFile::FinishedTrendFile> file) {
+        m_replacementFile = std::move(file);
+    }
+    // The store of this log committed (true) or was undone (false): an undone store wrote nothing
+    // again, and the old file is back.
+    void StoreSettled(bool committed);
 
     // ---- Storage and loading
     // Stores the log once: one Log_Head row of kind 2 with Dcount = the records of its trend file, in
@@ -155,6 +166,7 @@ private:
     records::TrendFileReading m_trendFile;
     bool m_madeTrendFile = false;
     bool m_samplesWrittenAgain = false;
+    std::shared_ptr<modTrendFile::FinishedTrendFile> m_replacementFile;
     std::array<qint16, 6> m_sampleCounter{};
     records::LogHeader m_header;
     std::array<Sample, kSampleSlots> m_samples{};

@@ -225,26 +225,27 @@ bool clsAlarms::parseLog(const QByteArray& image, const QByteArray& headerBlock,
         }
         // A log stored whole is never written again: a download with nothing new writes no file and
         // needs no room. A file a power cut left short, or a disk that lost writes left as zeros, is not
-        // whole: this read writes it again as though it were missing, and says so.
+        // whole: this read writes it again beside it, and its store puts it in the file's place inside
+        // the log's savepoint, as an interval log's (an undone store leaves the old file as it was).
         const QString path = log->TrendFilePath();
-        switch (log->StoredSamples(db)) {
-            case clsAlarm::StoredCopy::Whole:
-                return true;
-            case clsAlarm::StoredCopy::NotWhole:
-                log->setSamplesWrittenAgain(true);
-                records::TakeAwayTrendFile(path);
-                break;
-            case clsAlarm::StoredCopy::None:
-                break;
-        }
+        const clsAlarm::StoredCopy stored = log->StoredSamples(db);
+        if (stored == clsAlarm::StoredCopy::Whole) return true;
+        const bool replacing = stored == clsAlarm::StoredCopy::NotWhole;
+        log->setSamplesWrittenAgain(replacing);
         modTrendFile::TrendFileWriter trendFile;
-        madeFile = !QFile::exists(path);
+        madeFile = !replacing && !QFile::exists(path);
         log->setMadeTrendFile(madeFile);
         if (!trendFile.open(path)) throw trendFile.error();
         int q = bd::kAlarmSampleOffset;
         for (int k = 1; k <= bd::kAlarmSampleCount; ++k)
             log->SetData(samples, q, trendFile, k - 1 - clsAlarm::kSamplesBefore);
-        if (!trendFile.close()) throw trendFile.error();
+        if (!replacing) {
+            if (!trendFile.close()) throw trendFile.error();
+        } else if (auto finished = trendFile.finishBeside()) {
+            log->setReplacementFile(std::move(finished));
+        } else {
+            throw trendFile.error();
+        }
         return true;
     } catch (const modTrendFile::TrendFileError&) {
         // The import names the file and the cause; the log is listed, and the part of a file it made

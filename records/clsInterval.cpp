@@ -403,19 +403,13 @@ void clsInterval::SaveToDatabase() {
         StoreSettled(false);
         return;  // nothing is opened
     }
-    try {
-        StoreTrendLogAlone(
-            m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
-            [this](platform::Database& db) { storeRows(db); });
-    } catch (...) {
-        StoreSettled(false);
-        throw;
-    }
-    StoreSettled(true);
+    StoreTrendLogAloneAndSettle(
+        *this, m_databasePath, m_madeTrendFile, [this] { return TrendFilePath(); },
+        [this](platform::Database& db) { storeRows(db); });
 }
 
 void clsInterval::StoreSettled(bool committed) {
-    if (!committed) m_storedAgain = false;
+    if (!committed) m_storedAgain = m_samplesWrittenAgain = false;
     if (const auto file = std::exchange(m_replacementFile, nullptr)) file->settle(committed);
 }
 
@@ -428,7 +422,12 @@ void clsInterval::storeRows(platform::Database& db) {
     m_storedAgain = false;
     if (unfinishedBarHole() || m_error) return;
     const std::optional<StoredRow> stored = storedRow(db);
-    if (stored && !holdsLess(*stored)) return;
+    if (stored && !holdsLess(*stored)) {
+        // The row stays; a stored file that was not whole takes this read's samples here, inside the
+        // log's savepoint, so an undone store puts the old file back.
+        if (m_replacementFile) m_replacementFile->putInPlace();
+        return;
+    }
     if (!m_instrument) throw std::logic_error("interval trend stored without an instrument");
     if (stored) {
         // What a read left short is no stored log: this read's rows take its place, in the caller's

@@ -158,9 +158,10 @@ public:
     void setSamplesWrittenAgain(bool again) { m_samplesWrittenAgain = again; }
     // Set by the store that replaced a stored row holding less of the log than this read (StoreInto).
     bool StoredAgain() const { return m_storedAgain; }
-    // The samples this read wrote for a copy stored without its summary, beside that copy's file: the
-    // store that replaces the row puts them in its place, in the row's savepoint, and the transaction's
-    // end settles them (StoreSettled): kept when it committed, the old file put back when not.
+    // The samples this read wrote for a copy stored without its summary, or whose file is not whole,
+    // beside that copy's file: the log's store puts them in its place, in the row's savepoint, and the
+    // transaction's end settles them (StoreSettled): kept when it committed, the old file put back when
+    // not.
     void setReplacementFile(std::shared_ptr<modTrendFile::FinishedTrendFile> file) {
         m_replacementFile = std::move(file);
     }

@@ -506,6 +506,54 @@ TEST_F(ShellTest, DISABLED_TheSplashFinishingADeletionInEnglishAndJapanese) {
     platform::setUiLanguage(platform::UiLanguage::System);
 }
 
+// A store again killed after its new trend file took the short copy's place and before its row
+// committed leaves the old copy under its own mark: only the start that holds the location puts it back,
+// byte for byte, as the row still counts it. The start's walk of the data folder lets the splash's
+// events through as it goes (a folder of a few hundred files is enough to see it).
+TEST_F(ShellTest, AnOldCopyAKillLeftAsideIsPutBackByTheStartWhoseWalkKeepsTheSplashAnswering) {
+    modMain::CreateLogDatabase(path("ZD4410.db"));
+    {
+        platform::Database db = platform::Database::open(path("ZD4410.db"));
+        db.execute(
+            "INSERT INTO Log_head (SeqNo, Types, Names, SerialNo, StationID, UserID, FolderID, Dcount) "
+            "VALUES (1, 1, 'iv05060708_AB1', 'AB1', 'T', 'U', '07/24', 1)");
+    }
+    QDir().mkpath(path("Data/24/07"));
+    const QString place = path("Data/24/07/iv05060708_AB1.Dat");
+    const QByteArray shortCopy(28, 'o'), longer(56, 'n');  // one record as the row counts, two
+    writeFile(place, longer);
+    const QString aside = place + ".~zd4410-old~Ab12Cd";
+    writeFile(aside, shortCopy);
+    for (int k = 0; k < 600; ++k) writeFile(path("Data/24/07/other%1.Dat").arg(k), "");
+
+    platform::LockFile other;
+    ASSERT_EQ(other.take(path("ZD4410.LCK"), "OTHER-PC\r\nsomeone\r\n"), platform::LockFile::Result::Taken);
+    auto refused = start();
+    EXPECT_TRUE(refused->programEnded());
+    EXPECT_EQ(fileBytes(aside), shortCopy);
+    EXPECT_EQ(fileBytes(place), longer);
+    other.release();
+
+    modMain::DataFolder.clear();
+    bool answeredDuringTheWalk = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        answeredDuringTheWalk |= !modMain::DataFolder.isEmpty() && QFileInfo::exists(aside);
+    });
+    tick.start(0);
+    frmOpen splash;
+    ASSERT_TRUE(splash.Form_Load({QStringLiteral("zd4410")}));
+    splash.ticksToWait = 0;
+    splash.Form_Activate();
+    auto w = splash.takeMainWindow();
+    tick.stop();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->programEnded());
+    EXPECT_TRUE(answeredDuringTheWalk);
+    EXPECT_EQ(fileBytes(place), shortCopy);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+}
+
 TEST_F(ShellTest, UnusableDataLocationIsReportedAndNeverOpened) {
     modMain::DataLocation = path("no-such-folder");
     modMain::SaveSettings();

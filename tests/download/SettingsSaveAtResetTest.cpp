@@ -42,6 +42,10 @@ TEST_F(SettingsSaveAtReset, AFailedSyncOfTheNewSettingsKeepsTheOldAndIsTold) {
     for (const InfoLine& line : infoLines())
         shown += line.text == told && line.colour == DownloadControl::kRed;
     EXPECT_EQ(shown, 1) << told.toStdString();
+    // The run's serial log keeps it too, once.
+    const QString serial =
+        QString::fromLocal8Bit(bytesOf(QDir(folder).filePath(QStringLiteral("SerialLog.log"))));
+    EXPECT_EQ(serial.count(told), 1) << serial.right(3000).toStdString();
 }
 
 }  // namespace

@@ -53,6 +53,18 @@ protected:
         ProgramRunFixture::TearDown();
     }
 
+    // The row of the log of that Names as a read that cut it short leaves it: no samples, events or
+    // summary.
+    static void cutRowShort(const QString& names) {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute(QStringLiteral("DELETE FROM Interval_Event WHERE RelNo IN (SELECT SeqNo FROM Log_Head "
+                                  "WHERE Names = ?)"),
+                   {names});
+        QString cut = QStringLiteral("UPDATE Log_Head SET Dcount = 0, Last = '1900-01-01 00:00:00'");
+        for (int g = 1; g <= 5; ++g)
+            cut += QStringLiteral(", Gas%1Avr = -101, Gas%1Max = -101, Gas%1Min = -101").arg(g);
+        db.execute(cut + QStringLiteral(" WHERE Names = ?"), {names});
+    }
     // The trend file of that name under the data folder.
     static QString trendFilePathNamed(const QString& name) {
         QDirIterator it(modMain::DataFolder, {name}, QDir::Files, QDirIterator::Subdirectories);
@@ -274,8 +286,8 @@ TEST_F(StoredOnDiskTest, EachLogsSamplesReachTheDiskBeforeItsCommitAndEveryCommi
 // writes it again whole from the instrument and names it once in the information log, in the
 // automatic mode after the power-off reset too, before the erase; the database holds each log once as
 // before, and a later read writes nothing. An alarm trend's file is judged as an interval log's: of
-// zeros, or cut short, it is written again and named once. A log whose row a read left short (no samples, events or summary, its file missing) is
-// stored again whole, row and file, and named once as stored again.
+// zeros, or cut short, it is written again and named once. A log whose row a read left short (no samples,
+// events or summary, its file missing) is stored again whole, row and file, and named once as stored again.
 TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgainAndToldOnce) {
     useImageWithALargeLog();
     sim.setImage(image);
@@ -335,17 +347,7 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
         ASSERT_TRUE(zeros(data.filePath(alarms[0]), 0, whole.at(alarms[0]).size()));
         ASSERT_TRUE(QFile::resize(data.filePath(alarms[1]), whole.at(alarms[1]).size() - 4));
         // The row of the log whose file is missing as a read that cut it short left it.
-        {
-            const QString names = QFileInfo(intervals[4]).completeBaseName();
-            platform::Database db = platform::Database::open(modMain::DatabasePath);
-            db.execute(QStringLiteral("DELETE FROM Interval_Event WHERE RelNo IN (SELECT SeqNo FROM Log_Head "
-                                      "WHERE Names = ?)"),
-                       {names});
-            QString cut = QStringLiteral("UPDATE Log_Head SET Dcount = 0, Last = '1900-01-01 00:00:00'");
-            for (int g = 1; g <= 5; ++g)
-                cut += QStringLiteral(", Gas%1Avr = -101, Gas%1Max = -101, Gas%1Min = -101").arg(g);
-            db.execute(cut + QStringLiteral(" WHERE Names = ?"), {names});
-        }
+        cutRowShort(QFileInfo(intervals[4]).completeBaseName());
         ASSERT_TRUE(toldLines(told).isEmpty());
 
         const int erased = sim.eraseCount();
@@ -380,6 +382,65 @@ TEST_F(StoredOnDiskTest, AStoredLogWhoseSamplesAreNotWholeOnTheDiskIsWrittenAgai
             EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
         }
     }
+}
+
+// A store again undone (the kind's commit given up, as the sync of the log's new file fails) is never
+// told as stored again: the information and serial logs name the failure, and the short row stays
+// without a file of its own. The next run stores the log again and tells it once.
+TEST_F(StoredOnDiskTest, AStoreAgainUndoneIsNeverToldAsStoredAgain) {
+    sim.setImage(image);
+    const QString mark(QChar(1));
+    const QString storedAgain = modMain::LoadResText(5489, mark, mark, mark).section(mark, 0, 0).trimmed();
+    const QString folder = QStringLiteral("automatic");
+    automaticRun(folder, /*remove=*/false);
+    const auto whole = trendFiles(modMain::DataFolder);
+    const auto stored = databaseContent(modMain::DatabasePath);
+    QString name;  // an interval log's trend file
+    for (const auto& [path, bytes] : whole)
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("iv"))) name = QFileInfo(path).fileName();
+    ASSERT_FALSE(name.isEmpty());
+    const QString path = trendFilePathNamed(name);
+    // Its row as a read that cut it short leaves it: no samples, events or summary, no file.
+    cutRowShort(QFileInfo(name).completeBaseName());
+    ASSERT_TRUE(QFile::remove(path));
+    const auto shortRows = databaseContent(modMain::DatabasePath);
+    const auto serialCount = [&] {
+        return testsupport::fileText(QDir(modMain::ProgramFolder).filePath(QStringLiteral("SerialLog.log")))
+            .count(storedAgain);
+    };
+    const auto shownCount = [&] {
+        int n = 0;
+        for (const InfoLine& l : stepLines()) n += l.text.startsWith(storedAgain);
+        return n;
+    };
+
+    QString failed;
+    testsupport::fsyncProbe() = [&](const testsupport::FsyncCall& call) {
+        if (call.folder || !failed.isEmpty() || QFileInfo(call.path).fileName() != name) return 0;
+        failed = call.path;
+        return EIO;
+    };
+    QFile::remove(QDir(modMain::ProgramFolder).filePath(QStringLiteral("ZD4410.ini")));
+    automaticRun(folder, /*remove=*/false);
+    testsupport::fsyncProbe() = {};
+    ASSERT_FALSE(failed.isEmpty());
+    const QString line = modMain::LoadResText(5842, QDir(modMain::DataLocation).relativeFilePath(path),
+                                              modMain::LoadResText(5847));
+    const std::vector<InfoLine> lines = stepLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), InfoLine{line, R}), lines.end());
+    EXPECT_EQ(shownCount(), 0);
+    EXPECT_EQ(serialCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    const auto afterUndone = databaseContent(modMain::DatabasePath);
+    EXPECT_TRUE(afterUndone == shortRows) << difference(shortRows, afterUndone);
+
+    QFile::remove(QDir(modMain::ProgramFolder).filePath(QStringLiteral("ZD4410.ini")));
+    automaticRun(folder, /*remove=*/false);
+    EXPECT_EQ(shownCount(), 1);
+    EXPECT_EQ(serialCount(), 1);
+    EXPECT_TRUE(trendFiles(modMain::DataFolder) == whole);
+    const auto after = databaseContent(modMain::DatabasePath);
+    EXPECT_TRUE(after == stored) << difference(stored, after);
 }
 
 TEST_F(StoredOnDiskTest, ASyncThatFailsHoldsTheEraseNamedUntilTheFileIsOnTheDisk) {

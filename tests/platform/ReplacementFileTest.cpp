@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/ReplacementFile.h"
@@ -74,7 +75,7 @@ TEST(ReplacementFile, TheSweepRemovesWhatKilledWritesLeftAndNothingElse) {
     EXPECT_FALSE(QFileInfo::exists(leftovers[0]));
     EXPECT_FALSE(QFileInfo::exists(leftovers[3]));
     EXPECT_TRUE(QFileInfo::exists(leftovers[4]));
-    platform::removeUnfinishedWrites(top, true);
+    platform::walkLeftovers(top, {platform::Sweep::UnderLock, true, {}, {}});
     for (const QString& path : leftovers) EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
     for (const QString& path : kept)
         EXPECT_TRUE(QFileInfo(path).isSymLink() || QFileInfo::exists(path)) << qPrintable(path);
@@ -193,4 +194,79 @@ TEST(ReplacementFile, AFileSetOverTheOldOneIsKeptOrPutBackWhenItsCallerSettles) 
     EXPECT_EQ(contents(target), "the new file");
     EXPECT_EQ(file.putBack(), 0);
     EXPECT_EQ(entries(dir.path()), QStringList());
+}
+
+// Without the folder's lock the sweep takes only what a writer that no longer runs left: a write still
+// running (in this process, or another copy of the program starting from the same folder) keeps its
+// new file and commits it whole. Under the lock every new file goes. One walk lists the old copies set
+// aside under their own mark and a deletion's files, and answers as it goes.
+TEST(ReplacementFile, TheSweepLeavesARunningWriteAndListsWhatTheStartSettles) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("ZD4410.DAT");
+    writeFile(target, "the old image");
+    const QString dead = testsupport::leftoverOfAKilledWrite(target);
+    ASSERT_FALSE(dead.isEmpty());
+    platform::ReplacementFile running;
+    ASSERT_TRUE(running.create(target));
+    ASSERT_TRUE(running.writeAt(0, "the new image", 13));
+    ASSERT_TRUE(running.finish());  // closed, before its rename: still its writer's
+
+    platform::removeUnfinishedWrites(dir.path());
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_EQ(entries(dir.path()).size(), 2);
+    ASSERT_TRUE(running.commit());
+    EXPECT_EQ(contents(target), "the new image");
+    EXPECT_EQ(entries(dir.path()), QStringList{"ZD4410.DAT"});
+
+    // The same with the writer in another process, which commits after the sweep.
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::ReplacementFile file;
+        const bool begun = file.create(target) && file.writeAt(0, "another image", 13);
+        char c = begun ? '1' : '0';
+        (void)!::write(toParent[1], &c, 1);
+        (void)!::read(toChild[0], &c, 1);
+        ::_exit(begun && file.commit() ? 0 : 1);
+    }
+    char begun = 0;
+    ASSERT_EQ(::read(toParent[0], &begun, 1), 1);
+    EXPECT_EQ(begun, '1');
+    platform::removeUnfinishedWrites(dir.path());
+    (void)!::write(toChild[1], "go", 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (const int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other writer's new file was swept";
+    EXPECT_EQ(contents(target), "another image");
+
+    // A replacement set over its old file and never settled, a deletion's file and a running write.
+    const QString month = dir.filePath("Data/26/01");
+    ASSERT_TRUE(QDir().mkpath(month));
+    const QString trend = month + "/iv15103000_SIM0001.Dat";
+    writeFile(trend, "the short copy");
+    writeFile(month + "/iv15103001_SIM0001.Dat.deleting", "a deleted log");
+    platform::ReplacementFile replaced;
+    ASSERT_TRUE(replaced.create(trend));
+    ASSERT_TRUE(replaced.writeAt(0, "the whole copy", 14));
+    ASSERT_TRUE(replaced.commitSettingOldAside());
+    platform::ReplacementFile unsettled(std::move(replaced));
+    platform::ReplacementFile writing;
+    ASSERT_TRUE(writing.create(month + "/iv15103002_SIM0001.Dat"));
+    for (int k = 0; k < 600; ++k) writeFile(dir.filePath("Data/f%1").arg(k), "");
+
+    int answered = 0;
+    const platform::Leftovers left = platform::walkLeftovers(
+        dir.filePath("Data"), {platform::Sweep::UnderLock, true, ".Dat.deleting", [&] { ++answered; }});
+    EXPECT_GE(answered, 2);
+    ASSERT_EQ(left.setAside.size(), 1u);
+    EXPECT_EQ(left.setAside[0].target, trend);
+    EXPECT_EQ(contents(left.setAside[0].copy), "the short copy");
+    EXPECT_EQ(left.deletions, QStringList{month + "/iv15103001_SIM0001.Dat.deleting"});
+    EXPECT_EQ(QDir(month).entryList(QDir::Files | QDir::Hidden).size(), 3) << "the running write's file gone";
+    EXPECT_EQ(platform::putBackSetAside(left.setAside[0]), 0);
+    EXPECT_EQ(contents(trend), "the short copy");
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include "TrendTestSupport.h"
@@ -10,10 +11,12 @@
 #include "core/modTrendFile.h"
 #include "platform/OleDate.h"
 #include "records/Damage.h"
+#include "records/LogBatch.h"
 #include "records/LogType.h"
 #include "records/UnstoredLogs.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarms.h"
+#include "tests/support/FsyncProbe.h"
 
 using namespace testimage;
 using platform::makeDate;
@@ -478,4 +481,45 @@ TEST_F(AlarmTrendTest, CheckDuplicateLooksAtKindAndIdentity) {
     EXPECT_NO_THROW(log.Update());
     log.setGasBaseInfo(records::kBaseUserID, "someone");
     EXPECT_THROW(log.Update(), std::logic_error);
+}
+
+// A stored alarm trend whose file is not whole (cut short) is written again as an interval log's is:
+// its new file takes the place only inside the store, so a store undone (its file's sync fails before
+// the commit) leaves the cut file byte for byte and tells nothing as written again; the next sound
+// read writes it whole, told once.
+TEST_F(AlarmTrendTest, AFileNotWholeIsReplacedOnlyByAStoreThatCommits) {
+    MemoryImageBuilder b;
+    b.placeAlarmTrend(0, alarmLog(0));
+    ASSERT_TRUE(save(b));
+    const auto store = [&](clsAlarms& logs) {
+        EXPECT_TRUE(logs.ReadBinaryLog(imagePath));
+        return records::StoreEachLog(logs, instrument,
+                                     [](auto& log, platform::Database& db) { log.StoreInto(db); });
+    };
+    {
+        clsAlarms logs;
+        ASSERT_TRUE(store(logs));
+    }
+    const QString path = modMain::DataFolder + "/14/03/al07090500_SN001.Dat";
+    const QByteArray whole = fileBytes(path);
+    ASSERT_EQ(whole.size(), 720 * modTrendFile::kRecordSize);
+    ASSERT_TRUE(QFile::resize(path, whole.size() - 4));
+    const QByteArray cut = fileBytes(path);
+    modTrendFile::SyncWrittenFiles();
+    {
+        const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
+            return !call.folder && call.contents() == whole ? EIO : 0;
+        });
+        clsAlarms logs;
+        EXPECT_THROW(store(logs), modTrendFile::TrendFileError);
+        EXPECT_TRUE(logs.WrittenAgain().empty());
+    }
+    EXPECT_TRUE(fileBytes(path) == cut);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(path).fileName()});
+    clsAlarms logs;
+    ASSERT_TRUE(store(logs));
+    EXPECT_EQ(logs.WrittenAgain().size(), 1u);
+    EXPECT_TRUE(fileBytes(path) == whole);
+    EXPECT_EQ(rowCount("Log_Head"), 1);
 }

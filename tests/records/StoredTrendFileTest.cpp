@@ -8,18 +8,26 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TrendTestSupport.h"
 #include "core/modMainDatabase.h"
 #include "core/modTrendFile.h"
 #include "records/Damage.h"
 #include "records/LogBatch.h"
+#include "records/ReplacedTrendFiles.h"
 #include "records/clsIntervals.h"
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/support/FatLikeFileSystem.h"
+#include "tests/support/FsyncProbe.h"
+#include "tests/support/RenameProbe.h"
 
 using namespace testimage;
 namespace tf = modTrendFile;
@@ -479,4 +487,167 @@ TEST_F(StoredTrendFileTest, AStoreThatFailsLeavesTheRowAndFileOfALogStoredShort)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QFileInfo(whole.path).fileName()});
     }
+}
+
+namespace {
+
+// The files of a folder beside the trend file: what a replacement left of the program's own.
+QStringList filesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+}  // namespace
+
+// The replacing file of a store again cannot take the short copy's place (its rename fails with a
+// read or write error): the log stays as it was, row and file byte for byte, nothing of the program's
+// is left beside it (the old copy is not lost under a mark), and the failure names the file and the
+// system's cause. The next sound read stores it whole.
+TEST_F(StoredTrendFileTest, AReplacingFileThatCannotTakeItsPlaceLeavesTheShortCopyAndIsNamed) {
+    const QByteArray sound = oneLogImage();
+    const StoredWhole whole = storeWhole(sound);
+    const auto [shortRow, shortFile] = storeShort(sound, whole);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = QFileInfo(whole.path).path();
+    {
+        const testsupport::FileCallProbe probe([&](const testsupport::FileCall& call) {
+            return call.op == testsupport::FileCall::Op::Rename && call.to == whole.path &&
+                           call.from.contains(QLatin1String(".~zd4410-new~"))
+                       ? EIO
+                       : 0;
+        });
+        clsIntervals logs;
+        logs.ReadBinaryLog(imagePath);
+        try {
+            records::StoreEachLog(logs, instrument,
+                                  [](auto& log, platform::Database& db) { log.StoreInto(db); });
+            ADD_FAILURE() << "stored although its file could not take its place";
+        } catch (const tf::TrendFileError& e) {
+            EXPECT_EQ(e.failure().path, whole.path);
+            EXPECT_EQ(e.failure().error, EIO);
+        }
+        EXPECT_TRUE(logs.WrittenAgain().empty());
+    }
+    EXPECT_EQ(difference(shortRow, databaseContent(modMain::DatabasePath)), "");
+    EXPECT_TRUE(fileBytes(whole.path) == shortFile) << fileBytes(whole.path).size() << " bytes";
+    EXPECT_EQ(filesOf(folder), QStringList{QFileInfo(whole.path).fileName()});
+
+    ASSERT_EQ(readAndStore().size(), 1u);
+    EXPECT_EQ(difference(whole.content, databaseContent(modMain::DatabasePath)), "");
+    EXPECT_TRUE(fileBytes(whole.path) == whole.file);
+}
+
+// Stored means on disk: the replacing file's bytes, in its place, and the folder that took it are
+// synced before the commit that counts them.
+TEST_F(StoredTrendFileTest, AReplacingFileIsSyncedInItsPlaceBeforeTheCommit) {
+    const QByteArray sound = oneLogImage();
+    const StoredWhole whole = storeWhole(sound);
+    storeShort(sound, whole);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = QFileInfo(whole.path).path();
+    tf::SyncWrittenFiles();
+    bool fileSynced = false, folderSynced = false, committed = false;
+    bool fileBeforeCommit = false, folderBeforeCommit = false;
+    const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
+        if (committed) return 0;
+        if (!call.folder && call.path == whole.path && call.contents() == whole.file) fileSynced = true;
+        // The folder after the rename: it holds the new file under the trend file's name.
+        if (call.folder && call.path == folder && fileBytes(whole.path) == whole.file) folderSynced = true;
+        return 0;
+    });
+    platform::SetCommitProbe([&](const QString&) {
+        committed = true;
+        fileBeforeCommit = fileSynced;
+        folderBeforeCommit = folderSynced;
+    });
+    const std::vector<records::RewrittenLog> told = readAndStore();
+    platform::SetCommitProbe({});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(committed);
+    EXPECT_TRUE(fileBeforeCommit);
+    EXPECT_TRUE(folderBeforeCommit);
+    EXPECT_TRUE(fileBytes(whole.path) == whole.file);
+}
+
+// A store again killed at each of its steps (SIGKILL in a child process that runs it: before the old
+// file goes aside, before the new one takes its place, before their syncs, right after the commit,
+// before the old copy is removed; and, for a store whose row is refused, before the old copy goes
+// back), then the next start: row and file agree, the short ones where the store did not commit, the
+// whole ones where it did, nothing of the program's left beside them, and a second start changes
+// nothing. The next sound read then leaves what one sound read stores.
+TEST_F(StoredTrendFileTest, AStoreAgainKilledAtEachStepIsPutRightByTheNextStart) {
+    const QByteArray sound = oneLogImage();
+    const StoredWhole whole = storeWhole(sound);
+    const QString folder = QFileInfo(whole.path).path();
+    const QString name = QFileInfo(whole.path).fileName();
+    const QString committedMark = QDir(tempDir().path()).filePath(QStringLiteral("committed"));
+    const auto nextStart = [&] {
+        const QStringList deletions = records::PutRightTrendFiles(modMain::DatabasePath, modMain::DataFolder,
+                                                                  QStringLiteral(".Dat.deleting"));
+        EXPECT_TRUE(deletions.isEmpty());
+    };
+    for (const bool refused : {false, true}) {
+        bool finished = false;
+        for (int killAt = 1; !finished && killAt < 20; ++killAt) {
+            SCOPED_TRACE((refused ? "its row refused, killed at step " : "killed at step ") +
+                         std::to_string(killAt));
+            const auto [shortRow, shortFile] = storeShort(sound, whole);
+            ASSERT_FALSE(HasFatalFailure());
+            QFile::remove(committedMark);
+            if (refused)
+                execute(QStringLiteral(
+                    "CREATE TRIGGER refuse BEFORE INSERT ON Log_Head BEGIN SELECT RAISE(ABORT, 'no'); END"));
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int step = 0;
+                const auto stepHere = [&] {
+                    if (++step == killAt) ::raise(SIGKILL);
+                };
+                testsupport::fileCallProbe() = [&](const testsupport::FileCall& call) {
+                    if (call.from.contains(name) || call.to.contains(name)) stepHere();
+                    return 0;
+                };
+                testsupport::fsyncProbe() = [&](const testsupport::FsyncCall& call) {
+                    if (call.path == whole.path || call.path == folder) stepHere();
+                    return 0;
+                };
+                platform::SetCommitProbe([&](const QString&) {
+                    QFile mark(committedMark);
+                    (void)mark.open(QIODevice::WriteOnly);
+                    mark.close();
+                    stepHere();
+                });
+                clsIntervals logs;
+                logs.ReadBinaryLog(imagePath);
+                try {
+                    records::StoreEachLog(logs, instrument,
+                                          [](auto& log, platform::Database& db) { log.StoreInto(db); });
+                } catch (...) {
+                }
+                ::_exit(0);  // every step passed
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            finished = WIFEXITED(status);
+            ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << status;
+            if (refused) execute(QStringLiteral("DROP TRIGGER refuse"));
+            // A refused row's savepoint is undone and the transaction commits without it.
+            const bool committed = !refused && QFile::exists(committedMark);
+
+            for (int start = 0; start < 2; ++start) {
+                nextStart();
+                const auto rows = databaseContent(modMain::DatabasePath);
+                EXPECT_EQ(difference(committed ? whole.content : shortRow, rows), "");
+                EXPECT_TRUE(fileBytes(whole.path) == (committed ? whole.file : shortFile))
+                    << fileBytes(whole.path).size() << " bytes";
+                EXPECT_EQ(filesOf(folder), QStringList{name});
+            }
+        }
+        EXPECT_TRUE(finished) << "the store was killed at every step it was asked to pass";
+    }
+    // A sound read into the same location: exactly what one sound read stores.
+    storeShort(sound, whole);
+    ASSERT_EQ(readAndStore().size(), 1u);
+    EXPECT_EQ(difference(whole.content, databaseContent(modMain::DatabasePath)), "");
+    EXPECT_TRUE(fileBytes(whole.path) == whole.file);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/modTrendFile.h"
+#include "records/LogStore.h"
 #include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 #include "records/clsAlarms.h"
@@ -499,4 +500,51 @@ TEST_F(TrendFileOwnerTest, LogsBegunInTheSameSecondNeverShareAFile) {
     EXPECT_EQ(heads(records::kTypeInterval), 1);
     EXPECT_EQ(rows("SELECT UserID, Dcount FROM Log_head").toText(0, "UserID"), "USER");
     EXPECT_EQ(fileBytes(ivFile).size(), 4 * 28);
+}
+
+// Two logs of one walk are one stored log exactly when the database would find them under one row: the
+// walk asks the key as the database compares it (ASCII letters without regard to case, other letters
+// as they are, the date to its whole second, a blank identity as its placeholder), never a comparison
+// of its own that folds more or less.
+TEST_F(TrendFileOwnerTest, TwoLogsAreOneStoredLogExactlyWhereTheDatabaseFindsOneRow) {
+    records::LogHeader a;
+    a.Dates = platform::makeDate(2026, 1, 15, 10, 30, 0);
+    a.UserID = QStringLiteral("user");
+    a.StationID = QStringLiteral("Station Ä");
+    a.SerialNo = QStringLiteral("SIM0001");
+    struct Case {
+        const char* name;
+        std::function<void(records::LogHeader&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same", [](records::LogHeader&) {}, true},
+        {"ASCII letters in another case",
+         [](records::LogHeader& h) {
+             h.UserID = "USER";
+             h.SerialNo = "sim0001";
+         },
+         true},
+        {"a letter beyond ASCII in another case", [](records::LogHeader& h) { h.StationID = "Station ä"; },
+         false},
+        {"the dotted capital I against i",
+         [](records::LogHeader& h) { h.SerialNo = QString::fromUtf8("S\u0130M0001"); }, false},
+        {"0.4 s later in the same second", [](records::LogHeader& h) { h.Dates += 0.4 / 86400; }, true},
+        {"a second later", [](records::LogHeader& h) { h.Dates += 1.0 / 86400; }, false},
+        {"another serial number", [](records::LogHeader& h) { h.SerialNo = "SIM0002"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::LogHeader b = a;
+        c.change(b);
+        execute(QStringLiteral("DELETE FROM Log_Head"));
+        platform::SqlParams key = records::StoredLogKey(a, records::kTypeInterval);
+        execute(QStringLiteral("INSERT INTO Log_Head (SeqNo, Dates, UserID, StationID, SerialNo, Types) "
+                               "VALUES (1, ?, ?, ?, ?, ?)"),
+                key);
+        records::DatabaseOnce db(modMain::DatabasePath);
+        ASSERT_EQ(records::LogHeadExists(db, b, records::kTypeInterval), c.same);
+        EXPECT_EQ(records::SameStoredLog(a, b, records::kTypeInterval), c.same);
+        EXPECT_EQ(records::SameStoredLog(b, a, records::kTypeInterval), c.same);
+    }
 }
