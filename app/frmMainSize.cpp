@@ -93,7 +93,9 @@ void frmMain::fitOnScreen(QSize outer) {
     const QRect centred(area.left() + (area.width() - outer.width()) / 2,
                         area.top() + (area.height() - outer.height()) / 2, outer.width(), outer.height());
     const QRect fitted = platform::fitIntoArea(centred, area, minimumOuterSize());
-    setMinimumSize(minimumOuterSize().boundedTo(area.size()) - frame);
+    // Set only when it changes: a shown window hands every new bound to the window system.
+    const QSize least = minimumOuterSize().boundedTo(area.size()) - frame;
+    if (minimumSize() != least) setMinimumSize(least);
     resize(fitted.size() - frame);
     move(fitted.topLeft());
 }

@@ -18,6 +18,7 @@
 #include "records/LogType.h"
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/download/TrendFiles.h"
+#include "tests/support/ProgramErrors.h"
 #include "tests/support/image/IntervalRingWriter.h"
 #include "tests/support/image/PowerLostRings.h"
 #include "tests/support/image/RingEdits.h"
@@ -94,7 +95,7 @@ protected:
                     run->program.waitForFinished(5000);
                 }
             }
-            r.errors = QString::fromLocal8Bit(run->program.readAllStandardError());
+            r.errors = testsupport::programErrors(run->program);
             run->sim.closeWriteChannel();
             if (!run->sim.waitForFinished(5000)) run->sim.kill();
             r.serialLog = testsupport::fileText(QDir(run->folder).filePath(QStringLiteral("SerialLog.log")));

@@ -22,6 +22,7 @@
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/support/ProcessWait.h"
+#include "tests/support/ProgramErrors.h"
 
 struct RunResult {
     bool ended = false;  // the program ended by itself
@@ -113,7 +114,7 @@ protected:
                 program.waitForFinished(5000);
             }
         }
-        r.errors = QString::fromLocal8Bit(program.readAllStandardError());
+        r.errors = testsupport::programErrors(program);
         sim.closeWriteChannel();
         if (!sim.waitForFinished(5000)) sim.kill();
         r.serialLog = testsupport::fileText(logPath);

@@ -15,6 +15,7 @@
 #include "platform/ReplacementFile.h"
 #include "platform/SaveFile.h"
 #include "tests/support/FsyncProbe.h"
+#include "tests/support/KilledWrite.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ TEST(SaveFile, ANameUpToTheSystemsLimitIsSavedWhole) {
         EXPECT_EQ(contents(path), "new");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{c.file});
 
-        platform::OutputFile killed;
-        ASSERT_EQ(killed.create(path), 0);
+        // What a write killed before its rename leaves beside the name: it fits, and the sweep takes it.
+        ASSERT_FALSE(testsupport::leftoverOfAKilledWrite(path).isEmpty());
         const QStringList beside = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         ASSERT_EQ(beside.size(), 2);
         for (const QString& name : beside) EXPECT_LE(QFile::encodeName(name).size(), NAME_MAX);
