@@ -118,6 +118,33 @@ LogNumbers ReadRoundLogNumbers(const std::vector<quint16>& numbers) {
     return n;
 }
 
+std::vector<size_t> NewestByOneChangedByte(const std::vector<quint16>& numbers, size_t seam) {
+    const RoundSteps steps(numbers);
+    const size_t m = steps.size();
+    std::vector<size_t> newest;
+    if (m < 3 || seam >= m) return newest;
+    const size_t before = steps.before(seam), oldest = steps.next(seam);
+    for (size_t h : {seam, oldest}) {
+        const quint16 values[] = {quint16(numbers[steps.before(h)] + 1), 0,
+                                  quint16(numbers[steps.next(h)] - 1)};
+        for (quint16 v : values) {
+            if (!oneByteOff(numbers[h], v)) continue;
+            // Read so, the numbers as written: the seam the one step no instrument writes, or with none
+            // the one step that does not go on by one.
+            std::vector<size_t> breaks, bad;
+            for (size_t k = 0; k < m; ++k) {
+                if (steps.byOne(k, h, v)) continue;
+                breaks.push_back(k);
+                if (!steps.writes(k, h, v)) bad.push_back(k);
+            }
+            const std::vector<size_t>& seams = bad.empty() ? breaks : bad;
+            if (seams.size() == 1 && (seams.front() == before || seams.front() == oldest))
+                addOnce(newest, seams.front());
+        }
+    }
+    return newest;
+}
+
 std::vector<size_t> LineLogNumbersOutOfCount(const std::vector<std::optional<quint16>>& numbers) {
     // The headers whose number is read, their positions, and whether damage lies before each.
     std::vector<size_t> at;

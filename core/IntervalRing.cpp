@@ -149,16 +149,26 @@ Newest newestOf(const Witnesses& w, RingSeam& seam) {
 // stop after the newest, so that no trailer elsewhere is the overwritten log's: it ends before the next
 // header with no stop between (at its trailer, or without one where the next header begins), and the
 // numbers count on from it to the next header, neither of them a number off the count. Where the
-// structure shows no stop, the numbers alone place the seam, and one changed number moves it by a log:
-// the newest then reads as the log before the seam or after it, so those two are asked their dates;
-// every other log's end the numbers and the structure still tell.
+// structure shows no stop, the numbers alone place the seam, and one changed number may move it by a
+// log: the newest then reads as the log before the seam or after it, whose stretch would hold the
+// overwritten tail. Such a log with a trailer is asked its dates. One that lost its power (no trailer)
+// ends where the next header begins, as a power loss and a clock set back as it came back are what the
+// instrument writes, unless every witness leaves it the newest: one changed byte of a number beside the
+// seam makes it the newest (the numbers), its next header begins a page (one in the page of its last
+// record was written after it: it is not the newest, whose last page holds nothing after its end), and
+// the seam's own step is dated in order, the oldest begun after the newest's last sample (a true seam's
+// oldest was written first; a clock set back at a power loss dates only the log after that loss). Only
+// then is it asked its dates, so a seam moved by one changed byte stays named where the lost log's
+// next header is dated before its end.
 class EndsTold {
 public:
     EndsTold(const Witnesses& w, const Newest& newest)
         : m_w(w),
           m_newest(newest),
           m_seamLocated(w.stops == 1 && w.numbers.seam && *w.numbers.seam == w.stopped.front()),
-          m_seamNumbered(w.stops == 0 && w.numbers.seam) {}
+          m_seamNumbered(w.stops == 0 && w.numbers.seam),
+          m_byOneByte(m_seamNumbered ? NewestByOneChangedByte(logNumbersOf(w.headers), newest.log)
+                                     : std::vector<size_t>{}) {}
 
     // A log other than the newest that ends before the next header where the numbers and the structure
     // place the seam, neither of its numbers off the count.
@@ -172,13 +182,26 @@ public:
     bool operator()(size_t k) const {
         if (k == m_newest.log) return m_newest.told;
         const bool nextToSeam = m_w.after(k) == m_newest.log || k == m_w.after(m_newest.log);
-        return byNumbers(k) && !(m_seamNumbered && nextToSeam);
+        if (!byNumbers(k)) return false;
+        if (!m_seamNumbered || !nextToSeam) return true;
+        return m_w.stretches[k].trailer < 0 && !couldBeTheNewest(k);
     }
 
 private:
+    // Of a log beside a seam the numbers alone place, that lost its power: whether the numbers, the
+    // structure and the seam's dates all leave it the newest.
+    bool couldBeTheNewest(size_t k) const {
+        if (std::find(m_byOneByte.begin(), m_byOneByte.end(), k) == m_byOneByte.end()) return false;
+        if (m_w.headers[m_w.after(k)].stamp.at % kPageSize != 0) return false;
+        const size_t oldest = m_w.after(m_newest.log);
+        return !NextBegunBeforeItsEnd(m_w.headers[m_newest.log].stamp, m_w.headers[oldest].stamp,
+                                      m_w.stretches[m_newest.log].sampleCount());
+    }
+
     const Witnesses& m_w;
     const Newest& m_newest;
     const bool m_seamLocated, m_seamNumbered;
+    const std::vector<size_t> m_byOneByte;  // the logs one changed byte would make the newest
 };
 
 // Whether the end of log `k` is in question. Every log is checked, the newest too where its trailer

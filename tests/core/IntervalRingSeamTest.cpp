@@ -1048,44 +1048,53 @@ TEST(IntervalRingSeam, RingsOfFewOrEqualHeadersSettle) {
     EXPECT_EQ(single.oldest, ring.logs.front().header);
 }
 
-// A log that lost its power while logging, the next log begun right after its last sample by a clock
-// reset or set back (or at that sample, or after it), in every ring shape. The log numbers count on
-// from the one to the next and the next header follows its last sample: there it ended, whatever the
-// dates say, so no log is kept for it and no number named. With the next header's log number changed on
+// A log that lost its power while logging (the oldest, one in the middle, the one before the newest,
+// two in a row), the next log begun right after its last sample by a clock reset or set back (or at
+// that sample, or after it), in every ring shape. The log numbers count on from the one to the next and
+// the next header follows its last sample: there it ended, whatever the dates say, so no log is kept
+// for it and no number named. Beside a seam the numbers alone place, only where one changed byte of a
+// number there, the next header beginning a page and the seam's dates all leave the lost log the
+// newest is it kept. With the next header's log number changed on
 // the line the numbers tell that end no more: the number is named, and in a ring written round, where
 // the dates then deny it (the clock went back), the lost log is kept. With the next header's mark
 // changed there is no header for the seam to weigh: the walk names the place.
 TEST(IntervalRingSeam, ALogThatLostItsPowerEndsWhereTheNextBeginsHoweverTheClockWasSet) {
     namespace pl = testimage::powerlost;
-    pl::forEachRing(700, [](const pl::Shape& shape, const pl::Clock& clock, const Ring& r) {
-        SCOPED_TRACE(std::string(shape.name) + ", " + clock.name + ": " + r.describe().toStdString());
-        ASSERT_GE(pl::nextHeader(r), 0) << "no log lost its power before another";
-        for (pl::Witness w : {pl::Witness::Sound, pl::Witness::Mark, pl::Witness::LogNumber}) {
-            SCOPED_TRACE(pl::witnessName(w));
-            const bd::RingRange range = bd::FindIntervalTrendRange(imageOf(pl::changed(r, w)));
-            std::set<qint32> kept, outOfCount;
-            if (shape.newestKept) kept.insert(r.logs.back().header);
-            if (w == pl::Witness::LogNumber) {
-                outOfCount.insert(pl::nextHeader(r));
-                if (shape.full && clock.back) kept.insert(r.powerLost);
+    pl::forEachRing(
+        700, [](const pl::Shape& shape, const pl::Place& place, const pl::Clock& clock, const Ring& r) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + place.name + ", " + clock.name + ": " +
+                         r.describe().toStdString());
+            ASSERT_GE(pl::nextHeader(r), 0) << "no log lost its power before another";
+            for (pl::Witness w : {pl::Witness::Sound, pl::Witness::Mark, pl::Witness::LogNumber}) {
+                // The witnesses changed beside a log lost in the middle.
+                if (w != pl::Witness::Sound && place.at != pl::At::Middle) continue;
+                SCOPED_TRACE(pl::witnessName(w));
+                const bd::RingRange range = bd::FindIntervalTrendRange(imageOf(pl::changed(r, w)));
+                std::set<qint32> kept, outOfCount;
+                if (shape.newestKept) kept.insert(r.logs.back().header);
+                if (w == pl::Witness::Sound && clock.back && pl::couldBeTheNewest(shape, place, r))
+                    kept.insert(r.powerLost);
+                if (w == pl::Witness::LogNumber) {
+                    outOfCount.insert(pl::nextHeader(r));
+                    if (shape.full && clock.back) kept.insert(r.powerLost);
+                }
+                // Without the next header the numbers stop counting on twice, after the lost log and
+                // after the newest: where no stop tells which is the newest, both are kept.
+                const bool twoNewest = w == pl::Witness::Mark && shape.seamByNumbers;
+                if (twoNewest) kept = {r.powerLost, r.logs.back().header};
+                EXPECT_EQ(asSet(range.kept), kept);
+                EXPECT_EQ(asSet(range.outOfCount), outOfCount);
+                EXPECT_EQ(asSet(range.disputed), std::set<qint32>{});
+                // A header inside a page whose mark changed may read as records of the lost log,
+                // which then runs one gas past the others: named so.
+                std::set<qint32> apart = asSet(range.countsApart);
+                if (w == pl::Witness::Mark) apart.erase(r.powerLost);
+                EXPECT_EQ(apart, std::set<qint32>{});
+                if (shape.full && !twoNewest) {
+                    EXPECT_EQ(range.newest, r.logs.back().header);
+                }
             }
-            // Without the next header the numbers stop counting on twice, after the lost log and
-            // after the newest: where no stop tells which is the newest, both are kept.
-            const bool twoNewest = w == pl::Witness::Mark && shape.seamByNumbers;
-            if (twoNewest) kept = {r.powerLost, r.logs.back().header};
-            EXPECT_EQ(asSet(range.kept), kept);
-            EXPECT_EQ(asSet(range.outOfCount), outOfCount);
-            EXPECT_EQ(asSet(range.disputed), std::set<qint32>{});
-            // A header inside a page whose mark changed may read as records of the lost log,
-            // which then runs one gas past the others: named so.
-            std::set<qint32> apart = asSet(range.countsApart);
-            if (w == pl::Witness::Mark) apart.erase(r.powerLost);
-            EXPECT_EQ(apart, std::set<qint32>{});
-            if (shape.full && !twoNewest) {
-                EXPECT_EQ(range.newest, r.logs.back().header);
-            }
-        }
-    });
+        });
 }
 
 // ---- The decode table

@@ -677,7 +677,7 @@ TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBeforeAClockSetBackIsSto
         return run;
     };
     for (const pl::Clock* clock : clocks) {
-        rings.push_back(pl::ringOf(round, *clock, 900 + quint32(rings.size())));
+        rings.push_back(pl::ringOf(round, pl::places()[1], *clock, 900 + quint32(rings.size())));
         ASSERT_GE(pl::nextHeader(rings.back()), 0) << clock->name;
         for (pl::Witness w : witnesses) {
             cases.push_back({clock, w, rings.size() - 1});

@@ -255,25 +255,28 @@ TEST_F(IntervalRingPropertyTest, ANewestLogWithoutItsTrailerAndAClockSetBack) {
     }
 }
 
-// A log in the middle of the ring lost its power while logging (no trailer, the next header right
-// after its last sample), the next log begun with the clock reset, set back years, days or a minute
-// before that log's last sample, at it or after it: in every ring shape every log is stored as the
-// instrument wrote it, the lost log without its summary, and nothing is named (where the newest stopped
+// A log of the ring lost its power while logging (the oldest, one in the middle, the one before the
+// newest, two in a row; no trailer, the next header right after its last sample), the next log begun
+// with the clock reset, set back years, days or a minute before that log's last sample, at it or after
+// it: in every ring shape every log is stored as the instrument wrote it, the lost log without its
+// summary, and nothing is named (where the newest stopped
 // at its page's last byte, only the newest is kept, as in any such ring). With the next header's mark
 // or log number changed on the line, the damage is named and the lost log is not stored; the sound
 // read after it stores every log as a single sound read does.
 TEST_F(IntervalRingPropertyTest, ALogThatLostItsPowerIsStoredAsWrittenHoweverTheClockWasSet) {
     namespace pl = testimage::powerlost;
-    pl::forEachRing(5000, [this](const pl::Shape& shape, const pl::Clock& clock, const Ring& ring) {
-        SCOPED_TRACE(std::string(shape.name) + ", " + clock.name);
+    pl::forEachRing(5000, [this](const pl::Shape& shape, const pl::Place& place, const pl::Clock& clock,
+                                 const Ring& ring) {
+        SCOPED_TRACE(std::string(shape.name) + ", " + place.name + ", " + clock.name);
         ASSERT_GE(pl::nextHeader(ring), 0) << ring.describe().toStdString();
         const qint32 newest = ring.logs.back().header;
         const qint32 kept = shape.newestKept ? newest : -1;
         const QString keptLine =
             shape.newestKept ? records::DamageLine(records::kIntervalPage, newest, records::kNewestEndUnknown)
                              : QString();
+        if (clock.back && pl::couldBeTheNewest(shape, place, ring)) return;  // its end in question
         checkRing(ring, kept, keptLine);
-        if (!clock.set.clockReset && clock.set.clockBy != -60) return;
+        if (place.at != pl::At::Middle || (!clock.set.clockReset && clock.set.clockBy != -60)) return;
         for (pl::Witness w : {pl::Witness::Mark, pl::Witness::LogNumber}) {
             SCOPED_TRACE(pl::witnessName(w));
             const Imported damaged = import(pl::changed(ring, w));

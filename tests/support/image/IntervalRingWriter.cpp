@@ -178,6 +178,16 @@ private:
     std::map<qint64, QByteArray> m_pages;
 };
 
+// Every date of the log moved by `by` seconds.
+void moveDates(RingLog& log, qint64 by) {
+    log.start = log.start.addSecs(by);
+    for (RingSummary& s : log.summary) {
+        if (s.maxDate) s.maxDate = s.maxDate->addSecs(by);
+        if (s.minDate) s.minDate = s.minDate->addSecs(by);
+    }
+    if (log.last) log.last = log.last->addSecs(by);
+}
+
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
@@ -627,38 +637,79 @@ RingLog IntervalRingWriter::randomLog(const QDateTime& start, bool barHole, int 
 
 RingLog IntervalRingWriter::nextLog(bool barHole, int records) {
     RingLog log = randomLog(m_clock, barHole, records);
-    if (m_powerLoss == PowerLoss::Due) {
-        // No trailer: the power went while it logged. The clock the instrument came back with dates
-        // the next log.
-        log.hasTrailer = false;
-        log.summary.clear();
-        log.last.reset();
-        // Its last sample as early as its dates allow: an interval its end may have cut.
-        const QDateTime lastSample =
-            log.start.addSecs(qint64(expectedStore(log).records() - 1) * log.interval);
-        m_clock = m_options.powerLost->clockReset ? QDateTime(QDate(2000, 1, 1), QTime(0, 0))
-                                                  : lastSample.addSecs(m_options.powerLost->clockBy);
-        m_powerLostNo = log.logNo;
-        m_powerLoss = PowerLoss::Lost;
-    } else if (m_powerLoss == PowerLoss::Lost) {
-        log.startOnNewPage = false;  // its header right after the last sample of the log before
+    const bool afterLoss = m_powerLoss == PowerLoss::Lost;
+    if (afterLoss) log.startOnNewPage = false;  // its header right after the last sample of the log before
+    if (m_powerLoss == PowerLoss::Due || (afterLoss && m_lossesLeft > 0))
+        losePower(log);
+    else if (afterLoss)
         m_powerLoss = PowerLoss::NextDrawn;
-    }
     return log;
 }
 
-void IntervalRingWriter::powerLossDue(bool due) {
-    if (m_options.powerLost && due && m_powerLoss == PowerLoss::Ahead) m_powerLoss = PowerLoss::Due;
+void IntervalRingWriter::losePower(RingLog& log) {
+    // No trailer: the power went while it logged. The clock the instrument came back with dates the
+    // next log.
+    log.hasTrailer = false;
+    log.summary.clear();
+    log.last.reset();
+    // Its last sample as early as its dates allow: an interval its end may have cut.
+    const QDateTime lastSample = log.start.addSecs(qint64(expectedStore(log).records() - 1) * log.interval);
+    // The second of two in a row came back from a reset clock that ran on: no two logs share their
+    // first second (and so their trend file).
+    const QDateTime reset(QDate(2000, 1, 1), QTime(0, 0));
+    m_clock = !m_options.powerLost->clockReset ? lastSample.addSecs(m_options.powerLost->clockBy)
+              : m_powerLostNos.empty()         ? reset
+                                               : lastSample.addSecs(60);
+    m_powerLostNos.push_back(log.logNo);
+    m_powerLoss = PowerLoss::Lost;
+    m_lossesLeft = std::max(0, m_lossesLeft - 1);
+}
+
+void IntervalRingWriter::newestAfterALoss(RingLog& before, RingLog& newest) {
+    losePower(before);
+    moveDates(newest, newest.start.secsTo(m_clock));
+    newest.startOnNewPage = false;
+    m_powerLoss = PowerLoss::NextDrawn;
+}
+
+bool IntervalRingWriter::lossAt(LossAt at) const {
+    if (!m_options.powerLost) return false;
+    const LossAt wished = m_options.powerLost->at;
+    return wished == at || (at == LossAt::Middle && wished == LossAt::TwoInARow);
+}
+
+void IntervalRingWriter::powerLossDue(LossAt at, bool due) {
+    if (!lossAt(at) || !due || m_powerLoss != PowerLoss::Ahead) return;
+    m_powerLoss = PowerLoss::Due;
+    m_lossesLeft = m_options.powerLost->at == LossAt::TwoInARow ? 2 : 1;
+}
+
+void IntervalRingWriter::powerLossAhead() {
+    m_powerLoss = PowerLoss::Ahead;
+    m_powerLostNos.clear();
+    m_lossesLeft = 0;
 }
 
 Ring IntervalRingWriter::powerLossNoted(Ring ring) const {
     if (m_powerLoss == PowerLoss::Ahead) return ring;
-    for (const StoredInterval& log : ring.logs)
-        if (log.logNo == m_powerLostNo) ring.powerLost = log.header;
+    for (const StoredInterval& log : ring.logs) {
+        const auto lost = std::find(m_powerLostNos.begin(), m_powerLostNos.end(), log.logNo);
+        if (lost == m_powerLostNos.begin()) ring.powerLost = log.header;
+        if (lost != m_powerLostNos.end() && lost != m_powerLostNos.begin()) ring.powerLostToo = log.header;
+    }
     return ring;
 }
 
 namespace {
+
+using Placements = std::vector<std::pair<RingLog, Tape::Placed>>;
+
+// The logs laid again from `start`, as a log's length changed.
+Tape layAgain(qint64 start, Placements& placed) {
+    Tape tape(start);
+    for (auto& [log, p] : placed) p = tape.lay(log);
+    return tape;
+}
 
 Ring makeRing(RingShape shape, const Tape& tape, const std::vector<std::pair<RingLog, Tape::Placed>>& logs,
               qint64 cut, qint64 end, quint32 seed) {
@@ -687,17 +738,22 @@ Ring IntervalRingWriter::linear() {
     const qint64 start = kBase + (chance(70) ? 0 : qint64(draw(200)) * kPage);
     const qint64 limit = kBase + kRingSize - kPage;  // the last page stays blank
     int wanted = m_options.minLogs + int(draw(quint32(m_options.maxLogs - m_options.minLogs + 1)));
-    if (m_options.powerLost) wanted = std::max(wanted, 3);
-    m_powerLoss = PowerLoss::Ahead;
+    if (m_options.powerLost) wanted = std::max(wanted, lossAt(LossAt::TwoInARow) ? 4 : 3);
+    powerLossAhead();
     Tape tape(start);
-    std::vector<std::pair<RingLog, Tape::Placed>> placed;
+    Placements placed;
     while (int(placed.size()) < wanted) {
-        powerLossDue(placed.size() == 1);
+        powerLossDue(LossAt::Start, placed.empty());
+        powerLossDue(LossAt::Middle, placed.size() == 1);
         const RingLog log = nextLog(chance(15), 1 + int(draw(chance(20) ? 3000 : 400)));
         Tape trial = tape;
         trial.lay(log);
         if (trial.at() > limit) break;
         placed.emplace_back(log, tape.lay(log));
+    }
+    if (lossAt(LossAt::End) && placed.size() >= 2) {
+        newestAfterALoss(placed[placed.size() - 2].first, placed.back().first);
+        tape = layAgain(start, placed);
     }
     return powerLossNoted(makeRing(RingShape::Linear, tape, placed, 0, tape.at(), m_seed));
 }
@@ -709,12 +765,13 @@ Ring IntervalRingWriter::wrapped() {
         const qint64 ringEnd = kBase + kRingSize;
         const qint64 limit = start + kRingSize - kPage;  // the page before the first stays blank
         Tape tape(start);
-        std::vector<std::pair<RingLog, Tape::Placed>> placed;
+        Placements placed;
         int n = 0;
         bool setBack = false;
-        m_powerLoss = PowerLoss::Ahead;
+        powerLossAhead();
         while (tape.at() < ringEnd || (n < m_options.maxLogs && chance(60))) {
-            powerLossDue(tape.at() >= start + (ringEnd - start) / 2);
+            powerLossDue(LossAt::Start, placed.empty());
+            powerLossDue(LossAt::Middle, tape.at() >= start + (ringEnd - start) / 2);
             const RingLog log = nextLog(chance(15), 1 + int(draw(chance(30) ? 3000 : 600)));
             Tape trial = tape;
             trial.lay(log);
@@ -726,8 +783,16 @@ Ring IntervalRingWriter::wrapped() {
                 setBack = true;
             }
         }
+        if (lossAt(LossAt::End) && placed.size() >= 2) {
+            newestAfterALoss(placed[placed.size() - 2].first, placed.back().first);
+            tape = layAgain(start, placed);
+        }
         if (tape.at() <= ringEnd) continue;  // it has to reach round
-        if (m_options.powerLost && placed.back().first.logNo == m_powerLostNo) continue;  // a middle log
+        // The newest lost no power: the next log began after the one that did.
+        if (m_options.powerLost &&
+            (m_powerLoss != PowerLoss::NextDrawn ||
+             std::count(m_powerLostNos.begin(), m_powerLostNos.end(), placed.back().first.logNo) != 0))
+            continue;
         return powerLossNoted(makeRing(RingShape::Wrapped, tape, placed, 0, tape.at(), m_seed));
     }
 }
@@ -736,11 +801,12 @@ Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
     const qint64 lastPage = limit - kPage;
     for (;;) {
         Tape tape(start);
-        std::vector<std::pair<RingLog, Tape::Placed>> placed;
-        m_powerLoss = PowerLoss::Ahead;
+        Placements placed;
+        powerLossAhead();
         // Logs of random length while a long one still fits before the last page.
         for (;;) {
-            powerLossDue(tape.at() >= start + (limit - start) / 2);
+            powerLossDue(LossAt::Start, placed.empty());
+            powerLossDue(LossAt::Middle, tape.at() >= start + (limit - start) / 2);
             RingLog log = nextLog(chance(15), 1 + int(draw(chance(20) ? 3000 : 400)));
             Tape trial = tape;
             if (trial.lay(log).end > lastPage - 4 * kPage) {
@@ -755,8 +821,13 @@ Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
             before.hasTrailer = false;
             before.summary.clear();
             before.last.reset();
-            tape = Tape(start);
-            for (auto& [log, p] : placed) p = tape.lay(log);
+            tape = layAgain(start, placed);
+        }
+        // Lost at the end: the newest begins right after the log before it, by the clock come back.
+        if (lossAt(LossAt::End)) {
+            if (placed.size() < 2) continue;
+            losePower(placed.back().first);
+            tape = layAgain(start, placed);
         }
         // The newest: its records (the runs written out before its trailer drawn again) cut to end in
         // the last page.
@@ -781,7 +852,7 @@ Ring IntervalRingWriter::filled(RingShape shape, qint64 start, qint64 limit) {
             }
             k -= std::max<qint64>(1, (end - limit) / 8);
         }
-        if (!newest) continue;
+        if (!newest || (m_options.powerLost && m_powerLoss != PowerLoss::NextDrawn)) continue;
         placed.emplace_back(*newest, tape.lay(*newest));
         return powerLossNoted(makeRing(shape, tape, placed, 0, tape.at(), m_seed));
     }
@@ -858,9 +929,10 @@ Ring IntervalRingWriter::full(const FullRingWish& wish) {
 
 std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     // P, the log the newest one is writing over (its header gone), and O, the oldest surviving one.
-    m_powerLoss = PowerLoss::Ahead;
+    powerLossAhead();
     RingLog over = nextLog(chance(15), 150 + int(draw(1500)));
     over.hasTrailer = !wish.tailWithoutTrailer;
+    powerLossDue(LossAt::Start, true);
     RingLog oldest = nextLog(chance(15), 1 + int(draw(600)));
     if (wish.oldestAtPageStart) oldest.startOnNewPage = *wish.oldestAtPageStart;
     Tape probe(0);
@@ -891,7 +963,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
     const qint64 base = kBase + shift;
 
     Tape tape(base);
-    std::vector<std::pair<RingLog, Tape::Placed>> placed;
+    Placements placed;
     placed.emplace_back(over, tape.lay(over));
     placed.emplace_back(oldest, tape.lay(oldest));
     const qint64 cut = base + cut0;
@@ -906,7 +978,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
             setClockBack();
             setBack = true;
         }
-        powerLossDue(tape.at() >= cut + kRingSize / 2);
+        powerLossDue(LossAt::Middle, tape.at() >= cut + kRingSize / 2);
         RingLog log = nextLog(chance(15), 1 + int(draw(1200)));
         Tape trial = tape;
         const Tape::Placed p = trial.lay(log);
@@ -925,6 +997,14 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         placed.emplace_back(log, tape.lay(log));
     }
 
+    // Lost at the end: the newest begins right after the log before it, by the clock come back.
+    if (lossAt(LossAt::End)) {
+        if (placed.size() < 3) return std::nullopt;
+        losePower(placed.back().first);
+        tape = layAgain(base, placed);
+    }
+    const bool afterLoss = m_powerLoss == PowerLoss::Lost;
+
     // The newest log, one record at a time up to the end wished for.
     RingLog newest = nextLog(false, 0);
     if (wish.newestEndsAtRingEnd) {
@@ -935,7 +1015,7 @@ std::optional<Ring> IntervalRingWriter::tryFull(const FullRingWish& wish) {
         std::sort(newest.gases.begin(), newest.gases.end(),
                   [](const RingGas& a, const RingGas& b) { return a.slot < b.slot; });
     }
-    newest.startOnNewPage = !wish.newestSharesPage;
+    newest.startOnNewPage = !wish.newestSharesPage && !afterLoss;
     newest.hasTrailer = wish.newestStop == FullRingWish::Stop::Trailer;
     if (wish.clockSetBack && !setBack) setClockBack();
     const qint64 trailerSize = 4 + 19 * qint64(newest.gases.size()) + 7;

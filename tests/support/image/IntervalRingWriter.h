@@ -159,7 +159,8 @@ struct Ring {
     qint32 newestEnd = -1;             // ring address after the newest log's last byte (50000h at the end)
     qint32 oldestHeader = -1;
     qint32 crossingHeader = -1;  // header of the surviving log that runs on past 4FFFFh, -1: none
-    qint32 powerLost = -1;       // header of the log that lost its power (powerLost), -1: none
+    qint32 powerLost = -1;       // header of the (first) log that lost its power (powerLost), -1: none
+    qint32 powerLostToo = -1;    // header of the second of two in a row that lost it, -1: none
     bool crossingBarHole = false;
     quint32 seed = 0;
     // The same ring with the whole pages between the newest log's end and the oldest header erased,
@@ -182,14 +183,18 @@ struct RingWriterOptions {
     // A ring filled to a page (linearFilled, gapped) whose newest log runs without its trailer (the
     // instrument still logging) after a log that lost its power while logging (no trailer either).
     bool newestWithoutTrailer = false;
-    // A log in the middle of the ring (the first begun once the writing has gone half its way, in
-    // every shape) lost its power while logging: no trailer, the next log's header written right after
-    // its last sample, and the clock as the instrument came back: `clockBy` seconds from that log's
-    // last sample (back where negative; that sample n - 1 intervals after its start, as an interval its
-    // end cut may leave it), or reset to 2000-01-01 00:00:00.
+    // A log of the ring lost its power while logging: no trailer, the next log's header written right
+    // after its last sample, and the clock as the instrument came back: `clockBy` seconds from that
+    // log's last sample (back where negative; that sample n - 1 intervals after its start, as an
+    // interval its end cut may leave it), or reset to 2000-01-01 00:00:00. The log is the oldest
+    // surviving one (Start), the first begun once the writing has gone half its way (Middle), the one
+    // before the newest (End), or the middle one and the next (TwoInARow: the next lost its power too,
+    // and the clock came back so again).
     struct PowerLost {
         qint64 clockBy = 0;
         bool clockReset = false;
+        enum class At { Start, Middle, End, TwoInARow };
+        At at = At::Middle;
     };
     std::optional<PowerLost> powerLost;
 };
@@ -230,8 +235,17 @@ private:
     // before `limit`.
     Ring filled(RingShape shape, qint64 start, qint64 limit);
     void setClockBack();
-    // With powerLost: where `due`, the next log drawn loses its power (once a ring).
-    void powerLossDue(bool due);
+    // With powerLost at `at`: where `due`, the next log drawn loses its power (once a ring; with
+    // TwoInARow the one after it too).
+    using LossAt = RingWriterOptions::PowerLost::At;
+    void powerLossDue(LossAt at, bool due);
+    void powerLossAhead();
+    // The log loses its power: no trailer, and the clock the instrument came back with dates the next.
+    void losePower(RingLog& log);
+    bool lossAt(LossAt at) const;
+    // With powerLost at End, after the ring's logs were drawn: `before` lost its power and `newest`
+    // began right after it, dated by the clock the instrument came back with.
+    void newestAfterALoss(RingLog& before, RingLog& newest);
     Ring powerLossNoted(Ring ring) const;
 
     quint32 m_seed;
@@ -243,7 +257,8 @@ private:
     std::optional<RingRecord> m_planted;  // the record that completes a planted mark shape
     enum class PowerLoss { Ahead, Due, Lost, NextDrawn };
     PowerLoss m_powerLoss = PowerLoss::Ahead;
-    quint16 m_powerLostNo = 0;  // the log number of the log that lost its power
+    std::vector<quint16> m_powerLostNos;  // the log numbers of the logs that lost their power
+    int m_lossesLeft = 0;                 // once due, how many logs in a row still lose it
 };
 
 // What the program must store for a log of the given content (the reader's rules, written down
