@@ -770,4 +770,76 @@ TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBeforeAClockSetBackIsSto
     }
 }
 
+// The two shapes whose seam the log numbers alone place, no stop showing where the newest ends: a
+// ring written round whose newest stopped at its page's last byte, and a full ring with nothing
+// written over whose open newest runs to 4FFFFh. The oldest log, or the one before the newest, lost its
+// power and the clock came back reset to 2000-01-01. Through the real program the lost log is stored
+// without its summary, as are the other logs; only the newest, whose end cannot be told, is named and
+// kept, so the erase is held.
+TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBesideASeamOnlyTheNumbersPlaceIsStored) {
+    namespace pl = testimage::powerlost;
+    struct Case {
+        const pl::Shape* shape;
+        const pl::Place* place;
+        Ring ring;
+        std::unique_ptr<SideRun> run;
+    };
+    std::vector<Case> cases;
+    const pl::Clock& reset = pl::clocks()[0];
+    for (const pl::Shape& shape : pl::shapes()) {
+        if (!shape.seamByNumbers || !shape.newestKept) continue;
+        for (const pl::Place& place : pl::places()) {
+            if (place.at != pl::At::Start && place.at != pl::At::End) continue;
+            Ring ring = pl::ringOf(shape, place, reset, 950 + quint32(cases.size()));
+            for (quint32 seed = 960; pl::couldBeTheNewest(shape, place, ring); ++seed)
+                ring = pl::ringOf(shape, place, reset, seed);
+            const QString name = QStringLiteral("seam%1").arg(cases.size());
+            auto run = std::make_unique<SideRun>();
+            run->folder = newFolder(name);
+            run->imagePath = QDir(work.path()).filePath(name + QStringLiteral(".dat"));
+            QFile f(run->imagePath);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            EXPECT_EQ(f.write(imageWith(ring.bytes)), qint64(testimage::MemoryImageBuilder::kSize));
+            f.close();
+            EXPECT_TRUE(startRun(*run)) << name.toStdString();
+            cases.push_back({&shape, &place, std::move(ring), std::move(run)});
+        }
+    }
+    ASSERT_EQ(cases.size(), 4u);
+    std::vector<std::unique_ptr<SideRun>> runs;
+    for (Case& c : cases) runs.push_back(std::move(c.run));
+    finishRuns(runs, 240000);
+
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(std::string(c.shape->name) + ", " + c.place->name + ": " +
+                     c.ring.describe().toStdString());
+        const RunResult& r = runs[n]->result;
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();
+        const qint32 newest = c.ring.logs.back().header;
+        const QString newestLine =
+            records::DamageLine(records::kIntervalPage, newest, records::kNewestEndUnknown);
+        const QString lostLine =
+            records::DamageLine(records::kIntervalPage, c.ring.powerLost, records::kLogEndUntold);
+        EXPECT_TRUE(r.serialLog.contains(newestLine)) << r.serialLog.right(2500).toStdString();
+        EXPECT_FALSE(r.serialLog.contains(lostLine)) << r.serialLog.right(2500).toStdString();
+        EXPECT_EQ(r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---")), 0);
+        // Every log but the newest, the lost one without its summary: no last date.
+        const QString db = QDir(runs[n]->folder).filePath(QStringLiteral("ZD4410.db"));
+        QStringList written;
+        QString lost;
+        for (const testimage::StoredInterval& log : c.ring.logs) {
+            if (log.header == c.ring.powerLost) lost = log.names;
+            if (log.stored && log.header != newest) written << log.names;
+        }
+        written.sort();
+        EXPECT_EQ(storedNames(db), written.join(QLatin1Char(' ')).toStdString());
+        platform::Database stored = platform::Database::open(db);
+        const platform::RecordSet row =
+            stored.query(QStringLiteral("SELECT Last FROM Log_Head WHERE Names=?"), {lost});
+        EXPECT_EQ(row.rowCount(), 1) << lost.toStdString();
+        if (row.rowCount() == 1) EXPECT_EQ(row.toDate(0, QStringLiteral("Last")), platform::kBadDate);
+    }
+}
+
 }  // namespace

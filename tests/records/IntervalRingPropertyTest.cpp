@@ -154,9 +154,12 @@ protected:
         std::string differences;
         std::vector<bool> met(size_t(heads.rowCount()), false);
         for (const StoredInterval* want : stored) {
+            // A name holds the day and time only: logs a clock set back by years began may share it.
             int row = -1;
             for (int r = 0; r < heads.rowCount(); ++r)
-                if (heads.toText(r, QStringLiteral("Names")) == want->names) row = r;
+                if (heads.toText(r, QStringLiteral("Names")) == want->names &&
+                    (row < 0 || secondsOf(heads.toDate(r, QStringLiteral("Dates"))) == want->start))
+                    row = r;
             if (row < 0) {
                 differences += want->names.toStdString() + " (header at " +
                                QString::number(want->header, 16).toStdString() + "h) not stored; ";
@@ -291,6 +294,34 @@ TEST_F(IntervalRingPropertyTest, ALogThatLostItsPowerIsStoredAsWrittenHoweverThe
             checkRing(ring, kept, keptLine, false);
         }
     });
+}
+
+// The number of a header beside the seam of a full ring, one byte of it changed on the line so that the
+// numbers count on across the seam and break a log further on, with a log beside the seam that lost its
+// power: the dates that no longer keep such a lost log where the ring is sound still name the move.
+// Not asked where nothing tells a move from a sound ring: where the clock went back years or was reset
+// (the moved seam's dates read as that clock), nor in a full ring with nothing written over whose newest
+// closed (a move there reads as that ring written round).
+TEST_F(IntervalRingPropertyTest, ASeamMovedByOneChangedByteBesideALostLogIsNamed) {
+    namespace pl = testimage::powerlost;
+    int moved = 0;
+    pl::forEachRing(
+        7000, [&](const pl::Shape& shape, const pl::Place& place, const pl::Clock& clock, const Ring& ring) {
+            const bool yearsBack = clock.set.clockReset || clock.set.clockBy < -86400 * 365;
+            if (!(shape.overwritten || (shape.full && shape.newestOpen)) || yearsBack ||
+                (place.at != pl::At::Start && place.at != pl::At::End))
+                return;
+            if (clock.back && pl::couldBeTheNewest(shape, place, ring)) return;  // kept when sound too
+            for (pl::SeamMove m : {pl::SeamMove::OldestCountsOn, pl::SeamMove::NewestCountsInto}) {
+                const std::optional<QByteArray> bytes = pl::seamMoved(ring, m);
+                if (!bytes) continue;
+                ++moved;
+                SCOPED_TRACE(std::string(shape.name) + ", " + place.name + ", " + clock.name + ", " +
+                             pl::seamMoveName(m) + ": " + ring.describe().toStdString());
+                EXPECT_FALSE(import(*bytes).failLine.isEmpty());
+            }
+        });
+    EXPECT_GT(moved, 0);
 }
 
 // The newest log stopped without its trailer where its page's erased rest is no room for the next

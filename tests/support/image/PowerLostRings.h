@@ -60,6 +60,7 @@ struct Shape {
     // newest's end untold, it is kept whatever the lost log's).
     bool seamByNumbers = false;
     bool newestKept = false;
+    bool overwritten = false;  // written round over older logs
 };
 
 inline const std::vector<Shape>& shapes() {
@@ -84,13 +85,15 @@ inline const std::vector<Shape>& shapes() {
          .newestKept = true},
         {.name = "a ring written round, the newest closed",
          .make = [](IntervalRingWriter& w) { return w.full({.minGapPages = 1}); },
-         .full = true},
+         .full = true,
+         .overwritten = true},
         {.name = "a ring written round, the newest open",
          .make =
              [](IntervalRingWriter& w) {
                  return w.full({.minGapPages = 1, .newestStop = Stop::WithRoom, .tailGasListed = true});
              },
-         .full = true},
+         .full = true,
+         .overwritten = true},
         {.name = "a ring written round, the newest stopped at its page's last byte",
          .make =
              [](IntervalRingWriter& w) {
@@ -100,7 +103,8 @@ inline const std::vector<Shape>& shapes() {
              },
          .full = true,
          .seamByNumbers = true,
-         .newestKept = true},
+         .newestKept = true,
+         .overwritten = true},
     };
     return all;
 }
