@@ -652,7 +652,7 @@ TEST_F(FullIntervalRingProgramTest, WhatTheRingCannotTellIsNamedAndKeptAndNothin
 // that the truth lacks; the sound read after it stores every log as the truth does, and erases.
 TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBeforeAClockSetBackIsStoredAndTheInstrumentErased) {
     namespace pl = testimage::powerlost;
-    const pl::Shape& round = pl::shapes()[5];
+    const pl::Shape& round = pl::shapes()[6];
     ASSERT_EQ(std::string(round.name), "a ring written round, the newest closed");
     const pl::Clock* clocks[] = {&pl::clocks()[0], &pl::clocks()[3]};
     const pl::Witness witnesses[] = {pl::Witness::Sound, pl::Witness::Mark, pl::Witness::LogNumber};
