@@ -3,6 +3,7 @@
 // the first of its lock folders that can be read and holds the file or can be written. Tests
 // read it to see that no lock is left behind.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -24,6 +25,13 @@ inline QString serialLockFile(const QString& devicePath) {
         if (info.isReadable() && (QFileInfo::exists(file) || info.isWritable())) return file;
     }
     return QString();
+}
+
+// The process the device's lock file names (its first line), 0 where there is none.
+inline qint64 serialLockHolder(const QString& devicePath) {
+    QFile file(serialLockFile(devicePath));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) return 0;
+    return file.readLine().trimmed().toLongLong();
 }
 
 // A pseudo-terminal whose slave side stands in for the instrument's serial device.

@@ -142,6 +142,7 @@ void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) 
 
     // Asked to end: the ordinary end (no instrument step holds it), its data lock file deleted; the
     // program ends before the instrument's terminal goes.
+    const qint64 pid = program.processId();
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(20000));
     ::close(keep);
@@ -149,10 +150,10 @@ void TheLossIsToldOnceAndThePortFoundAgain(PortLossProgram& t, bool duringARun) 
     if (!second.waitForFinished(10000)) second.kill();
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("ZD4410.LCK"))))
         << "the program ended the ordinary way";
-    for (const QString& device : {slave, slave2}) {
-        const QString portLock = testsupport::serialLockFile(device);
-        EXPECT_TRUE(portLock.isEmpty() || !QFileInfo::exists(portLock)) << portLock.toStdString();
-    }
+    // The first terminal's number may since be another test's: a lock there must not be this program's.
+    for (const QString& device : {slave, slave2})
+        EXPECT_NE(testsupport::serialLockHolder(device), pid)
+            << testsupport::serialLockFile(device).toStdString();
 }
 
 // The program started before the instrument: the port's name leads nowhere yet. Plugged in later,
