@@ -131,7 +131,10 @@ Newest newestOf(const Witnesses& w, RingSeam& seam) {
         if (endsWhicheverIsNewest(w, n.log)) n.end = {NewestEnd::Trailer};
     } else {
         // The witnesses disagree: every log the structure would end is named and kept, and so is the
-        // newest by its numbers unless its own end is certain.
+        // newest by its numbers unless its own end is certain. Where the structure stops the log right
+        // before it instead, its own number is what may have changed (a byte that makes the count go on
+        // across the true seam, so that the oldest reads as the newest): stored, it would keep a number
+        // the instrument never wrote, which no later read mends.
         n.log = numbers.seam ? *numbers.seam : w.stopped.front();
         for (size_t k : w.stopped) {
             if (numbers.seam && k == n.log && w.stretches[k].stops.size() == 1) continue;
@@ -139,6 +142,10 @@ Newest newestOf(const Witnesses& w, RingSeam& seam) {
             for (const Stop& s : w.stretches[k].stops) seam.disputed.push_back(s.at);
         }
         if (numbers.seam) n.end = ownEnd(w, n.log);
+        const auto stopsBefore = [&](size_t k) { return w.after(k) == n.log; };
+        if (numbers.seam && w.stretches[n.log].stops.empty() &&
+            std::any_of(w.stopped.begin(), w.stopped.end(), stopsBefore))
+            keep(seam.kept, w.headers[n.log].stamp.at);
     }
     return n;
 }
@@ -177,6 +184,16 @@ public:
         const bool nextToOff = m_w.numbers.offCount(k) || m_w.numbers.offCount(m_w.after(k));
         return k != m_newest.log && (m_seamLocated || m_seamNumbered) && !nextToOff && s.stops.empty() &&
                !s.otherLogBegins;
+    }
+
+    // Whether the log before the newest is kept as one that one changed byte would make the newest:
+    // that byte is then the newest's own number (read as the one after it, so the oldest reads as the
+    // newest), which stored would stand where the instrument wrote another.
+    bool newestNumberInQuestion(const std::vector<qint32>& kept) const {
+        return std::any_of(m_byOneByte.begin(), m_byOneByte.end(), [&](size_t k) {
+            return m_w.after(k) == m_newest.log &&
+                   std::find(kept.begin(), kept.end(), m_w.headers[k].stamp.at) != kept.end();
+        });
     }
 
     bool operator()(size_t k) const {
@@ -298,6 +315,7 @@ RingSeam SettleRingSeam(const DecodedRing& ring) {
     for (size_t k = 0; k < w.headers.size(); ++k)
         if (endInQuestion(w, newest, told, k)) keep(seam.kept, w.headers[k].stamp.at);
     const qint32 newestAt = w.headers[newest.log].stamp.at;
+    if (told.newestNumberInQuestion(seam.kept)) keep(seam.kept, newestAt);
     if (isKept(seam, newestAt)) newest.end = {};
     if (newest.end.end == NewestEnd::Unknown) keep(seam.kept, newestAt);
     countsApartToTheirEnds(w, newest, seam);

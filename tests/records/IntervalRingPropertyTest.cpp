@@ -324,6 +324,35 @@ TEST_F(IntervalRingPropertyTest, ASeamMovedByOneChangedByteBesideALostLogIsNamed
     EXPECT_GT(moved, 0);
 }
 
+// In a ring written round, with a log beside the seam that lost its power, a number beside the seam
+// with one byte changed so that the count goes on across the seam: the damaged read stores no log under
+// a number the instrument did not write, and the sound read after it, into the same location, stores
+// every log as a single sound read does.
+TEST_F(IntervalRingPropertyTest, AfterASeamMovedByOneChangedByteTheSoundReadStoresTheRingAsWritten) {
+    namespace pl = testimage::powerlost;
+    int moved = 0;
+    pl::forEachRing(
+        7500, [&](const pl::Shape& shape, const pl::Place& place, const pl::Clock& clock, const Ring& ring) {
+            if (!shape.overwritten || (place.at != pl::At::Start && place.at != pl::At::End)) return;
+            if (clock.back && pl::couldBeTheNewest(shape, place, ring)) return;  // kept when sound too
+            const qint32 newest = ring.logs.back().header;
+            const qint32 kept = shape.newestKept ? newest : -1;
+            const QString keptLine = shape.newestKept ? records::DamageLine(records::kIntervalPage, newest,
+                                                                            records::kNewestEndUnknown)
+                                                      : QString();
+            for (pl::SeamMove m : {pl::SeamMove::OldestCountsOn, pl::SeamMove::NewestCountsInto}) {
+                const std::optional<QByteArray> bytes = pl::seamMoved(ring, m);
+                if (!bytes) continue;
+                ++moved;
+                SCOPED_TRACE(std::string(shape.name) + ", " + place.name + ", " + clock.name + ", " +
+                             pl::seamMoveName(m));
+                import(*bytes);
+                checkRing(ring, kept, keptLine, false);
+            }
+        });
+    EXPECT_GT(moved, 0);
+}
+
 // The newest log stopped without its trailer where its page's erased rest is no room for the next
 // page's first unit: the overwritten log's records that follow could be its own, until that log's
 // trailer, dated before the newest log began, shows they are not. Where the newest log ended cannot
