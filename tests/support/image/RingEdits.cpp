@@ -124,8 +124,10 @@ qint64 SamplesBetween(const QByteArray& ring, qint32 header, qint32 to) {
     std::array<qint64, 16> perGas{};
     unitsFrom(ring, header, [&](const bd::RingUnit& u) {
         if (u.at == to) return false;
+        // Only a record lies whole before the ring's end: another unit may be the page's last bytes.
+        if (u.unit != bd::IntervalUnit::Record) return true;
         const quint8 b2 = byteAt(ring, u.at + 2);
-        if (u.unit == bd::IntervalUnit::Record && (b2 & 0x80)) perGas[b2 & 0x0F] += byteAt(ring, u.at + 3);
+        if (b2 & 0x80) perGas[b2 & 0x0F] += byteAt(ring, u.at + 3);
         return true;
     });
     return *std::max_element(perGas.begin(), perGas.end());
@@ -149,7 +151,8 @@ bool isDate(const QDateTime& t) {
 void SetClockWhileLogging(QByteArray& ring, const std::vector<qint32>& logs, size_t k, qint64 by) {
     const QDateTime set = halfOf(ring, logs[k]);
     for (size_t j = k; j < logs.size(); ++j) {
-        if (j > k) SetDate(ring, HeaderDateAt(ring, logs[j]), DateAt(ring, HeaderDateAt(ring, logs[j])).addSecs(by));
+        if (j > k)
+            SetDate(ring, HeaderDateAt(ring, logs[j]), DateAt(ring, HeaderDateAt(ring, logs[j])).addSecs(by));
         const qint32 trailer = TrailerAfter(ring, logs[j]);
         if (trailer < 0) continue;
         const TrailerDates d = TrailerDatesOf(ring, trailer);
