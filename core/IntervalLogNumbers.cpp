@@ -129,17 +129,12 @@ std::vector<size_t> NewestByOneChangedByte(const std::vector<quint16>& numbers, 
                                   quint16(numbers[steps.next(h)] - 1)};
         for (quint16 v : values) {
             if (!oneByteOff(numbers[h], v)) continue;
-            // Read so, the numbers as written: the seam the one step no instrument writes, or with none
-            // the one step that does not go on by one.
-            std::vector<size_t> breaks, bad;
-            for (size_t k = 0; k < m; ++k) {
-                if (steps.byOne(k, h, v)) continue;
-                breaks.push_back(k);
-                if (!steps.writes(k, h, v)) bad.push_back(k);
-            }
-            const std::vector<size_t>& seams = bad.empty() ? breaks : bad;
-            if (seams.size() == 1 && (seams.front() == before || seams.front() == oldest))
-                addOnce(newest, seams.front());
+            // Read so, the numbers as written (no header off the count) place the seam beside it.
+            std::vector<quint16> read = numbers;
+            read[h] = v;
+            const LogNumbers n = ReadRoundLogNumbers(read);
+            if (n.seam && n.outOfCount.empty() && (*n.seam == before || *n.seam == oldest))
+                addOnce(newest, *n.seam);
         }
     }
     return newest;
