@@ -19,6 +19,7 @@
 #include "print/Printers.h"
 #include "settings/LastCalibrationControl.h"
 #include "settings/LastCalibrationPage.h"
+#include "tests/core/CalDueCases.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/navigator/PasswordAnswer.h"
 #include "tests/print/PrintTestSupport.h"
@@ -66,6 +67,18 @@ protected:
     // days before now.
     void store(const QString& serial, double writtenAgo, int calLimit, const std::vector<Gas>& gases,
                const QString& station = "ST-1") {
+        std::vector<std::pair<platform::OleDate, bool>> dates;
+        for (const Gas& gas : gases)
+            dates.emplace_back(std::isnan(gas.calAgo) ? makeDate(1999, 12, 31, 0, 0, 0) : kNow - gas.calAgo,
+                               gas.enabled);
+        storeAt(serial, kNow - writtenAgo, calLimit, dates, station);
+        platform::setNowForTesting(kNow);
+    }
+    // The same with the calibration dates of gases 1 to 5 (and whether each is enabled) as they are,
+    // written at `writtenAt`, which the clock then stays at.
+    void storeAt(const QString& serial, platform::OleDate writtenAt, int calLimit,
+                 const std::vector<std::pair<platform::OleDate, bool>>& dates,
+                 const QString& station = "ST-1") {
         clsInstrument ins;
         ins.setSerialNo(serial);
         ins.setUserID("ANN");
@@ -75,17 +88,16 @@ protected:
         for (int g = 0; g < 5; ++g) {
             ins.setGasName(g, names[g]);
             ins.setGasPoint(g, 1);
-            ins.setGasEnabled(g, gases[size_t(g)].enabled);
-            const double ago = gases[size_t(g)].calAgo;
-            ins.setCalibDate(g, std::isnan(ago) ? makeDate(1999, 12, 31, 0, 0, 0) : kNow - ago);
+            ins.setGasEnabled(g, dates[size_t(g)].second);
+            ins.setCalibDate(g, dates[size_t(g)].first);
             ins.setCalibBefore(g, 10.5f + g);
             ins.setCalibAfter(g, 50.0f);
             ins.setAutoCalib(g, 50.0f);
         }
-        platform::setNowForTesting(kNow - writtenAgo);
+        platform::setNowForTesting(writtenAt);
         ins.HistoryUpdate();
-        platform::setNowForTesting(kNow);
     }
+    void clearTable() { platform::Database::open(modMain::DatabasePath).execute("DELETE FROM cLatestHist"); }
 
     LastCalibrationPage& page() { return *window->lastCalibrationPage(); }
     platform::FlexGrid& grid() { return *page().vfgHistory; }
@@ -196,6 +208,56 @@ TEST_F(LastCalibrationTest, DeletingARowBehindThePasswordRemovesExactlyThatRow) 
     dialogs.prompts.clear();
     page().mnuHistDel->trigger();
     EXPECT_TRUE(dialogs.prompts.isEmpty());
+}
+
+TEST_F(LastCalibrationTest, EveryDueCaseInEveryViewAndOnPaper) {
+    using caldue::Due;
+    const std::pair<platform::OleDate, bool> off{makeDate(2024, 1, 1), false};
+    for (const caldue::Case& c : caldue::cases()) {
+        SCOPED_TRACE(c.what);
+        clearTable();
+        storeAt("SN-CASE", c.now, c.calLimit, {{c.cal, true}, off, off, off, off});
+        modMain::LimitDays = qint16(c.limitDays);
+        const std::optional<QColor> colour = c.due == Due::Now    ? std::optional(kRed)
+                                             : c.due == Due::Soon ? std::optional(kOrange)
+                                                                  : std::nullopt;
+        showView(1);
+        ASSERT_EQ(grid().rows(), 2);
+        const QString date = c.due == Due::NoDate ? QString()
+                             : modCalDue::IsResetClockDate(c.cal)
+                                 ? QStringLiteral("No date (clock reset)")
+                                 : platform::formatDate(c.cal, "General Date");
+        EXPECT_EQ(grid().textMatrix(1, 4), date);
+        EXPECT_EQ(grid().cellBackColor(1, 4), colour);
+        showView(0);
+        EXPECT_EQ(grid().rows(), colour ? 2 : 1);
+        showView(2);
+        const QString text = c.due == Due::NoDate ? QString()
+                             : c.due == Due::Now  ? QStringLiteral("Now")
+                                                  : QStringLiteral("Remaining %1 Day").arg(c.daysLeft);
+        EXPECT_EQ(grid().textMatrix(1, 8), text);
+        EXPECT_EQ(grid().cellBackColor(1, 8), colour);
+    }
+
+    clearTable();
+    const platform::OleDate future = makeDate(2026, 6, 1, 9, 30, 0);
+    storeAt("SN-RESET", kNow - 1, 30, {{makeDate(2000, 1, 1), true}, off, off, off, off});
+    storeAt("SN-AHEAD", kNow, 30, {{future, true}, off, off, off, off});
+    Printers::SetInstalledForTesting(QStringList{});
+    Printers::ResetCurrentForTesting();
+    showView(0);
+    ASSERT_EQ(grid().rows(), 3);
+    const QString file = dir.filePath("due-cases.pdf");
+    dialogs.fileAnswers.push_back(file);
+    printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
+    page().cmdLastCal->click();
+    Printers::SetInstalledForTesting(std::nullopt);
+    Printers::ResetCurrentForTesting();
+    const QString printed = pdfText(file).simplified();
+    EXPECT_TRUE(printed.contains("1 SN-AHEAD ANN ST-1 " + platform::formatDate(future, "General Date")))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains("2 SN-RESET ANN ST-1 No date (clock reset)")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("2000/01/01"));
 }
 
 TEST_F(LastCalibrationTest, EmptyTableSaysSoInEveryView) {
