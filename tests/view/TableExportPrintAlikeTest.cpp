@@ -133,6 +133,23 @@ IntervalLog withoutRatios() {
     return log;
 }
 
+// A failure of the instrument's memory (Fail(RAM)) at 10:00:25: the samples the instrument wrote
+// after it, from 10:00:30 to 10:01:10, are no readings to keep as proof.
+IntervalLog cutAtAFatalFailure() {
+    constexpr quint8 kFailRam = 35;
+    IntervalLog log;
+    log.header = header(0x02, RawDate::of(2024, 8, 6, 10, 0, 0), 5);
+    const LogHeader& h = log.header;
+    std::vector<IntervalRecord> r;
+    sample(r, h, {12, 209, 0, 0, 0});                              // 10:00:10
+    sample(r, h, {13, 209, 0, 0, 0});                              // :20
+    r.push_back(IntervalRecord::event(0, 5, kFailRam));            // :25
+    for (int i = 0; i < 5; ++i) sample(r, h, {14, 209, 0, 0, 0});  // :30 to 01:10, cut
+    log.sections = {r};
+    log.trailer = trailer(h, RawDate::of(2024, 8, 6, 10, 0, 10), RawDate::of(2024, 8, 6, 10, 1, 10));
+    return log;
+}
+
 // A full alarm trend whose combustible gas reaches its full scale at samples 400 to 402 (rows 401 to
 // 403): the fifth gas in range, over its full scale, at 0.
 AlarmTrendLog alarmAtFullScale() {
@@ -150,8 +167,8 @@ protected:
         ViewFixture::SetUp();
         if (HasFatalFailure()) return;
         MemoryImageBuilder b;
-        b.placeIntervalLogs(
-            {throughTheRanges(), withoutTheFifthGas(), fifthGasInPlaceOfTheFirst(), withoutRatios()});
+        b.placeIntervalLogs({throughTheRanges(), withoutTheFifthGas(), fifthGasInPlaceOfTheFirst(),
+                             withoutRatios(), cutAtAFatalFailure()});
         b.placeAlarmTrend(0, alarmAtFullScale());
         image.image() = b.image();
         import();
@@ -208,6 +225,7 @@ TEST_F(TableExportPrintAlikeTest, TheExportWritesEveryGasCellAsTheTableShowsIt) 
          "the fifth gas in place of the first",
          {{0, "CH4(100.00vol%)"}, {1, "-----"}, {2, "2.50 vol%"}, {3, "OVER"}}},
         {records::kTypeInterval, 3, "without ratios", {{1, "12 %LEL"}, {2, "2.50 vol%"}, {3, "OVER"}}},
+        {records::kTypeInterval, 4, "cut at a fatal failure", {{2, "13 %LEL"}, {3, "Fail(RAM)"}}},
         {records::kTypeAlarmTrend,
          0,
          "an alarm trend at full scale",
@@ -288,6 +306,39 @@ TEST_F(TableExportPrintAlikeTest, TheFileAndThePrintedPageHoldTheScreensReadings
     for (const char* row :
          {"No Date/Time CH4(100.00vol%) O2(25.0vol%)", "3 2024/08/03 10:00:30 OVER 20.9 vol%"})
         EXPECT_TRUE(fifthPrinted.contains(row)) << row << "\n" << fifthPrinted.toStdString();
+}
+
+// After a fatal failure the table ends with the failure's row, and so do the exported file and the
+// printed page: the same rows, and the same end of the sampling above them.
+TEST_F(TableExportPrintAlikeTest, AfterAFatalFailureTheFileAndThePageEndWhereTheTableEnds) {
+    Printers::SetInstalledForTesting(QStringList{});
+    Printers::ResetCurrentForTesting();
+    control = std::make_unique<DataViewControl>(*page, baseHost());  // the real print form
+    open(records::kTypeInterval, 4);
+    ASSERT_EQ(browse().rows(), 4);
+    EXPECT_EQ(browse().textMatrix(3, 2), "Fail(RAM)");
+    const QString sampled = "2024/08/06 10:00:00 to 2024/08/06 10:00:25";
+    EXPECT_EQ(summary().textMatrix(2, 1), sampled);
+
+    const QString csv = root + "/fatal.csv", pdf = root + "/fatal.pdf";
+    dialogs.fileAnswers.push_back(csv);
+    dialogs.filterAnswers.push_back(1);
+    page->cmdBrowse[2]->click();
+    dialogs.fileAnswers.push_back(pdf);
+    printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+    page->cmdBrowse[0]->click();
+
+    const QString file = QString::fromUtf8(exportfiles::fileBytes(csv));
+    EXPECT_TRUE(file.contains("\r\nSampling Date/Time," + sampled + "\r\n")) << file.toStdString();
+    const std::vector<QStringList> rows = exportRows(file);
+    ASSERT_EQ(rows.size(), 4u) << file.toStdString();
+    EXPECT_EQ(rows.back().join(','), "3,2024/08/06 10:00:25,Fail(RAM),-----");
+    EXPECT_FALSE(file.contains("10:00:30"));
+
+    const QString printed = pdfText(pdf);
+    EXPECT_TRUE(printed.contains("Sampling Date/Time " + sampled)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("3 2024/08/06 10:00:25 Fail(RAM)")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("10:00:30")) << printed.toStdString();
 }
 
 }  // namespace
