@@ -171,9 +171,11 @@ TEST_F(LastCalibrationTest, CalibrationRecordViewShowsThreeGasesPerInstrument) {
     EXPECT_FALSE(page().cmdLastCal->isEnabled());
 }
 
+// One serial number and user ID recorded at several stations is several rows: Delete removes the
+// row shown and selected, never its neighbours of the same serial number and user ID.
 TEST_F(LastCalibrationTest, DeletingARowBehindThePasswordRemovesExactlyThatRow) {
-    // The same instrument and user at a second station: a row of its own, left alone.
     store("SN-DUE", 6, 30, {{40}, {10}, {0, false}, {0, false}, {0, false}}, "ST-2");
+    store("SN-DUE", 7, 30, {{40}, {10}, {0, false}, {0, false}, {0, false}}, "ST-3");
     showView(1);
     auto rowOf = [this](const QString& serial, const QString& station) {
         for (int r = 1; r < grid().rows(); ++r)
@@ -187,21 +189,36 @@ TEST_F(LastCalibrationTest, DeletingARowBehindThePasswordRemovesExactlyThatRow) 
     answerPassword("wrong");  // refused, then the window closed: nothing happens
     dialogs.msgBoxAnswers = {platform::vbOK};
     page().mnuHistDel->trigger();
-    EXPECT_EQ(rows("cLatestHist"), 8);
+    EXPECT_EQ(rows("cLatestHist"), 9);
 
     dialogs.prompts.clear();
     answerPassword("SECRET");  // the password without regard to case
     dialogs.msgBoxAnswers = {platform::vbNo};
     page().mnuHistDel->trigger();
     EXPECT_EQ(dialogs.prompts, QStringList{"Delete History : SerialNo=SN-DUE"});
-    EXPECT_EQ(rows("cLatestHist"), 8);
+    EXPECT_EQ(rows("cLatestHist"), 9);
 
     grid().select(rowOf("SN-DUE", "ST-1"), 1);
     answerPassword("secret");
     page().mnuHistDel->trigger();
-    EXPECT_EQ(rows("cLatestHist"), 7);
+    EXPECT_EQ(rows("cLatestHist"), 8);
     EXPECT_EQ(rowOf("SN-DUE", "ST-1"), -1);  // the list was refilled
     EXPECT_GT(rowOf("SN-DUE", "ST-2"), 0);
+    EXPECT_GT(rowOf("SN-DUE", "ST-3"), 0);
+
+    // In the Need Calibration view, whose rows skip the instruments not due, the same.
+    showView(0);
+    grid().select(rowOf("SN-DUE", "ST-3"), 1);
+    answerPassword("secret");
+    page().mnuHistDel->trigger();
+    EXPECT_EQ(rows("cLatestHist"), 7);
+    EXPECT_EQ(rowOf("SN-DUE", "ST-3"), -1);
+    EXPECT_GT(rowOf("SN-DUE", "ST-2"), 0);
+    const platform::RecordSet left =
+        platform::Database::open(modMain::DatabasePath)
+            .query("SELECT StationID FROM cLatestHist WHERE SerialNo = 'SN-DUE'");
+    ASSERT_EQ(left.rowCount(), 1);
+    EXPECT_EQ(left.toText(0, "StationID"), "ST-2");
 
     // The head row is no row to delete: no password is asked.
     grid().select(0, 1);
@@ -210,6 +227,9 @@ TEST_F(LastCalibrationTest, DeletingARowBehindThePasswordRemovesExactlyThatRow) 
     EXPECT_TRUE(dialogs.prompts.isEmpty());
 }
 
+// Each case of the due rule in the three views: the date cell and its colour, whether the instrument
+// needs calibration, the due text of the record view; a reset clock's date and one after the
+// computer's clock on paper as on the screen.
 TEST_F(LastCalibrationTest, EveryDueCaseInEveryViewAndOnPaper) {
     using caldue::Due;
     const std::pair<platform::OleDate, bool> off{makeDate(2024, 1, 1), false};
