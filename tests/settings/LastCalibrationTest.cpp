@@ -112,6 +112,19 @@ protected:
         return out;
     }
     QString date(double ago) { return platform::formatDate(kNow - ago, "General Date"); }
+    // The list of the view shown, printed by its Print button into a PDF file, as pdftotext reads it.
+    QString printedList(const QString& name) {
+        Printers::SetInstalledForTesting(QStringList{});
+        Printers::ResetCurrentForTesting();
+        const QString file = dir.filePath(name);
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        page().cmdLastCal->click();
+        Printers::SetInstalledForTesting(std::nullopt);
+        Printers::ResetCurrentForTesting();
+        EXPECT_TRUE(QFile::exists(file));
+        return pdfText(file);
+    }
 };
 
 TEST_F(LastCalibrationTest, CalibrationDateViewListsEveryInstrumentNewestFirst) {
@@ -263,17 +276,9 @@ TEST_F(LastCalibrationTest, EveryDueCaseInEveryViewAndOnPaper) {
     const platform::OleDate future = makeDate(2026, 6, 1, 9, 30, 0);
     storeAt("SN-RESET", kNow - 1, 30, {{makeDate(2000, 1, 1), true}, off, off, off, off});
     storeAt("SN-AHEAD", kNow, 30, {{future, true}, off, off, off, off});
-    Printers::SetInstalledForTesting(QStringList{});
-    Printers::ResetCurrentForTesting();
     showView(0);
     ASSERT_EQ(grid().rows(), 3);
-    const QString file = dir.filePath("due-cases.pdf");
-    dialogs.fileAnswers.push_back(file);
-    printtest::answerChooser([](frmSetPrinter& chooser) { chooser.cmdOk->click(); });
-    page().cmdLastCal->click();
-    Printers::SetInstalledForTesting(std::nullopt);
-    Printers::ResetCurrentForTesting();
-    const QString printed = pdfText(file).simplified();
+    const QString printed = printedList("due-cases.pdf").simplified();
     EXPECT_TRUE(printed.contains("1 SN-AHEAD ANN ST-1 " + platform::formatDate(future, "General Date")))
         << printed.toStdString();
     EXPECT_TRUE(printed.contains("2 SN-RESET ANN ST-1 No date (clock reset)")) << printed.toStdString();
@@ -295,17 +300,8 @@ TEST_F(LastCalibrationTest, EmptyTableSaysSoInEveryView) {
 }
 
 TEST_F(LastCalibrationTest, ThePrintedListAsAPdfFile) {
-    Printers::SetInstalledForTesting(QStringList{});
-    Printers::ResetCurrentForTesting();
     showView(1);
-    const QString file = dir.filePath("last-calibration.pdf");
-    dialogs.fileAnswers.push_back(file);
-    printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-    page().cmdLastCal->click();
-    Printers::SetInstalledForTesting(std::nullopt);
-    Printers::ResetCurrentForTesting();
-    ASSERT_TRUE(QFile::exists(file));
-    const QString text = pdfText(file);
+    const QString text = printedList("last-calibration.pdf");
     EXPECT_TRUE(text.startsWith("ZD-4410 Data Logger (Last Calibration)")) << text.toStdString();
     EXPECT_TRUE(text.contains("No. SerialNo UserID StationID")) << text.toStdString();
     EXPECT_TRUE(text.contains("3 SN-DUE ANN ST-1 " + date(40) + " " + date(10) + " ----- " + date(2)))

@@ -192,6 +192,25 @@ protected:
     QString exportText(ExportText::Variant variant) {
         return control->MakeExportText(QLatin1Char(','), variant, nullptr);
     }
+    // The page's own commands print through the real print form, into a PDF file.
+    void withTheRealPrintForm() {
+        Printers::SetInstalledForTesting(QStringList{});
+        Printers::ResetCurrentForTesting();
+        control = std::make_unique<DataViewControl>(*page, baseHost());
+    }
+    // Interval trend n opened, exported as CSV and printed through the page's commands: the file's
+    // text and the printed page's.
+    std::pair<QString, QString> savedAndPrinted(int n, const QString& name) {
+        open(records::kTypeInterval, n);
+        const QString csv = root + "/" + name + ".csv", pdf = root + "/" + name + ".pdf";
+        dialogs.fileAnswers.push_back(csv);
+        dialogs.filterAnswers.push_back(1);
+        page->cmdBrowse[2]->click();
+        dialogs.fileAnswers.push_back(pdf);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        page->cmdBrowse[0]->click();
+        return {QString::fromUtf8(exportfiles::fileBytes(csv)), pdfText(pdf)};
+    }
     // The two gas columns of the table's row r.
     QStringList tableGases(int r) const { return {browse().textMatrix(r, 2), browse().textMatrix(r, 3)}; }
 };
@@ -278,21 +297,8 @@ TEST_F(TableExportPrintAlikeTest, TheLelVariantConvertsOnlyTheVolReadingsTheTabl
 // Through the page's own commands: the export file and the printed PDF hold the screen's readings in
 // ppm and vol% (over the full scale too), and the fifth gas's name heads its readings on paper.
 TEST_F(TableExportPrintAlikeTest, TheFileAndThePrintedPageHoldTheScreensReadings) {
-    Printers::SetInstalledForTesting(QStringList{});
-    Printers::ResetCurrentForTesting();
-    control = std::make_unique<DataViewControl>(*page, baseHost());  // the real print form
-    auto seen = [&](int n, const QString& name) {
-        open(records::kTypeInterval, n);
-        const QString csv = root + "/" + name + ".csv", pdf = root + "/" + name + ".pdf";
-        dialogs.fileAnswers.push_back(csv);
-        dialogs.filterAnswers.push_back(1);
-        page->cmdBrowse[2]->click();
-        dialogs.fileAnswers.push_back(pdf);
-        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-        page->cmdBrowse[0]->click();
-        return std::pair{QString::fromUtf8(exportfiles::fileBytes(csv)), pdfText(pdf)};
-    };
-    const auto [ranges, rangesPrinted] = seen(0, "ranges");
+    withTheRealPrintForm();
+    const auto [ranges, rangesPrinted] = savedAndPrinted(0, "ranges");
     for (const char* row :
          {"2,2024/08/01 10:00:20,1.20 ppm,20.9 vol%", "5,2024/08/01 10:00:50,OVER,20.9 vol%",
           "7,2024/08/01 10:01:05,ALARM <vol%>,-----"})
@@ -301,7 +307,7 @@ TEST_F(TableExportPrintAlikeTest, TheFileAndThePrintedPageHoldTheScreensReadings
                             "5 2024/08/01 10:00:50 OVER 20.9 vol%", "No Date/Time CH4(100%LEL) O2(25.0vol%)"})
         EXPECT_TRUE(rangesPrinted.contains(row)) << row << "\n" << rangesPrinted.toStdString();
 
-    const auto [fifth, fifthPrinted] = seen(2, "fifth");
+    const auto [fifth, fifthPrinted] = savedAndPrinted(2, "fifth");
     EXPECT_TRUE(fifth.contains("3,2024/08/03 10:00:30,OVER,20.9 vol%")) << fifth.toStdString();
     for (const char* row :
          {"No Date/Time CH4(100.00vol%) O2(25.0vol%)", "3 2024/08/03 10:00:30 OVER 20.9 vol%"})
@@ -311,31 +317,19 @@ TEST_F(TableExportPrintAlikeTest, TheFileAndThePrintedPageHoldTheScreensReadings
 // After a fatal failure the table ends with the failure's row, and so do the exported file and the
 // printed page: the same rows, and the same end of the sampling above them.
 TEST_F(TableExportPrintAlikeTest, AfterAFatalFailureTheFileAndThePageEndWhereTheTableEnds) {
-    Printers::SetInstalledForTesting(QStringList{});
-    Printers::ResetCurrentForTesting();
-    control = std::make_unique<DataViewControl>(*page, baseHost());  // the real print form
-    open(records::kTypeInterval, 4);
+    withTheRealPrintForm();
+    const auto [file, printed] = savedAndPrinted(4, "fatal");
     ASSERT_EQ(browse().rows(), 4);
     EXPECT_EQ(browse().textMatrix(3, 2), "Fail(RAM)");
     const QString sampled = "2024/08/06 10:00:00 to 2024/08/06 10:00:25";
     EXPECT_EQ(summary().textMatrix(2, 1), sampled);
 
-    const QString csv = root + "/fatal.csv", pdf = root + "/fatal.pdf";
-    dialogs.fileAnswers.push_back(csv);
-    dialogs.filterAnswers.push_back(1);
-    page->cmdBrowse[2]->click();
-    dialogs.fileAnswers.push_back(pdf);
-    printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-    page->cmdBrowse[0]->click();
-
-    const QString file = QString::fromUtf8(exportfiles::fileBytes(csv));
     EXPECT_TRUE(file.contains("\r\nSampling Date/Time," + sampled + "\r\n")) << file.toStdString();
     const std::vector<QStringList> rows = exportRows(file);
     ASSERT_EQ(rows.size(), 4u) << file.toStdString();
     EXPECT_EQ(rows.back().join(','), "3,2024/08/06 10:00:25,Fail(RAM),-----");
     EXPECT_FALSE(file.contains("10:00:30"));
 
-    const QString printed = pdfText(pdf);
     EXPECT_TRUE(printed.contains("Sampling Date/Time " + sampled)) << printed.toStdString();
     EXPECT_TRUE(printed.contains("3 2024/08/06 10:00:25 Fail(RAM)")) << printed.toStdString();
     EXPECT_FALSE(printed.contains("10:00:30")) << printed.toStdString();
