@@ -76,7 +76,14 @@ bool InstanceLock::acquire(const QString& path) {
         return true;
     }
     if (inSharedTemp) removeOtherAccounts(p);
-    return m_lock.take(p, LockHolder::thisProgram()) != LockFile::Result::HeldByOther;
+    LockFile::Result taken = m_lock.take(p, LockHolder::thisProgram());
+    // The folder is this user's and this computer's alone: whatever no running copy holds there (a
+    // file a kill cut short, a link) goes, and the lock is made anew.
+    if (taken != LockFile::Result::Taken && taken != LockFile::Result::HeldByOther &&
+        taken != LockFile::Result::Failed && m_lock.found().shape != LockFile::Shape::Folder &&
+        ::unlink(QFile::encodeName(p).constData()) == 0)
+        taken = m_lock.take(p, LockHolder::thisProgram());
+    return taken != LockFile::Result::HeldByOther;
 }
 
 QString InstanceLock::instanceLockPath() {

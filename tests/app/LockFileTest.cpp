@@ -132,6 +132,13 @@ TEST(InstanceLock, OneCopyAtATime) {
     EXPECT_FALSE(b.acquire(path));
     a.release();
     EXPECT_TRUE(b.acquire(path));
+    b.release();
+
+    // A lock file a kill cut short names nobody: in the user's own folder it goes, and the lock holds.
+    ASSERT_TRUE(QFile::resize(path, 0));
+    EXPECT_TRUE(a.acquire(path));
+    EXPECT_TRUE(a.held());
+    EXPECT_FALSE(b.acquire(path));
 }
 
 // A lock file that is another name of someone's file (a hard link), or no plain file, is neither

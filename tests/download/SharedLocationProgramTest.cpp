@@ -294,4 +294,30 @@ TEST_F(SharedLocationTest, ASecondComputerIsKeptOutByTheLockFileItself) {
     EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
 }
 
+// A folder where only owners remove files (as /tmp), the first account's files its own alone (umask
+// 022): its killed copy's lock file is a leftover the second account may neither write nor remove. It is
+// told so, with the file, its owner and what to do, never as a location in use, and nothing is written.
+TEST_F(SharedLocationTest, ALeftoverInAStickyFolderIsNamedWithItsOwnerAndWhatToDo) {
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    programSetup = [] { ::umask(022); };
+    QProcess anna;
+    startIdle(anna, kAnna);
+    ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    end(anna, SIGKILL);
+    const QString lock = testsupport::fileText(path("ZD4410.LCK"));
+    const QString written = lock.split(QStringLiteral("\r\n")).value(3);
+    const QString told = english(5982, {path("ZD4410.LCK"), QString::number(kAnna.uid), written});
+    const QString inUse =
+        english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)});
+    {
+        QProcess bert;
+        startIdle(bert, kBert);
+        const QString errors = errorsUntil(bert, told);
+        EXPECT_TRUE(errors.contains(told)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(inUse)) << errors.toStdString();
+        end(bert, SIGKILL);
+    }
+    EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lock);
+}
+
 }  // namespace
