@@ -8,13 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -26,10 +23,9 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/support/ProcessWait.h"
+#include "tests/support/TiedChild.h"
 
 namespace testsupport {
 
@@ -82,42 +78,12 @@ inline QString anotherMachineId(const QString& folder) {
     return path;
 }
 
-// Runs body in a forked child acting as the other computer, bounded by kProcessWaitMs and tied to the
-// test. The child's failures are written to the test's output; the result says whether body ran to
-// its end without one.
+// Runs body in a forked child acting as the other computer, tied to the test (inTiedChild).
 inline ::testing::AssertionResult asAnotherComputer(const QString& scratch,
                                                     const std::function<void()>& body) {
     const QByteArray id = QFile::encodeName(anotherMachineId(scratch));
-    std::fflush(nullptr);
-    const pid_t test = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) return ::testing::AssertionFailure() << "no child: " << std::strerror(errno);
-    if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != test) ::_exit(127);
-        if (!becomeAnotherComputer("other-computer", id.constData())) {
-            std::fprintf(stderr, "cannot act as another computer: %s\n", std::strerror(errno));
-            ::_exit(126);
-        }
-        body();
-        std::fflush(nullptr);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    QElapsedTimer clock;
-    clock.start();
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && clock.elapsed() < kProcessWaitMs)
-        ::usleep(10000);
-    if (ended != child) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        return ::testing::AssertionFailure() << "the child did not end within " << kProcessWaitMs << " ms";
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 126)
-        return ::testing::AssertionFailure() << "the system refused to act as another computer";
-    return ::testing::AssertionFailure() << "the child failed (its failures above)";
+    return inTiedChild([&id] { return becomeAnotherComputer("other-computer", id.constData()); },
+                       "the system refused to act as another computer", body);
 }
 
 }  // namespace testsupport
