@@ -94,6 +94,15 @@ bool listedAsLocked(ino_t inode) {
     return listed;
 }
 
+// The names written over whatever the file held, and on the disk (kept as well as it can be where
+// the file system cannot sync a file): 0, or the errno.
+int writeNames(int fd, const QByteArray& content) {
+    if (::ftruncate(fd, 0) != 0) return errno;
+    const ssize_t n = ::pwrite(fd, content.constData(), size_t(content.size()), 0);
+    if (n != content.size()) return n < 0 ? errno : EIO;
+    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
 }  // namespace
 
 LockFile::~LockFile() {
@@ -159,17 +168,17 @@ std::optional<LockFile::Result> LockFile::makeNew(const QByteArray& native, cons
         pause(5);
         error = lockOpenFile(fd, LockKind::Exclusive);
     }
-    const bool ours = !lockIsBusy(error) && isNamedBy(fd, native.constData());
-    if (ours && ::pwrite(fd, content.constData(), size_t(content.size()), 0) == content.size() &&
-        ::fsync(fd) == 0) {
+    const bool named = isNamedBy(fd, native.constData());
+    const bool locked = !lockIsBusy(error);
+    const int cause = !locked ? EAGAIN : named ? writeNames(fd, content) : 0;
+    if (named && cause == 0) {
         m_fd = fd;
         return Result::Taken;
     }
-    error = lockIsBusy(error) ? EAGAIN : errno;
-    if (ours) ::unlink(native.constData());  // nobody else holds this half-made file
+    if (named) ::unlink(native.constData());  // made here and named by nobody yet: it goes
     ::close(fd);
-    if (!ours && !lockIsBusy(error)) return std::nullopt;  // removed by a take beside us: look again
-    return failed(error);
+    if (!named) return std::nullopt;  // removed by a take beside this one: looked at again
+    return failed(cause);
 }
 
 // A plain file of one name is at the lock's name: held, a leftover of this computer (taken over),
@@ -247,9 +256,7 @@ std::optional<LockFile::Result> LockFile::takeOverOwnComputers(const QByteArray&
         m_error = errnoText(errno);
         return done(Result::LeftNotRemovable);
     }
-    if (::ftruncate(fd, 0) != 0 ||
-        ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size() || ::fsync(fd) != 0)
-        return done(failed(errno));
+    if (const int error = writeNames(fd, content)) return done(failed(error));
     m_fd = fd;
     return Result::Taken;
 }
