@@ -1,6 +1,7 @@
 #include "platform/LockHolder.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QList>
 #include <QSysInfo>
@@ -14,11 +15,16 @@ namespace {
 
 const QString kProgram = QStringLiteral("ZD-4410 Data Logger, process %1 on %2");
 
-// The host's name and its machine identity: two computers of one name are still told apart.
+// The host's name and its machine identity: two computers of one name are still told apart. The
+// identity is the system's own only hashed for this program, as the system's is not to be shown.
 QString thisHost() {
     const QByteArray machine = QSysInfo::machineUniqueId();
-    return QSysInfo::machineHostName() +
-           (machine.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromLatin1(machine)));
+    if (machine.isEmpty()) return QSysInfo::machineHostName();
+    const QByteArray hashed =
+        QCryptographicHash::hash(machine + "/ZD-4410 Data Logger", QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    return QStringLiteral("%1 (%2)").arg(QSysInfo::machineHostName(), QString::fromLatin1(hashed));
 }
 
 // What follows " on " in a program line: the host it ran on.
