@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -73,11 +74,11 @@ QString accountName(uid_t uid) {
 // may not open: the system's table of locks. A number alone is enough to keep out; a file not listed
 // is held by no program here.
 bool listedAsLocked(ino_t inode) {
-    FILE* table = std::fopen("/proc/locks", "re");
+    const std::unique_ptr<FILE, int (*)(FILE*)> table(std::fopen("/proc/locks", "re"), &std::fclose);
     if (!table) return true;  // cannot be told: as held
     char line[256];
     bool listed = false;
-    while (!listed && std::fgets(line, sizeof line, table)) {
+    while (!listed && std::fgets(line, sizeof line, table.get())) {
         unsigned major = 0, minor = 0;
         unsigned long long number = 0;
         // "1: OFDLCK ADVISORY WRITE -1 08:02:131073 0 EOF", a waiter's line with "->" after "1:"
@@ -90,7 +91,6 @@ bool listedAsLocked(ino_t inode) {
         if (at && std::sscanf(at, "%x:%x:%llu", &major, &minor, &number) == 3 && number == inode)
             listed = true;
     }
-    std::fclose(table);
     return listed;
 }
 
