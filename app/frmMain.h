@@ -183,7 +183,7 @@ private:
     // "Serial Port" lamp shows whether the port's device is there.
     void watchPort();
     bool setUpPort();
-    QString lockFilePath() const;
+    static QString lockFilePath(const QString& databasePath);
     void putRightWhatAKillLeft();
     void renameOldTrendFiles();
     // Every caption but the headings fitted to the places and room the last layout gave it.

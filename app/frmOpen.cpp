@@ -143,7 +143,9 @@ std::function<void(qint64, qint64)> frmOpen::Telling(int text) {
             splash->lblDoing->show();
             splash->LayoutSplash();
         }
-        QCoreApplication::processEvents();
+        // The splash is drawn, but takes no click: its pause box must not open while the start puts
+        // right what a kill left.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 }
 

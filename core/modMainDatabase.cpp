@@ -10,10 +10,7 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <climits>
 #include <vector>
-
-#include <signal.h>
 
 #include "core/modMain.h"
 #include "platform/Database.h"
@@ -208,7 +205,7 @@ void buildInPlace(const QString& path) {
     // Never over whatever took the name meanwhile, nor copied through a link there.
     if (const int error = platform::renameNoReplace(building, path)) {
         removeBuildFiles(building);
-        // Another instance may have put its own in place meanwhile; that one is as good as ours.
+        // Something put there meanwhile is not replaced; a database there is as good as ours.
         if (!QFileInfo::exists(path))
             throw platform::DatabaseError(
                 LoadResText(kNotPlacedText, QFileInfo(building).fileName(), platform::errnoText(error))
@@ -285,18 +282,11 @@ std::optional<DatabaseUnusable> CheckLogDatabase(const QString& path,
 
 void RemoveInterruptedBuilds(const QString& path) {
     const QFileInfo db(path);
-    if (!db.isFile()) return;
-    const QRegularExpression shape(QStringLiteral("^%1\\.([1-9][0-9]{0,9})\\.new(-journal)?$")
+    const QRegularExpression shape(QStringLiteral("^%1\\.[1-9][0-9]{0,9}\\.new(-journal)?$")
                                        .arg(QRegularExpression::escape(db.fileName())));
     const QDir folder = db.dir();
-    for (const QString& name : folder.entryList({db.fileName() + QStringLiteral(".*.new*")}, QDir::Files)) {
-        const QRegularExpressionMatch m = shape.match(name);
-        if (!m.hasMatch()) continue;
-        // A start still building its own is left to finish; a pid that is no process is one that ended.
-        const qint64 pid = m.captured(1).toLongLong();
-        if (pid > INT_MAX || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-        QFile::remove(folder.filePath(name));
-    }
+    for (const QString& name : folder.entryList({db.fileName() + QStringLiteral(".*.new*")}, QDir::Files))
+        if (shape.match(name).hasMatch()) QFile::remove(folder.filePath(name));
 }
 
 }  // namespace modMain

@@ -10,14 +10,15 @@ namespace modMain {
 
 // Creates the database file with every table and index when no file exists at the path; an
 // existing file, whatever it holds, is left as it is. The tables are built under a temporary name
-// and renamed into place, so a failure never leaves a half-built file at the path. Returns once
+// and renamed into place, so a failure never leaves a half-built file at the path. Only while the
+// data location's lock is held: no other build or writer can be at work there. Returns once
 // the file is visible; throws platform::DatabaseError on any failure (missing folder, unwritable
 // file, a statement refused, the file not showing up in time).
 void CreateLogDatabase(const QString& path);
 
 // What a start killed while it built the database left beside it (<name>.<pid>.new and its journal):
-// removed where that process runs no more. Only with the database in place, which any later build
-// loses to (it is never renamed over it).
+// removed. Only while the data location's lock is held, as every build runs under it: no build of
+// another program, of this computer or another, can be at work then.
 void RemoveInterruptedBuilds(const QString& path);
 
 // Why the log database at path cannot take an import's logs.

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileLock.h"
+
 namespace platform {
 
 namespace {
@@ -64,18 +66,11 @@ FileHandle FileHandle::duplicate() const {
 }
 
 int FileHandle::lockExclusive() {
-    if (m_fd < 0) return EBADF;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+    return lockOpenFile(m_fd, LockKind::Exclusive);
 }
 
 bool FileHandle::isNamedBy(const QByteArray& nativePath) const {
-    struct stat own {};
-    struct stat named {};
-    return m_fd >= 0 && ::fstat(m_fd, &own) == 0 && ::lstat(nativePath.constData(), &named) == 0 &&
-           own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+    return platform::isNamedBy(m_fd, nativePath.constData());
 }
 
 int FileHandle::createNew(const QString& path) {

@@ -44,9 +44,8 @@ public:
     int close();
     // A second descriptor of the same open file: a lock taken through either lasts until both close.
     FileHandle duplicate() const;
-    // The whole file locked for this open file alone, without waiting (an open-file-description
-    // lock, which a process's other descriptors of the file do not drop): 0, or EAGAIN while another
-    // holds it.
+    // The whole file locked for this open file alone, without waiting (lockOpenFile): 0, or EAGAIN
+    // while another holds it.
     int lockExclusive();
     // True when this descriptor is the file that path names now (not through a link).
     bool isNamedBy(const QByteArray& nativePath) const;

@@ -1,6 +1,5 @@
 #include "platform/InstanceLock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +54,14 @@ bool ownPrivateFolder(const QString& folder) {
     return false;
 }
 
+// What another account put into this user's folder while it was open to all (a lock it still holds
+// among them) tells nothing of this user's copies: it goes, so it can keep no start out.
+void removeOtherAccounts(const QString& lockPath) {
+    const QByteArray native = QFile::encodeName(lockPath);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && st.st_uid != ::geteuid()) ::unlink(native.constData());
+}
+
 }  // namespace
 
 bool InstanceLock::acquire(const QString& path) {
@@ -68,8 +75,15 @@ bool InstanceLock::acquire(const QString& path) {
             << "start-up: no single-instance check:" << folder << "is not a folder of this user alone";
         return true;
     }
-    const QByteArray pid = QByteArray::number(qint64(QCoreApplication::applicationPid())) + '\n';
-    return m_lock.take(p, pid) != LockFile::Result::HeldByOther;
+    if (inSharedTemp) removeOtherAccounts(p);
+    LockFile::Result taken = m_lock.take(p, LockHolder::thisProgram());
+    // The folder is this user's and this computer's alone: whatever no running copy holds there (a
+    // file a kill cut short, a link) goes, and the lock is made anew.
+    if (taken != LockFile::Result::Taken && taken != LockFile::Result::HeldByOther &&
+        taken != LockFile::Result::Failed && m_lock.found().shape != LockFile::Shape::Folder &&
+        ::unlink(QFile::encodeName(p).constData()) == 0)
+        taken = m_lock.take(p, LockHolder::thisProgram());
+    return taken != LockFile::Result::HeldByOther;
 }
 
 QString InstanceLock::instanceLockPath() {

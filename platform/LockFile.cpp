@@ -5,68 +5,37 @@
 
 #include <cerrno>
 #include <chrono>
-#include <optional>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/FileHandle.h"
+#include "platform/FileLock.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kTakeAttempts = 5;
+constexpr int kTakeAttempts = 6;
+constexpr int kLookAgainMs = 200;  // for a holder still writing its names
+constexpr int kLockWaitMs = 1000;  // a new file's lock, while a look at it holds it shared
 constexpr int kFolderWaitMs = 2000;
+constexpr qint64 kMostRead = 4096;  // a lock file's names, and never more
 
-// Open-file-description locks belong to the open file, not the process, and work over NFS;
-// flock is the fallback where the kernel has no such locks. A write lock on a file open for
-// writing, a read lock on one open only for reading (to learn that nobody holds it).
-bool tryLock(int fd, short type, int* err) {
-#ifdef F_OFD_SETLK
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
-    if (errno != EINVAL) {
-        *err = errno;
-        return false;
-    }
-#endif
-    if (::flock(fd, (type == F_WRLCK ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
-    *err = errno;
-    return false;
+void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool isBusy(int err) {
-    return err == EAGAIN || err == EACCES || err == EWOULDBLOCK;
-}
-
-// The path still names the very file behind fd (nobody deleted or replaced it meanwhile).
-bool sameFile(int fd, const QByteArray& path) {
-    struct stat a {
-    }, b{};
-    if (::fstat(fd, &a) != 0 || ::lstat(path.constData(), &b) != 0) return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Why the open file is not one the lock may write, or nullptr.
-const char* notOwnFile(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return "the lock file cannot be examined";
-    if (!S_ISREG(st.st_mode)) return "the lock file is not a plain file";
-    if (st.st_nlink != 1) return "the lock file has another name (a hard link): not written";
-    return nullptr;
-}
-
-// One take at a time in the lock's folder: a copy replacing another account's leftover must not
-// remove the file a copy beside it has just made and locked. Where the folder cannot be locked
-// (a network share without flock on folders) the take goes on without it.
+// One take at a time in the lock's folder: a copy replacing a leftover must not remove the file a
+// copy beside it has just made and locked. Where the folder cannot be locked (a network share without
+// flock on folders) the take goes on without it.
 class FolderTakeLock {
 public:
     explicit FolderTakeLock(const QString& lockPath) {
@@ -76,7 +45,7 @@ public:
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFolderWaitMs);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pause(5);
         }
     }
     ~FolderTakeLock() {
@@ -89,104 +58,213 @@ private:
     int m_fd = -1;
 };
 
+LockFile::Shape shapeOf(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return LockFile::Shape::Link;
+    if (S_ISDIR(st.st_mode)) return LockFile::Shape::Folder;
+    if (!S_ISREG(st.st_mode)) return LockFile::Shape::Special;
+    return st.st_nlink == 1 ? LockFile::Shape::LockFile : LockFile::Shape::SecondName;
+}
+
+QString accountName(uid_t uid) {
+    if (const passwd* pw = ::getpwuid(uid)) return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+
+// Whether a program of this computer holds a lock on the file of this inode, for a file this account
+// may not open: the system's table of locks. A number alone is enough to keep out; a file not listed
+// is held by no program here.
+bool listedAsLocked(ino_t inode) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> table(std::fopen("/proc/locks", "re"), &std::fclose);
+    if (!table) return true;  // cannot be told: as held
+    char line[256];
+    bool listed = false;
+    while (!listed && std::fgets(line, sizeof line, table.get())) {
+        unsigned major = 0, minor = 0;
+        unsigned long long number = 0;
+        // "1: OFDLCK ADVISORY WRITE -1 08:02:131073 0 EOF", a waiter's line with "->" after "1:"
+        const char* at = line;
+        for (int field = 0; field < 5 && at; ++field) {
+            at = std::strchr(at, ' ');
+            while (at && *at == ' ') ++at;
+            if (at && std::strncmp(at, "->", 2) == 0) --field;
+        }
+        if (at && std::sscanf(at, "%x:%x:%llu", &major, &minor, &number) == 3 && number == inode)
+            listed = true;
+    }
+    return listed;
+}
+
+// The names written over whatever the file held, and on the disk (kept as well as it can be where
+// the file system cannot sync a file): 0, or the errno.
+int writeNames(int fd, const QByteArray& content) {
+    if (::ftruncate(fd, 0) != 0) return errno;
+    const ssize_t n = ::pwrite(fd, content.constData(), size_t(content.size()), 0);
+    if (n != content.size()) return n < 0 ? errno : EIO;
+    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
 }  // namespace
 
 LockFile::~LockFile() {
     release();
 }
 
-LockFile::Result LockFile::take(const QString& path, const QByteArray& content) {
+LockFile::Result LockFile::failed(int error) {
+    m_error = errnoText(error);
+    return Result::Failed;
+}
+
+LockFile::Result LockFile::take(const QString& path, const LockHolder& self) {
     release();
     m_error.clear();
+    m_found = {};
     const QByteArray native = QFile::encodeName(path);
+    const QByteArray content = self.toFile();
     const FolderTakeLock oneTakeAtATime(path);
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
-        // Never through a link: the lock's content is written, and would land in the link's target.
-        // Nothing but a plain file is opened at all (a pipe would wait, a device answer).
+        if (attempt > 0) pause(kLookAgainMs);
         struct stat st {};
-        const bool there = ::lstat(native.constData(), &st) == 0;
-        if (there && !S_ISREG(st.st_mode)) {
-            m_error = QString::fromLatin1(S_ISLNK(st.st_mode) ? "the lock file is a link: not written through"
-                                                              : "the lock file is not a plain file");
-            return Result::Refused;
+        std::optional<Result> result;
+        if (::lstat(native.constData(), &st) != 0) {
+            if (errno != ENOENT) return failed(errno);
+            result = makeNew(native, content);
+        } else {
+            result = examine(native, st, attempt + 1 == kTakeAttempts, content);
         }
-        // 0666: the umask and the folder's group give the sharing the person chose.
-        const int fd =
-            ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            const int err = errno;
-            if (err == ELOOP) {
-                m_error = QStringLiteral("the lock file is a link: not written through");
-                return Result::Refused;
-            }
-            if ((err == EACCES || err == EPERM) && there) {
-                // Another account's file: held by a program, or left by one and made anew here.
-                if (const std::optional<Result> r = removeUnwritableLeftover(native)) return *r;
-                continue;
-            }
-            m_error = errnoText(err);
-            return Result::Failed;
+        if (result) {
+            if (*result == Result::Taken) m_path = path;
+            return *result;
         }
-        // The lines go only into a file of the lock's own: another name of the same file (a hard
-        // link) would have them written into someone else's file, and a device or pipe is no file.
-        if (const char* why = notOwnFile(fd)) {
-            ::close(fd);
-            m_error = QString::fromLatin1(why);
-            return Result::Refused;
-        }
-        int err = 0;
-        if (!tryLock(fd, F_WRLCK, &err)) {
-            ::close(fd);
-            m_error = errnoText(err);
-            return isBusy(err) ? Result::HeldByOther : Result::Failed;
-        }
-        // The holder before us may have deleted the file between our open and our lock.
-        if (!sameFile(fd, native)) {
-            ::close(fd);
-            continue;
-        }
-        if (::ftruncate(fd, 0) != 0 ||
-            ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()) {
-            m_error = errnoText(errno);
-            ::close(fd);
-            return Result::Failed;
-        }
-        m_fd = fd;
-        m_path = path;
-        return Result::Taken;
     }
     m_error = QStringLiteral("the lock file kept changing");
     return Result::Failed;
 }
 
-// A lock file this account cannot open for writing. Read, it tells whether a program holds it:
-// then that program holds the location. Held by none, it is a leftover and is removed, so that
-// the next round makes the lock anew (no result: look again). A file that cannot even be read
-// tells nothing of its holder: the location is not taken beside someone who may hold it.
-std::optional<LockFile::Result> LockFile::removeUnwritableLeftover(const QByteArray& native) {
+LockFile::Result LockFile::takeOver(const QString& path, const LockHolder& self) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && st.st_dev == m_found.device && st.st_ino == m_found.inode &&
+        st.st_ctim.tv_sec == m_found.changed.tv_sec && st.st_ctim.tv_nsec == m_found.changed.tv_nsec &&
+        shapeOf(st) == Shape::LockFile && ::unlink(native.constData()) != 0 && errno != ENOENT) {
+        if (errno != EACCES && errno != EPERM) return failed(errno);
+        m_error = errnoText(errno);
+        return Result::LeftNotRemovable;
+    }
+    // Gone, or another file made since in its place: looked at anew.
+    return take(path, self);
+}
+
+// The name is free: the file is made there and nowhere else (made exclusively, across computers too),
+// locked before a name is written, and its names are on the disk before anyone is told it is held.
+std::optional<LockFile::Result> LockFile::makeNew(const QByteArray& native, const QByteArray& content) {
+    // 0666: the umask and the folder's group give the sharing the person chose.
+    const int fd =
+        ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? std::nullopt : std::optional(failed(errno));
+    // A look at the new file holds it shared for a moment; a file system without locks leaves it to
+    // the file alone.
+    int error = lockOpenFile(fd, LockKind::Exclusive);
+    for (int waited = 0; lockIsBusy(error) && waited < kLockWaitMs; waited += 5) {
+        pause(5);
+        error = lockOpenFile(fd, LockKind::Exclusive);
+    }
+    const bool named = isNamedBy(fd, native.constData());
+    const bool locked = !lockIsBusy(error);
+    const int cause = !locked ? EAGAIN : named ? writeNames(fd, content) : 0;
+    if (named && cause == 0) {
+        m_fd = fd;
+        return Result::Taken;
+    }
+    if (named) ::unlink(native.constData());  // made here and named by nobody yet: it goes
+    ::close(fd);
+    if (!named) return std::nullopt;  // removed by a take beside this one: looked at again
+    return failed(cause);
+}
+
+// A plain file of one name is at the lock's name: held, a leftover of this computer (taken over),
+// or another computer's or one no name tells (the person decides). No result: look again.
+std::optional<LockFile::Result> LockFile::examine(const QByteArray& native, const struct stat& st,
+                                                  bool lastLook, const QByteArray& content) {
+    m_found = {};
+    m_found.shape = shapeOf(st);
+    m_found.owner = accountName(st.st_uid);
+    m_found.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+    m_found.device = st.st_dev;
+    m_found.inode = st.st_ino;
+    m_found.changed = st.st_ctim;
+    if (m_found.shape != Shape::LockFile) {
+        m_error = QStringLiteral("not a lock file of its own");
+        return Result::NotALockFile;
+    }
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        if (errno != EACCES && errno != EPERM) return failed(errno);
+        // Another account's file it keeps from this one: the names are unknown, the lock table tells.
         m_error = errnoText(errno);
-        return Result::Refused;
+        return listedAsLocked(st.st_ino) ? Result::HeldByOther : Result::LeftByOther;
     }
-    const auto done = [&](std::optional<Result> r, const QString& why) {
+    const auto done = [fd](std::optional<Result> r) {
         ::close(fd);
-        m_error = why;
         return r;
     };
-    if (const char* why = notOwnFile(fd)) return done(Result::Refused, QString::fromLatin1(why));
-    int err = 0;
-    if (!tryLock(fd, F_RDLCK, &err))
-        return done(isBusy(err) ? Result::HeldByOther : Result::Refused, errnoText(err));
-    if (!sameFile(fd, native)) return done(std::nullopt, QString());  // already replaced
-    if (::unlink(native.constData()) != 0) return done(Result::Refused, errnoText(errno));
-    return done(std::nullopt, QString());
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || !isNamedBy(fd, native.constData())) return done(std::nullopt);
+    if (shapeOf(now) != Shape::LockFile) return done(std::nullopt);
+    QByteArray bytes(kMostRead, '\0');
+    const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+    bytes.truncate(n > 0 ? n : 0);
+    m_found.readable = n >= 0;
+    m_found.holder = LockHolder::fromFile(bytes);
+    const int error = lockOpenFile(fd, LockKind::Shared);
+    if (lockIsBusy(error)) {
+        m_error = errnoText(error);
+        return done(Result::HeldByOther);
+    }
+    // A holder may be between making the file and writing its names: looked at again before the file
+    // is judged to name nobody.
+    if (!m_found.holder.named() && !lastLook) return done(std::nullopt);
+    // Only this computer's lock table tells that a holder has ended, and only of its own programs; a
+    // file system without locks tells nothing.
+    if (error != 0 || !m_found.holder.onThisComputer()) return done(Result::LeftByOther);
+    ::close(fd);  // its shared lock would keep the take's own write lock out
+    return takeOverOwnComputers(native, content);
+}
+
+// A file an ended program of this computer left: rewritten in place where this account may write it,
+// else removed and made anew in the next round. Each step holds a lock on the very file the name
+// gives, and takes beside it on this computer wait for the folder's take lock.
+std::optional<LockFile::Result> LockFile::takeOverOwnComputers(const QByteArray& native,
+                                                               const QByteArray& content) {
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(native.constData(), O_RDWR | kFlags);
+    const bool writable = fd >= 0;
+    if (!writable && (errno == EACCES || errno == EPERM)) fd = ::open(native.constData(), O_RDONLY | kFlags);
+    if (fd < 0) return errno == ENOENT ? std::nullopt : std::optional(failed(errno));
+    const auto done = [fd](std::optional<Result> r) {
+        ::close(fd);
+        return r;
+    };
+    struct stat st {};
+    // Taken meanwhile, or no longer the file that was looked at: looked at again.
+    if (lockOpenFile(fd, writable ? LockKind::Exclusive : LockKind::Shared) != 0 || ::fstat(fd, &st) != 0 ||
+        shapeOf(st) != Shape::LockFile || !isNamedBy(fd, native.constData()))
+        return done(std::nullopt);
+    if (!writable) {
+        if (::unlink(native.constData()) == 0 || errno == ENOENT) return done(std::nullopt);
+        if (errno != EACCES && errno != EPERM) return done(failed(errno));
+        m_error = errnoText(errno);
+        return done(Result::LeftNotRemovable);
+    }
+    if (const int error = writeNames(fd, content)) return done(failed(error));
+    m_fd = fd;
+    return Result::Taken;
 }
 
 bool LockFile::removeAndRelease() {
     if (m_fd < 0) return false;
-    const QByteArray native = QFile::encodeName(m_path);
-    const bool removed = sameFile(m_fd, native) && ::unlink(native.constData()) == 0;
+    const bool removed = isNamedBy(m_fd, QFile::encodeName(m_path).constData()) &&
+                         ::unlink(QFile::encodeName(m_path).constData()) == 0;
     release();
     return removed;
 }
@@ -194,27 +272,6 @@ bool LockFile::removeAndRelease() {
 void LockFile::release() {
     if (m_fd >= 0) ::close(m_fd);  // closing the description drops its lock
     m_fd = -1;
-}
-
-QStringList LockFile::readLines(const QString& path, int count) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat st {};
-    QFile f;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !f.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    QStringList lines;
-    while (lines.size() < count && !f.atEnd()) {
-        QByteArray line = f.readLine(4096);
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-        lines << QString::fromLocal8Bit(line);
-    }
-    while (lines.size() < count) lines << QString();
-    return lines;
 }
 
 }  // namespace platform

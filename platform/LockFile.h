@@ -1,15 +1,19 @@
 #pragma once
-// A lock file taken and held in one step: the file is opened and an advisory write lock taken
-// on it before anything is written, so two programs can never both believe they hold it. Others
-// may still read it (the names of the holder). The lock belongs to this object's open file,
-// so a second object in the same process is kept out as well. The file is made 0666 less the
-// umask, so a location several accounts share gives every account the lock it leaves behind.
+// A lock file that keeps a place (a data location, a running copy) to one program. The file itself
+// is the exclusion, also across computers whose locks do not reach each other (a share where each
+// client's locks are its own): it is made exclusively and names its holder (LockHolder). The system
+// lock its holder keeps on it tells, on one computer, whether the holder still runs. Others may read
+// it. The file is made 0666 less the umask, so a location several accounts share gives every account
+// the lock it leaves behind.
 
-#include <QByteArray>
+#include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
+
+#include <sys/stat.h>
+
+#include "platform/LockHolder.h"
 
 namespace platform {
 
@@ -17,12 +21,33 @@ class LockFile {
 public:
     enum class Result {
         Taken,        // held by this object from now on
-        HeldByOther,  // another program (or object) holds it
-        // Something at the name this program may not take: a link, a pipe, another name of a file,
-        // a file it can neither write nor read, or another account's leftover it may not replace.
-        // Treated as held: nothing may be written beside whoever put it there.
-        Refused,
+        HeldByOther,  // a running program holds it (another object of this process too)
+        // Held by no program of this computer, but made on another computer or on one it does not
+        // name: whether that program has ended, only the person can know (takeOver).
+        LeftByOther,
+        // Left by an ended program of this computer, and this account may neither write nor remove
+        // it (another account's file, a folder where only owners remove files).
+        LeftNotRemovable,
+        // Not a file of the lock's own at its name: a link, a pipe, a device, a folder, or a second
+        // name of another file. Never written, never read: nothing is written beside whoever put it.
+        NotALockFile,
         Failed,  // no lock file can be made here (a missing or read-only folder, a full disk)
+    };
+    // What is at the lock's name, when not a lock file.
+    enum class Shape { LockFile, Link, Folder, Special, SecondName };
+
+    // What take found at the name, for the words the person is told.
+    struct Found {
+        LockHolder holder;  // as the file names it; empty where it cannot be read
+        bool readable = false;
+        Shape shape = Shape::LockFile;
+        QString owner;       // the account the file belongs to
+        QDateTime modified;  // when it was written
+        // The file itself, so that takeOver removes that one alone: its inode, which a file made
+        // since may reuse, and the time of its last change.
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
     };
 
     LockFile() = default;
@@ -30,14 +55,18 @@ public:
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
-    // Opens (creating when missing) and locks path, then replaces its content by content.
-    // A file left by an earlier run that nobody holds is taken over, also one another account
-    // made that this one may not write: it is replaced by a new one.
-    Result take(const QString& path, const QByteArray& content);
+    // Makes the lock file when the name is free, or takes over a file an ended program of this
+    // computer left (rewritten in place, or removed and made anew where this account may not write
+    // it). Anything else is left as it is and told by the result and found().
+    Result take(const QString& path, const LockHolder& self);
+    // Once the person has judged the file take found (LeftByOther) a leftover: that very file is
+    // removed, never one made since, and the lock taken as take does.
+    Result takeOver(const QString& path, const LockHolder& self);
 
     bool held() const { return m_fd >= 0; }
     QString path() const { return m_path; }
-    // The OS error of the last failed take, for the report.
+    const Found& found() const { return m_found; }
+    // The system's words for the last failure, for the report.
     QString errorText() const { return m_error; }
 
     // Deletes the file, but only while this object holds it and the path still names the file
@@ -46,16 +75,17 @@ public:
     // Releases the lock and leaves the file on disk.
     void release();
 
-    // The first lines of a lock file as text (system encoding), for the "in use by" message;
-    // an empty list when it cannot be read or is no plain file (a pipe is never waited on).
-    static QStringList readLines(const QString& path, int count);
-
 private:
-    std::optional<Result> removeUnwritableLeftover(const QByteArray& native);
+    std::optional<Result> makeNew(const QByteArray& native, const QByteArray& content);
+    std::optional<Result> examine(const QByteArray& native, const struct stat& st, bool lastLook,
+                                  const QByteArray& content);
+    std::optional<Result> takeOverOwnComputers(const QByteArray& native, const QByteArray& content);
+    Result failed(int error);
 
     int m_fd = -1;
     QString m_path;
     QString m_error;
+    Found m_found;
 };
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileLock.h"
 #include "platform/RenameNoReplace.h"
 
 namespace platform {
@@ -85,14 +86,7 @@ void removeUnfinished(int folderFd, const char* name, Sweep sweep) {
     }
     const int fd = ::openat(folderFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;  // another account's, which cannot be told: it stays
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    struct stat own {};
-    struct stat named {};
-    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0 && ::fstat(fd, &own) == 0 &&
-        ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && own.st_dev == named.st_dev &&
-        own.st_ino == named.st_ino)
+    if (lockOpenFile(fd, LockKind::Exclusive) == 0 && isNamedBy(fd, name, folderFd))
         ::unlinkat(folderFd, name, 0);
     ::close(fd);
 }
@@ -115,6 +109,9 @@ struct Walk {
             return;
         }
         const int fd = ::dirfd(dir);
+        // A writer on another computer holds a lock this one may not see: without the folder's lock,
+        // a share's new files all stay.
+        const bool removes = sweep == Sweep::UnderLock || !locksMayStopAtThisComputer(fd);
         while (const dirent* entry = ::readdir(dir)) {
             const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -133,7 +130,7 @@ struct Walk {
             }
             const QByteArray full = path + '/' + name;
             if (type == DT_REG && newTarget) {
-                removeUnfinished(fd, name, sweep);
+                if (removes) removeUnfinished(fd, name, sweep);
             } else if (type == DT_REG && oldTarget) {
                 found.setAside.push_back(
                     {QFile::decodeName(full),

@@ -113,7 +113,8 @@ struct SetAside {
 struct LeftoverWalk {
     enum class Sweep { UnderLock, DeadWritersOnly };
     // UnderLock: the folder's lock is held, no other writer can be running and every new file goes.
-    // DeadWritersOnly: only the new files whose writers no longer run go.
+    // DeadWritersOnly: only the new files whose writers no longer run go; on a network share or a
+    // file system in user space, where a writer on another computer cannot be seen, none.
     Sweep sweep = Sweep::DeadWritersOnly;
     bool subfolders = false;
     // Files whose names end so are listed as well (a deletion's files moved aside); none when empty.

@@ -1,5 +1,6 @@
-// The lock file: taken and held in one step, refused to a second holder, readable by others,
-// and deleted only by the one who holds it.
+// The lock file: made exclusively and held in one step, refused to a second holder, readable by
+// others, deleted only by the one who holds it, and taken over silently only where this computer's
+// own locks tell that its holder has ended.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,10 +14,24 @@
 
 #include "platform/InstanceLock.h"
 #include "platform/LockFile.h"
+#include "tests/support/AnotherComputer.h"
 
 using platform::LockFile;
+using platform::LockHolder;
 
 namespace {
+
+// A holder of this computer under the names given.
+LockHolder holder(const char* computer, const char* account) {
+    LockHolder h = LockHolder::thisProgram();
+    h.computer = QString::fromLatin1(computer);
+    h.account = QString::fromLatin1(account);
+    return h;
+}
+
+QStringList namesIn(const LockFile& lock) {
+    return {lock.found().holder.computer, lock.found().holder.account};
+}
 
 QByteArray bytes(const QString& path) {
     QFile f(path);
@@ -48,19 +63,21 @@ private:
 TEST(LockFile, SecondHolderIsRefusedAndCanReadTheNames) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZD4410.LCK"));
+    const LockHolder anna = holder("PC-1", "anna"), bert = holder("PC-2", "bert");
     LockFile first, second;
-    ASSERT_EQ(first.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Taken);
-    EXPECT_EQ(second.take(path, "PC-2\r\nbert\r\n"), LockFile::Result::HeldByOther);
+    ASSERT_EQ(first.take(path, anna), LockFile::Result::Taken);
+    EXPECT_EQ(second.take(path, bert), LockFile::Result::HeldByOther);
     EXPECT_FALSE(second.held());
-    EXPECT_EQ(bytes(path), QByteArray("PC-1\r\nanna\r\n"));
-    EXPECT_EQ(LockFile::readLines(path, 2), (QStringList{"PC-1", "anna"}));
+    EXPECT_EQ(bytes(path), anna.toFile());
+    EXPECT_TRUE(bytes(path).startsWith("PC-1\r\nanna\r\n"));  // the two lines older programs read
+    EXPECT_EQ(namesIn(second), (QStringList{"PC-1", "anna"}));
     EXPECT_FALSE(second.removeAndRelease());  // not its lock: the file stays
     EXPECT_TRUE(QFileInfo::exists(path));
 
     first.release();  // ended without its closing steps: the file stays, held by nobody
     EXPECT_TRUE(QFileInfo::exists(path));
-    ASSERT_EQ(second.take(path, "PC-2\r\nbert\r\n"), LockFile::Result::Taken);
-    EXPECT_EQ(bytes(path), QByteArray("PC-2\r\nbert\r\n"));  // earlier, longer content replaced whole
+    ASSERT_EQ(second.take(path, bert), LockFile::Result::Taken);
+    EXPECT_EQ(bytes(path), bert.toFile());
     EXPECT_TRUE(second.removeAndRelease());
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -69,7 +86,7 @@ TEST(LockFile, AFileReplacedUnderTheHolderIsNotDeleted) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZD4410.LCK"));
     LockFile lock;
-    ASSERT_EQ(lock.take(path, "A\r\nB\r\n"), LockFile::Result::Taken);
+    ASSERT_EQ(lock.take(path, holder("A", "B")), LockFile::Result::Taken);
     QFile::remove(path);
     QFile other(path);
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
@@ -92,8 +109,8 @@ TEST(LockFile, ALinkInItsPlaceIsNeverWrittenThrough) {
         QFile::remove(path);
         ASSERT_TRUE(QFile::link(pointsAt, path));
         LockFile lock;
-        EXPECT_EQ(lock.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Refused);
-        EXPECT_FALSE(lock.errorText().isEmpty());
+        EXPECT_EQ(lock.take(path, holder("PC-1", "anna")), LockFile::Result::NotALockFile);
+        EXPECT_EQ(lock.found().shape, LockFile::Shape::Link);
         EXPECT_EQ(bytes(target), QByteArray("outside\n"));
         EXPECT_FALSE(QFileInfo::exists(target + ".missing"));
     }
@@ -102,9 +119,9 @@ TEST(LockFile, ALinkInItsPlaceIsNeverWrittenThrough) {
 TEST(LockFile, AMissingFolderFailsWithAReason) {
     QTemporaryDir dir;
     LockFile lock;
-    EXPECT_EQ(lock.take(dir.filePath(QStringLiteral("missing/ZD4410.LCK")), "x"), LockFile::Result::Failed);
+    EXPECT_EQ(lock.take(dir.filePath(QStringLiteral("missing/ZD4410.LCK")), holder("PC", "x")),
+              LockFile::Result::Failed);
     EXPECT_FALSE(lock.errorText().isEmpty());
-    EXPECT_TRUE(LockFile::readLines(dir.filePath(QStringLiteral("missing/ZD4410.LCK")), 2).isEmpty());
 }
 
 TEST(InstanceLock, OneCopyAtATime) {
@@ -115,11 +132,19 @@ TEST(InstanceLock, OneCopyAtATime) {
     EXPECT_FALSE(b.acquire(path));
     a.release();
     EXPECT_TRUE(b.acquire(path));
+    b.release();
+
+    // A lock file a kill cut short names nobody: in the user's own folder it goes, and the lock holds.
+    ASSERT_TRUE(QFile::resize(path, 0));
+    EXPECT_TRUE(a.acquire(path));
+    EXPECT_TRUE(a.held());
+    EXPECT_FALSE(b.acquire(path));
 }
 
-// A lock file that is another name of someone's file (a hard link), or no plain file, is not written
-// and not taken: whoever put it there may be a copy at work, so the start is kept out.
-TEST(LockFile, AFileWithAnotherNameOrNoPlainFileIsNeverWritten) {
+// A lock file that is another name of someone's file (a hard link), or no plain file, is neither
+// written nor read: whoever put it there may be a copy at work, so the start is kept out, told what
+// is there rather than the lines of someone's file.
+TEST(LockFile, AFileWithAnotherNameOrNoPlainFileIsNeverWrittenNorRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZD4410.LCK"));
     const QString other = dir.filePath(QStringLiteral("notes.txt"));
@@ -131,36 +156,82 @@ TEST(LockFile, AFileWithAnotherNameOrNoPlainFileIsNeverWritten) {
     ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
     {
         LockFile lock;
-        EXPECT_EQ(lock.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Refused);
+        EXPECT_EQ(lock.take(path, holder("PC-1", "anna")), LockFile::Result::NotALockFile);
         EXPECT_FALSE(lock.held());
-        EXPECT_FALSE(lock.errorText().isEmpty());
-        EXPECT_EQ(LockFile::readLines(path, 2), (QStringList{"a person's notes", ""}));
+        EXPECT_EQ(lock.found().shape, LockFile::Shape::SecondName);
+        EXPECT_EQ(namesIn(lock), (QStringList{"", ""}));
         EXPECT_EQ(bytes(other), QByteArray("a person's notes\n"));
     }
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     LockFile lock;
-    EXPECT_EQ(lock.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Refused);
+    EXPECT_EQ(lock.take(path, holder("PC-1", "anna")), LockFile::Result::NotALockFile);  // never waited on
+    EXPECT_EQ(lock.found().shape, LockFile::Shape::Special);
     EXPECT_FALSE(lock.held());
-    EXPECT_TRUE(LockFile::readLines(path, 2).isEmpty());  // a pipe is never waited on
 
     // Once a plain file of its own holds the place again, the lock is taken and written.
     ASSERT_TRUE(QFile::remove(path));
-    ASSERT_EQ(lock.take(path, "PC-1\r\nanna\r\n"), LockFile::Result::Taken);
-    EXPECT_EQ(bytes(path), QByteArray("PC-1\r\nanna\r\n"));
+    ASSERT_EQ(lock.take(path, holder("PC-1", "anna")), LockFile::Result::Taken);
+    EXPECT_EQ(bytes(path), holder("PC-1", "anna").toFile().left(12) + bytes(path).mid(12));
+    EXPECT_TRUE(bytes(path).startsWith("PC-1\r\nanna\r\n"));
     EXPECT_EQ(bytes(other), QByteArray("a person's notes\n"));
 }
 
-// Two accounts sharing one folder through its group. The lock file the first makes takes the sharing
-// its umask gives; the second is kept out while the first holds it, whether or not it may write the
-// file; a file nobody holds is taken over, made anew where the second may not write it; where it can
-// tell nothing of a holder or may not replace the file, it is kept out.
+// Two computers on a share whose locks are each client's own: neither sees the other's system lock,
+// so the lock file itself keeps the second out, and never silently: a lock of another computer is
+// only taken over once the person judges it left (takeOver), and then only that very file.
+TEST(LockFile, AnotherComputerWhoseLocksDoNotReachIsKeptOutByTheFileItself) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another computer";
+    QTemporaryDir dir, scratch;
+    const QString path = dir.filePath(QStringLiteral("ZD4410.LCK"));
+    LockFile here;
+    ASSERT_EQ(here.take(path, holder("PC-HERE", "anna")), LockFile::Result::Taken);
+    const QByteArray held = bytes(path);
+    EXPECT_TRUE(testsupport::asAnotherComputer(scratch.path(), [&] {
+        LockFile there;
+        EXPECT_EQ(there.take(path, LockHolder::thisProgram()), LockFile::Result::LeftByOther);
+        EXPECT_EQ(namesIn(there), (QStringList{"PC-HERE", "anna"}));
+        EXPECT_FALSE(there.found().holder.time.isEmpty());
+        EXPECT_FALSE(there.held());
+    }));
+    EXPECT_EQ(bytes(path), held);
+
+    // Its holder gone, the other computer still cannot tell: the person removes it knowingly.
+    here.release();
+    EXPECT_TRUE(testsupport::asAnotherComputer(scratch.path(), [&] {
+        LockFile there;
+        ASSERT_EQ(there.take(path, LockHolder::thisProgram()), LockFile::Result::LeftByOther);
+        EXPECT_EQ(bytes(path), held);
+        EXPECT_EQ(there.takeOver(path, LockHolder::thisProgram()), LockFile::Result::Taken);
+        EXPECT_TRUE(bytes(path).contains("other-computer"));
+        there.release();  // a kill: the file stays
+    }));
+    // The other computer's leftover, seen from here: told, never taken over silently.
+    EXPECT_EQ(here.take(path, holder("PC-HERE", "anna")), LockFile::Result::LeftByOther);
+    EXPECT_TRUE(bytes(path).contains("other-computer"));
+
+    // A file made since the person looked is not the one they judged: looked at anew.
+    LockFile judged;
+    ASSERT_EQ(judged.take(path, holder("PC-HERE", "anna")), LockFile::Result::LeftByOther);
+    ASSERT_TRUE(QFile::remove(path));
+    LockFile newcomer;
+    ASSERT_EQ(newcomer.take(path, holder("PC-NEW", "carl")), LockFile::Result::Taken);
+    EXPECT_EQ(judged.takeOver(path, holder("PC-HERE", "anna")), LockFile::Result::HeldByOther);
+    EXPECT_TRUE(bytes(path).startsWith("PC-NEW\r\ncarl\r\n"));
+}
+
+// Two accounts of one computer sharing one folder through its group. The lock file the first makes
+// takes the sharing its umask gives; the second is kept out while the first holds it, whether or not
+// it may read the file (this computer's lock table tells); a file nobody holds is taken over, rewritten
+// or made anew. A leftover it may not remove (a folder where only owners remove files) is told as a
+// leftover with its owner; one it cannot read names no computer, so the person judges it.
 TEST(LockFile, AnotherAccountsLockFileIsTakenOverOnlyWhenNobodyHoldsIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts";
     constexpr gid_t kGroup = 64320;
     constexpr uid_t kAnna = 64321, kBert = 64322;
     QTemporaryDir dir;
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const LockHolder anna = holder("PC-A", "anna"), bert = holder("PC-B", "bert");
     const struct {
         const char* name;
         mode_t umask;
@@ -172,8 +243,13 @@ TEST(LockFile, AnotherAccountsLockFileIsTakenOverOnlyWhenNobodyHoldsIt) {
         {"the group may write it, left", 002, 02775, false, LockFile::Result::Taken},
         {"only its maker may write it, held", 022, 02775, true, LockFile::Result::HeldByOther},
         {"only its maker may write it, left", 022, 02775, false, LockFile::Result::Taken},
-        {"nobody else may read it, left", 077, 02775, false, LockFile::Result::Refused},
-        {"only owners remove files in the folder, left", 022, 01777, false, LockFile::Result::Refused},
+        {"nobody else may read it, held", 077, 02775, true, LockFile::Result::HeldByOther},
+        {"nobody else may read it, left", 077, 02775, false, LockFile::Result::LeftByOther},
+        {"only owners remove files in the folder, held", 022, 01777, true, LockFile::Result::HeldByOther},
+        {"only owners remove files in the folder, left", 022, 01777, false,
+         LockFile::Result::LeftNotRemovable},
+        {"only owners remove files, the group may write it, left", 002, 01777, false,
+         LockFile::Result::Taken},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -183,33 +259,37 @@ TEST(LockFile, AnotherAccountsLockFileIsTakenOverOnlyWhenNobodyHoldsIt) {
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
         const QString path = QDir(folder).filePath(QStringLiteral("ZD4410.LCK"));
-        LockFile anna, bert;
+        LockFile annas, berts;
         {
             const AsAccount as(kAnna, kGroup, c.umask);
-            ASSERT_EQ(anna.take(path, "PC-A\r\nanna\r\n"), LockFile::Result::Taken);
+            ASSERT_EQ(annas.take(path, anna), LockFile::Result::Taken);
         }
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, kAnna);
         EXPECT_EQ(st.st_gid, kGroup);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~c.umask);
-        if (!c.annaHolds) anna.release();
+        if (!c.annaHolds) annas.release();
         LockFile::Result taken;
         {
             const AsAccount as(kBert, kGroup, c.umask);
-            taken = bert.take(path, "PC-B\r\nbert\r\n");
+            taken = berts.take(path, bert);
         }
-        EXPECT_EQ(taken, c.bert) << bert.errorText().toStdString();
+        EXPECT_EQ(taken, c.bert) << berts.errorText().toStdString();
         const bool bertsNow = c.bert == LockFile::Result::Taken;
-        EXPECT_EQ(bert.held(), bertsNow);
-        EXPECT_EQ(bytes(path), bertsNow ? QByteArray("PC-B\r\nbert\r\n") : QByteArray("PC-A\r\nanna\r\n"));
-        if (c.bert == LockFile::Result::HeldByOther) {
-            const AsAccount as(kBert, kGroup, c.umask);
-            EXPECT_EQ(LockFile::readLines(path, 2), (QStringList{"PC-A", "anna"}));
+        EXPECT_EQ(berts.held(), bertsNow);
+        EXPECT_EQ(bytes(path), bertsNow ? bert.toFile() : anna.toFile());
+        // Whatever the words, they never name nobody: the names where the file can be read, else its owner.
+        if (!bertsNow) {
+            const bool readable = c.umask != 077;
+            EXPECT_EQ(berts.found().readable, readable);
+            EXPECT_EQ(namesIn(berts), readable ? (QStringList{"PC-A", "anna"}) : (QStringList{"", ""}));
+            EXPECT_EQ(berts.found().owner, QString::number(kAnna));
         }
         if (bertsNow) {
             const AsAccount as(kBert, kGroup, c.umask);
-            EXPECT_TRUE(bert.removeAndRelease());
+            EXPECT_EQ(berts.removeAndRelease(),
+                      (c.folderMode & 01000) == 0);  // anna's file, in such a folder
         }
     }
 }
@@ -231,14 +311,15 @@ TEST(InstanceLock, TheTemporaryFolderServesOnlyWhenItIsThisUsersAlone) {
     ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
     LockFile other;
-    ASSERT_EQ(other.take(lockPath, "1\n"), LockFile::Result::Taken);
+    const LockHolder others = holder("PC", "other");
+    ASSERT_EQ(other.take(lockPath, others), LockFile::Result::Taken);
     ASSERT_EQ(::chown(QFile::encodeName(lockPath).constData(), 64331, 64331), 0);
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 64331, 64331), 0);
     {
         platform::InstanceLock mine;
         EXPECT_TRUE(mine.acquire());
         EXPECT_FALSE(mine.held());
-        EXPECT_EQ(bytes(lockPath), QByteArray("1\n"));
+        EXPECT_EQ(bytes(lockPath), others.toFile());
     }
     other.release();
 
@@ -254,6 +335,22 @@ TEST(InstanceLock, TheTemporaryFolderServesOnlyWhenItIsThisUsersAlone) {
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_FALSE(second.acquire());
     first.release();
+
+    // This user's folder, left open to all for a while: another account's lock file in it, still
+    // held, goes, and keeps no start out.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    {
+        LockFile others;
+        ASSERT_TRUE(QFile::remove(lockPath));
+        ASSERT_EQ(others.take(lockPath, holder("PC", "other")), LockFile::Result::Taken);
+        ASSERT_EQ(::chown(QFile::encodeName(lockPath).constData(), 64331, 64331), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        platform::InstanceLock mine;
+        EXPECT_TRUE(mine.acquire());
+        EXPECT_TRUE(mine.held());
+        ASSERT_EQ(::stat(QFile::encodeName(lockPath).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
 
     // A file of this user in the folder's place: made anew as the folder.
     ASSERT_TRUE(QDir(folder).removeRecursively());

@@ -108,13 +108,21 @@ TEST(Program, StartsInAnEmptyFolderAndHoldsItsDataLocation) {
     env.remove(QStringLiteral("ZD4410_PORTS"));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(folder.path());
-    testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {});
+    // A umask that lets the group write: what the program makes takes it, the database too (SQLite's
+    // own default would make it 0644).
+    testsupport::startTied(program, QStringLiteral(ZD4410_EXE), {}, [] { ::umask(002); });
     ASSERT_TRUE(program.waitForStarted());
 
     ASSERT_TRUE(waitFor([&] { return fileText(dir.filePath("SerialLog.log")).contains("Standby"); }));
     EXPECT_TRUE(QFileInfo(dir.filePath("Data")).isDir());
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("ZD4410.db")));
-    EXPECT_EQ(fileText(dir.filePath("ZD4410.LCK")), QStringLiteral("FIELD-PC\r\nofficer\r\n"));
+    EXPECT_TRUE(fileText(dir.filePath("ZD4410.LCK")).startsWith(QStringLiteral("FIELD-PC\r\nofficer\r\n")));
+    for (const auto& [made, mode] : {std::pair{"ZD4410.db", 0664u}, {"ZD4410.LCK", 0664u}, {"Data", 0775u}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QString::fromLatin1(made))).constData(), &st), 0)
+            << made;
+        EXPECT_EQ(st.st_mode & 0777, mode) << made;
+    }
     const QString log = fileText(dir.filePath("SerialLog.log"));
     EXPECT_TRUE(log.section(QLatin1Char(' '), 1).startsWith(QStringLiteral("Serial Port Standby. Date = ")))
         << log.toStdString();
@@ -149,7 +157,7 @@ TEST(Program, StartsInAnEmptyFolderAndHoldsItsDataLocation) {
                   QStringLiteral("A data base is being used for officer on FIELD-PC."));
     }
     EXPECT_EQ(ends, 2);
-    EXPECT_EQ(fileText(dir.filePath("ZD4410.LCK")), QStringLiteral("FIELD-PC\r\nofficer\r\n"));
+    EXPECT_TRUE(fileText(dir.filePath("ZD4410.LCK")).startsWith(QStringLiteral("FIELD-PC\r\nofficer\r\n")));
 
     // A run that ends at once leaves its lock file, held by nobody: the next start takes it over.
     program.kill();
@@ -160,7 +168,8 @@ TEST(Program, StartsInAnEmptyFolderAndHoldsItsDataLocation) {
         frmMain third;
         third.Show();
         EXPECT_FALSE(third.programEnded());
-        EXPECT_EQ(fileText(dir.filePath("ZD4410.LCK")), QStringLiteral("OFFICE-PC\r\nclerk\r\n"));
+        EXPECT_TRUE(
+            fileText(dir.filePath("ZD4410.LCK")).startsWith(QStringLiteral("OFFICE-PC\r\nclerk\r\n")));
     }
     EXPECT_EQ(dialogs.prompts.size(), 2);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +38,7 @@
 #include "platform/FileHandle.h"
 #include "platform/InstanceLock.h"
 #include "platform/LockFile.h"
+#include "platform/LockHolder.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/RichLog.h"
@@ -59,6 +61,19 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// The first two lines of a lock file: its computer and account, as older programs read them.
+QStringList lockNames(const QString& path) {
+    return fileLines(path).mid(0, 2);
+}
+
+// A holder on this computer under other names, as another account's copy writes them.
+platform::LockHolder holderNamed(const char* computer, const char* account) {
+    platform::LockHolder holder = platform::LockHolder::thisProgram();
+    holder.computer = QString::fromLatin1(computer);
+    holder.account = QString::fromLatin1(account);
+    return holder;
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -147,7 +162,7 @@ TEST_F(ShellTest, FreshFolderGetsDataFolderDatabaseLockAndSerialLog) {
     EXPECT_EQ(names.size(), 11u);
     for (const QString& t : expected) EXPECT_TRUE(names.count(t.toUpper())) << t.toStdString();
 
-    EXPECT_EQ(fileLines(path("ZD4410.LCK")), (QStringList{"PC-0815", "inspector"}));
+    EXPECT_EQ(lockNames(path("ZD4410.LCK")), (QStringList{"PC-0815", "inspector"}));
     EXPECT_TRUE(w->databaseLock().held());
 
     const QStringList log = fileLines(path("SerialLog.log"));
@@ -177,9 +192,16 @@ TEST_F(ShellTest, LockLinesNameTheComputerAndUserWhereTheWindowsVariablesAreUnse
     qunsetenv("USERNAME");
     auto w = start();
     const QStringList lines = fileLines(path("ZD4410.LCK"));
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QSysInfo::machineHostName());
     EXPECT_FALSE(lines[1].isEmpty());
+    // The program, its process and host, and the time it took the lock.
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("ZD-4410 Data Logger, process %1 on %2")
+                                        .arg(QCoreApplication::applicationPid())
+                                        .arg(QSysInfo::machineHostName())))
+        << lines[2].toStdString();
+    const QDateTime taken = QDateTime::fromString(lines[3], QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_LE(std::abs(taken.secsTo(QDateTime::currentDateTime())), 600) << lines[3].toStdString();
 }
 
 TEST_F(ShellTest, NormalExitSavesSettingsAndDeletesTheLock) {
@@ -312,42 +334,90 @@ TEST_F(ShellTest, SecondProgramOnAHeldDataLocationShowsTheHolderAndEnds) {
     EXPECT_TRUE(closeWith(*first, platform::vbYes));
     auto third = start();
     EXPECT_FALSE(third->programEnded());
-    EXPECT_EQ(fileLines(path("ZD4410.LCK")), (QStringList{"OTHER-PC", "someone"}));
+    EXPECT_EQ(lockNames(path("ZD4410.LCK")), (QStringList{"OTHER-PC", "someone"}));
 }
 
-TEST_F(ShellTest, ALockFileLeftByAnEndedRunIsTakenOverSilently) {
-    writeFile(path("ZD4410.LCK"), "OLD-PC\r\nold-user\r\n");
-    auto w = start();
-    EXPECT_FALSE(w->programEnded());
-    EXPECT_TRUE(dialogs.prompts.isEmpty());
-    EXPECT_EQ(fileLines(path("ZD4410.LCK")), (QStringList{"PC-0815", "inspector"}));
+// A lock file held by no program of this computer: one this computer's program left is taken over
+// without a word; one of another computer, or naming none, is the person's to judge, as only they can
+// know whether that program has ended. Nothing is made in the location before the lock is taken.
+TEST_F(ShellTest, ALeftoverIsTakenOverSilentlyOnlyWhenThisComputersProgramLeftIt) {
+    platform::LockHolder elsewhere = holderNamed("OLD-PC", "old-user");
+    elsewhere.program = QStringLiteral("ZD-4410 Data Logger, process 4711 on old-pc (0123)");
+    elsewhere.time = QStringLiteral("2026-12-01 08:30:00");
+    const QString lockPath = path("ZD4410.LCK");
+    const QString question =
+        QStringLiteral(
+            "A data base is being used for old-user on OLD-PC.\r\nIts lock file %1 was written "
+            "2026-12-01 08:30:00, and no program on this computer holds it. Only if the program on "
+            "OLD-PC has ended: remove the lock file and start?")
+            .arg(lockPath);
+    const struct {
+        const char* name;
+        QByteArray left;
+        int answer;  // 0: no question
+        QStringList prompts;
+        bool taken;
+    } cases[] = {
+        {"this computer's", holderNamed("OLD-PC", "old-user").toFile(), 0, {}, true},
+        {"this computer's, older program", "PC-0815\r\nold-user\r\n", 0, {}, true},
+        {"another computer's, kept", elsewhere.toFile(), platform::vbNo, {question}, false},
+        {"another computer's, removed", elsewhere.toFile(), platform::vbYes, {question}, true},
+        {"an older program's of another computer", "OLD-PC\r\nold-user\r\n", platform::vbNo, {}, false},
+        {"naming nobody", "", platform::vbYes, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        dialogs.prompts.clear();
+        ends = 0;
+        writeFile(lockPath, c.left);
+        if (c.answer) dialogs.msgBoxAnswers.push_back(c.answer);
+        auto w = start();
+        EXPECT_EQ(w->programEnded(), !c.taken);
+        EXPECT_EQ(ends, c.taken ? 0 : 1);
+        EXPECT_EQ(dialogs.prompts.size(), c.answer ? 1 : 0);
+        if (!c.prompts.isEmpty()) EXPECT_EQ(dialogs.prompts, c.prompts);
+        EXPECT_EQ(fileBytes(lockPath) == c.left, !c.taken);
+        EXPECT_EQ(QFileInfo::exists(path("ZD4410.db")), c.taken);
+        EXPECT_EQ(QFileInfo::exists(path("Data")), c.taken);
+        if (c.taken) EXPECT_EQ(lockNames(lockPath), (QStringList{"PC-0815", "inspector"}));
+    }
 }
 
 // Something at the lock's name the program may not take (a link, another name of a file, a pipe) may be
-// another copy's doing: the start is kept out as from a held location, told with the names the file
-// gives, and nothing at that name is written.
+// another copy's doing: the start is kept out and told what is there, never the lines of a file it
+// may not be, and nothing at that name is written.
 TEST_F(ShellTest, ALockFileThatCannotBeTakenKeepsTheStartOut) {
     writeFile(path("notes.txt"), "NOTE-PC\r\nwriter\r\n");
+    const auto told = [&](const char* what) {
+        return QStringLiteral(
+                   "At the place of the data location's lock file %1 there is %2, not a lock file of "
+                   "this program: the data location is not used. Remove it, then start the program "
+                   "again.")
+            .arg(path("ZD4410.LCK"), QString::fromLatin1(what));
+    };
     const struct {
         const char* name;
         std::function<bool()> make;
         QString told;
     } cases[] = {
-        {"a link", [&] { return QFile::link(path("notes.txt"), path("ZD4410.LCK")); },
-         QStringLiteral("A data base is being used for  on .")},
+        {"a link", [&] { return QFile::link(path("notes.txt"), path("ZD4410.LCK")); }, told("a link")},
         {"another name of a file",
          [&] {
              return ::link(QFile::encodeName(path("notes.txt")), QFile::encodeName(path("ZD4410.LCK"))) == 0;
          },
-         QStringLiteral("A data base is being used for writer on NOTE-PC.")},
+         told("another name of a file (a hard link)")},
         {"a pipe", [&] { return ::mkfifo(QFile::encodeName(path("ZD4410.LCK")), 0666) == 0; },
-         QStringLiteral("A data base is being used for  on .")},
+         told("a pipe or device")},
+        {"a folder", [&] { return QDir().mkdir(path("ZD4410.LCK")); }, told("a folder")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.prompts.clear();
         ends = 0;
         QFile::remove(path("ZD4410.LCK"));
+        QDir().rmdir(path("ZD4410.LCK"));
         ASSERT_TRUE(c.make());
         auto w = start();
         EXPECT_TRUE(w->programEnded());
@@ -373,7 +443,8 @@ TEST_F(ShellTest, AnOldNamedTrendFileIsRenamedOnlyWhenTheLocationIsOurs) {
     writeFile(oldName, "samples");
 
     platform::LockFile other;
-    ASSERT_EQ(other.take(path("ZD4410.LCK"), "OTHER-PC\r\nsomeone\r\n"), platform::LockFile::Result::Taken);
+    ASSERT_EQ(other.take(path("ZD4410.LCK"), holderNamed("OTHER-PC", "someone")),
+              platform::LockFile::Result::Taken);
     auto refused = start();
     EXPECT_TRUE(refused->programEnded());
     EXPECT_TRUE(QFileInfo::exists(oldName));
@@ -453,7 +524,8 @@ TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
     }
 
     platform::LockFile other;
-    ASSERT_EQ(other.take(path("ZD4410.LCK"), "OTHER-PC\r\nsomeone\r\n"), platform::LockFile::Result::Taken);
+    ASSERT_EQ(other.take(path("ZD4410.LCK"), holderNamed("OTHER-PC", "someone")),
+              platform::LockFile::Result::Taken);
     auto refused = start();
     EXPECT_TRUE(refused->programEnded());
     EXPECT_TRUE(QFileInfo::exists(kept + ".deleting"));
@@ -527,7 +599,8 @@ TEST_F(ShellTest, AnOldCopyAKillLeftAsideIsPutBackByTheStartWhoseWalkKeepsTheSpl
     for (int k = 0; k < 600; ++k) writeFile(path("Data/24/07/other%1.Dat").arg(k), "");
 
     platform::LockFile other;
-    ASSERT_EQ(other.take(path("ZD4410.LCK"), "OTHER-PC\r\nsomeone\r\n"), platform::LockFile::Result::Taken);
+    ASSERT_EQ(other.take(path("ZD4410.LCK"), holderNamed("OTHER-PC", "someone")),
+              platform::LockFile::Result::Taken);
     auto refused = start();
     EXPECT_TRUE(refused->programEnded());
     EXPECT_EQ(fileBytes(aside), shortCopy);

@@ -238,32 +238,23 @@ TEST_F(CreateLogDatabaseTest, UsesTheRollbackJournalAndLeavesNoBuildFiles) {
     EXPECT_EQ(QFileInfo(path() + "-journal").size(), 0);
 }
 
-// What a start killed while it built the database left goes at a later start, once the database is
-// in place: only files of that shape, and only of a process that runs no more.
-TEST_F(CreateLogDatabaseTest, ABuildAKillInterruptedIsRemovedOnceItsProcessIsGone) {
-    const QString ended = QString::number([] {
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(0);
-        ::waitpid(child, nullptr, 0);
-        return child;
-    }());
-    const QString running = QString::number(::getppid());  // whoever started this test runs
-    const QStringList gone = {"ZD4410.db." + ended + ".new", "ZD4410.db." + ended + ".new-journal"};
-    const QStringList kept = {"ZD4410.db." + running + ".new", "ZD4410.db." + running + ".new-journal",
-                              "ZD4410.db.x" + ended + ".new", "ZD4410.db." + ended + ".new.bak",
-                              "other.db." + ended + ".new"};
+// What a start killed while it built the database left goes at a later start, which holds the
+// location's lock as every build does: every file of that shape, whatever process made it (a number
+// of another computer's process says nothing here), and nothing else.
+TEST_F(CreateLogDatabaseTest, ABuildAKillInterruptedIsRemovedUnderTheLock) {
+    const QString running = QString::number(::getppid());  // a number some process here has
+    const QStringList gone = {"ZD4410.db.4711.new", "ZD4410.db.4711.new-journal",
+                              "ZD4410.db." + running + ".new", "ZD4410.db." + running + ".new-journal"};
+    const QStringList kept = {"ZD4410.db.x4711.new", "ZD4410.db.4711.new.bak", "other.db.4711.new",
+                              "ZD4410.db.0.new"};
     for (const QString& name : gone + kept) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    modMain::RemoveInterruptedBuilds(path());  // no database in place yet: a build may be under way
-    for (const QString& name : gone + kept)
-        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
-
-    modMain::CreateLogDatabase(path());
     modMain::RemoveInterruptedBuilds(path());
     for (const QString& name : gone) EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
     for (const QString& name : kept) EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    modMain::CreateLogDatabase(path());
     EXPECT_TRUE(QFileInfo(path()).isFile());
 }
 

@@ -1,7 +1,9 @@
 // Two accounts of one computer sharing one folder through a group (umask 002, the folder's group set
 // on what is made in it), the real program run as each account: what the first account makes there
 // the second may write; the second is told who holds the location and ends while the first runs,
-// takes over the lock a killed run left, and downloads into the database the first account made.
+// takes over the lock a killed run left, and downloads into the database the first account made. The
+// second makes nothing there before it holds the location, even while the first's start is stalled.
+// A second computer on a share whose locks are each client's own is kept out by the lock file itself.
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QThread>
@@ -16,6 +18,7 @@
 #include "platform/UiLanguage.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/download/ProgramRunFixture.h"
+#include "tests/support/AnotherComputer.h"
 
 namespace {
 
@@ -76,20 +79,53 @@ protected:
         ASSERT_TRUE(program.waitForStarted(testsupport::kProcessWaitMs));
     }
 
-    QString lockOf(const Account& a) const {
+    // The names a lock file of this account starts with: its computer and account.
+    static QString lockOf(const Account& a) {
         return QStringLiteral("%1\r\n%2\r\n")
             .arg(QString::fromLatin1(a.computer), QString::fromLatin1(a.user));
     }
+    // A lock file of this account, written whole (names, program, time).
+    bool lockIsOf(const Account& a) const {
+        const QString text = testsupport::fileText(path("ZD4410.LCK"));
+        return text.startsWith(lockOf(a)) && text.count(QStringLiteral("\r\n")) == 4;
+    }
 
-    bool waitForLock(const Account& a, QProcess& program) {
+    bool waitForLock(const Account& a, QProcess& program, int pollMs = 50) {
         QElapsedTimer clock;
         clock.start();
-        while (testsupport::fileText(path("ZD4410.LCK")) != lockOf(a)) {
+        while (!lockIsOf(a)) {
+            if (program.state() != QProcess::Running || clock.elapsed() > testsupport::kProcessWaitMs)
+                return false;
+            QThread::msleep(pollMs);
+        }
+        return true;
+    }
+
+    // The account's copy holds the location and has made its database there (after the lock), and its
+    // serial log (later in its start).
+    bool waitForLocation(const Account& a, QProcess& program) {
+        if (!waitForLock(a, program)) return false;
+        QElapsedTimer clock;
+        clock.start();
+        const auto made = [this] {
+            return QFileInfo::exists(path("ZD4410.db")) && QFileInfo::exists(path("SerialLog.log")) &&
+                   QDir(shared)
+                       .entryList({QStringLiteral("ZD4410.db.*")}, QDir::Files | QDir::Hidden)
+                       .isEmpty();
+        };
+        while (!made()) {
             if (program.state() != QProcess::Running || clock.elapsed() > testsupport::kProcessWaitMs)
                 return false;
             QThread::msleep(50);
         }
         return true;
+    }
+
+    static QString english(int text, const QVariantList& args) {
+        platform::setUiLanguage(platform::UiLanguage::English);
+        const QString words = modMain::LoadResTextArgs(text, args);
+        platform::setUiLanguage(platform::UiLanguage::System);
+        return words;
     }
 
     // What the program writes on its standard error until `text` shows, it ends or the wait is over.
@@ -123,7 +159,7 @@ protected:
 TEST_F(SharedLocationTest, TheSecondAccountIsToldTakesOverAfterAKillAndWritesWhatTheFirstMade) {
     QProcess anna;
     startIdle(anna, kAnna);
-    ASSERT_TRUE(waitForLock(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
 
     // What the first account made takes the folder's sharing: its group, writable by that group.
     for (const char* made : {"ZD4410.LCK", "ZD4410.db", "Data"}) {
@@ -136,10 +172,7 @@ TEST_F(SharedLocationTest, TheSecondAccountIsToldTakesOverAfterAKillAndWritesWha
     }
 
     // The second account while the first runs: told who holds the location, and nothing of it written.
-    platform::setUiLanguage(platform::UiLanguage::English);
-    const QString held =
-        modMain::LoadResText(300, QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user));
-    platform::setUiLanguage(platform::UiLanguage::System);
+    const QString held = english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)});
     {
         QProcess bert;
         startIdle(bert, kBert);
@@ -148,7 +181,7 @@ TEST_F(SharedLocationTest, TheSecondAccountIsToldTakesOverAfterAKillAndWritesWha
         EXPECT_FALSE(errors.contains(QLatin1String("Cannot open the data base"))) << errors.toStdString();
         end(bert, SIGKILL);  // its box waits for an OK nobody gives
     }
-    EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lockOf(kAnna));
+    EXPECT_TRUE(lockIsOf(kAnna));
 
     // The first account's copy killed: its lock file stays, held by nobody, and the second takes it over.
     end(anna, SIGKILL);
@@ -178,6 +211,113 @@ TEST_F(SharedLocationTest, TheSecondAccountIsToldTakesOverAfterAKillAndWritesWha
     struct stat journal {};
     ASSERT_EQ(::stat(QFile::encodeName(path("ZD4410.db-journal")).constData(), &journal), 0);
     EXPECT_EQ(journal.st_mode & 0777, 0664u);
+}
+
+// The first account's start stalled once it holds the location (its database perhaps half built):
+// the second account is told who holds it and makes nothing there, and the first, going on, builds
+// its database whole.
+TEST_F(SharedLocationTest, AStalledStartKeepsTheLocationAndTheSecondBuildsNothing) {
+    QProcess anna;
+    startIdle(anna, kAnna);
+    ASSERT_TRUE(waitForLock(kAnna, anna, 1)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    ASSERT_EQ(::kill(pid_t(anna.processId()), SIGSTOP), 0);
+    const bool builtBeforeTheStall = QFileInfo::exists(path("ZD4410.db"));
+    const QStringList before = QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const QString held = english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)});
+    {
+        QProcess bert;
+        startIdle(bert, kBert);
+        const QString errors = errorsUntil(bert, held);
+        EXPECT_TRUE(errors.contains(held)) << errors.toStdString();
+        end(bert, SIGKILL);
+    }
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_TRUE(lockIsOf(kAnna));
+
+    ASSERT_EQ(::kill(pid_t(anna.processId()), SIGCONT), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(path("ZD4410.db")) && clock.elapsed() < testsupport::kProcessWaitMs)
+        QThread::msleep(50);
+    QThread::msleep(500);  // its start goes on past the build
+    end(anna, SIGTERM);
+    EXPECT_EQ(anna.exitStatus(), QProcess::NormalExit);
+    SCOPED_TRACE(builtBeforeTheStall ? "built before the stall" : "built after it");
+    EXPECT_EQ(platform::Database::open(path("ZD4410.db"))
+                  .query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"))
+                  .value(0, 0)
+                  .toInt(),
+              11);
+    EXPECT_TRUE(
+        QDir(shared).entryList({QStringLiteral("ZD4410.db.*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Two computers on a share whose locks are each client's own (the second's lock calls lock nothing and
+// see nothing, its host and machine its own): the second is told the first's lock with its names and
+// when it was written, is asked whether to remove it, and, not answered, has written nothing there.
+TEST_F(SharedLocationTest, ASecondComputerIsKeptOutByTheLockFileItself) {
+    QProcess anna;
+    startIdle(anna, kAnna);
+    ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    const QString lock = testsupport::fileText(path("ZD4410.LCK"));
+    const QStringList before = QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray database = bytesOf(path("ZD4410.db"));
+
+    const QString written = lock.split(QStringLiteral("\r\n")).value(3);
+    const QString question =
+        english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)}) +
+        QStringLiteral("\r\n") +
+        english(5980, {path("ZD4410.LCK"), written, QString::fromLatin1(kAnna.computer)});
+    const QByteArray machineId = QFile::encodeName(testsupport::anotherMachineId(work.path()));
+    const std::function<void()> share = programSetup;
+    programSetup = [share, machineId] {
+        share();
+        if (!testsupport::becomeAnotherComputer("other-computer", machineId.constData())) ::_exit(126);
+    };
+    {
+        QProcess bert;
+        startIdle(bert, kBert);
+        const QString errors = errorsUntil(bert, question);
+        EXPECT_TRUE(errors.contains(question)) << errors.toStdString();
+        end(bert, SIGKILL);  // its question waits for an answer nobody gives
+    }
+    programSetup = share;
+    EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lock);
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_EQ(bytesOf(path("ZD4410.db")), database);
+    end(anna, SIGTERM);
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+}
+
+// A folder where only owners remove files (as /tmp), the first account's files its own alone (umask
+// 022): its killed copy's lock file is a leftover the second account may neither write nor remove. It is
+// told so, with the file, its owner and what to do, never as a location in use, and nothing is written.
+TEST_F(SharedLocationTest, ALeftoverInAStickyFolderIsNamedWithItsOwnerAndWhatToDo) {
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    programSetup = [] { ::umask(022); };
+    QProcess anna;
+    startIdle(anna, kAnna);
+    ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    end(anna, SIGKILL);
+    const QString lock = testsupport::fileText(path("ZD4410.LCK"));
+    const QString written = lock.split(QStringLiteral("\r\n")).value(3);
+    const QString told = english(5982, {path("ZD4410.LCK"), QString::number(kAnna.uid), written});
+    const QString inUse =
+        english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)});
+    {
+        QProcess bert;
+        startIdle(bert, kBert);
+        const QString errors = errorsUntil(bert, told);
+        EXPECT_TRUE(errors.contains(told)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(inUse)) << errors.toStdString();
+        end(bert, SIGKILL);
+    }
+    EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lock);
 }
 
 }  // namespace

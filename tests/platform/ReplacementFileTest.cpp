@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/ReplacementFile.h"
+#include "tests/support/ExfatStick.h"
 #include "tests/support/FsyncProbe.h"
 #include "tests/support/KilledWrite.h"
 
@@ -269,4 +270,22 @@ TEST(ReplacementFile, TheSweepLeavesARunningWriteAndListsWhatTheStartSettles) {
     EXPECT_EQ(QDir(month).entryList(QDir::Files | QDir::Hidden).size(), 3) << "the running write's file gone";
     EXPECT_EQ(platform::putBackSetAside(left.setAside[0]), 0);
     EXPECT_EQ(contents(trend), "the short copy");
+}
+
+// On a file system whose locks may stay on each computer (a share, FUSE: here an exFAT stick through
+// FUSE), an unfinished write's writer on another computer cannot be seen: the sweep without the
+// folder's lock leaves every new file there; the walk under the lock removes it.
+TEST(ReplacementFile, TheSweepWithoutALockLeavesAShareAlone) {
+    QTemporaryDir dir;
+    testsupport::ExfatStick stick(dir.filePath("stick"), dir.filePath("stick.img"));
+    if (!stick.mounted()) GTEST_SKIP() << stick.whyNot().toStdString();
+    const QString target = QDir(dir.filePath("stick")).filePath("ZD4410.DAT");
+    writeFile(target, "the old image");
+    const QString left = testsupport::leftoverOfAKilledWrite(target);
+    ASSERT_FALSE(left.isEmpty());
+    platform::removeUnfinishedWrites(dir.filePath("stick"));
+    EXPECT_TRUE(QFileInfo::exists(left));
+    platform::walkLeftovers(dir.filePath("stick"), {platform::Sweep::UnderLock, false, {}, {}});
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(contents(target), "the old image");
 }

@@ -1,0 +1,35 @@
+#pragma once
+// Who holds a lock file, as its lines say: the computer and the account (the first two lines, which
+// older programs read as well), then the program with its process and host, and the time it was
+// taken. Each line ends with CR LF.
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+struct LockHolder {
+    QString computer;  // COMPUTERNAME, else the host's name
+    QString account;   // USERNAME, else the system's name of the account
+    QString program;   // "ZD-4410 Data Logger, process <pid> on <host> (<machine>)"
+    QString time;      // local time the lock was taken, "yyyy-MM-dd hh:mm:ss"
+
+    // This program as it holds a lock now.
+    static LockHolder thisProgram();
+    // The holder named in a lock file's bytes; fields the bytes lack stay empty.
+    static LockHolder fromFile(const QByteArray& bytes);
+    QByteArray toFile() const;
+
+    // The file named both, computer and account: it was written whole by a holder.
+    bool named() const { return !computer.isEmpty() && !account.isEmpty(); }
+    // True when the holder ran on this computer: its host and machine are this one's, or, for a file
+    // of an older program without them, its computer name is this one's. Only then does this
+    // computer's own lock table tell whether the holder still runs.
+    bool onThisComputer() const;
+};
+
+// The names a lock file carries for this computer and the account running the program.
+QString thisComputerName();
+QString thisAccountName();
+
+}  // namespace platform
