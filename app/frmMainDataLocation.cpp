@@ -116,12 +116,10 @@ void frmMain::OpenDatabaseFiles() {
 // go, an old copy set aside comes back or goes as its row says, the deletion is finished or undone,
 // and the build's files go. Once here, so no trend file's write looks through its folder.
 void frmMain::putRightWhatAKillLeft() {
-    const QStringList deletions = records::PutRightTrendFiles(
-        modMain::DatabasePath, modMain::DataFolder, LogDeletion::kFileAside,
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
     deletion.progress = frmOpen::Telling(5387);  // the splash says what holds the start, and answers
-    deletion.FinishInterrupted(deletions);
+    deletion.PutRightWhatAKillLeft(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     modMain::RemoveInterruptedBuilds(modMain::DatabasePath);
 }
 
