@@ -15,6 +15,8 @@
 #include <ctime>
 #include <functional>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -263,6 +265,48 @@ TEST_F(InstrumentPortTest, ALockAnEndedProgramLeftIsOvercome) {
     EXPECT_EQ(testsupport::serialLockHolder(terminal.slavePath()), qint64(::getpid()));
     window.reset();
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// A lock an ended program of another account left in the sticky lock folder: this account may not
+// remove it, so the port stays closed, the lock as it was, and the log names the file and its owner.
+TEST_F(InstrumentPortTest, AnEndedProgramsLockThisAccountCannotRemoveIsToldWithItsFileAndOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts";
+    testsupport::PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    const QString lock = testsupport::serialLockFile(terminal.slavePath());
+    if (lock.isEmpty()) GTEST_SKIP() << "no writable lock folder";
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(lock).path()).constData(), &folder), 0);
+    if (!(folder.st_mode & S_ISVTX)) GTEST_SKIP() << "the lock folder is not sticky";
+    qputenv("ZD4410_PORTS", terminal.slavePath().toLocal8Bit());
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const QByteArray content = QByteArray::number(ended).rightJustified(10) + "\n";
+    writeLock(lock, content, 0);
+    constexpr uid_t kOther = 64351, kThis = 64352;
+    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    {
+        // This thread as another account for the files it touches.
+        ::setfsgid(kThis);
+        ::setfsuid(kThis);
+        start();
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    EXPECT_FALSE(window->uclLM7726().PortOpen());
+    EXPECT_EQ(lamp(), kLampGrey);
+    EXPECT_EQ(infoLines(), (noPortLine() + "\r\n" +
+                            modMain::LoadResText(5777, terminal.slavePath(), lock, QString::number(kOther)) +
+                            "\r\n" + modMain::LoadResText(5881))
+                               .toStdString());
+    window.reset();
+    EXPECT_EQ(fileBytes(lock), content);
+    QFile::remove(lock);
 }
 
 // A lock whose holder has ended but that this account may not remove, and one it cannot read, keep the
