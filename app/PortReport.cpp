@@ -1,30 +1,20 @@
 #include "app/PortReport.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/modMain.h"
 #include "platform/PortDiscovery.h"
+#include "platform/SerialDeviceAccess.h"
 
 namespace PortReport {
 
 namespace {
 
 constexpr int kNoPortText = 5780;
-constexpr int kNoAccessText = 5781;
+constexpr int kJoinGroupText = 5781;    // ~1 the device, ~2 the group
 constexpr int kHeldByNamedText = 5783;  // ~1 the device, ~2 the program, ~3 its process id
 constexpr int kHeldText = 5784;         // ~1 the device
-
-// The lock folders the serial-port library tries, in its order.
-constexpr const char* kLockFolders[] = {"/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
-                                        "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock"};
+constexpr int kCauseText = 5776;        // ~1 the device, ~2 the system's words
+constexpr int kStuckLockText = 5777;    // ~1 the device, ~2 the lock file, ~3 its owner, ~4 the holder's id
+constexpr int kUnknownLockText = 5778;  // ~1 the device, ~2 the lock file, ~3 its owner
 
 QString usbIds() {
     return QStringLiteral("%1:%2")
@@ -33,66 +23,42 @@ QString usbIds() {
         .toUpper();
 }
 
-struct Holder {
-    bool held = false;
-    qint64 pid = 0;
-    QString program;
-};
-
-bool runs(qint64 pid) {
-    return pid > 0 && pid != qint64(::getpid()) && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
-QString processName(qint64 pid) {
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readLine(256)).trimmed() : QString();
-}
-
-// The lock file's holder when it names a process that runs: its id on the first line (the serial
-// library writes its program's name on the second; older tools write the id alone).
-Holder lockFileHolder(const QString& devicePath) {
-    QFile lock(SerialLockFilePath(devicePath));
-    if (lock.fileName().isEmpty() || !lock.open(QIODevice::ReadOnly)) return {};
-    bool ok = false;
-    const qint64 pid = lock.readLine(64).trimmed().toLongLong(&ok);
-    if (!ok || !runs(pid)) return {};
-    QString program = QString::fromLocal8Bit(lock.readLine(256)).trimmed();
-    if (program.isEmpty()) program = processName(pid);
-    return {true, pid, program};
-}
-
-// A device held open alone by a program that wrote no lock file answers "busy" to an open.
-bool busy(const QString& devicePath) {
-    const QByteArray native = QFile::encodeName(devicePath);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-    const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
-    return fd < 0 && errno == EBUSY;
+QString lockLine(const QString& device, const platform::SerialLock& lock) {
+    using State = platform::SerialLock::State;
+    switch (lock.state) {
+        case State::Held:
+            if (!lock.program.isEmpty())
+                return modMain::LoadResText(kHeldByNamedText, device, lock.program,
+                                            QString::number(lock.pid));
+            return modMain::LoadResText(kHeldText, device);
+        case State::Writing:
+            return modMain::LoadResText(kHeldText, device);
+        case State::Stuck:
+            return modMain::LoadResText(kStuckLockText, device, lock.path, lock.owner,
+                                        QString::number(lock.pid));
+        case State::Unknown:
+            return modMain::LoadResText(kUnknownLockText, device, lock.path, lock.owner);
+        case State::Free:
+            break;
+    }
+    return QString();
 }
 
 }  // namespace
 
-QString SerialLockFilePath(const QString& devicePath) {
-    QString name = devicePath;
-    if (name.startsWith(QLatin1String("/dev/"))) name.remove(0, 5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char* folder : kLockFolders)
-        if (QFileInfo(QString::fromLatin1(folder)).isWritable())
-            return QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
-    return QString();
-}
-
-QStringList Lines(const QString& triedPath, bool exists) {
+QStringList Lines(const QString& triedPath, bool exists, const platform::SerialLock& lock,
+                  const QString& openError) {
     QStringList lines{
         modMain::LoadResText(kNoPortText, usbIds(), QLatin1String(platform::kPortsEnvironment))};
     if (triedPath.isEmpty() || !exists) return lines;
-    if (const Holder h = lockFileHolder(triedPath); h.held)
-        lines << modMain::LoadResText(kHeldByNamedText, triedPath, h.program, QString::number(h.pid));
-    else if (busy(triedPath))
+    if (const QString line = lockLine(triedPath, lock); !line.isEmpty())
+        lines << line;
+    else if (platform::serialDeviceBusy(triedPath))
         lines << modMain::LoadResText(kHeldText, triedPath);
+    else if (const QString group = platform::serialGroupToJoin(triedPath); !group.isEmpty())
+        lines << modMain::LoadResText(kJoinGroupText, triedPath, group);
     else
-        lines << modMain::LoadResText(kNoAccessText, triedPath);
+        lines << modMain::LoadResText(kCauseText, triedPath, openError);
     return lines;
 }
 

@@ -160,12 +160,10 @@ void frmMain::OpenDatabaseFiles() {
 // row says, and the deletion is finished or undone. Once here, so no trend file's write looks through
 // its folder.
 void frmMain::putRightWhatAKillLeft() {
-    const QStringList deletions = records::PutRightTrendFiles(
-        modMain::DatabasePath, modMain::DataFolder, LogDeletion::kFileAside,
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     LogDeletion deletion(modMain::DatabasePath, modMain::DataLocation);
     deletion.progress = frmOpen::Telling(5387);  // the splash says what holds the start, and answers
-    deletion.FinishInterrupted(deletions);
+    deletion.PutRightWhatAKillLeft(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 // Trend files named before "*", "/" and the like were escaped get their present names, now that the

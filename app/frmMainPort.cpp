@@ -103,11 +103,15 @@ void frmMain::showPortState() {
         m_portLookedFor = false;
         return;
     }
-    QString tried;
-    if (auto* serial = dynamic_cast<platform::SerialCommPort*>(&m_device->serialPort()))
-        tried = serial->devicePath();
-    for (const QString& line : PortReport::Lines(tried, !tried.isEmpty() && QFileInfo::exists(tried)))
-        AddInfo(line, vbRgb(255, 0, 0));
+    QStringList lines;
+    if (auto* serial = dynamic_cast<platform::SerialCommPort*>(&m_device->serialPort())) {
+        const QString tried = serial->devicePath();
+        lines = PortReport::Lines(tried, !tried.isEmpty() && QFileInfo::exists(tried), serial->lock(),
+                                  serial->openErrorText());
+    } else {
+        lines = PortReport::Lines(QString(), false);
+    }
+    for (const QString& line : lines) AddInfo(line, vbRgb(255, 0, 0));
     AddInfo(modMain::LoadResText(kPortLookedForText), vbRgb(255, 0, 0));
     m_portLookedFor = true;
 }

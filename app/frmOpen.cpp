@@ -78,6 +78,30 @@ QPixmap productPicture(int size) {
 // The splash on the screen, for what the start has to tell.
 frmOpen* s_shown = nullptr;
 
+// The person's input while the start yields to tell what holds it: dropped, as nothing then may answer
+// a click or a key, and nothing is kept to be acted on later.
+class InputDropper : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
 double pixelsWide(int px) {
     return platform::pixelsToTwips(px, platform::screenDpi());
 }
@@ -143,9 +167,10 @@ std::function<void(qint64, qint64)> frmOpen::Telling(int text) {
             splash->lblDoing->show();
             splash->LayoutSplash();
         }
-        // The splash is drawn, but takes no click: its pause box must not open while the start puts
-        // right what a kill left.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        static InputDropper dropper;
+        QCoreApplication::instance()->installEventFilter(&dropper);
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(&dropper);
     };
 }
 
@@ -247,7 +272,9 @@ void frmOpen::Form_Activate() {
     m_ticks = 0;
     tmrTimer.setInterval(500);
     tmrTimer.start();
+    m_waiting = true;
     while (m_ticks < ticksToWait || m_paused) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_waiting = false;
     tmrTimer.stop();
 
     m_main = std::make_unique<frmMain>();
@@ -262,6 +289,9 @@ std::unique_ptr<frmMain> frmOpen::takeMainWindow() {
 
 bool frmOpen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fraOpen && event->type() == QEvent::MouseButtonDblClick) {
+        // The pause holds the wait alone: once the main window's start-up runs, it could only come
+        // between the start's steps.
+        if (!m_waiting) return true;
         m_paused = true;
         platform::dialogs().msgBox(QStringLiteral("Pause!!"),
                                    int(platform::vbOKOnly) | platform::vbInformation,

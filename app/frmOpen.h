@@ -59,8 +59,8 @@ public:
     static bool StartFolderReadsBack(QString* readBack = nullptr);
 
     // Tells on the splash shown what the start does (the text of that number, its ~1 the share done)
-    // and lets it answer meanwhile; the line goes once done reaches total. Nothing without a splash on
-    // the screen.
+    // and lets it answer meanwhile, the person's input dropped; the line goes once done reaches total.
+    // Nothing without a splash on the screen.
     static std::function<void(qint64 done, qint64 total)> Telling(int text);
 
     // "47219" for the Japanese table (text 101 "JP"), "47220" otherwise.
@@ -75,4 +75,5 @@ private:
     std::unique_ptr<frmMain> m_main;
     int m_ticks = 0;
     bool m_paused = false;
+    bool m_waiting = false;  // the 2.5 seconds' wait, the only time the pause box may open
 };

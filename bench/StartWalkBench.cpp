@@ -82,9 +82,7 @@ void BM_StartWalk(benchmark::State& state) {
         state.PauseTiming();
         leaveLeftovers(l);
         state.ResumeTiming();
-        const QStringList deletions =
-            records::PutRightTrendFiles(l.db, l.data, LogDeletion::kFileAside, [&] { ++answered; });
-        LogDeletion(l.db, l.dir->path()).FinishInterrupted(deletions);
+        LogDeletion(l.db, l.dir->path()).PutRightWhatAKillLeft([&] { ++answered; });
     }
     if (!putRight(l)) state.SkipWithError("the leftovers were not put right");
     state.counters["files"] = double(state.range(0));

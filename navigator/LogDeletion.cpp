@@ -21,6 +21,7 @@
 #include "platform/Trace.h"
 #include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
+#include "records/ReplacedTrendFiles.h"
 
 namespace {
 
@@ -385,13 +386,9 @@ LogDeletion::Deleted LogDeletion::DeleteOne(const LogKinds::LogRef& log) {
 
 const QString LogDeletion::kFileAside = QStringLiteral(".Dat") + kAside;
 
-void LogDeletion::FinishInterrupted() {
-    QStringList asides;
-    const QString folder = dataFolder();
-    QDirIterator it(folder, {QStringLiteral("*") + kFileAside}, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) asides << it.next();
-    FinishInterrupted(asides);
+void LogDeletion::PutRightWhatAKillLeft(std::function<void()> answer) {
+    FinishInterrupted(
+        records::PutRightTrendFiles(m_databasePath, dataFolder(), kFileAside, std::move(answer)));
 }
 
 void LogDeletion::FinishInterrupted(const QStringList& filesAside) {

@@ -42,14 +42,13 @@ public:
     // head row of that kind and number was found (the detail rows are deleted all the same).
     Deleted DeleteOne(const LogKinds::LogRef& log);
 
-    // A deletion a kill or a power cut interrupted, finished or undone as its commit decided: what it
-    // moved aside comes back where the rows that own it remain, and goes where they are gone. Run
-    // where the data location is ours alone, before any log is read or stored. Failures are traced.
-    // Its progress is told once it has found something to finish, and only then.
-    void FinishInterrupted();
-    // The same with the files moved aside (`*.Dat.deleting`) that the start's one walk of the data
-    // folder found.
-    void FinishInterrupted(const QStringList& filesAside);
+    // The start's one walk of the data folder (records::PutRightTrendFiles: what killed writes left there
+    // is put right), then the deletion a kill or a power cut interrupted, finished or undone as its
+    // commit decided: what it moved aside (`*.Dat.deleting`, as the walk finds them, byte for byte) comes
+    // back where the rows that own it remain, and goes where they are gone. Run where the data location
+    // is ours alone, before any log is read or stored. Failures are traced. answer is called as the walk
+    // goes; the deletion's progress is told once it has found something to finish, and only then.
+    void PutRightWhatAKillLeft(std::function<void()> answer = {});
     static const QString kFileAside;
 
     // Moves a file or folder; false with the system's cause in errno. A test may replace it to make one
@@ -67,6 +66,7 @@ public:
 
 private:
     QString dataFolder() const;
+    void FinishInterrupted(const QStringList& filesAside);
     void finishInterruptedAll();
     void finishInterruptedFiles(const QStringList& asides);
 

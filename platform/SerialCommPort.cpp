@@ -109,6 +109,8 @@ bool SerialCommPort::setOpen(bool open) {
 
 bool SerialCommPort::openDevice() {
     m_path = m_resolver ? m_resolver(portNumber()) : QString();
+    m_lock = SerialLock{};
+    m_openError.clear();
     if (m_path.isEmpty()) return false;
     SerialSettings s;
     parseSerialSettings(settings(), &s);
@@ -131,7 +133,11 @@ bool SerialCommPort::openDevice() {
     m_noModemLines = false;
     m_input.clear();
     if (!m_deviceLost) resetModemPoll();  // a device found again is told by its lines' change
+    // Never left to the serial-port library, which takes a live program's lock for stale.
+    m_lock = clearEndedSerialLock(m_path);
+    if (m_lock.state != SerialLock::State::Free) return false;
     if (!m_port.open(QIODevice::ReadWrite)) {
+        m_openError = m_port.errorString();
         m_port.clearError();
         return false;
     }

@@ -6,13 +6,15 @@
 // pseudo-terminal, reports both present while open. A device that goes away while open (its other
 // end closed, the bridge unplugged) is told once (EvDeviceGone), its lines then read as gone, and
 // the port, closed meanwhile, opens it again once it is back: to the device control the port stays
-// open, as a cable pulled and plugged in again.
+// open, as a cable pulled and plugged in again. The device's lock file is judged before every open
+// (SerialPortLock): a live holder's keeps the device closed, an ended holder's is overcome.
 
 #include <QSerialPort>
 
 #include <functional>
 
 #include "platform/CommPort.h"
+#include "platform/SerialPortLock.h"
 
 namespace platform {
 
@@ -35,6 +37,11 @@ public:
     void setPathResolver(std::function<QString(int)> resolver) { m_resolver = std::move(resolver); }
     // The path the last open used (or tried).
     QString devicePath() const { return m_path; }
+    // The device's lock file as the last open found it: a lock that is not Free kept the device closed.
+    const SerialLock& lock() const { return m_lock; }
+    // The system's words for why the last open of the device failed; empty when it opened or a lock
+    // kept it closed.
+    QString openErrorText() const { return m_openError; }
 
     void setDtr(bool on) override;
     void setRts(bool on) override;
@@ -63,6 +70,8 @@ private:
     mutable QSerialPort m_port;
     std::function<QString(int)> m_resolver;
     QString m_path;
+    SerialLock m_lock;
+    QString m_openError;
     QByteArray m_input;
     bool m_deliveryPending = false;
     bool m_deviceLost = false;

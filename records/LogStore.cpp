@@ -63,8 +63,8 @@ SqlParam single(float v) {
 }
 
 // A query of the head row a stored log has, found by its key (StoredLogKey gives the values).
-QString storedLogQuery(const char* select, const char* after = "") {
-    return QLatin1String(select) + QStringLiteral(" FROM Log_Head WHERE ") + QLatin1String(kStoredLogKey) +
+QString storedLogQuery(const QString& select, const char* after = "") {
+    return select + QStringLiteral(" FROM Log_Head WHERE ") + QLatin1String(kStoredLogKey) +
            QLatin1String(after);
 }
 
@@ -164,19 +164,21 @@ bool LogHeadExists(Database& db, const LogHeader& h, int types) {
 
 std::optional<StoredTrendRow> FindStoredTrendRow(Database& db, const LogHeader& h, int types) {
     static const QString kSql = storedLogQuery(
-        "SELECT SeqNo, Dcount, Interval, Last, (SELECT COUNT(*) FROM Interval_Event WHERE "
-        "RelNo=Log_Head.SeqNo) AS Events",
-        " LIMIT 1");
+        QStringLiteral("SELECT SeqNo, Interval, Last, ") + QLatin1String(kCountedRecordColumns), " LIMIT 1");
     const RecordSet rs = QueryPrepared(db, kSql, StoredLogKey(h, types));
     if (rs.rowCount() == 0) return std::nullopt;
     StoredTrendRow row;
     row.seqNo = rs.toInt(0, QStringLiteral("SeqNo"));
     row.events = qint32(rs.toInt(0, QStringLiteral("Events")));
-    row.records = IntOr(rs, 0, QStringLiteral("Dcount"), 0) - row.events;
+    row.records = CountedRecords(rs, 0);
     row.interval = IntOr(rs, 0, QStringLiteral("Interval"), 0);
     // A log stored without its trailer has no last date: the store writes the bad date there.
     row.closed = DateOr(rs, 0, QStringLiteral("Last"), platform::kBadDate) != platform::kBadDate;
     return row;
+}
+
+qint32 CountedRecords(const RecordSet& rs, int row) {
+    return IntOr(rs, row, QStringLiteral("Dcount"), 0) - IntOr(rs, row, QStringLiteral("Events"), 0);
 }
 
 bool StoredWhole(const StoredTrendRow& row, const QString& path, OleDate firstSample) {

@@ -139,6 +139,13 @@ void JudgeTrendFile(TrendFileReading& reading, const QString& path,
                     std::optional<platform::OleDate> firstSample, qint32 interval);
 // The head row a trend log is stored under (the row LogHeadExists finds), with what its trend file is
 // judged by.
+// What a trend log's head row counts of its trend file: its Dcount less its interval events (an
+// interval log's Dcount counts both). Every reader of a row's records selects kCountedRecordColumns and
+// reads them with CountedRecords.
+inline constexpr const char* kCountedRecordColumns =
+    "Dcount, (SELECT COUNT(*) FROM Interval_Event WHERE RelNo=Log_Head.SeqNo) AS Events";
+qint32 CountedRecords(const platform::RecordSet& rs, int row);
+
 struct StoredTrendRow {
     platform::SeqNumber seqNo = 0;
     qint32 records = 0;  // the records of its trend file: Dcount less its events

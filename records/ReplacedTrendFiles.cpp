@@ -8,6 +8,7 @@
 #include "core/modTrendFile.h"
 #include "platform/Database.h"
 #include "platform/Trace.h"
+#include "records/LogStore.h"
 #include "records/LogType.h"
 #include "records/OldTrendFileNames.h"
 
@@ -17,9 +18,9 @@ namespace {
 
 // The records each stored trend log's row counts, by the path of its trend file.
 QHash<QString, qint64> countedRecordsByPath(platform::Database& db, const QString& dataFolder) {
-    const platform::RecordSet rows = db.query(
-        QStringLiteral("SELECT Types, FolderID, Names, Dcount, (SELECT COUNT(*) FROM Interval_Event WHERE "
-                       "RelNo=Log_Head.SeqNo) AS Events FROM Log_Head"));
+    static const QString kSql = QStringLiteral("SELECT Types, FolderID, Names, ") +
+                                QLatin1String(kCountedRecordColumns) + QStringLiteral(" FROM Log_Head");
+    const platform::RecordSet rows = db.query(kSql);
     QHash<QString, qint64> counted;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const int types = int(rows.toInt(r, QStringLiteral("Types")));
@@ -27,8 +28,7 @@ QHash<QString, qint64> countedRecordsByPath(platform::Database& db, const QStrin
         const QString path = TrendFilePath(dataFolder, rows.toText(r, QStringLiteral("FolderID")),
                                            rows.toText(r, QStringLiteral("Names")), types);
         if (path.isEmpty()) continue;
-        counted.insert(QDir::cleanPath(path),
-                       rows.toInt(r, QStringLiteral("Dcount")) - rows.toInt(r, QStringLiteral("Events")));
+        counted.insert(QDir::cleanPath(path), CountedRecords(rows, r));
     }
     return counted;
 }

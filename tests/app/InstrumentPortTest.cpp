@@ -11,8 +11,17 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <ctime>
 #include <functional>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include "app/PortReport.h"
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
 #include "core/modMain.h"
@@ -21,6 +30,7 @@
 #include "device/uclLmif.h"
 #include "download/DownloadControl.h"
 #include "download/DownloadPage.h"
+#include "platform/FileHandle.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/RichLog.h"
 #include "platform/widgets/ScriptedDialogs.h"
@@ -59,6 +69,27 @@ protected:
     QColor lamp() const { return window->downloadPage()->shpStatus[0]->backColor(); }
     std::string infoLines() const {
         return window->downloadPage()->rtbLog->logText().trimmed().toStdString();
+    }
+    static bool waitFor(const std::function<bool()>& cond, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!cond() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return cond();
+    }
+    // A lock file as another program leaves it, secondsOld ago.
+    static void writeLock(const QString& path, const QByteArray& content, int secondsOld) {
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(content);
+        f.close();
+        const time_t then = ::time(nullptr) - secondsOld;
+        const struct utimbuf times { then, then };
+        ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+    }
+    static QByteArray fileBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
     }
     bool closeWith(int answer) {
         dialogs.msgBoxAnswers.push_back(answer);
@@ -105,7 +136,10 @@ TEST_F(InstrumentPortTest, NoUsablePortGreysTheLampAndSaysWhyInEitherLanguage) {
             else
                 qputenv("ZD4410_PORTS", c.ports.toLocal8Bit());
             QString lines = noPortLine();
-            if (c.deviceThere) lines += QStringLiteral("\r\n") + modMain::LoadResText(5781, c.ports);
+            // Not a terminal, to a user the group would not help (the superuser): the system's words.
+            if (c.deviceThere)
+                lines +=
+                    QStringLiteral("\r\n") + modMain::LoadResText(5776, c.ports, platform::errnoText(ENOTTY));
             lines += QStringLiteral("\r\n") + modMain::LoadResText(5881);
             const std::string expected = lines.toStdString();
             start();
@@ -128,12 +162,6 @@ TEST_F(InstrumentPortTest, APortThatComesLaterIsFoundAndTheLookIsToldOnce) {
     const QString port = dir.filePath(QStringLiteral("port"));
     qputenv("ZD4410_PORTS", port.toLocal8Bit());
     const std::string lookedFor = (noPortLine() + "\r\n" + modMain::LoadResText(5881)).toStdString();
-    const auto waitFor = [](const std::function<bool()>& cond, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!cond() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return cond();
-    };
     start();
     EXPECT_FALSE(window->uclLM7726().PortOpen());
     EXPECT_EQ(lamp(), kLampGrey);
@@ -162,9 +190,10 @@ TEST_F(InstrumentPortTest, APortThatComesLaterIsFoundAndTheLookIsToldOnce) {
 }
 
 // A port another program holds (its lock file in the system's lock folder names it and it runs) is
-// told as held by that program, never as a matter of the user's groups; once that program lets it
-// go the port is opened at the next look.
-TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsName) {
+// told as held by that program, never as a matter of the user's groups, and its lock is left as it is,
+// in whatever form that program wrote it (the serial-port library would take the last two for stale);
+// once that program has ended the port is opened at the next look, its lock now this program's.
+TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsNameAndOpenedOnceItEnds) {
     testsupport::PseudoTerminal terminal;
     ASSERT_FALSE(terminal.slavePath().isEmpty());
     const QString lock = testsupport::serialLockFile(terminal.slavePath());
@@ -174,34 +203,130 @@ TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsName) {
     testsupport::startTied(holder, QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(holder.waitForStarted(testsupport::kProcessWaitMs));
     const QString pid = QString::number(holder.processId());
-    {
-        // As the serial-port library writes it: process id, program, computer.
-        QFile f(lock);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((pid + "\nsleep\n" + QSysInfo::machineHostName() + "\n").toLocal8Bit());
-    }
-    for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
-        platform::setUiLanguage(language);
-        start();
+    const struct {
+        const char* form;
+        QByteArray content;
+        int secondsOld;
+    } forms[] = {
+        {"as the serial-port library writes it: id, program, computer",
+         (pid + "\nsleep\n" + QSysInfo::machineHostName() + "\n").toLocal8Bit(), 0},
+        {"the id alone, as HDB writes it", pid.rightJustified(10).toLocal8Bit() + "\n", 0},
+        {"older than 30 s", pid.toLocal8Bit() + "\n", 120},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.form);
+        writeLock(lock, form.content, form.secondsOld);
+        for (auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+            platform::setUiLanguage(language);
+            start();
+            EXPECT_FALSE(window->uclLM7726().PortOpen());
+            EXPECT_EQ(lamp(), kLampGrey);
+            EXPECT_EQ(infoLines(),
+                      (noPortLine() + "\r\n" +
+                       modMain::LoadResText(5783, terminal.slavePath(), QStringLiteral("sleep"), pid) +
+                       "\r\n" + modMain::LoadResText(5881))
+                          .toStdString());
+            if (language == platform::UiLanguage::Japanese) break;
+            window.reset();
+        }
+        platform::setUiLanguage(platform::UiLanguage::System);
+        waitFor([] { return false; }, 1500);  // a look or two
         EXPECT_FALSE(window->uclLM7726().PortOpen());
-        EXPECT_EQ(lamp(), kLampGrey);
-        EXPECT_EQ(infoLines(),
-                  (noPortLine() + "\r\n" +
-                   modMain::LoadResText(5783, terminal.slavePath(), QStringLiteral("sleep"), pid) + "\r\n" +
-                   modMain::LoadResText(5881))
-                      .toStdString());
-        if (language == platform::UiLanguage::Japanese) break;
         window.reset();
+        EXPECT_EQ(fileBytes(lock), form.content);
     }
+    start();
     holder.kill();
     holder.waitForFinished(testsupport::kProcessWaitMs);
-    QElapsedTimer clock;
-    clock.start();
-    while (!window->uclLM7726().PortOpen() && clock.elapsed() < testsupport::kProcessWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_TRUE(window->uclLM7726().PortOpen());
+    EXPECT_TRUE(waitFor([&] { return window->uclLM7726().PortOpen(); }, testsupport::kProcessWaitMs));
+    EXPECT_EQ(testsupport::serialLockHolder(terminal.slavePath()), qint64(::getpid()));
     window.reset();
     QFile::remove(lock);
+}
+
+// A lock left by a program that has ended is overcome at once: the port opens, nothing to tell.
+TEST_F(InstrumentPortTest, ALockAnEndedProgramLeftIsOvercome) {
+    testsupport::PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    const QString lock = testsupport::serialLockFile(terminal.slavePath());
+    if (lock.isEmpty()) GTEST_SKIP() << "no writable lock folder";
+    qputenv("ZD4410_PORTS", terminal.slavePath().toLocal8Bit());
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    writeLock(lock, QByteArray::number(ended).rightJustified(10) + "\n", 0);
+    start();
+    EXPECT_TRUE(window->uclLM7726().PortOpen());
+    EXPECT_EQ(lamp(), kLampGreen);
+    EXPECT_EQ(infoLines(), "");
+    EXPECT_EQ(testsupport::serialLockHolder(terminal.slavePath()), qint64(::getpid()));
+    window.reset();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// A lock an ended program of another account left in the sticky lock folder: this account may not
+// remove it, so the port stays closed, the lock as it was, and the log names the file and its owner.
+TEST_F(InstrumentPortTest, AnEndedProgramsLockThisAccountCannotRemoveIsToldWithItsFileAndOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts";
+    testsupport::PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    const QString lock = testsupport::serialLockFile(terminal.slavePath());
+    if (lock.isEmpty()) GTEST_SKIP() << "no writable lock folder";
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(lock).path()).constData(), &folder), 0);
+    if (!(folder.st_mode & S_ISVTX)) GTEST_SKIP() << "the lock folder is not sticky";
+    qputenv("ZD4410_PORTS", terminal.slavePath().toLocal8Bit());
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const QByteArray content = QByteArray::number(ended).rightJustified(10) + "\n";
+    writeLock(lock, content, 0);
+    constexpr uid_t kOther = 64351, kThis = 64352;
+    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    {
+        // This thread as another account for the files it touches.
+        ::setfsgid(kThis);
+        ::setfsuid(kThis);
+        start();
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    EXPECT_FALSE(window->uclLM7726().PortOpen());
+    EXPECT_EQ(lamp(), kLampGrey);
+    EXPECT_EQ(infoLines(), (noPortLine() + "\r\n" +
+                            modMain::LoadResText(5777, terminal.slavePath(), lock, QString::number(kOther)) +
+                            "\r\n" + modMain::LoadResText(5881))
+                               .toStdString());
+    window.reset();
+    EXPECT_EQ(fileBytes(lock), content);
+    QFile::remove(lock);
+}
+
+// A lock whose holder has ended but that this account may not remove, and one it cannot read, keep the
+// port closed and are told with their file and owner.
+TEST(PortReport, ALockThisAccountCannotRemoveOrReadIsToldWithItsFileAndOwner) {
+    platform::setUiLanguage(platform::UiLanguage::English);
+    platform::SerialLock lock;
+    lock.path = QStringLiteral("/run/lock/LCK..ttyUSB0");
+    lock.owner = QStringLiteral("anna");
+    lock.state = platform::SerialLock::State::Stuck;
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    EXPECT_EQ(
+        PortReport::Lines(device, true, lock).value(1),
+        QStringLiteral("/dev/ttyUSB0 cannot be opened: its lock file /run/lock/LCK..ttyUSB0 was left by a "
+                       "program that has ended, and it belongs to the account anna, so this user cannot "
+                       "remove it. Ask anna or an administrator to delete /run/lock/LCK..ttyUSB0; the port "
+                       "is then opened by itself."));
+    lock.state = platform::SerialLock::State::Unknown;
+    EXPECT_EQ(PortReport::Lines(device, true, lock).value(1),
+              modMain::LoadResText(5778, device, lock.path, lock.owner));
     platform::setUiLanguage(platform::UiLanguage::System);
 }
 

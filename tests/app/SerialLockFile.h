@@ -1,7 +1,6 @@
 #pragma once
-// Where the serial-port library keeps the lock file of a device ("LCK..pts_3" for /dev/pts/3):
-// the first of its lock folders that can be read and holds the file or can be written. Tests
-// read it to see that no lock is left behind.
+// Where the serial-port library keeps the lock file of a device ("LCK..pts_3" for /dev/pts/3), as
+// the program finds it. Tests read it to see that no lock is left behind.
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,20 +10,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/SerialPortLock.h"
+
 namespace testsupport {
 
 inline QString serialLockFile(const QString& devicePath) {
-    QString name = devicePath;
-    if (name.startsWith(QLatin1String("/dev/"))) name.remove(0, 5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.prepend(QLatin1String("/LCK.."));
-    for (const char* dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
-                            "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
-        const QFileInfo info(QString::fromLatin1(dir));
-        const QString file = QString::fromLatin1(dir) + name;
-        if (info.isReadable() && (QFileInfo::exists(file) || info.isWritable())) return file;
-    }
-    return QString();
+    return platform::serialLockFilePath(devicePath);
 }
 
 // The process the device's lock file names (its first line), 0 where there is none.

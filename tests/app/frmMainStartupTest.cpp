@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -534,16 +535,30 @@ TEST_F(ShellTest, WhatAKillLeftHalfDoneIsPutRightOnlyWhenTheLocationIsOurs) {
 
     frmOpen splash;
     ASSERT_TRUE(splash.Form_Load({QStringLiteral("zd4410")}));
-    splash.ticksToWait = 0;
+    splash.ticksToWait = 1;
+    dialogs.prompts.clear();
+    // A double click on the splash: the pause box during the wait, nothing while the start finishes
+    // the deletion, and nothing kept for later.
+    const auto doubleClick = [&] {
+        const QPointF at(10, 10);
+        QCoreApplication::postEvent(splash.fraOpen,
+                                    new QMouseEvent(QEvent::MouseButtonDblClick, at, at, at, Qt::LeftButton,
+                                                    Qt::LeftButton, Qt::NoModifier));
+    };
+    QTimer::singleShot(0, doubleClick);
     // The splash says what holds the start while the deletion is finished, and answers meanwhile.
     QStringList lines;
     QTimer watching;
     QObject::connect(&watching, &QTimer::timeout, [&] {
-        if (splash.isVisible() && !splash.lblDoing->isHidden()) lines << splash.lblDoing->text();
+        if (!splash.isVisible() || splash.lblDoing->isHidden()) return;
+        if (lines.isEmpty()) doubleClick();
+        lines << splash.lblDoing->text();
     });
     watching.start(0);
     splash.Form_Activate();
     watching.stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.prompts, QStringList{QStringLiteral("Pause!!")});
     EXPECT_EQ(lines.value(0), QStringLiteral("Finishing an interrupted deletion... 0%"));
     EXPECT_TRUE(splash.lblDoing->isHidden());
     auto w = splash.takeMainWindow();

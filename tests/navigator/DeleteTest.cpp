@@ -595,17 +595,26 @@ TEST_F(DeleteTest, AKeyWhoseNumberIsNoNumberDeletesNothing) {
 }
 
 // A deletion killed part-way (SIGKILL in a child process that runs it: after each file or folder it
-// moved aside, and after its commit), then the next start: rows and trend files agree again, as before
-// the deletion where it was not committed, as after it where it was, and nothing stays aside.
+// moved aside, and after its commit), then the next start's own walk: rows and trend files agree again,
+// as before the deletion where it was not committed, as after it where it was, and nothing stays aside.
+// A person's file whose name differs from a deletion's mark only in letter case is no deletion's: the
+// start leaves it as it is.
 class KilledDeletionTest : public DeleteTest {
 protected:
+    void SetUp() override {
+        DeleteTest::SetUp();
+        const QString trendFile = modMain::DataFolder + QLatin1Char('/') + *state().files.begin();
+        ASSERT_TRUE(trendFile.endsWith(QLatin1String(".Dat")));
+        writeFile(trendFile + QStringLiteral(".DELETING"));
+    }
     static void nextStart() {
         QDir().mkpath(modMain::DataFolder);  // the start makes a missing Data folder first
-        LogDeletion(modMain::DatabasePath, modMain::DataLocation).FinishInterrupted();
+        LogDeletion(modMain::DatabasePath, modMain::DataLocation).PutRightWhatAKillLeft();
     }
     static bool nothingAside() {
         QDirIterator it(modMain::DataLocation, {QStringLiteral("*.deleting")},
-                        QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::CaseSensitive,
+                        QDirIterator::Subdirectories);
         return !it.hasNext();
     }
 
@@ -759,7 +768,7 @@ TEST_F(KilledDeletionTest, FinishingItIsToldTrulyFromStartToEnd) {
             EXPECT_EQ(total == 0 ? 0 : done * aside, total == 0 ? gone : gone * total)
                 << done << " of " << total << " told, " << gone << " of " << aside << " gone";
         };
-        start.FinishInterrupted();
+        start.PutRightWhatAKillLeft();
         EXPECT_TRUE(nothingAside());
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.back().first, told.back().second);
@@ -767,7 +776,7 @@ TEST_F(KilledDeletionTest, FinishingItIsToldTrulyFromStartToEnd) {
                                 [](const auto& t) { return t.first > 0 && t.first < t.second; }));
 
         told.clear();
-        start.FinishInterrupted();
+        start.PutRightWhatAKillLeft();
         EXPECT_TRUE(told.empty());
     }
 }

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TrendTestSupport.h"
 #include "core/modBinaryDump.h"
@@ -13,10 +17,13 @@
 #include "records/Damage.h"
 #include "records/LogBatch.h"
 #include "records/LogType.h"
+#include "records/ReplacedTrendFiles.h"
 #include "records/UnstoredLogs.h"
 #include "records/clsAlarm.h"
 #include "records/clsAlarms.h"
+#include "tests/download/DatabaseContent.h"
 #include "tests/support/FsyncProbe.h"
+#include "tests/support/RenameProbe.h"
 
 using namespace testimage;
 using platform::makeDate;
@@ -522,4 +529,103 @@ TEST_F(AlarmTrendTest, AFileNotWholeIsReplacedOnlyByAStoreThatCommits) {
     EXPECT_EQ(logs.WrittenAgain().size(), 1u);
     EXPECT_TRUE(fileBytes(path) == whole);
     EXPECT_EQ(rowCount("Log_Head"), 1);
+}
+
+// A store again of an alarm trend whose file is not whole, killed at each of its steps (SIGKILL in a
+// child process that runs it: before the old file goes aside, before the new one takes its place, before
+// their syncs, right after the commit, before the old copy is removed), then the next start's walk: row
+// and file agree (the rows as before where the store did not commit, its rows where it did; the cut
+// file only where the whole one had not yet taken its place), nothing of the program's left beside it,
+// and a second start changes nothing.
+TEST_F(AlarmTrendTest, AStoreAgainKilledAtEachStepIsPutRightByTheNextStart) {
+    MemoryImageBuilder b;
+    b.placeAlarmTrend(0, alarmLog(0));
+    ASSERT_TRUE(save(b));
+    const auto store = [&] {
+        clsAlarms logs;
+        logs.ReadBinaryLog(imagePath);
+        return records::StoreEachLog(logs, instrument,
+                                     [](auto& log, platform::Database& db) { log.StoreInto(db); });
+    };
+    ASSERT_TRUE(store());
+    const QString path = modMain::DataFolder + "/14/03/al07090500_SN001.Dat";
+    const QString folder = QFileInfo(path).path(), name = QFileInfo(path).fileName();
+    const QByteArray whole = fileBytes(path);
+    ASSERT_EQ(whole.size(), 720 * modTrendFile::kRecordSize);
+    const QByteArray cut = whole.left(whole.size() - 4);
+
+    // The location as the cut file left it, made again before each kill.
+    const QString keptDb = QDir(tempDir().path()).filePath(QStringLiteral("cut.db"));
+    ASSERT_TRUE(QFile::copy(modMain::DatabasePath, keptDb));
+    const auto cutLocation = [&] {
+        QFile::remove(modMain::DatabasePath + QStringLiteral("-journal"));
+        QFile::remove(modMain::DatabasePath);
+        ASSERT_TRUE(QFile::copy(keptDb, modMain::DatabasePath));
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(cut), cut.size());
+    };
+    cutLocation();
+    const auto cutRows = databaseContent(modMain::DatabasePath);
+    ASSERT_TRUE(store());
+    ASSERT_TRUE(fileBytes(path) == whole);
+    const auto wholeRows = databaseContent(modMain::DatabasePath);
+
+    const QString committedMark = QDir(tempDir().path()).filePath(QStringLiteral("committed"));
+    bool finished = false;
+    for (int killAt = 1; !finished && killAt < 20; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        cutLocation();
+        ASSERT_FALSE(HasFatalFailure());
+        QFile::remove(committedMark);
+        modTrendFile::SyncWrittenFiles();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int step = 0;
+            const auto stepHere = [&] {
+                if (++step == killAt) ::raise(SIGKILL);
+            };
+            testsupport::fileCallProbe() = [&](const testsupport::FileCall& call) {
+                if (call.from.contains(name) || call.to.contains(name)) stepHere();
+                return 0;
+            };
+            testsupport::fsyncProbe() = [&](const testsupport::FsyncCall& call) {
+                if (call.path == path || call.path == folder) stepHere();
+                return 0;
+            };
+            platform::SetCommitProbe([&](const QString&) {
+                QFile mark(committedMark);
+                (void)mark.open(QIODevice::WriteOnly);
+                mark.close();
+                stepHere();
+            });
+            try {
+                store();
+            } catch (...) {
+            }
+            ::_exit(0);  // every step passed
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status);
+        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << status;
+        const bool committed = QFile::exists(committedMark);
+        // The row counts every record of the log, the cut file's and the whole one's alike: a whole
+        // file that took the cut one's place before the kill agrees with the row and stays.
+        const bool wholeInPlace = fileBytes(path) == whole;
+
+        for (int start = 0; start < 2; ++start) {
+            EXPECT_TRUE(records::PutRightTrendFiles(modMain::DatabasePath, modMain::DataFolder,
+                                                    QStringLiteral(".Dat.deleting"))
+                            .isEmpty());
+            EXPECT_EQ(difference(committed ? wholeRows : cutRows, databaseContent(modMain::DatabasePath)),
+                      "");
+            EXPECT_TRUE(fileBytes(path) == (committed || wholeInPlace ? whole : cut))
+                << fileBytes(path).size() << " bytes";
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        }
+    }
+    EXPECT_TRUE(finished) << "the store was killed at every step it was asked to pass";
 }
