@@ -8,6 +8,7 @@
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
+#include "records/LogStore.h"
 
 namespace kindsheet {
 
@@ -148,6 +149,10 @@ float single(const platform::RecordSet& rs, int row, const QString& column) {
     return rs.isNull(row, column) ? kNoData : float(rs.toDouble(row, column));
 }
 
+float gasFullScale(const platform::RecordSet& rs, int row, int gas) {
+    return records::FullScaleOr(rs, row, gasColumn(gas, "Full"), rs.toText(row, gasColumn(gas, "Name")));
+}
+
 QString storedText(const platform::RecordSet& rs, int row, const QString& column) {
     return rs.isNull(row, column) ? QString() : rs.value(row, column).toString();
 }
@@ -171,8 +176,8 @@ qint16 gasPoint(const platform::RecordSet& rs, int row, int gas) {
 
 QString gasCaption(const platform::RecordSet& rs, int row, int gas) {
     return modGasCommon::GasCaptionText(rs.toText(row, gasColumn(gas, "Name")),
-                                        rs.toText(row, gasColumn(gas, "Unit")),
-                                        single(rs, row, gasColumn(gas, "Full")), gasPoint(rs, row, gas));
+                                        rs.toText(row, gasColumn(gas, "Unit")), gasFullScale(rs, row, gas),
+                                        gasPoint(rs, row, gas));
 }
 
 }  // namespace kindsheet

@@ -102,6 +102,9 @@ Details readDetails(Sheet& sheet, const char* table, platform::SeqNumber relNo, 
 
 // A stored single; a missing value (Null) counts as no data, never as a reading of 0.
 float single(const platform::RecordSet& rs, int row, const QString& column);
+// The full scale of gas n (1..5), read as every log reads it: a named gas's Null is one that cannot be
+// read (shown "*****"), never -101.
+float gasFullScale(const platform::RecordSet& rs, int row, int gas);
 // A stored whole number as text; an empty text for Null.
 QString storedText(const platform::RecordSet& rs, int row, const QString& column);
 // A date in "General Date"; an empty text for Null.

@@ -329,7 +329,7 @@ void clsHistory::ReLoad() {
         for (int g = 0; g < records::kVisibleGases; ++g) {
             records::GasRecord& r = m_header.Gas[size_t(g)];
             r.Name = records::TextOr(head, 0, gasColumn(g, "Name"), QString());
-            r.Full = records::SingleOr(head, 0, gasColumn(g, "Full"), records::kNoData);
+            r.Full = records::FullScaleOr(head, 0, gasColumn(g, "Full"), r.Name);
             r.Desit = records::SingleOr(head, 0, gasColumn(g, "Desit"), records::kNoData);
             r.Point = qint16(records::IntOr(head, 0, gasColumn(g, "Point"), -101));
             r.Enable = records::BoolOr(head, 0, gasColumn(g, "Enable"), true);

@@ -466,14 +466,16 @@ TEST_F(PrintPdfTest, CalibrationHistoryAndBumpTests) {
         EXPECT_TRUE(page.startsWith(c.title)) << page.toStdString();
         EXPECT_TRUE(page.contains("Serial No. SN-E2E"));
         EXPECT_TRUE(page.contains("Last Download"));
-        EXPECT_TRUE(page.contains("No Date/Time CH4(100%LEL) O2(25.0vol%) ----(---)")) << page.toStdString();
+        // Every gas of the record, in one line on a portrait page.
+        EXPECT_TRUE(page.contains("No Date/Time CH4(100%LEL) O2(25.0vol%) H2S(30.0ppm) CO(500ppm) ----(---)"))
+            << page.toStdString();
         // Each label stands apart from the value after it.
         for (const QString& label : c.labels)
             EXPECT_TRUE(page.contains(QRegularExpression(label + R"( (\d|-----|PASS|FAIL))")))
                 << label.toStdString() << "\n"
                 << page.toStdString();
-        // Channel 4 has no gas: "-----" in its column.
-        EXPECT_TRUE(page.contains(QRegularExpression(c.labels[0] + R"( \S+ \S+ \S+ \S+ -----)")))
+        // Channel 4 has no gas: "-----" in its column, the fifth gas cell of the line.
+        EXPECT_TRUE(page.contains(QRegularExpression(c.labels[0] + R"( \S+ \S+ \S+ \S+ ----- ----- -----)")))
             << page.toStdString();
     }
 }
