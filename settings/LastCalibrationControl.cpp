@@ -170,7 +170,6 @@ void LastCalibrationControl::fillList(bool dueOnly) {
             ++r;
             platform::SetGridRowTexts(g, r, 0, false, gasSetHead(names));
             for (int c = 0; c < g.cols(); ++c) g.setCellBackColor(r, c, g.palette().color(QPalette::Button));
-            g.setCellAlignment(r, 0, r, g.cols() - 1, Qt::AlignCenter);
             m_rowIdentity.resize(size_t(r) + 1);
             m_rowIdentity[size_t(r)].gasSetHead = true;
         }

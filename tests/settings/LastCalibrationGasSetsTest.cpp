@@ -3,6 +3,7 @@
 // and 4 shown) and on paper (a PDF file read back with pdftotext), and every gas in the record view.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include "core/modMainDatabase.h"
 #include "core/modMainSettings.h"
 #include "platform/OleDate.h"
+#include "platform/UiLanguage.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/ScriptedDialogs.h"
@@ -171,6 +173,24 @@ TEST_F(LastCalibrationGasSetsTest, ThePrintedListNamesEachGasSetAboveItsRows) {
           heads + "CH4 O2 H2S CO Last Download 3 SN-C ANN ST-1 " + date(10) + " " + date(10) + " " +
               date(40) + " " + date(10) + " ----- " + date(3)})
         EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+}
+
+// Pictures of the three views in English and Japanese, for a look by eye (/tmp/gases/*.png; run
+// with --gtest_also_run_disabled_tests).
+TEST_F(LastCalibrationGasSetsTest, DISABLED_ViewsForTheEye) {
+    QDir().mkpath("/tmp/gases");
+    page.resize(1100, 420);
+    page.show();
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString tag = language == platform::UiLanguage::English ? "en" : "ja";
+        for (int view : {0, 1, 2}) {
+            showView(view);
+            for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+            page.grab().save(QStringLiteral("/tmp/gases/lastcal_%1_%2.png").arg(tag).arg(view));
+        }
+    }
+    platform::setUiLanguage(platform::UiLanguage::English);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // under its own name on the screen, in the export file and on the printed page (a real PDF read back
 // with pdftotext); and a full scale stored as Null, shown as damaged with the word that says so,
 // never as a value and never hiding the gas's readings.
+#include <QDir>
 #include <QPushButton>
 
 #include "core/modMain.h"
 #include "platform/Database.h"
+#include "platform/UiLanguage.h"
 #include "records/LogType.h"
 #include "tests/view/SeenEverywhereFixture.h"
 
@@ -83,6 +85,32 @@ TEST_F(EveryGasOfARecordTest, AFailedH2SBumpTestOnScreenInTheFileAndOnPaper) {
         "2024/04/02 09:00:00");
 }
 
+// Gas heads too wide for a fifth of the page: each row goes on over a second line, gases 4 and 5
+// under gases 1 and 2, and no gas is left out.
+TEST_F(EveryGasOfARecordTest, WideGasHeadsGoOnOverASecondLineOfPaper) {
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Log_Head SET Gas1Name = 'WWWWWWWWWWW', Gas4Name = 'MMMMMMMMMMM' WHERE Types = ?",
+                   {records::kTypeHistory});
+    }
+    const Seen seen = view(records::kTypeHistory, 0, "wide");
+    for (const char* text :
+         {"No Date/Time WWWWWWWWWWW(100%LEL) O2(25.0vol%) H2S(30.0ppm) MMMMMMMMMMM(500ppm) ----(---)",
+          "1 2024/04/01 9:00:00 Before 0 %LEL 20.0 vol% 0.0 ppm 0 ppm -----",
+          "After 50 %LEL 20.9 vol% 25.0 ppm 250 ppm -----"})
+        EXPECT_TRUE(seen.printed.contains(text)) << text << "\n" << seen.printed.toStdString();
+    const QStringList lines =
+        QString::fromUtf8(testsupport::runTied("pdftotext", {"-layout", root + "/wide.pdf", "-"}).out)
+            .split('\n');
+    const auto lineWith = [&lines](const QString& text) {
+        for (const QString& line : lines)
+            if (line.contains(text)) return line.simplified();
+        return QString();
+    };
+    EXPECT_EQ(lineWith("MMMMMMMMMMM"), "MMMMMMMMMMM(500ppm) ----(---)");
+    EXPECT_EQ(lineWith("250 ppm"), "250 ppm -----");
+}
+
 // A named gas whose full scale is stored as Null: "*****" in its head on every desk, the page says
 // some values are damaged, and its readings are shown as read.
 TEST_F(EveryGasOfARecordTest, AFullScaleStoredAsNullIsDamagedAndHidesNoReading) {
@@ -109,6 +137,26 @@ TEST_F(EveryGasOfARecordTest, AFullScaleStoredAsNullIsDamagedAndHidesNoReading) 
     EXPECT_TRUE(trend.exported.contains(",20.9 vol%")) << trend.exported.toStdString();
     EXPECT_TRUE(trend.printed.contains("O2(*****vol%)")) << trend.printed.toStdString();
     EXPECT_TRUE(trend.printed.contains("20.9 vol%")) << trend.printed.toStdString();
+}
+
+// Pictures of the calibration and bump-test tables in English and Japanese, for a look by eye
+// (/tmp/gases/*.png; run with --gtest_also_run_disabled_tests).
+TEST_F(EveryGasOfARecordTest, DISABLED_TablesForTheEye) {
+    QDir().mkpath("/tmp/gases");
+    page->resize(1000, 500);
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        const QString tag = language == platform::UiLanguage::English ? "en" : "ja";
+        for (const int kind : {records::kTypeHistory, records::kTypeBump}) {
+            const QString name = QStringLiteral("dataview_%1_%2").arg(tag).arg(kind);
+            view(kind, 0, name);
+            for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+            page->grab().save("/tmp/gases/" + name + ".png");
+            QFile::remove("/tmp/gases/" + name + ".pdf");
+            QFile::copy(root + "/" + name + ".pdf", "/tmp/gases/" + name + ".pdf");
+        }
+    }
+    platform::setUiLanguage(platform::UiLanguage::English);
 }
 
 }  // namespace
