@@ -1,6 +1,7 @@
 // The preview of a bump-test log: the two newest tests, five gas rows each, and the total number of
 // tests when there are more.
 
+#include "core/modGasCommon.h"
 #include "navigator/KindSheets.h"
 #include "platform/widgets/FlexGrid.h"
 #include "records/HistoryCells.h"
@@ -17,15 +18,15 @@ void writeBlock(Sheet& sheet, const HeadGases& head, const platform::RecordSet& 
     for (int n = 1; n <= 5; ++n) {
         const int row = t * kBlockRows + n;
         const QString dateCell = n == 1 ? date : QString();
-        if (head.caption[n] == kNotFitted) {
+        // A slot without a gas, in the head and in the entry alike.
+        if (head.caption[n] == kNotFitted &&
+            modGasCommon::IsBlankName(bump.toText(t, gasColumn(n, "Name")))) {
             setRow(sheet, row, {dateCell, kNotFitted, kDashes, kDashes});
             continue;
         }
-        const QString unit = bump.toText(t, gasColumn(n, "Unit"));
         setRow(sheet, row,
-               {dateCell, head.caption[n],
-                HistoryCells::Of(single(bump, t, gasColumn(n, "Before")), head.point[n], unit).text,
-                HistoryCells::Of(single(bump, t, gasColumn(n, "After")), head.point[n], unit).text,
+               {dateCell, head.caption[n], testReading(head, bump, t, n, "Before"),
+                testReading(head, bump, t, n, "After"),
                 HistoryCells::Judge(single(bump, t, gasColumn(n, "Judge")))});
     }
 }

@@ -1,6 +1,7 @@
 // The preview of a calibration history: the three newest calibrations with the readings before
 // and after for every gas the record holds, and the total number when there are more.
 
+#include "core/modGasCommon.h"
 #include "navigator/KindSheets.h"
 #include "platform/widgets/FlexGrid.h"
 #include "records/HistoryCells.h"
@@ -17,15 +18,14 @@ void writeBlock(Sheet& sheet, const HeadGases& head, const platform::RecordSet& 
     for (int g = 1; g <= 5; ++g) {
         const int row = i * kBlockRows + g;
         const QString dateCell = g == 1 ? date : QString();
-        if (head.caption[g] == kNotFitted) {
+        // A slot without a gas, in the head and in the entry alike.
+        if (head.caption[g] == kNotFitted && modGasCommon::IsBlankName(cal.toText(i, gasColumn(g, "Name")))) {
             setRow(sheet, row, {dateCell, kNotFitted, kDashes, kDashes});
             continue;
         }
-        const QString unit = cal.toText(i, gasColumn(g, "Unit"));
         setRow(sheet, row,
-               {dateCell, head.caption[g],
-                HistoryCells::Of(single(cal, i, gasColumn(g, "Before")), head.point[g], unit).text,
-                HistoryCells::Of(single(cal, i, gasColumn(g, "After")), head.point[g], unit).text});
+               {dateCell, head.caption[g], testReading(head, cal, i, g, "Before"),
+                testReading(head, cal, i, g, "After")});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
+#include "records/HistoryCells.h"
 #include "records/LogStore.h"
 
 namespace kindsheet {
@@ -101,6 +102,7 @@ void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, i
             gases.seqNo = headSeqNo(head);
             for (int g = 1; g <= 5; ++g) {
                 gases.caption[g] = gasCaption(head, 0, g);
+                gases.name[g] = head.toText(0, gasColumn(g, "Name"));
                 gases.point[g] = gasPoint(head, 0, g);
             }
         }
@@ -123,6 +125,16 @@ void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, i
     alignCol(sheet, 1, false);
     alignBlock(sheet, 0, 0, 0, -1, true);
     setMergeRows(sheet, 0, sheet.grid.rows() - 1, false);
+}
+
+QString testReading(const HeadGases& head, const platform::RecordSet& tests, int i, int gas,
+                    const char* column) {
+    const QString unit = tests.toText(i, gasColumn(gas, "Unit"));
+    const HistoryCells::Gas own{tests.toText(i, gasColumn(gas, "Name")),
+                                qint16(records::IntOr(tests, i, gasColumn(gas, "Point"), -101)), unit};
+    return HistoryCells::InColumn(single(tests, i, gasColumn(gas, column)),
+                                  {head.name[gas], head.point[gas], unit}, own)
+        .text;
 }
 
 platform::RecordSet readHead(Sheet& sheet) {

@@ -10,9 +10,10 @@ namespace {
 
 const QString kDashes = QStringLiteral("-----");
 
-Reading slotReading(const clsHistory& log, int g, float value) {
+Reading entryReading(const clsHistory& log, int g, int i, float value) {
     const records::GasRecord& gas = log.Header().Gas[size_t(g)];
-    return Of(value, gas.Point, gas.Unit);
+    return InColumn(value, {gas.Name, gas.Point, gas.Unit},
+                    {log.GasName(g, i), log.GasPoint(g, i), log.GasUnit(g, i)});
 }
 
 }  // namespace
@@ -28,12 +29,21 @@ Reading Of(float value, qint16 decimals, const QString& unit) {
     return cell;
 }
 
+Reading InColumn(float value, const Gas& column, const Gas& own) {
+    const QString ownName = own.name.trimmed();
+    if (modGasCommon::IsBlankName(ownName) || ownName == column.name.trimmed())
+        return Of(value, column.decimals, column.unit);
+    Reading cell = Of(value, own.decimals, own.unit);
+    cell.text = ownName + QLatin1Char(' ') + cell.text;
+    return cell;
+}
+
 Reading Before(const clsHistory& log, int g, int i) {
-    return slotReading(log, g, log.Before(g, i));
+    return entryReading(log, g, i, log.Before(g, i));
 }
 
 Reading After(const clsHistory& log, int g, int i) {
-    return slotReading(log, g, log.After(g, i));
+    return entryReading(log, g, i, log.After(g, i));
 }
 
 QString Judge(double judge) {

@@ -20,6 +20,17 @@ struct Reading {
 
 // A stored reading with its gas's decimals and unit.
 Reading Of(float value, qint16 decimals, const QString& unit);
+
+// A gas as a record names it.
+struct Gas {
+    QString name;
+    qint16 decimals = -101;
+    QString unit;
+};
+// An entry's reading in the column of gas `column`: with the column's decimals and unit; where the
+// entry was stored for another gas (`own`, a sensor changed since), under its own name, with its own
+// decimals and unit ("SO2 3 ppm"), never as a reading of the column's gas.
+Reading InColumn(float value, const Gas& column, const Gas& own);
 // Entry i's reading before (test result) or after (concentration) of gas slot g, with the slot's
 // decimals and unit from the record's gas table.
 Reading Before(const clsHistory& log, int g, int i);

@@ -91,7 +91,7 @@ TEST_F(BumpTestSheetTest, CellsOfATestByCase) {
          2,
          {"", "O2(25.0vol%)", "20.9 vol%", "18.0 vol%", "-----"}},
         {"gas 1 not fitted still carries the date",
-         {{"Log_Head", "Gas1Name", " "}},
+         {{"Log_Head", "Gas1Name", " "}, {"Bump", "Gas1Name", " "}},
          1,
          {"2024/04/05 9:00:00", "----(---)", "-----", "-----", ""}},
         {"gas 5 named in the head gets a full row",

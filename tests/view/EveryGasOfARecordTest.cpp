@@ -85,6 +85,21 @@ TEST_F(EveryGasOfARecordTest, AFailedH2SBumpTestOnScreenInTheFileAndOnPaper) {
         "2024/04/02 09:00:00");
 }
 
+// An entry stored while slot 3 held another sensor (SO2, whole ppm): under its own name, with its own
+// decimals, on every desk; never as a reading of the H2S the head names now.
+TEST_F(EveryGasOfARecordTest, AnEntryOfAnotherSensorKeepsItsOwnGasName) {
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE cHistory SET Gas3Name = 'SO2', Gas3Point = 0");
+    }
+    const Seen seen = view(records::kTypeHistory, 0, "sensor");
+    EXPECT_EQ(browse().textMatrix(0, 5), "H2S(30.0ppm)");
+    EXPECT_EQ(browse().textMatrix(1, 5), "SO2 0 ppm");
+    EXPECT_EQ(browse().textMatrix(2, 5), "SO2 25 ppm");
+    EXPECT_TRUE(seen.exported.contains(",20.9 vol%,SO2 25 ppm,250 ppm,")) << seen.exported.toStdString();
+    EXPECT_TRUE(seen.printed.contains("20.9 vol% SO2 25 ppm 250 ppm")) << seen.printed.toStdString();
+}
+
 // Gas heads too wide for a fifth of the page: each row goes on over a second line, gases 4 and 5
 // under gases 1 and 2, and no gas is left out.
 TEST_F(EveryGasOfARecordTest, WideGasHeadsGoOnOverASecondLineOfPaper) {
@@ -92,6 +107,7 @@ TEST_F(EveryGasOfARecordTest, WideGasHeadsGoOnOverASecondLineOfPaper) {
         platform::Database db = platform::Database::open(modMain::DatabasePath);
         db.execute("UPDATE Log_Head SET Gas1Name = 'WWWWWWWWWWW', Gas4Name = 'MMMMMMMMMMM' WHERE Types = ?",
                    {records::kTypeHistory});
+        db.execute("UPDATE cHistory SET Gas1Name = 'WWWWWWWWWWW', Gas4Name = 'MMMMMMMMMMM'");
     }
     const Seen seen = view(records::kTypeHistory, 0, "wide");
     for (const char* text :
