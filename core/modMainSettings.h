@@ -42,7 +42,8 @@ struct GasMasterEntry {
 };
 
 inline constexpr int kGasChannels = 5;       // channels 1..5
-inline constexpr int kGasMasterEntries = 9;  // entries 1..9 (the file carries 1..8)
+inline constexpr int kGasMasterEntries = 9;  // entries 1..9
+// Entries 1..8 are always written; a ninth only when the file gave one.
 inline constexpr int kWrittenGasMasterEntries = 8;
 
 // GasMasterTable[channel - 1][entry - 1].
@@ -101,7 +102,7 @@ inline bool CompletelyView = false;   // the Data View opens showing every sampl
 inline bool CompletelyRead = false;   // the download reads all 1024 blocks
 inline qint16 TrendSearchBefore = 0;  // seconds around a clicked event to look for an alarm trend
 inline qint16 TrendSearchAfter = 0;
-inline qint16 LimitDays = 0;  // days before a due date that count as due soon; read, never written
+inline qint16 LimitDays = 0;  // days before a due date that count as due soon; set only in the file
 
 // The program-wide instrument that holds the instrument defaults.
 clsInstrument& SettingsInstrument();

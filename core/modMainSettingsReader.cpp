@@ -322,7 +322,7 @@ struct KeyReader {
     Reader read;
 };
 
-// In the order of the written file; "LIMITDAYS" is read only.
+// In the order of the written file.
 constexpr KeyReader kKeys[] = {
     {"Execute Count", readExecuteCount},
     {"Serial Log File", readSerialLogFile},

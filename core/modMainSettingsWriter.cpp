@@ -183,8 +183,11 @@ void writeGasMaster(SettingsWriter& w) {
     w.line(QStringLiteral(";"));
     for (int channel = 0; channel < kGasChannels; ++channel) {
         w.line(QStringLiteral("; GasNo ") + whole(channel + 1));
-        for (int e = 0; e < kWrittenGasMasterEntries; ++e) {
+        for (int e = 0; e < kGasMasterEntries; ++e) {
             const GasMasterEntry& entry = GasMasterTable[channel][e];
+            // A ninth entry comes only from the file: written back when it was read, so a save
+            // never drops what a person put there.
+            if (e >= kWrittenGasMasterEntries && entry == GasMasterEntry{}) continue;
             w.key("ChgGas",
                   {whole(channel + 1), whole(e + 1), quoted(entry.Name), upperTrueFalse(entry.Enabled),
                    trueFalse(entry.Locked), whole(entry.Points), quoted(entry.Unit), realText(entry.Warning),
@@ -228,6 +231,9 @@ void writeTail(SettingsWriter& w) {
     w.key("ZD-4410", {Password});
     w.line(QStringLiteral(";"));
     w.key("DataLocation", {bareText(DataLocation)});
+    // The warning period is set only by hand in this file: kept when set, so that it outlives the
+    // first save (0, the value of a file without it, needs no line).
+    if (LimitDays != 0) w.key("LIMITDAYS", {whole(LimitDays)});
 }
 
 }  // namespace

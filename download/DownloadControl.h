@@ -189,9 +189,11 @@ public:
     void ShowDownloadStatus();
     void ShowInstrumentInfo(clsInstrument& instrument);
     void RefreshInstrumentPages();
-    // "General Date" for a date after 0 in the year 2000 or later; else empty.
+    // "General Date" for a date after 0 in the year 2000 or later, a reset clock's date named as
+    // such; else empty.
     static QString FormatCalDate(platform::OleDate date);
-    // 2 overdue, 1 due within limitDays, 0 otherwise; days receives the rounded day count.
+    // The due rule of every page: 2 due now (overdue, dated after now or by a reset clock), 1 due
+    // within limitDays, 0 otherwise; days receives the rounded day count.
     static int CalDueState(platform::OleDate calibDate, int calLimit, int limitDays, platform::OleDate now,
                            int* days = nullptr);
 

@@ -19,6 +19,7 @@
 #include <array>
 
 #include "graph/TrendPlot.h"
+#include "platform/OleDate.h"
 #include "platform/SeqNumber.h"
 
 class clsAlarm;
@@ -63,6 +64,10 @@ public:
     // The calling window's data table (vfgBrowse), whose cell texts the trend table copies.
     const platform::FlexGrid* BrowseGrid() const { return m_browse; }
     void setBrowseGrid(const platform::FlexGrid* grid) { m_browse = grid; }
+    // Where that table's sampling ends when a fatal failure cut it (as its page's summary says);
+    // 0 for the interval trend's own end.
+    platform::OleDate SampledUntil() const { return m_sampledUntil; }
+    void setSampledUntil(platform::OleDate until) { m_sampledUntil = until; }
     // The Last Calibration page's grid (vfgHistory), whose cell texts the list of kind 4 copies.
     const platform::FlexGrid* HistoryGrid() const { return m_history; }
     void setHistoryGrid(const platform::FlexGrid* grid) { m_history = grid; }
@@ -139,6 +144,7 @@ private:
     clsAlarm* m_alarm = nullptr;
     clsSnapShot* m_snap = nullptr;
     const platform::FlexGrid* m_browse = nullptr;
+    platform::OleDate m_sampledUntil = 0;
     const platform::FlexGrid* m_history = nullptr;
     QString m_databasePath;
     graph::TrendPlot m_graphPlan;

@@ -84,7 +84,7 @@ void frmPrint::PrintLogHeader(platform::DrawTarget& target) {
     PrintRow(target, {LoadResText(5606), h.Names});
     if (interval) {
         QString span = generalDate(h.Dates) + LoadResText(5676);
-        if (h.Last != platform::kBadDate) span += generalDate(h.Last);
+        if (h.Last != platform::kBadDate) span += generalDate(m_sampledUntil > 0 ? m_sampledUntil : h.Last);
         PrintRow(target, {LoadResText(5607), span});
     } else {
         const int caption = kind == records::kTypeAlarmTrend && h.Sampling != 2 ? 5616 : 5607;

@@ -93,6 +93,7 @@ void DataViewControl::cmdPrint() {
             if (kind == records::kTypeAlarmTrend) form.setAlarmData(&AlarmData());
             if (kind == records::kTypeSnapShot) form.setSnapData(&SnapData());
             form.setBrowseGrid(m_page.vfgBrowse);
+            form.setSampledUntil(m_sampledUntil);
             form.GoPrinter();
         }
     }

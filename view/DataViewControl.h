@@ -165,4 +165,7 @@ private:
     bool m_datesUnread = false;  // a table fill since the opening began met a stored date read as none
     // The stored date of each event row of the interval table (0 for other rows), for the drill-down.
     std::vector<platform::OleDate> m_rowDates;
+    // Where the summary says the shown sampling ends, when a fatal failure cut the table; 0 for the
+    // log's own end. The printed page says the same.
+    platform::OleDate m_sampledUntil = 0;
 };

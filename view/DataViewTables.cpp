@@ -37,6 +37,7 @@
 #include "view/DateTexts.h"
 #include "view/EventTable.h"
 #include "view/GasSlots.h"
+#include "view/IntervalRows.h"
 #include "view/TrendCells.h"
 
 using platform::FlexGrid;
@@ -74,11 +75,6 @@ long colorOf(const FlexGrid& grid, int row, int col) {
 void setColor(FlexGrid& grid, int row, int col, long color) {
     grid.setCellBackColor(row, col,
                           color == 0 ? std::nullopt : std::optional<QColor>(platform::toQColor(color)));
-}
-
-// Whole seconds since day 0: the tables compare times to the second.
-qint64 wholeSeconds(platform::OleDate date) {
-    return qint64(std::llround(date * 86400.0));
 }
 
 // Resets the grid to an empty sheet of the given shape with its heading row and column.
@@ -120,20 +116,7 @@ long DataViewControl::GetEventCodeColor(qint32 code, long currentColor) {
 }
 
 bool DataViewControl::fix001(qint16 code, qint32 sampleRows) {
-    switch (code) {
-        case -132:
-            return sampleRows == 0;
-        case -150:
-        case -151:
-        case -153:
-        case -154:
-        case -155:
-        case -156:
-        case -157:
-            return false;
-        default:
-            return true;
-    }
+    return IntervalRows::fix001(code, sampleRows);
 }
 
 void DataViewControl::setSummaryRow(int row, const QStringList& texts, bool fillRest) {
@@ -147,6 +130,7 @@ void DataViewControl::ShowBrowseTable() {
     FlexGrid& browse = *m_page.vfgBrowse;
     for (int c = 0; c < browse.cols(); ++c) browse.setColHidden(c, false);
     const qint32 kind = SelectedDataType();
+    m_sampledUntil = 0;
     fillSummary(kind);
     fillTable(kind);
 }
@@ -375,12 +359,7 @@ void DataViewControl::fillIntervalTable() {
         if (it != cellTexts.end()) return *it;
         return *cellTexts.insert(key, TrendCells::IntervalReading(gas, col, unitCode, value).text());
     };
-    qint32 r = 0, s = 0, h = 0;
-    const qint64 noCutOff = wholeSeconds(platform::makeDate(2099, 1, 1));
-    qint64 cutOff = noCutOff;
-    platform::OleDate cutOffDate = 0;
-    float unit = modGasCommon::kRangeLel;
-    bool cut = false;
+    qint32 r = 0;
     std::vector<std::pair<int, int>> coloured;
     auto colour = [&](int row, int col, qint16 code) {
         const long c = GetEventCodeColor(code, colorOf(grid, row, col));
@@ -388,52 +367,21 @@ void DataViewControl::fillIntervalTable() {
         if (c != 0) coloured.emplace_back(row, col);
     };
 
-    log.setOrder(0);
-    for (qint32 entry = log.getOrder(); entry != 0 && !cut; entry = log.getOrder()) {
-        if (entry > 0) {
-            if (eventOnly) continue;
-            const qint32 i = entry - 1;
-            const platform::OleDate when = log.DateTimes(i);
-            if (wholeSeconds(when) > cutOff) {
-                cut = true;
-                break;
-            }
-            const int row = r + 1;
-            grid.setTextMatrix(row, 0, QString::number(row));
-            grid.setTextMatrix(row, 1, dates.general(when));
-            const int col2Slot = TrendCells::IntervalSlot(2, unit);
-            grid.setTextMatrix(row, 2, sampleCell(2, unit, log.GasValue(col2Slot, i).toFloat()));
+    IntervalRows rows(log, !eventOnly, debug);
+    IntervalRows::Row entry;
+    while (rows.next(entry)) {
+        const int row = r + 1;
+        grid.setTextMatrix(row, 0, QString::number(row));
+        grid.setTextMatrix(row, 1, dates.general(entry.when));
+        if (entry.sample) {
+            const qint32 i = entry.index;
+            const int col2Slot = TrendCells::IntervalSlot(2, entry.unit);
+            grid.setTextMatrix(row, 2, sampleCell(2, entry.unit, log.GasValue(col2Slot, i).toFloat()));
             for (int c = 3; c <= 5; ++c)
-                grid.setTextMatrix(row, c, sampleCell(c, unit, log.GasValue(c - 2, i).toFloat()));
-            ++r;
-            ++s;
+                grid.setTextMatrix(row, c, sampleCell(c, entry.unit, log.GasValue(c - 2, i).toFloat()));
         } else {
-            const qint32 e = -entry - 1;
-            const platform::OleDate when = log.EventDateTimes(e);
-            if (wholeSeconds(when) > cutOff) {
-                cut = true;
-                break;
-            }
-            std::array<qint16, 5> codes{};
-            bool unitChange = false, isEvent = false;
             for (int g = 0; g < 5; ++g) {
-                codes[size_t(g)] = modGasCommon::ShownEventCode(log.GasEvent(g, e).toDouble());
-                if (modGasCommon::IsRangeCode(codes[size_t(g)])) {
-                    unit = codes[size_t(g)];
-                    if (!debug) unitChange = true;
-                } else if (codes[size_t(g)] < records::kNoData) {
-                    isEvent = true;
-                }
-            }
-            if (unitChange && !isEvent) {
-                ++h;
-                continue;
-            }
-            const int row = r + 1;
-            grid.setTextMatrix(row, 0, QString::number(row));
-            grid.setTextMatrix(row, 1, dates.general(when));
-            for (int g = 0; g < 5; ++g) {
-                const qint16 c = codes[size_t(g)];
+                const qint16 c = entry.codes[size_t(g)];
                 if (g < 4) {
                     const int col = g + 2;
                     if (c < records::kNoData && (debug || !modGasCommon::IsRangeCode(c))) colour(row, col, c);
@@ -444,21 +392,20 @@ void DataViewControl::fillIntervalTable() {
                     if (joined.fifthGasCode) colour(row, 2, c);
                     grid.setTextMatrix(row, 2, joined.text);
                 }
-                if (!fix001(c, s)) {
-                    cutOff = wholeSeconds(when);
-                    cutOffDate = when;
-                }
             }
             if (size_t(row) >= m_rowDates.size()) m_rowDates.resize(size_t(row) + 1, 0);
-            m_rowDates[size_t(row)] = when;
-            ++r;
+            m_rowDates[size_t(row)] = entry.when;
         }
+        ++r;
     }
+    const qint32 h = rows.hidden();
 
     FlexGrid& summary = *m_page.vfgSummary;
-    if (cut && log.Header().Last != platform::kBadDate && summary.rows() > 6)
+    if (rows.cut() && log.Header().Last != platform::kBadDate && summary.rows() > 6) {
+        m_sampledUntil = rows.cutOffDate();
         setRowTexts(summary, 2, 0, true,
-                    {text(5607), generalDate(log.Header().Dates) + text(5676) + generalDate(cutOffDate)});
+                    {text(5607), generalDate(log.Header().Dates) + text(5676) + generalDate(m_sampledUntil)});
+    }
     if (summary.rows() > 6)
         setRowTexts(summary, 6, 0, true, {text(5611), QString::number(qint64(dataCount) + eventCount - h)});
     // A table cut at a fatal failure ends with its last row: nothing below it is shown or printed.

@@ -19,6 +19,7 @@
 #include "view/DateTexts.h"
 #include "view/EventTable.h"
 #include "view/GasSlots.h"
+#include "view/IntervalRows.h"
 #include "view/TrendCells.h"
 
 namespace ExportText {
@@ -139,7 +140,16 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
     lines.line({TitleLine(s.kind)});
     lines.line({text(5604), text(5605)});
     lines.line({text(5606), log.GasBaseInfo(records::kBaseNames).toString()});
-    const platform::OleDate last = records::toOleDate(log.GasBaseInfo(records::kBaseLast));
+    platform::OleDate last = records::toOleDate(log.GasBaseInfo(records::kBaseLast));
+    if (s.kind == records::kTypeInterval && last != platform::kBadDate) {
+        // The table ends at a fatal failure, and so does the sampling it names: a first walk finds
+        // where, before the lines above the rows are written.
+        IntervalRows ahead(log, true, s.debug);
+        IntervalRows::Row row;
+        while (ahead.next(row)) {
+        }
+        if (ahead.cut()) last = ahead.cutOffDate();
+    }
     lines.line({text(5607), dateField(log.GasBaseInfo(records::kBaseDates)) + text(5676) +
                                 (last == platform::kBadDate ? QString() : exportDate(last))});
     instrumentLines(lines, log);
@@ -176,45 +186,32 @@ QString intervalText(const Source& s, QChar sep, Variant variant, Writer* out,
     };
     put(lines.text());
 
-    float unit = modGasCommon::kRangeLel;
     qint64 counter = 0;
     QElapsedTimer sinceYield;
     sinceYield.start();
     QString row;
     QStringList cells;
     DateTexts dates;
-    log.setOrder(0);
-    for (qint32 entry = log.getOrder(); entry != 0; entry = log.getOrder()) {
+    IntervalRows rows(log, true, s.debug);
+    IntervalRows::Row entry;
+    while (rows.next(entry)) {
         if (yield && sinceYield.elapsed() >= kYieldEveryMs) {
             yield();
             sinceYield.restart();
         }
         cells.clear();
-        if (entry > 0) {
-            const qint32 i = entry - 1;
-            cells << QString::number(++counter) << dates.full(log.DateTimes(i));
+        cells << QString::number(++counter) << dates.full(entry.when);
+        if (entry.sample) {
             for (int col = 2; col <= 3; ++col) {
-                const float v = log.GasValue(TrendCells::IntervalSlot(col, unit), i).toFloat();
-                readingCell(cells, gas, TrendCells::IntervalReading(gas, col, unit, v), lel, unitColumns);
+                const float v =
+                    log.GasValue(TrendCells::IntervalSlot(col, entry.unit), entry.index).toFloat();
+                readingCell(cells, gas, TrendCells::IntervalReading(gas, col, entry.unit, v), lel,
+                            unitColumns);
             }
         } else {
-            const qint32 e = -entry - 1;
-            std::array<qint16, 5> codes{};
-            bool unitChange = false, realEvent = false;
-            for (int c = 0; c < 5; ++c) {
-                codes[size_t(c)] = modGasCommon::ShownEventCode(log.GasEvent(c, e).toDouble());
-                if (modGasCommon::IsRangeCode(codes[size_t(c)])) {
-                    unit = codes[size_t(c)];
-                    if (!s.debug) unitChange = true;
-                } else if (codes[size_t(c)] < records::kNoData) {
-                    realEvent = true;
-                }
-            }
-            if (unitChange && !realEvent) continue;
-            cells << QString::number(++counter) << dates.full(log.EventDateTimes(e));
             for (int c = 0; c < 2; ++c) {
-                QString t = TrendCells::IntervalEventText(gas, c, codes[size_t(c)], s.debug);
-                if (c == 0) t = TrendCells::IntervalCombustibleEvent(gas, t, codes[4], s.debug).text;
+                QString t = TrendCells::IntervalEventText(gas, c, entry.codes[size_t(c)], s.debug);
+                if (c == 0) t = TrendCells::IntervalCombustibleEvent(gas, t, entry.codes[4], s.debug).text;
                 if (unitColumns) cells << QString();
                 cells << t;
             }

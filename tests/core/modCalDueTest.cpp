@@ -3,6 +3,7 @@
 #include "core/modCalDue.h"
 #include "platform/OleDate.h"
 #include "platform/UiLanguage.h"
+#include "tests/core/CalDueCases.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ TEST_F(CalDueTest, StateColourAndTextAroundTheDueDate) {
          "Remaining 2 Day"},
         {"3.5 days left rounds to 4", makeDate(2024, 2, 5, 21, 0, 0), 3, 0, 0, "Remaining 4 Day"},
         {"negative limit acts as 0", makeDate(2024, 2, 9, 8, 59, 0), -3, 0, 0, "Remaining 0 Day"},
-        {"calibrated an hour from now", makeDate(2024, 1, 10, 8, 0, 0), 0, 0, modCalDue::kDueRed, "Now"},
+        {"calibrated an hour from now", makeDate(2024, 1, 10, 8, 0, 0), 0, 2, modCalDue::kDueRed, "Now"},
+        {"calibrated an hour from now, limit 5", makeDate(2024, 1, 10, 8, 0, 0), 5, 2, modCalDue::kDueRed,
+         "Now"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -48,6 +51,39 @@ TEST_F(CalDueTest, StateColourAndTextAroundTheDueDate) {
         EXPECT_EQ(modCalDue::GetCalDueColor(cal, 30, true, c.limitDays, c.now), c.color);
         EXPECT_EQ(modCalDue::GetCalDueText(cal, 30, c.now), QString::fromLatin1(c.text));
     }
+}
+
+// Every routine reads the one rule: state, colour and text agree for each case of the table.
+TEST_F(CalDueTest, OneRuleForStateColourAndText) {
+    using modCalDue::Due;
+    for (const caldue::Case& c : caldue::cases()) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(modCalDue::CalDue(c.cal, c.calLimit, c.limitDays, c.now), c.due);
+        const int state = c.due == Due::Now ? 2 : c.due == Due::Soon ? 1 : 0;
+        EXPECT_EQ(modCalDue::GetCalDueState(c.cal, c.calLimit, c.limitDays, c.now), state);
+        const long colour = c.due == Due::Now    ? modCalDue::kDueRed
+                            : c.due == Due::Soon ? modCalDue::kDueOrange
+                                                 : 0;
+        EXPECT_EQ(modCalDue::GetCalDueColor(c.cal, c.calLimit, true, c.limitDays, c.now), colour);
+        EXPECT_EQ(modCalDue::GetCalDueColor(c.cal, c.calLimit, false, c.limitDays, c.now), 0);
+        const QString text = c.due == Due::NoDate ? QString()
+                             : c.due == Due::Now  ? QStringLiteral("Now")
+                                                  : QStringLiteral("Remaining %1 Day").arg(c.daysLeft);
+        EXPECT_EQ(modCalDue::GetCalDueText(c.cal, c.calLimit, c.now), text);
+    }
+}
+
+// A reset clock's first day is named, never shown as a date; the day after it is a date again.
+TEST_F(CalDueTest, AResetClocksDateIsNamed) {
+    for (platform::OleDate reset : {makeDate(2000, 1, 1), makeDate(2000, 1, 1, 23, 59, 59)}) {
+        EXPECT_TRUE(modCalDue::IsResetClockDate(reset));
+        EXPECT_EQ(modCalDue::FormatCalDate(reset), "No date (clock reset)");
+    }
+    EXPECT_FALSE(modCalDue::IsResetClockDate(makeDate(2000, 1, 2)));
+    EXPECT_FALSE(modCalDue::IsResetClockDate(makeDate(1999, 12, 31, 23, 59, 59)));
+    EXPECT_EQ(modCalDue::FormatCalDate(makeDate(2000, 1, 2)), "2000/01/02");
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    EXPECT_EQ(modCalDue::FormatCalDate(makeDate(2000, 1, 1)), QStringLiteral("日付なし（時計リセット）"));
 }
 
 TEST_F(CalDueTest, InvalidDatesAndDisabledGases) {
@@ -62,7 +98,6 @@ TEST_F(CalDueTest, InvalidDatesAndDisabledGases) {
     EXPECT_EQ(modCalDue::GetCalDueColor(overdue, 30, false, 5, now), 0);
     EXPECT_EQ(modCalDue::GetCalDueText(overdue, 30, now), "Now");
     EXPECT_EQ(modCalDue::FormatCalDate(overdue), "2023/01/01 12:00:00");
-    EXPECT_EQ(modCalDue::FormatCalDate(makeDate(2000, 1, 1)), "2000/01/01");
 }
 
 TEST_F(CalDueTest, NowComesFromThePlatformClock) {

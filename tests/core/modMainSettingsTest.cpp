@@ -674,16 +674,46 @@ TEST_F(SettingsFile, ReaderTakesLineFeedEndings) {
     expectReadToEnd(true);
 }
 
-TEST_F(SettingsFile, NinthGasMasterEntryAndLimitDaysAreNotWrittenBack) {
-    writeFile({"ChgGas\t2\t9\t'N2O'\tTRUE\tFalse\t0\t'ppm'\t1\t2\t3\t4\t1\t100\t50", "LIMITDAYS\t30"});
+// What only a person puts in the file (the warning period, a ninth gas master entry) outlives the
+// saves at exit and power-off: the next start reads it again, and its save writes it again.
+TEST_F(SettingsFile, TheSaveKeepsLimitDaysAndTheNinthGasMasterEntry) {
+    const QString ninth =
+        QStringLiteral("ChgGas\t2\t9\t'N2O'\tTRUE\tFalse\t0\t'ppm'\t1\t2\t-101\t4\t1\t100\t50");
+    for (const qint16 limitDays : {qint16(30), qint16(32767), qint16(-5)}) {
+        SCOPED_TRACE(limitDays);
+        startUpDefaults();
+        writeFile({QStringLiteral("ChgGas\t2\t9\t'N2O'\tTRUE\tFalse\t0\t'ppm'\t1\t2\t-1\t4\t1\t100\t50"),
+                   QStringLiteral("LIMITDAYS\t%1").arg(limitDays)});
+        LoadSettings();
+        const GasMasterEntry entry = GasMasterTable[1][8];
+        ASSERT_EQ(entry.Name, QStringLiteral("N2O"));
+        SaveSettings();
+        const QStringList first = writtenLines();
+        EXPECT_TRUE(first.contains(ninth));
+        EXPECT_EQ(first.last(), QStringLiteral("LIMITDAYS\t%1").arg(limitDays));
+
+        startUpDefaults();  // the next run
+        ASSERT_EQ(LimitDays, 0);
+        LoadSettings();
+        EXPECT_EQ(LimitDays, limitDays);
+        EXPECT_EQ(GasMasterTable[1][8], entry);
+        EXPECT_TRUE(SettingsLinesNotTaken.isEmpty());
+        SaveSettings();
+        const QStringList second = writtenLines();
+        EXPECT_TRUE(second.contains(ninth));
+        EXPECT_EQ(second.last(), QStringLiteral("LIMITDAYS\t%1").arg(limitDays));
+    }
+    // Without the key, or with 0, the file holds no line of it; the ninth entries stay unwritten.
+    startUpDefaults();
+    writeFile({QStringLiteral("LIMITDAYS\t0")});
     LoadSettings();
     SaveSettings();
     for (const QString& line : writtenLines()) {
-        EXPECT_FALSE(line.startsWith(QLatin1String("ChgGas\t2\t9"))) << line.toStdString();
         EXPECT_FALSE(line.startsWith(QLatin1String("LIMITDAYS"), Qt::CaseInsensitive));
+        EXPECT_FALSE(line.startsWith(QLatin1String("ChgGas\t")) &&
+                     line.section(QLatin1Char('\t'), 2, 2) == "9")
+            << line.toStdString();
     }
-    LoadSettings();
-    EXPECT_EQ(LimitDays, 30) << "kept in memory for the run";
 }
 
 // ---- Password --------------------------------------------------------------------------------

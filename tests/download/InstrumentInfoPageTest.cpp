@@ -8,6 +8,7 @@
 #include "download/InstrumentInfoPage.h"
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
+#include "tests/core/CalDueCases.h"
 #include "tests/download/DownloadFixture.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(InstrumentInfoPageTest, DueCellByDaysLeft) {
         {at12, 90, makeDate(2024, 3, 28, 0, 0, 0), 3, 0, 4},  // 3.5 days: 4
         {at12, 90, makeDate(2024, 3, 29, 0, 0, 0), 3, 1, 2},  // 2.5 days: 2
         {at12, 90, makeDate(2024, 1, 20, 0, 0, 0), 5, 0, 72},
-        {at12, 90, makeDate(2023, 12, 31, 0, 0, 0), 0, 0, 92},  // calibrated later than now: no state
+        {at12, 90, makeDate(2023, 12, 31, 0, 0, 0), 0, 2, 92},  // calibrated later than now: due now
     };
     for (const Case& c : cases) {
         int days = 99;
@@ -118,7 +119,50 @@ TEST_F(InstrumentInfoPageTest, DueCellByDaysLeft) {
     }
     EXPECT_TRUE(DownloadControl::FormatCalDate(makeDate(1999, 12, 31)).isEmpty());
     EXPECT_TRUE(DownloadControl::FormatCalDate(-101).isEmpty());
-    EXPECT_FALSE(DownloadControl::FormatCalDate(makeDate(2000, 1, 1)).isEmpty());
+    EXPECT_EQ(DownloadControl::FormatCalDate(makeDate(2000, 1, 1)), "No date (clock reset)");
+}
+
+// The page reads the rule every page reads: the calibration date's cell and the due cell of each
+// case, in the page's own words (a plain day count while not due).
+TEST_F(InstrumentInfoPageTest, EveryDueCaseOnThePage) {
+    start();
+    ASSERT_TRUE(plugIn());
+    ASSERT_TRUE(readInstrument());
+    clsInstrument& ins = window->CurrentInstrument();
+    ASSERT_TRUE(ins.GasEnabled(0));
+    for (const caldue::Case& c : caldue::cases()) {
+        SCOPED_TRACE(c.what);
+        platform::setNowForTesting(c.now);
+        modMain::LimitDays = qint16(c.limitDays);
+        ins.setCalLimit(qint16(c.calLimit));
+        ins.setCalibDate(0, c.cal);
+        control->ShowInstrumentInfo(ins);
+        const QString date = c.due == caldue::Due::NoDate ? QString()
+                             : modCalDue::IsResetClockDate(c.cal)
+                                 ? QStringLiteral("No date (clock reset)")
+                                 : platform::formatDate(c.cal, "General Date");
+        EXPECT_EQ(cal().textMatrix(2, 1), date);
+        switch (c.due) {
+            case caldue::Due::NoDate:
+                EXPECT_EQ(cal().textMatrix(2, 5), QString());
+                EXPECT_EQ(cal().cellBackColor(2, 5), std::nullopt);
+                break;
+            case caldue::Due::Now:
+                EXPECT_EQ(cal().textMatrix(2, 5), "Now");
+                EXPECT_EQ(cal().cellBackColor(2, 5), QColor(255, 0, 0));
+                break;
+            case caldue::Due::Soon:
+                EXPECT_EQ(cal().textMatrix(2, 5), QStringLiteral("Remaining %1 Day").arg(c.daysLeft));
+                EXPECT_EQ(cal().cellBackColor(2, 5), QColor(255, 128, 0));
+                break;
+            case caldue::Due::Current:
+                EXPECT_EQ(cal().textMatrix(2, 5), QString::number(c.daysLeft));
+                EXPECT_EQ(cal().cellBackColor(2, 5), std::nullopt);
+                break;
+        }
+    }
+    platform::setNowForTesting(-1);
+    modMain::LimitDays = 0;
 }
 
 TEST_F(InstrumentInfoPageTest, DueCellOnThePage) {

@@ -19,6 +19,7 @@
 #include "print/Printers.h"
 #include "settings/LastCalibrationControl.h"
 #include "settings/LastCalibrationPage.h"
+#include "tests/core/CalDueCases.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/navigator/PasswordAnswer.h"
 #include "tests/print/PrintTestSupport.h"
@@ -66,6 +67,18 @@ protected:
     // days before now.
     void store(const QString& serial, double writtenAgo, int calLimit, const std::vector<Gas>& gases,
                const QString& station = "ST-1") {
+        std::vector<std::pair<platform::OleDate, bool>> dates;
+        for (const Gas& gas : gases)
+            dates.emplace_back(std::isnan(gas.calAgo) ? makeDate(1999, 12, 31, 0, 0, 0) : kNow - gas.calAgo,
+                               gas.enabled);
+        storeAt(serial, kNow - writtenAgo, calLimit, dates, station);
+        platform::setNowForTesting(kNow);
+    }
+    // The same with the calibration dates of gases 1 to 5 (and whether each is enabled) as they are,
+    // written at `writtenAt`, which the clock then stays at.
+    void storeAt(const QString& serial, platform::OleDate writtenAt, int calLimit,
+                 const std::vector<std::pair<platform::OleDate, bool>>& dates,
+                 const QString& station = "ST-1") {
         clsInstrument ins;
         ins.setSerialNo(serial);
         ins.setUserID("ANN");
@@ -76,17 +89,16 @@ protected:
         for (int g = 0; g < 5; ++g) {
             ins.setGasName(g, names[g]);
             ins.setGasPoint(g, 1);
-            ins.setGasEnabled(g, gases[size_t(g)].enabled);
-            const double ago = gases[size_t(g)].calAgo;
-            ins.setCalibDate(g, std::isnan(ago) ? makeDate(1999, 12, 31, 0, 0, 0) : kNow - ago);
+            ins.setGasEnabled(g, dates[size_t(g)].second);
+            ins.setCalibDate(g, dates[size_t(g)].first);
             ins.setCalibBefore(g, 10.5f + g);
             ins.setCalibAfter(g, 50.0f);
             ins.setAutoCalib(g, 50.0f);
         }
-        platform::setNowForTesting(kNow - writtenAgo);
+        platform::setNowForTesting(writtenAt);
         ins.HistoryUpdate();
-        platform::setNowForTesting(kNow);
     }
+    void clearTable() { platform::Database::open(modMain::DatabasePath).execute("DELETE FROM cLatestHist"); }
 
     LastCalibrationPage& page() { return *window->lastCalibrationPage(); }
     platform::FlexGrid& grid() { return *page().vfgHistory; }
@@ -101,6 +113,19 @@ protected:
         return out;
     }
     QString date(double ago) { return platform::formatDate(kNow - ago, "General Date"); }
+    // The list of the view shown, printed by its Print button into a PDF file, as pdftotext reads it.
+    QString printedList(const QString& name) {
+        Printers::SetInstalledForTesting(QStringList{});
+        Printers::ResetCurrentForTesting();
+        const QString file = dir.filePath(name);
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        page().cmdLastCal->click();
+        Printers::SetInstalledForTesting(std::nullopt);
+        Printers::ResetCurrentForTesting();
+        EXPECT_TRUE(QFile::exists(file));
+        return pdfText(file);
+    }
 };
 
 TEST_F(LastCalibrationTest, CalibrationDateViewListsEveryInstrumentNewestFirst) {
@@ -160,9 +185,11 @@ TEST_F(LastCalibrationTest, CalibrationRecordViewShowsEveryGasOfEachInstrument) 
     EXPECT_FALSE(page().cmdLastCal->isEnabled());
 }
 
+// One serial number and user ID recorded at several stations is several rows: Delete removes the
+// row shown and selected, never its neighbours of the same serial number and user ID.
 TEST_F(LastCalibrationTest, DeletingARowBehindThePasswordRemovesExactlyThatRow) {
-    // The same instrument and user at a second station: a row of its own, left alone.
     store("SN-DUE", 6, 30, {{40}, {10}, {0, false}, {0, false}, {0, false}}, "ST-2");
+    store("SN-DUE", 7, 30, {{40}, {10}, {0, false}, {0, false}, {0, false}}, "ST-3");
     showView(1);
     auto rowOf = [this](const QString& serial, const QString& station) {
         for (int r = 1; r < grid().rows(); ++r)
@@ -176,27 +203,87 @@ TEST_F(LastCalibrationTest, DeletingARowBehindThePasswordRemovesExactlyThatRow) 
     answerPassword("wrong");  // refused, then the window closed: nothing happens
     dialogs.msgBoxAnswers = {platform::vbOK};
     page().mnuHistDel->trigger();
-    EXPECT_EQ(rows("cLatestHist"), 8);
+    EXPECT_EQ(rows("cLatestHist"), 9);
 
     dialogs.prompts.clear();
     answerPassword("SECRET");  // the password without regard to case
     dialogs.msgBoxAnswers = {platform::vbNo};
     page().mnuHistDel->trigger();
     EXPECT_EQ(dialogs.prompts, QStringList{"Delete History : SerialNo=SN-DUE"});
-    EXPECT_EQ(rows("cLatestHist"), 8);
+    EXPECT_EQ(rows("cLatestHist"), 9);
 
     grid().select(rowOf("SN-DUE", "ST-1"), 1);
     answerPassword("secret");
     page().mnuHistDel->trigger();
-    EXPECT_EQ(rows("cLatestHist"), 7);
+    EXPECT_EQ(rows("cLatestHist"), 8);
     EXPECT_EQ(rowOf("SN-DUE", "ST-1"), -1);  // the list was refilled
     EXPECT_GT(rowOf("SN-DUE", "ST-2"), 0);
+    EXPECT_GT(rowOf("SN-DUE", "ST-3"), 0);
+
+    // In the Need Calibration view, whose rows skip the instruments not due, the same.
+    showView(0);
+    grid().select(rowOf("SN-DUE", "ST-3"), 1);
+    answerPassword("secret");
+    page().mnuHistDel->trigger();
+    EXPECT_EQ(rows("cLatestHist"), 7);
+    EXPECT_EQ(rowOf("SN-DUE", "ST-3"), -1);
+    EXPECT_GT(rowOf("SN-DUE", "ST-2"), 0);
+    const platform::RecordSet left =
+        platform::Database::open(modMain::DatabasePath)
+            .query("SELECT StationID FROM cLatestHist WHERE SerialNo = 'SN-DUE'");
+    ASSERT_EQ(left.rowCount(), 1);
+    EXPECT_EQ(left.toText(0, "StationID"), "ST-2");
 
     // The head row is no row to delete: no password is asked.
     grid().select(0, 1);
     dialogs.prompts.clear();
     page().mnuHistDel->trigger();
     EXPECT_TRUE(dialogs.prompts.isEmpty());
+}
+
+// Each case of the due rule in the three views: the date cell and its colour, whether the instrument
+// needs calibration, the due text of the record view; a reset clock's date and one after the
+// computer's clock on paper as on the screen.
+TEST_F(LastCalibrationTest, EveryDueCaseInEveryViewAndOnPaper) {
+    using caldue::Due;
+    const std::pair<platform::OleDate, bool> off{makeDate(2024, 1, 1), false};
+    for (const caldue::Case& c : caldue::cases()) {
+        SCOPED_TRACE(c.what);
+        clearTable();
+        storeAt("SN-CASE", c.now, c.calLimit, {{c.cal, true}, off, off, off, off});
+        modMain::LimitDays = qint16(c.limitDays);
+        const std::optional<QColor> colour = c.due == Due::Now    ? std::optional(kRed)
+                                             : c.due == Due::Soon ? std::optional(kOrange)
+                                                                  : std::nullopt;
+        showView(1);
+        ASSERT_EQ(grid().rows(), 2);
+        const QString date = c.due == Due::NoDate ? QString()
+                             : modCalDue::IsResetClockDate(c.cal)
+                                 ? QStringLiteral("No date (clock reset)")
+                                 : platform::formatDate(c.cal, "General Date");
+        EXPECT_EQ(grid().textMatrix(1, 4), date);
+        EXPECT_EQ(grid().cellBackColor(1, 4), colour);
+        showView(0);
+        EXPECT_EQ(grid().rows(), colour ? 2 : 1);
+        showView(2);
+        const QString text = c.due == Due::NoDate ? QString()
+                             : c.due == Due::Now  ? QStringLiteral("Now")
+                                                  : QStringLiteral("Remaining %1 Day").arg(c.daysLeft);
+        EXPECT_EQ(grid().textMatrix(1, 8), text);
+        EXPECT_EQ(grid().cellBackColor(1, 8), colour);
+    }
+
+    clearTable();
+    const platform::OleDate future = makeDate(2026, 6, 1, 9, 30, 0);
+    storeAt("SN-RESET", kNow - 1, 30, {{makeDate(2000, 1, 1), true}, off, off, off, off});
+    storeAt("SN-AHEAD", kNow, 30, {{future, true}, off, off, off, off});
+    showView(0);
+    ASSERT_EQ(grid().rows(), 3);
+    const QString printed = printedList("due-cases.pdf").simplified();
+    EXPECT_TRUE(printed.contains("1 SN-AHEAD ANN ST-1 " + platform::formatDate(future, "General Date")))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains("2 SN-RESET ANN ST-1 No date (clock reset)")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("2000/01/01"));
 }
 
 TEST_F(LastCalibrationTest, EmptyTableSaysSoInEveryView) {
@@ -214,17 +301,8 @@ TEST_F(LastCalibrationTest, EmptyTableSaysSoInEveryView) {
 }
 
 TEST_F(LastCalibrationTest, ThePrintedListAsAPdfFile) {
-    Printers::SetInstalledForTesting(QStringList{});
-    Printers::ResetCurrentForTesting();
     showView(1);
-    const QString file = dir.filePath("last-calibration.pdf");
-    dialogs.fileAnswers.push_back(file);
-    printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-    page().cmdLastCal->click();
-    Printers::SetInstalledForTesting(std::nullopt);
-    Printers::ResetCurrentForTesting();
-    ASSERT_TRUE(QFile::exists(file));
-    const QString text = pdfText(file);
+    const QString text = printedList("last-calibration.pdf");
     EXPECT_TRUE(text.startsWith("ZD-4410 Data Logger (Last Calibration)")) << text.toStdString();
     EXPECT_TRUE(text.contains("No. SerialNo UserID StationID")) << text.toStdString();
     EXPECT_TRUE(

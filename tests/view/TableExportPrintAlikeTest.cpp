@@ -133,6 +133,23 @@ IntervalLog withoutRatios() {
     return log;
 }
 
+// A failure of the instrument's memory (Fail(RAM)) at 10:00:25: the samples the instrument wrote
+// after it, from 10:00:30 to 10:01:10, are no readings to keep as proof.
+IntervalLog cutAtAFatalFailure() {
+    constexpr quint8 kFailRam = 35;
+    IntervalLog log;
+    log.header = header(0x02, RawDate::of(2024, 8, 6, 10, 0, 0), 5);
+    const LogHeader& h = log.header;
+    std::vector<IntervalRecord> r;
+    sample(r, h, {12, 209, 0, 0, 0});                              // 10:00:10
+    sample(r, h, {13, 209, 0, 0, 0});                              // :20
+    r.push_back(IntervalRecord::event(0, 5, kFailRam));            // :25
+    for (int i = 0; i < 5; ++i) sample(r, h, {14, 209, 0, 0, 0});  // :30 to 01:10, cut
+    log.sections = {r};
+    log.trailer = trailer(h, RawDate::of(2024, 8, 6, 10, 0, 10), RawDate::of(2024, 8, 6, 10, 1, 10));
+    return log;
+}
+
 // A full alarm trend whose combustible gas reaches its full scale at samples 400 to 403 (rows 401 to
 // 404): the fifth gas in range, over its full scale, at 0, exactly at its full scale.
 AlarmTrendLog alarmAtFullScale() {
@@ -151,8 +168,8 @@ protected:
         ViewFixture::SetUp();
         if (HasFatalFailure()) return;
         MemoryImageBuilder b;
-        b.placeIntervalLogs(
-            {throughTheRanges(), withoutTheFifthGas(), fifthGasInPlaceOfTheFirst(), withoutRatios()});
+        b.placeIntervalLogs({throughTheRanges(), withoutTheFifthGas(), fifthGasInPlaceOfTheFirst(),
+                             withoutRatios(), cutAtAFatalFailure()});
         b.placeAlarmTrend(0, alarmAtFullScale());
         image.image() = b.image();
         import();
@@ -175,6 +192,26 @@ protected:
     }
     QString exportText(ExportText::Variant variant) {
         return control->MakeExportText(QLatin1Char(','), variant, nullptr);
+    }
+    // The page's own commands print through the real print form, into a PDF file.
+    void withTheRealPrintForm() {
+        Printers::SetInstalledForTesting(QStringList{});
+        Printers::ResetCurrentForTesting();
+        control = std::make_unique<DataViewControl>(*page, baseHost());
+    }
+    // The n-th log of a kind (an interval trend unless told) opened, exported as CSV and printed
+    // through the page's commands: the file's text and the printed page's.
+    std::pair<QString, QString> savedAndPrinted(int n, const QString& name,
+                                                int types = records::kTypeInterval) {
+        open(types, n);
+        const QString csv = root + "/" + name + ".csv", pdf = root + "/" + name + ".pdf";
+        dialogs.fileAnswers.push_back(csv);
+        dialogs.filterAnswers.push_back(1);
+        page->cmdBrowse[2]->click();
+        dialogs.fileAnswers.push_back(pdf);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        page->cmdBrowse[0]->click();
+        return {QString::fromUtf8(exportfiles::fileBytes(csv)), pdfText(pdf)};
     }
     // The two gas columns of the table's row r.
     QStringList tableGases(int r) const { return {browse().textMatrix(r, 2), browse().textMatrix(r, 3)}; }
@@ -209,6 +246,7 @@ TEST_F(TableExportPrintAlikeTest, TheExportWritesEveryGasCellAsTheTableShowsIt) 
          "the fifth gas in place of the first",
          {{0, "CH4(100.00vol%)"}, {1, "-----"}, {2, "2.50 vol%"}, {3, "OVER"}}},
         {records::kTypeInterval, 3, "without ratios", {{1, "12 %LEL"}, {2, "2.50 vol%"}, {3, "OVER"}}},
+        {records::kTypeInterval, 4, "cut at a fatal failure", {{2, "13 %LEL"}, {3, "Fail(RAM)"}}},
         {records::kTypeAlarmTrend,
          0,
          "an alarm trend at full scale",
@@ -261,21 +299,8 @@ TEST_F(TableExportPrintAlikeTest, TheLelVariantConvertsOnlyTheVolReadingsTheTabl
 // Through the page's own commands: the export file and the printed PDF hold the screen's readings in
 // ppm and vol% (over the full scale too), and the fifth gas's name heads its readings on paper.
 TEST_F(TableExportPrintAlikeTest, TheFileAndThePrintedPageHoldTheScreensReadings) {
-    Printers::SetInstalledForTesting(QStringList{});
-    Printers::ResetCurrentForTesting();
-    control = std::make_unique<DataViewControl>(*page, baseHost());  // the real print form
-    auto seen = [&](int n, const QString& name, int types = records::kTypeInterval) {
-        open(types, n);
-        const QString csv = root + "/" + name + ".csv", pdf = root + "/" + name + ".pdf";
-        dialogs.fileAnswers.push_back(csv);
-        dialogs.filterAnswers.push_back(1);
-        page->cmdBrowse[2]->click();
-        dialogs.fileAnswers.push_back(pdf);
-        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
-        page->cmdBrowse[0]->click();
-        return std::pair{QString::fromUtf8(exportfiles::fileBytes(csv)), pdfText(pdf)};
-    };
-    const auto [ranges, rangesPrinted] = seen(0, "ranges");
+    withTheRealPrintForm();
+    const auto [ranges, rangesPrinted] = savedAndPrinted(0, "ranges");
     for (const char* row :
          {"2,2024/08/01 10:00:20,1.20 ppm,20.9 vol%", "5,2024/08/01 10:00:50,OVER,20.9 vol%",
           "7,2024/08/01 10:01:05,ALARM <vol%>,-----"})
@@ -284,18 +309,39 @@ TEST_F(TableExportPrintAlikeTest, TheFileAndThePrintedPageHoldTheScreensReadings
                             "5 2024/08/01 10:00:50 OVER 20.9 vol%", "No Date/Time CH4(100%LEL) O2(25.0vol%)"})
         EXPECT_TRUE(rangesPrinted.contains(row)) << row << "\n" << rangesPrinted.toStdString();
 
-    const auto [fifth, fifthPrinted] = seen(2, "fifth");
+    const auto [fifth, fifthPrinted] = savedAndPrinted(2, "fifth");
     EXPECT_TRUE(fifth.contains("3,2024/08/03 10:00:30,OVER,20.9 vol%")) << fifth.toStdString();
     for (const char* row :
          {"No Date/Time CH4(100.00vol%) O2(25.0vol%)", "3 2024/08/03 10:00:30 OVER 20.9 vol%"})
         EXPECT_TRUE(fifthPrinted.contains(row)) << row << "\n" << fifthPrinted.toStdString();
 
     // The fifth gas exactly at its full scale stands for the combustible gas at its own.
-    const auto [alarm, alarmPrinted] = seen(0, "alarm", records::kTypeAlarmTrend);
+    const auto [alarm, alarmPrinted] = savedAndPrinted(0, "alarm", records::kTypeAlarmTrend);
     const QRegularExpression atFullScale(R"(404,[^,]+,100\.00 vol%,20\.9 vol%\r\n)");
     EXPECT_TRUE(alarm.contains(atFullScale)) << alarm.mid(alarm.indexOf("\r\n403,"), 200).toStdString();
     EXPECT_TRUE(alarmPrinted.contains(QRegularExpression(R"( 404 \S+ \S+ 100\.00 vol% 20\.9 vol%)")))
         << alarmPrinted.mid(alarmPrinted.indexOf(" 403 "), 200).toStdString();
+}
+
+// After a fatal failure the table ends with the failure's row, and so do the exported file and the
+// printed page: the same rows, and the same end of the sampling above them.
+TEST_F(TableExportPrintAlikeTest, AfterAFatalFailureTheFileAndThePageEndWhereTheTableEnds) {
+    withTheRealPrintForm();
+    const auto [file, printed] = savedAndPrinted(4, "fatal");
+    ASSERT_EQ(browse().rows(), 4);
+    EXPECT_EQ(browse().textMatrix(3, 2), "Fail(RAM)");
+    const QString sampled = "2024/08/06 10:00:00 to 2024/08/06 10:00:25";
+    EXPECT_EQ(summary().textMatrix(2, 1), sampled);
+
+    EXPECT_TRUE(file.contains("\r\nSampling Date/Time," + sampled + "\r\n")) << file.toStdString();
+    const std::vector<QStringList> rows = exportRows(file);
+    ASSERT_EQ(rows.size(), 4u) << file.toStdString();
+    EXPECT_EQ(rows.back().join(','), "3,2024/08/06 10:00:25,Fail(RAM),-----");
+    EXPECT_FALSE(file.contains("10:00:30"));
+
+    EXPECT_TRUE(printed.contains("Sampling Date/Time " + sampled)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("3 2024/08/06 10:00:25 Fail(RAM)")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("10:00:30")) << printed.toStdString();
 }
 
 }  // namespace

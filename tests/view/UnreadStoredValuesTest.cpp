@@ -37,11 +37,11 @@ TEST_F(UnreadStoredValuesTest, AnUnreadableStartShowsAsDamagedAndTheLogKeepsItsE
         // Its events stay: the ALARM row, and the count of the sound log.
         EXPECT_EQ(rowTexts(summary(), 6, 0, 1), QStringList({"Data Count", "9"}));
         EXPECT_EQ(rowTexts(browse(), 4, 1, 3), QStringList({"2024/06/23 10:00:30", "-----", "ALARM"}));
-        EXPECT_TRUE(seen.exported.contains("\r\nSampling Date/Time,***** to 2024/06/23 10:01:10\r\n"))
+        EXPECT_TRUE(seen.exported.contains("\r\nSampling Date/Time,***** to 2024/06/23 10:01:00\r\n"))
             << seen.exported.toStdString();
         EXPECT_TRUE(seen.exported.contains("\r\nData Count,11\r\n"));
         EXPECT_TRUE(seen.exported.contains("\r\n4,2024/06/23 10:00:30,-----,ALARM\r\n"));
-        EXPECT_TRUE(seen.printed.contains("Sampling Date/Time ***** to 2024/06/23 10:01:10"))
+        EXPECT_TRUE(seen.printed.contains("Sampling Date/Time ***** to 2024/06/23 10:01:00"))
             << seen.printed.toStdString();
         EXPECT_TRUE(seen.printed.contains("4 2024/06/23 10:00:30 ----- ALARM"));
         EXPECT_FALSE(seen.printed.contains("1899") || seen.exported.contains("1899"));
@@ -156,8 +156,8 @@ TEST_F(UnreadStoredValuesTest, AStoredValueThatIsNoValueIsSaidAndNeverShownAsOne
         {"Gas2Min", QStringLiteral(" "), 12, 2, "*****", "10:00:10,*****,", "Min ***** *****"},
         {"Gas2MaxDate", QStringLiteral("not a date"), 11, 2, "*****", "20.9 vol%,*****,", "*****"},
         {"Dates", nullptr, 2, 1, "***** to 2024/06/23 10:01:00",
-         "Sampling Date/Time,***** to 2024/06/23 10:01:10",
-         "Sampling Date/Time ***** to 2024/06/23 10:01:10"},
+         "Sampling Date/Time,***** to 2024/06/23 10:01:00",
+         "Sampling Date/Time ***** to 2024/06/23 10:01:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
