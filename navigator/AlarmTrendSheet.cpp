@@ -74,8 +74,7 @@ void ShowAlarmTrendSheet(Sheet& sheet) {
             continue;
         }
         const qint16 point = gasPoint(head, 0, n);
-        values << modGasCommon::ReadingText(moment[size_t(n - 1)], point,
-                                            single(head, 0, gasColumn(n, "Full")));
+        values << modGasCommon::ReadingText(moment[size_t(n - 1)], point, gasFullScale(head, 0, n));
         warnings << modGasCommon::GasValueText(single(head, 0, gasColumn(n, "Warning")), point);
         alarms << modGasCommon::GasValueText(single(head, 0, gasColumn(n, "Alarm")), point);
     }

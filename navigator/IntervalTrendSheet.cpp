@@ -35,7 +35,7 @@ Gas readGas(const platform::RecordSet& head, int n) {
     g.enabled = head.toBool(0, gasColumn(n, "Enable"));
     g.name = head.toText(0, gasColumn(n, "Name"));
     g.unit = head.toText(0, gasColumn(n, "Unit"));
-    g.full = single(head, 0, gasColumn(n, "Full"));
+    g.full = gasFullScale(head, 0, n);
     g.point = gasPoint(head, 0, n);
     g.avr = single(head, 0, gasColumn(n, "Avr"));
     g.max = single(head, 0, gasColumn(n, "Max"));

@@ -8,6 +8,8 @@
 #include "platform/VbFormat.h"
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/GridRowTexts.h"
+#include "records/HistoryCells.h"
+#include "records/LogStore.h"
 
 namespace kindsheet {
 
@@ -100,6 +102,7 @@ void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, i
             gases.seqNo = headSeqNo(head);
             for (int g = 1; g <= 5; ++g) {
                 gases.caption[g] = gasCaption(head, 0, g);
+                gases.name[g] = head.toText(0, gasColumn(g, "Name"));
                 gases.point[g] = gasPoint(head, 0, g);
             }
         }
@@ -122,6 +125,16 @@ void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, i
     alignCol(sheet, 1, false);
     alignBlock(sheet, 0, 0, 0, -1, true);
     setMergeRows(sheet, 0, sheet.grid.rows() - 1, false);
+}
+
+QString testReading(const HeadGases& head, const platform::RecordSet& tests, int i, int gas,
+                    const char* column) {
+    const QString unit = tests.toText(i, gasColumn(gas, "Unit"));
+    const HistoryCells::Gas own{tests.toText(i, gasColumn(gas, "Name")),
+                                qint16(records::IntOr(tests, i, gasColumn(gas, "Point"), -101)), unit};
+    return HistoryCells::InColumn(single(tests, i, gasColumn(gas, column)),
+                                  {head.name[gas], head.point[gas], unit}, own)
+        .text;
 }
 
 platform::RecordSet readHead(Sheet& sheet) {
@@ -148,6 +161,10 @@ float single(const platform::RecordSet& rs, int row, const QString& column) {
     return rs.isNull(row, column) ? kNoData : float(rs.toDouble(row, column));
 }
 
+float gasFullScale(const platform::RecordSet& rs, int row, int gas) {
+    return records::FullScaleOr(rs, row, gasColumn(gas, "Full"), rs.toText(row, gasColumn(gas, "Name")));
+}
+
 QString storedText(const platform::RecordSet& rs, int row, const QString& column) {
     return rs.isNull(row, column) ? QString() : rs.value(row, column).toString();
 }
@@ -171,8 +188,8 @@ qint16 gasPoint(const platform::RecordSet& rs, int row, int gas) {
 
 QString gasCaption(const platform::RecordSet& rs, int row, int gas) {
     return modGasCommon::GasCaptionText(rs.toText(row, gasColumn(gas, "Name")),
-                                        rs.toText(row, gasColumn(gas, "Unit")),
-                                        single(rs, row, gasColumn(gas, "Full")), gasPoint(rs, row, gas));
+                                        rs.toText(row, gasColumn(gas, "Unit")), gasFullScale(rs, row, gas),
+                                        gasPoint(rs, row, gas));
 }
 
 }  // namespace kindsheet

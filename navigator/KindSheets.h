@@ -78,8 +78,13 @@ void finishPropertySheet(Sheet& sheet, int captionRow);
 struct HeadGases {
     platform::SeqNumber seqNo = 0;
     QString caption[6];
+    QString name[6];
     qint16 point[6] = {};
 };
+// The reading `column` ("Before", "After") of gas n (1..5) in detail row i of a test table, with the
+// head's decimals and the row's unit, or under the row's own gas name where that is another gas.
+QString testReading(const HeadGases& head, const platform::RecordSet& tests, int i, int gas,
+                    const char* column);
 // Writes the block of detail row i (rows i * blockRows + 1 on).
 using WriteBlock = std::function<void(const HeadGases& head, const platform::RecordSet& tests, int i)>;
 void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, int shown, int blockRows,
@@ -102,6 +107,9 @@ Details readDetails(Sheet& sheet, const char* table, platform::SeqNumber relNo, 
 
 // A stored single; a missing value (Null) counts as no data, never as a reading of 0.
 float single(const platform::RecordSet& rs, int row, const QString& column);
+// The full scale of gas n (1..5), read as every log reads it: a named gas's Null is one that cannot be
+// read (shown "*****"), never -101.
+float gasFullScale(const platform::RecordSet& rs, int row, int gas);
 // A stored whole number as text; an empty text for Null.
 QString storedText(const platform::RecordSet& rs, int row, const QString& column);
 // A date in "General Date"; an empty text for Null.

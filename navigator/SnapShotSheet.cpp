@@ -23,7 +23,7 @@ void writeIdentity(Sheet& sheet, const platform::RecordSet& head) {
 QString concentration(const platform::RecordSet& snap, int gas, bool enabled) {
     if (!enabled) return kDashes;
     return modGasCommon::ReadingText(single(snap, 0, gasColumn(gas, "val")), gasPoint(snap, 0, gas),
-                                     single(snap, 0, gasColumn(gas, "Full")));
+                                     gasFullScale(snap, 0, gas));
 }
 
 }  // namespace

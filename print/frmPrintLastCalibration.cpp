@@ -1,5 +1,6 @@
 // The latest calibration of every instrument, as the Last Calibration page's list shows it, on a
-// landscape page: eight of the list's ten columns (gases 3 and 4 are hidden there, so not printed).
+// landscape page: all ten columns, every gas under its own instrument's gas name (the list's head
+// rows of each gas set print as heads).
 
 #include <stdexcept>
 
@@ -10,15 +11,18 @@
 
 namespace {
 
-constexpr int kPrintedColumns[] = {0, 1, 2, 3, 4, 5, 8, 9};
+constexpr int kPrintedColumns = 10;
 
 QStringList printedCells(const platform::FlexGrid& grid, int row) {
+    if (grid.cols() < kPrintedColumns) throw std::runtime_error("the calibration list has too few columns");
     QStringList cells;
-    for (int c : kPrintedColumns) {
-        if (c >= grid.cols()) throw std::runtime_error("the calibration list has too few columns");
-        cells << grid.textMatrix(row, c);
-    }
+    for (int c = 0; c < kPrintedColumns; ++c) cells << grid.textMatrix(row, c);
     return cells;
+}
+
+// A row of the list that heads the rows of another gas set: its first cell is the head's.
+bool isGasSetHead(const platform::FlexGrid& grid, int row) {
+    return row > 0 && grid.textMatrix(row, 0) == grid.textMatrix(0, 0);
 }
 
 }  // namespace
@@ -29,7 +33,7 @@ void frmPrint::PrintLastCalibration(platform::DrawTarget& target) {
 
     // A printer that kept portrait gets the list in a smaller type.
     if (target.pageWidth() < target.pageHeight()) target.setFontSize(0.65 * PrintFont::kFormSize);
-    setColumns(target, {0.02, 0.04, 0.17, 0.30, 0.43, 0.56, 0.69, 0.82, 0.95});
+    setColumns(target, {0.02, 0.045, 0.15, 0.245, 0.34, 0.455, 0.57, 0.685, 0.80, 0.915, 1});
     auto dataAlign = [this] {
         setAllAlign(0);
         ColAlign[0] = 1;
@@ -41,13 +45,21 @@ void frmPrint::PrintLastCalibration(platform::DrawTarget& target) {
     PrintRow(target, {QString()});
 
     setAllAlign(1);
-    const QStringList heads = printedCells(grid, 0);
+    QStringList heads = printedCells(grid, 0);
     PrintRow(target, heads);
     dataAlign();
 
     const int last = grid.rows() - 1;
     for (int r = 1; r <= last; ++r) {
-        PrintRow(target, printedCells(grid, r));
+        if (isGasSetHead(grid, r)) {
+            heads = printedCells(grid, r);
+            PrintRule(target, 1);
+            setAllAlign(1);
+            PrintRow(target, heads);
+            dataAlign();
+        } else {
+            PrintRow(target, printedCells(grid, r));
+        }
         if (NeedsNewPage(target, r == last)) {
             StartContinuationPage(target);
             setAllAlign(1);

@@ -268,7 +268,7 @@ void EventLogBase::ReLoad() {
         const QString n = QStringLiteral("Gas%1").arg(g + 1);
         GasRecord& r = h.Gas[size_t(g)];
         r.Name = TextOr(rs, 0, n + QStringLiteral("Name"), QString());
-        r.Full = SingleOr(rs, 0, n + QStringLiteral("Full"), kNoData);
+        r.Full = FullScaleOr(rs, 0, n + QStringLiteral("Full"), r.Name);
         r.Desit = SingleOr(rs, 0, n + QStringLiteral("Desit"), kNoData);
         r.Point = qint16(IntOr(rs, 0, n + QStringLiteral("Point"), -101));
         r.Warning = SingleOr(rs, 0, n + QStringLiteral("Warning"), kNoData);

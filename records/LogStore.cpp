@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/modGasCommon.h"
 #include "core/modMain.h"
 #include "core/modTrendFile.h"
 #include "platform/SafeName.h"
@@ -337,6 +338,12 @@ float SingleOr(const RecordSet& rs, int row, const QString& column, float fallba
     return float(rs.toDouble(row, column));
 }
 
+float FullScaleOr(const RecordSet& rs, int row, const QString& column, const QString& gasName) {
+    if (rs.isNull(row, column) && !modGasCommon::IsBlankName(gasName))
+        return std::numeric_limits<float>::quiet_NaN();
+    return SingleOr(rs, row, column, kNoData);
+}
+
 OleDate DateOr(const RecordSet& rs, int row, const QString& column, OleDate fallback) {
     return rs.isNull(row, column) ? fallback : rs.toDate(row, column);
 }
@@ -353,7 +360,7 @@ void ReadGasColumns(const RecordSet& rs, int row, LogHeader& h) {
             return QStringLiteral("Gas%1%2").arg(n).arg(QLatin1String(name));
         };
         r.Name = TextOr(rs, row, col("Name"), QString());
-        r.Full = SingleOr(rs, row, col("Full"), kNoData);
+        r.Full = FullScaleOr(rs, row, col("Full"), r.Name);
         r.Desit = SingleOr(rs, row, col("Desit"), kNoData);
         r.Point = qint16(IntOr(rs, row, col("Point"), -101));
         r.Unit = TextOr(rs, row, col("Unit"), QString());

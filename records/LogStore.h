@@ -210,6 +210,10 @@ QString TextOr(const platform::RecordSet& rs, int row, const QString& column, co
 qint32 IntOr(const platform::RecordSet& rs, int row, const QString& column, qint32 fallback);
 // A text that reads as no number gives NaN, which every display shows as damaged.
 float SingleOr(const platform::RecordSet& rs, int row, const QString& column, float fallback);
+// A named gas's full scale: Null is one that cannot be read (NaN), shown as damaged like any other,
+// never as -101, which would read as no full scale and hide the gas's readings. A gas without a name
+// has none (-101).
+float FullScaleOr(const platform::RecordSet& rs, int row, const QString& column, const QString& gasName);
 platform::OleDate DateOr(const platform::RecordSet& rs, int row, const QString& column,
                          platform::OleDate fallback);
 bool BoolOr(const platform::RecordSet& rs, int row, const QString& column, bool fallback);

@@ -153,6 +153,14 @@ void clsHistory::setGasName(int gas, int row, const QString& value) {
     cellForWrite(gas, row).GasName = value;
 }
 
+qint16 clsHistory::GasPoint(int gas, int row) const {
+    return cellAt(gas, row).Point;
+}
+
+QString clsHistory::GasUnit(int gas, int row) const {
+    return cellAt(gas, row).Unit;
+}
+
 void clsHistory::AddHistory(int gas, OleDate date, float before, float after, const QString& name,
                             int points) {
     Q_UNUSED(points);
@@ -329,7 +337,7 @@ void clsHistory::ReLoad() {
         for (int g = 0; g < records::kVisibleGases; ++g) {
             records::GasRecord& r = m_header.Gas[size_t(g)];
             r.Name = records::TextOr(head, 0, gasColumn(g, "Name"), QString());
-            r.Full = records::SingleOr(head, 0, gasColumn(g, "Full"), records::kNoData);
+            r.Full = records::FullScaleOr(head, 0, gasColumn(g, "Full"), r.Name);
             r.Desit = records::SingleOr(head, 0, gasColumn(g, "Desit"), records::kNoData);
             r.Point = qint16(records::IntOr(head, 0, gasColumn(g, "Point"), -101));
             r.Enable = records::BoolOr(head, 0, gasColumn(g, "Enable"), true);
@@ -360,6 +368,8 @@ void clsHistory::ReLoad() {
             if (!std::isfinite(cell.Before) || !std::isfinite(cell.After)) m_header.ValuesUnread = true;
             if (!calibration) cell.Judge = qint16(records::IntOr(rows, i, gasColumn(g, "Judge"), -101));
             cell.GasName = records::TextOr(rows, i, gasColumn(g, "Name"), QString());
+            cell.Point = qint16(records::IntOr(rows, i, gasColumn(g, "Point"), -101));
+            cell.Unit = records::TextOr(rows, i, gasColumn(g, "Unit"), QString());
         }
     }
 }

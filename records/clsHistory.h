@@ -81,6 +81,10 @@ public:
     void setJudge(int gas, int row, float value);  // held as a 16-bit whole number, halves to even
     QString GasName(int gas, int row) const;
     void setGasName(int gas, int row, const QString& value);
+    // The decimals and unit an entry was stored with (its own gas's, which a changed sensor may make
+    // differ from the head's); -101 and empty where loading found none.
+    qint16 GasPoint(int gas, int row) const;
+    QString GasUnit(int gas, int row) const;
 
     // Puts the readings into the gas's cell of the last row dated `date`, or of a new row with that
     // date while fewer than 300 rows are filled. The decimals are not used.
@@ -129,6 +133,8 @@ private:
         float After = records::kNoData;
         QString GasName;
         qint16 Judge = 0;
+        qint16 Point = -101;
+        QString Unit;
     };
     struct Row {
         platform::OleDate Date = 0.0;

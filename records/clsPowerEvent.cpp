@@ -202,7 +202,7 @@ void clsPowerEvent::ReLoad() {
         const QString n = QStringLiteral("Gas%1").arg(g + 1);
         records::GasRecord& r = h.Gas[size_t(g)];
         r.Name = TextOr(rs, 0, n + QStringLiteral("Name"), QString());
-        r.Full = SingleOr(rs, 0, n + QStringLiteral("Full"), noData);
+        r.Full = records::FullScaleOr(rs, 0, n + QStringLiteral("Full"), r.Name);
         r.Desit = SingleOr(rs, 0, n + QStringLiteral("Desit"), noData);
         r.Point = qint16(IntOr(rs, 0, n + QStringLiteral("Point"), -101));
         r.Unit = TextOr(rs, 0, n + QStringLiteral("Unit"), QString());

@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
 #include <optional>
+#include <vector>
 
 #include "core/modCalDue.h"
 #include "core/modGasCommon.h"
@@ -27,6 +30,14 @@
 namespace {
 
 const QString kDashes = QStringLiteral("-----");
+constexpr int kRecordGases = 5;  // rows per instrument in the record view: every gas
+
+// The texts of a head row of the list for one gas set (text 5661 with the set's five names).
+QVariantList gasSetHead(const QVariantList& names) {
+    QVariantList texts;
+    for (const QString& t : modMain::LoadResTextArgs(5661, names).split(QLatin1Char('|'))) texts << t;
+    return texts;
+}
 
 QString gasColumn(int gas, const char* what) {
     return QStringLiteral("Gas%1%2").arg(gas).arg(QLatin1String(what));
@@ -105,8 +116,8 @@ void LastCalibrationControl::fillList(bool dueOnly) {
         g.clear();
         g.setCols(10);
         g.setRows(1);
-        g.setColHidden(6, true);
-        g.setColHidden(7, true);
+        // Every gas of the record is shown, gases 3 and 4 too.
+        for (int c = 0; c < g.cols(); ++c) g.setColHidden(c, false);
     }
     g.setSelectionBehavior(QAbstractItemView::SelectRows);
     g.setSelectionMode(QAbstractItemView::SingleSelection);
@@ -116,46 +127,71 @@ void LastCalibrationControl::fillList(bool dueOnly) {
     const platform::RecordSet& rs = *latest;
     const int n = rs.rowCount();
     const platform::OleDate now = platform::now();
-    {
-        platform::FlexGrid::Update batch(g);
-        QVariantList names;
-        for (int gas = 1; gas <= 5; ++gas) names << rs.toText(0, gasColumn(gas, "Name"));
-        g.setFormatString(modMain::LoadResTextArgs(5661, names));
-        g.setRows(n + 1);
-        int listed = 0;
-        for (int k = 0; k < n; ++k) {
-            const int calLimit = int(rs.toInt(k, QStringLiteral("CalLimit")));
-            long colours[6] = {};
-            bool anyDue = false;
-            for (int gas = 1; gas <= 5; ++gas) {
-                colours[gas] = modCalDue::GetCalDueColor(rs.toDate(k, gasColumn(gas, "CalDate")), calLimit,
-                                                         rs.toBool(k, gasColumn(gas, "Enable")),
-                                                         modMain::LimitDays, now);
-                anyDue = anyDue || colours[gas] != 0;
-            }
-            if (dueOnly && !anyDue) continue;
-            const int r = dueOnly ? listed + 1 : k + 1;
-            ++listed;
-            Identity id{rs.toInt(k, QStringLiteral("SeqNo")), rs.toText(k, QStringLiteral("SerialNo")),
-                        rs.toText(k, QStringLiteral("UserID")), rs.toText(k, QStringLiteral("StationID"))};
-            QVariantList texts{QString::number(k + 1), modMain::DashIfBlank(id.serialNo, 2),
-                               modMain::DashIfBlank(id.userId, 0), modMain::DashIfBlank(id.stationId, 1)};
-            for (int gas = 1; gas <= 5; ++gas)
-                texts << (rs.toBool(k, gasColumn(gas, "Enable"))
-                              ? modCalDue::FormatCalDate(rs.toDate(k, gasColumn(gas, "CalDate")))
-                              : kDashes);
-            texts << modCalDue::FormatCalDate(rs.toDate(k, QStringLiteral("WriteDates")));
-            platform::SetGridRowTexts(g, r, 0, false, texts);
-            for (int gas = 1; gas <= 5; ++gas)
-                if (colours[gas] > 0 && rs.toBool(k, gasColumn(gas, "Enable")))
-                    g.setCellBackColor(r, 3 + gas, platform::toQColor(colours[gas]));
-            if (modCalDue::GetCalDueColor(rs.toDate(k, QStringLiteral("WriteDates")), kDownloadAgeDays, true,
-                                          modMain::LimitDays, now) > 0)
-                g.setCellBackColor(r, 9, platform::toQColor(kPink));
-            m_rowIdentity.resize(size_t(r) + 1);
-            m_rowIdentity[size_t(r)] = id;
+
+    struct Listed {
+        int k;
+        std::array<long, 6> colours;
+    };
+    std::vector<Listed> listed;
+    for (int k = 0; k < n; ++k) {
+        const int calLimit = int(rs.toInt(k, QStringLiteral("CalLimit")));
+        Listed row{k, {}};
+        bool anyDue = false;
+        for (int gas = 1; gas <= 5; ++gas) {
+            row.colours[size_t(gas)] =
+                modCalDue::GetCalDueColor(rs.toDate(k, gasColumn(gas, "CalDate")), calLimit,
+                                          rs.toBool(k, gasColumn(gas, "Enable")), modMain::LimitDays, now);
+            anyDue = anyDue || row.colours[size_t(gas)] != 0;
         }
-        if (dueOnly) g.setRows(listed + 1);
+        if (!dueOnly || anyDue) listed.push_back(row);
+    }
+
+    // Rows are grouped by gas set: the head names the gases of the first row listed, and where a row's
+    // gases differ from those of the row above, a head row of its own names them, so every date
+    // stands under its own instrument's gas name.
+    auto headTexts = [&rs](int k) {
+        QVariantList names;
+        for (int gas = 1; gas <= 5; ++gas) names << rs.toText(k, gasColumn(gas, "Name"));
+        return names;
+    };
+    platform::FlexGrid::Update batch(g);
+    QVariantList shownNames = headTexts(listed.empty() ? 0 : listed.front().k);
+    g.setFormatString(modMain::LoadResTextArgs(5661, shownNames));
+    int rows = 1;
+    for (size_t i = 0; i < listed.size(); ++i)
+        rows += i > 0 && headTexts(listed[i].k) != headTexts(listed[i - 1].k) ? 2 : 1;
+    g.setRows(rows);
+    int r = 0;
+    for (const Listed& row : listed) {
+        const int k = row.k;
+        const QVariantList names = headTexts(k);
+        if (names != shownNames) {
+            shownNames = names;
+            ++r;
+            platform::SetGridRowTexts(g, r, 0, false, gasSetHead(names));
+            for (int c = 0; c < g.cols(); ++c) g.setCellBackColor(r, c, g.palette().color(QPalette::Button));
+            m_rowIdentity.resize(size_t(r) + 1);
+            m_rowIdentity[size_t(r)].gasSetHead = true;
+        }
+        ++r;
+        Identity id{rs.toInt(k, QStringLiteral("SeqNo")), rs.toText(k, QStringLiteral("SerialNo")),
+                    rs.toText(k, QStringLiteral("UserID")), rs.toText(k, QStringLiteral("StationID"))};
+        QVariantList texts{QString::number(k + 1), modMain::DashIfBlank(id.serialNo, 2),
+                           modMain::DashIfBlank(id.userId, 0), modMain::DashIfBlank(id.stationId, 1)};
+        for (int gas = 1; gas <= 5; ++gas)
+            texts << (rs.toBool(k, gasColumn(gas, "Enable"))
+                          ? modCalDue::FormatCalDate(rs.toDate(k, gasColumn(gas, "CalDate")))
+                          : kDashes);
+        texts << modCalDue::FormatCalDate(rs.toDate(k, QStringLiteral("WriteDates")));
+        platform::SetGridRowTexts(g, r, 0, false, texts);
+        for (int gas = 1; gas <= 5; ++gas)
+            if (row.colours[size_t(gas)] > 0 && rs.toBool(k, gasColumn(gas, "Enable")))
+                g.setCellBackColor(r, 3 + gas, platform::toQColor(row.colours[size_t(gas)]));
+        if (modCalDue::GetCalDueColor(rs.toDate(k, QStringLiteral("WriteDates")), kDownloadAgeDays, true,
+                                      modMain::LimitDays, now) > 0)
+            g.setCellBackColor(r, 9, platform::toQColor(kPink));
+        m_rowIdentity.resize(size_t(r) + 1);
+        m_rowIdentity[size_t(r)] = id;
     }
 }
 
@@ -180,14 +216,13 @@ void LastCalibrationControl::fillRecords() {
     platform::FlexGrid::Update batch(g);
     g.clear();
     g.setCols(9);
-    g.setRows(3 * n + 1);
+    g.setRows(kRecordGases * n + 1);
     g.setFormatString(modMain::LoadResText(5662));
     for (int k = 0; k < n; ++k) {
         const int calLimit = int(rs.toInt(k, QStringLiteral("CalLimit")));
-        const int gases[3] = {1, 2, 5};
-        for (int i = 0; i < 3; ++i) {
-            const int gas = gases[i];
-            const int row = 3 * k + 1 + i;
+        for (int i = 0; i < kRecordGases; ++i) {
+            const int gas = i + 1;
+            const int row = kRecordGases * k + 1 + i;
             QVariantList texts;
             if (i == 0)
                 texts << QString::number(k + 1)
@@ -249,7 +284,7 @@ void LastCalibrationControl::vfgHistory_SelChange() {
 void LastCalibrationControl::mnuHistDel_Click() {
     platform::FlexGrid& g = *m_host.page->vfgHistory;
     const int row = g.currentIndex().isValid() ? g.currentIndex().row() : 0;
-    if (row <= 0 || size_t(row) >= m_rowIdentity.size()) return;
+    if (row <= 0 || size_t(row) >= m_rowIdentity.size() || m_rowIdentity[size_t(row)].gasSetHead) return;
     if (!frmPassword::Confirm(m_host.window, m_host.window)) return;
     if (platform::dialogs().msgBox(modMain::LoadResText(5357, g.textMatrix(row, 1)),
                                    int(platform::vbYesNo) | platform::vbInformation,

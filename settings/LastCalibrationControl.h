@@ -46,6 +46,7 @@ private:
     struct Identity {
         platform::SeqNumber seqNo = 0;
         QString serialNo, userId, stationId;
+        bool gasSetHead = false;  // a head row naming the gases of the rows below it
     };
     void fillList(bool dueOnly);
     void fillRecords();

@@ -6,8 +6,10 @@
 
 #include <QHash>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
@@ -18,6 +20,7 @@
 #include "platform/widgets/GridRowTexts.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/VbColor.h"
+#include "records/HistoryCells.h"
 #include "records/LogStore.h"
 #include "records/LogType.h"
 #include "records/clsAlarm.h"
@@ -469,16 +472,22 @@ void DataViewControl::fillHistoryTable(bool bump) {
     setRowTexts(grid, 0, 0, false,
                 {text(5620), text(5621), QString(), gas.caption(0), gas.caption(1), gas.caption(2),
                  gas.caption(3), gas.caption(4)});
+    // Every gas the record holds, each cell as paper and export write it.
+    std::vector<std::array<bool, 5>> centred(size_t(per * n + 1));
     for (int i = 0; i < n; ++i) {
         const int row = per * i + 1;
         QStringList before{QString::number(i + 1), generalDate(log.Dates(i)), text(bump ? 5682 : 5633)};
         QStringList after{QString(), QString(), text(bump ? 5681 : 5634)};
         QStringList judge{QString(), QString(), text(5683)};
         for (int g = 0; g < 5; ++g) {
-            before << gas.valueText(g, log.Before(g, i));
-            after << gas.valueText(g, log.After(g, i));
-            const float j = log.Judge(g, i);
-            judge << (j == 2 ? QStringLiteral("PASS") : j == 1 ? QStringLiteral("FAIL") : kDashes);
+            const HistoryCells::Reading b = HistoryCells::Before(log, g, i);
+            const HistoryCells::Reading a = HistoryCells::After(log, g, i);
+            before << b.text;
+            after << a.text;
+            judge << HistoryCells::Judge(log.Judge(g, i));
+            centred[size_t(row)][size_t(g)] = b.centred();
+            centred[size_t(row + 1)][size_t(g)] = a.centred();
+            if (bump) centred[size_t(row + 2)][size_t(g)] = judge.back() == kDashes;
         }
         setRowTexts(grid, row, 0, false, before);
         setRowTexts(grid, row + 1, 0, false, after);
@@ -493,19 +502,8 @@ void DataViewControl::fillHistoryTable(bool bump) {
     grid.setCellAlignment(0, 0, rows - 1, 7, kCentre);
     if (rows > 1) grid.setCellAlignment(1, 1, rows - 1, 2, kLeft);
     for (int r = 1; r < rows; ++r)
-        for (int c = 3; c < 8; ++c) {
-            const QString t = platform::trimBlanks(grid.textMatrix(r, c));
-            if (!platform::isNumeric(t) && t != kDashes) grid.setCellAlignment(r, c, r, c, kLeft);
-        }
-    for (int r = 1; r < rows; ++r)
-        for (int g = 0; g < 5; ++g) {
-            const QString t = grid.textMatrix(r, g + 3);
-            if (platform::isNumeric(t)) grid.setTextMatrix(r, g + 3, t + QLatin1Char(' ') + gas[g].Unit);
-        }
-    if (!bump) {
-        grid.setColHidden(5, true);
-        grid.setColHidden(6, true);
-    }
+        for (int g = 0; g < 5; ++g)
+            if (!centred[size_t(r)][size_t(g)]) grid.setCellAlignment(r, g + 3, r, g + 3, kLeft);
 }
 
 // ---- Event logs and the sensor history ---------------------------------------------------------

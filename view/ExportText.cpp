@@ -10,6 +10,7 @@
 #include "core/modMain.h"
 #include "platform/Database.h"
 #include "platform/VbFormat.h"
+#include "records/HistoryCells.h"
 #include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsHistory.h"
@@ -279,32 +280,23 @@ QString historyText(const Source& s, QChar sep) {
     lines.line({text(5668), dateField(log.GasBaseInfo(records::kBaseDates))});
     lines.empty();
 
-    const QList<int> gases = bump ? QList<int>{0, 1, 2, 3, 4} : QList<int>{0, 1, 4};
+    // Every gas the record holds, each cell as the table and paper show it.
     QStringList head{text(5620), text(5621), QString()};
-    for (int g : gases) head << gas.caption(g);
+    for (int g = 0; g < 5; ++g) head << gas.caption(g);
     lines.line(head);
 
-    auto cell = [&](int g, float v) {
-        const QString t = gas.gasText(g, v);
-        return platform::isNumeric(t) ? t + gas.unitText(g, modGasCommon::kRangeLel, v) : t;
-    };
     for (int i = 0; i < log.DataCount(); ++i) {
         QStringList before{QString::number(i + 1), exportDate(log.Dates(i)), text(bump ? 5682 : 5633)};
         QStringList after{QString(), QString(), text(bump ? 5681 : 5634)};
-        for (int g : gases) {
-            before << cell(g, log.Before(g, i));
-            after << cell(g, log.After(g, i));
+        QStringList judge{QString(), QString(), text(5683)};
+        for (int g = 0; g < 5; ++g) {
+            before << HistoryCells::Before(log, g, i).text;
+            after << HistoryCells::After(log, g, i).text;
+            judge << HistoryCells::Judge(log.Judge(g, i));
         }
         lines.line(before);
         lines.line(after);
-        if (bump) {
-            QStringList judge{QString(), QString(), text(5683)};
-            for (int g : gases) {
-                const float j = log.Judge(g, i);
-                judge << (j == 2 ? QStringLiteral("PASS") : j == 1 ? QStringLiteral("FAIL") : kDashes);
-            }
-            lines.line(judge);
-        }
+        if (bump) lines.line(judge);
     }
     return lines.text();
 }

@@ -403,8 +403,9 @@ TEST_F(DemoInstrumentTest, EveryGasTheLogsCarryIsAGasThePagesShow) {
             << name.toStdString();
     }
 
-    // The Data View: an interval trend's table shows gases 1 and 2, the calibration history gases 1,
-    // 2 and 5 with their readings; the calibration history's sheet on the Data page the same.
+    // The Data View: an interval trend's table shows gases 1 and 2, the calibration history every
+    // slot, gases 1, 2 and 5 with their readings and slots 3 and 4 without a gas; the calibration
+    // history's sheet on the Data page the same.
     const platform::FlexGrid& table = *window->dataViewPage()->vfgBrowse;
     for (const qint64 seqNo : logsOf({records::kTypeInterval})) {
         view(records::kTypeInterval, seqNo);
@@ -413,14 +414,16 @@ TEST_F(DemoInstrumentTest, EveryGasTheLogsCarryIsAGasThePagesShow) {
     const std::vector<qint64> history = logsOf({records::kTypeHistory});
     ASSERT_EQ(history.size(), 1u);
     view(records::kTypeHistory, history[0]);
-    EXPECT_EQ(visibleRow(table, 0, 3), gases);
+    EXPECT_EQ(visibleRow(table, 0, 3), (QStringList{gases[0], gases[1], none, none, gases[2]}));
     for (int row : {1, 2})
-        for (const QString& reading : visibleRow(table, row, 3))
+        for (const int col : {3, 4, 7}) {
+            const QString reading = table.textMatrix(row, col);
             EXPECT_TRUE(reading.endsWith(QStringLiteral("%LEL")) || reading.endsWith(QStringLiteral("vol%")))
                 << reading.toStdString();
+        }
     window->dataControl()->ShowLogProperties(QString::number(history[0]) + QStringLiteral(" H"));
     const platform::FlexGrid& sheet = *window->dataPage()->vfgLog;
-    EXPECT_EQ((QStringList{sheet.textMatrix(1, 1), sheet.textMatrix(2, 1), sheet.textMatrix(3, 1)}), gases);
+    EXPECT_EQ(visibleColumn(sheet, 1, 1).mid(0, 5), (QStringList{gases[0], gases[1], none, none, gases[2]}));
 
     // Gas 5's vol% readings: the trend whose combustible gas went over the %LEL range shows its
     // maximum in vol% in the summary and the property sheet, its readings in vol% in the table
@@ -475,8 +478,7 @@ TEST_F(DemoInstrumentTest, AfterAPowerOffTheInstrumentAnswersAgainAsTheEraseLeft
         << "switched on again, the instrument answers the program's connect";
     ASSERT_TRUE(read());
     EXPECT_TRUE(pty.withSimulator([&](zdsim::InstrumentSimulator& s) { return s.image() == erased; }));
-    const qint64 pcMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - before).count();
+    const qint64 pcMs = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - before).count();
     const qint64 instrumentMs = clockBefore.msecsTo(instrumentClock());
     EXPECT_GE(pcMs, demoinstrument::kPowerOnAfterMs);
     // Its clock ran on while it was off (a stopped clock lags by the whole time off).

@@ -32,8 +32,8 @@ protected:
 std::vector<QStringList> block(const QString& date) {
     return {{date, "CH4(100%LEL)", "0 %LEL", "50 %LEL", "PASS"},
             {"", "O2(25.0vol%)", "20.9 vol%", "18.0 vol%", "FAIL"},
-            {"", "H2S(30.0ppm)", "----- ", "----- ", "-----"},
-            {"", "CO(500ppm)", "----- ", "----- ", "-----"},
+            {"", "H2S(30.0ppm)", "-----", "-----", "-----"},
+            {"", "CO(500ppm)", "-----", "-----", "-----"},
             {"", "----(---)", "-----", "-----", ""},
             QStringList(5)};
 }
@@ -74,20 +74,24 @@ TEST_F(BumpTestSheetTest, CellsOfATestByCase) {
         QStringList texts;
     };
     const Case cases[] = {
-        {"no reading before: no unit, no judgement",
+        {"no reading before: no unit, the judgement the record holds",
          {{"Bump", "Gas1Before", -101.0}, {"Bump", "Gas1Judge", 2}},
          1,
-         {"2024/04/05 9:00:00", "CH4(100%LEL)", "----- ", "50 %LEL", "-----"}},
-        {"marker words keep the unit",
+         {"2024/04/05 9:00:00", "CH4(100%LEL)", "-----", "50 %LEL", "PASS"}},
+        {"marker words go without unit, as on the Data View and paper",
          {{"Bump", "Gas1Before", -118.0}, {"Bump", "Gas1After", -121.0}},
          1,
-         {"2024/04/05 9:00:00", "CH4(100%LEL)", "----- %LEL", "***** %LEL", "PASS"}},
+         {"2024/04/05 9:00:00", "CH4(100%LEL)", "-----", "*****", "PASS"}},
+        {"a failed H2S test",
+         {{"Bump", "Gas3Before", 12.5}, {"Bump", "Gas3After", 25.0}, {"Bump", "Gas3Judge", 1}},
+         3,
+         {"", "H2S(30.0ppm)", "12.5 ppm", "25.0 ppm", "FAIL"}},
         {"a judgement other than 1 or 2",
          {{"Bump", "Gas2Judge", 0}},
          2,
          {"", "O2(25.0vol%)", "20.9 vol%", "18.0 vol%", "-----"}},
         {"gas 1 not fitted still carries the date",
-         {{"Log_Head", "Gas1Name", " "}},
+         {{"Log_Head", "Gas1Name", " "}, {"Bump", "Gas1Name", " "}},
          1,
          {"2024/04/05 9:00:00", "----(---)", "-----", "-----", ""}},
         {"gas 5 named in the head gets a full row",

@@ -1,5 +1,5 @@
-// The preview of a calibration history: the three newest calibrations of gases 1, 2 and 5, and
-// the total when more are stored.
+// The preview of a calibration history: the three newest calibrations of every gas, and the total
+// when more are stored.
 #include "records/LogType.h"
 #include "tests/navigator/PropertySheetFixture.h"
 
@@ -26,12 +26,12 @@ protected:
     qint64 log_ = 0;
 };
 
-// The image's calibrations: gas 1 from 0 to 50, gas 2 from 20.0 to 20.9; gas 5 is not fitted.
+// The image's calibrations: gas 1 from 0 to 50, gas 2 from 20.0 to 20.9; gases 3 and 4 have no
+// entry; gas 5 is not fitted.
 std::vector<QStringList> block(const QString& date) {
-    return {{date, "CH4(100%LEL)", "0 %LEL", "50 %LEL"},
-            {"", "O2(25.0vol%)", "20.0 vol%", "20.9 vol%"},
-            {"", "----(---)", "-----", "-----"},
-            QStringList(4)};
+    return {{date, "CH4(100%LEL)", "0 %LEL", "50 %LEL"}, {"", "O2(25.0vol%)", "20.0 vol%", "20.9 vol%"},
+            {"", "H2S(30.0ppm)", "-----", "-----"},      {"", "CO(500ppm)", "-----", "-----"},
+            {"", "----(---)", "-----", "-----"},         QStringList(4)};
 }
 
 TEST_F(CalHistorySheetTest, TheNewestThreeCalibrationsAndTheTotal) {
@@ -39,7 +39,7 @@ TEST_F(CalHistorySheetTest, TheNewestThreeCalibrationsAndTheTotal) {
         int stored;
         int rows;
     };
-    for (const Case& c : {Case{5, 14}, Case{4, 14}, Case{3, 13}, Case{1, 5}, Case{0, 2}}) {
+    for (const Case& c : {Case{5, 20}, Case{4, 20}, Case{3, 19}, Case{1, 7}, Case{0, 2}}) {
         SCOPED_TRACE(c.stored);
         keepNewest(c.stored);
         show(log_, "H");
@@ -65,30 +65,48 @@ TEST_F(CalHistorySheetTest, CellsOfACalibrationByCase) {
     struct Case {
         const char* name;
         std::vector<Change> changes;
-        std::vector<QStringList> rows;  // rows 1 to 3
+        std::vector<QStringList> rows;  // rows 1 to 5
     };
     const Case cases[] = {
         {"no data and marker readings drop the unit",
          {{"cHistory", "Gas1Before", -101.0}, {"cHistory", "Gas2After", -121.0}},
-         {{"2024/04/05 9:00:00", "CH4(100%LEL)", "----- ", "50 %LEL"},
-          {"", "O2(25.0vol%)", "20.0 vol%", "***** "},
+         {{"2024/04/05 9:00:00", "CH4(100%LEL)", "-----", "50 %LEL"},
+          {"", "O2(25.0vol%)", "20.0 vol%", "*****"},
+          {"", "H2S(30.0ppm)", "-----", "-----"},
+          {"", "CO(500ppm)", "-----", "-----"},
           {"", "----(---)", "-----", "-----"}}},
-        {"gas 1 not fitted, gas 5 named; gases 3 and 4 never show",
+        {"gas 1 not fitted, gas 5 named; gases 3 and 4 show their calibrations",
          {{"Log_Head", "Gas1Name", ""},
+          {"cHistory", "Gas1Name", ""},
           {"Log_Head", "Gas5Name", "HCN"},
           {"Log_Head", "Gas5Unit", "ppm"},
           {"Log_Head", "Gas5Full", 10.0},
           {"Log_Head", "Gas5Point", 1},
           {"cHistory", "Gas5Before", 0.5},
           {"cHistory", "Gas5After", 9.75},
-          {"cHistory", "Gas5Unit", "ppm"}},
+          {"cHistory", "Gas5Unit", "ppm"},
+          {"cHistory", "Gas3Before", 5.0},
+          {"cHistory", "Gas3After", 25.0},
+          {"cHistory", "Gas4Before", 0.0},
+          {"cHistory", "Gas4After", 250.0}},
          {{"2024/04/05 9:00:00", "----(---)", "-----", "-----"},
           {"", "O2(25.0vol%)", "20.0 vol%", "20.9 vol%"},
+          {"", "H2S(30.0ppm)", "5.0 ppm", "25.0 ppm"},
+          {"", "CO(500ppm)", "0 ppm", "250 ppm"},
           {"", "HCN(10.0ppm)", "0.5 ppm", "9.8 ppm"}}},
+        {"a calibration stored for another gas than the head's names its own",
+         {{"cHistory", "Gas2Name", "CO2"}, {"cHistory", "Gas2Point", 2}},
+         {{"2024/04/05 9:00:00", "CH4(100%LEL)", "0 %LEL", "50 %LEL"},
+          {"", "O2(25.0vol%)", "CO2 20.00 vol%", "CO2 20.90 vol%"},
+          {"", "H2S(30.0ppm)", "-----", "-----"},
+          {"", "CO(500ppm)", "-----", "-----"},
+          {"", "----(---)", "-----", "-----"}}},
         {"decimals from the head, units from the calibration",
          {{"Log_Head", "Gas2Point", 2}, {"cHistory", "Gas2Unit", "%"}},
          {{"2024/04/05 9:00:00", "CH4(100%LEL)", "0 %LEL", "50 %LEL"},
           {"", "O2(25.00vol%)", "20.00 %", "20.90 %"},
+          {"", "H2S(30.0ppm)", "-----", "-----"},
+          {"", "CO(500ppm)", "-----", "-----"},
           {"", "----(---)", "-----", "-----"}}},
     };
     for (const Case& c : cases) {
@@ -96,8 +114,8 @@ TEST_F(CalHistorySheetTest, CellsOfACalibrationByCase) {
         const qint64 head = 800 + (&c - cases);
         cloneLog(log_, "cHistory", newest, head, c.changes);
         show(head, "H");
-        ASSERT_EQ(grid.rows(), 5);
-        EXPECT_EQ((std::vector<QStringList>{row(1), row(2), row(3)}), c.rows);
+        ASSERT_EQ(grid.rows(), 7);
+        EXPECT_EQ((std::vector<QStringList>{row(1), row(2), row(3), row(4), row(5)}), c.rows);
     }
 }
 

@@ -377,20 +377,24 @@ TEST_F(PrintLayoutTest, TheWidestTextsOfARowStandApartAndClearOfTheRules) {
     }
 }
 
-TEST_F(PrintLayoutTest, TheLatestCalibrationListLeavesOutTheHiddenGasesAndShrinksOnPortrait) {
+TEST_F(PrintLayoutTest, TheLatestCalibrationListPrintsEveryGasAndShrinksOnPortrait) {
     fillGrid(grid, 2, 10);
     form.setHistoryGrid(&grid);
     form.setDataType(records::kTypeLastCalibration);
     RecordingTarget landscape(H, W, true);
     landscape.setFontSize(9);
     form.PrintLastCalibration(landscape);
-    EXPECT_EQ(landscape.texts(),
-              QStringList({"head0", "head1", "head2", "head3", "head4", "head5", "head8", "head9",
-                           "1",     "v1.1",  "v1.2",  "v1.3",  "v1.4",  "v1.5",  "v1.8",  "v1.9",
-                           "2",     "v2.1",  "v2.2",  "v2.3",  "v2.4",  "v2.5",  "v2.8",  "v2.9"}));
+    // All ten columns of the grid, gases 3 and 4 too.
+    QStringList expected;
+    for (int c = 0; c < 10; ++c) expected << QStringLiteral("head%1").arg(c);
+    for (int r = 1; r <= 2; ++r) {
+        expected << QString::number(r);
+        for (int c = 1; c < 10; ++c) expected << QStringLiteral("v%1.%2").arg(r).arg(c);
+    }
+    EXPECT_EQ(landscape.texts(), expected);
     EXPECT_EQ(textCall(landscape, "v1.1")->fontSize, 9);
-    EXPECT_DOUBLE_EQ(textCall(landscape, "v1.1")->x1, float(0.04 * H));  // data left, heads centred
-    EXPECT_GT(textCall(landscape, "head1")->x1, float(0.04 * H));
+    EXPECT_DOUBLE_EQ(textCall(landscape, "v1.1")->x1, float(0.045 * H));  // data left, heads centred
+    EXPECT_GT(textCall(landscape, "head1")->x1, float(0.045 * H));
     // A thin line above the heads, a thick one closing the list.
     ASSERT_EQ(countOf(landscape, DrawCall::Line), 2);
     EXPECT_EQ(landscape.calls.front().kind, DrawCall::Line);
@@ -406,7 +410,7 @@ TEST_F(PrintLayoutTest, TheLatestCalibrationListLeavesOutTheHiddenGasesAndShrink
     fillGrid(grid, 0, 10);
     RecordingTarget headOnly(H, W, true);
     form.PrintLastCalibration(headOnly);
-    EXPECT_EQ(headOnly.texts().size(), 8);
+    EXPECT_EQ(headOnly.texts().size(), 10);
     EXPECT_EQ(countOf(headOnly, DrawCall::Line), 2);
     EXPECT_EQ(countOf(headOnly, DrawCall::NewPage), 0);
 }

@@ -466,14 +466,16 @@ TEST_F(PrintPdfTest, CalibrationHistoryAndBumpTests) {
         EXPECT_TRUE(page.startsWith(c.title)) << page.toStdString();
         EXPECT_TRUE(page.contains("Serial No. SN-E2E"));
         EXPECT_TRUE(page.contains("Last Download"));
-        EXPECT_TRUE(page.contains("No Date/Time CH4(100%LEL) O2(25.0vol%) ----(---)")) << page.toStdString();
+        // Every gas of the record, in one line on a portrait page.
+        EXPECT_TRUE(page.contains("No Date/Time CH4(100%LEL) O2(25.0vol%) H2S(30.0ppm) CO(500ppm) ----(---)"))
+            << page.toStdString();
         // Each label stands apart from the value after it.
         for (const QString& label : c.labels)
             EXPECT_TRUE(page.contains(QRegularExpression(label + R"( (\d|-----|PASS|FAIL))")))
                 << label.toStdString() << "\n"
                 << page.toStdString();
-        // Channel 4 has no gas: "-----" in its column.
-        EXPECT_TRUE(page.contains(QRegularExpression(c.labels[0] + R"( \S+ \S+ \S+ \S+ -----)")))
+        // Channel 4 has no gas: "-----" in its column, the fifth gas cell of the line.
+        EXPECT_TRUE(page.contains(QRegularExpression(c.labels[0] + R"( \S+ \S+ \S+ \S+ ----- ----- -----)")))
             << page.toStdString();
     }
 }
@@ -656,14 +658,18 @@ TEST_F(PrintPdfTest, SensorHistoryIsListedFromADatabaseThatHoldsIt) {
 
 TEST_F(PrintPdfTest, TheLatestCalibrationListIsLandscape) {
     grid.setCols(10);
-    grid.setRows(3);
-    const QStringList heads = modMain::LoadResText(5661, "CH4", "O2", "H2S", "CO", "-").split('|');
-    for (int c = 0; c < 10; ++c) grid.setTextMatrix(0, c, heads[c]);
-    const QStringList row1 = {"1",     "SN-A",    "USER-A",  "ST-A",       "2024/01/02",
-                              "-----", "HIDDEN6", "HIDDEN7", "2024/01/05", "2024/03/01 10:00:00"};
-    for (int c = 0; c < 10; ++c) grid.setTextMatrix(1, c, row1[c]);
-    grid.setTextMatrix(2, 0, "2");
-    grid.setTextMatrix(2, 1, "SN-B");
+    grid.setRows(5);
+    auto setRow = [this](int r, const QStringList& cells) {
+        for (int c = 0; c < cells.size(); ++c) grid.setTextMatrix(r, c, cells[c]);
+    };
+    setRow(0, modMain::LoadResText(5661, "CH4", "O2", "H2S", "CO", "-").split('|'));
+    setRow(1, {"1", "SN-A", "USER-A", "ST-A", "2024/01/02", "-----", "2024/01/03", "2024/01/04", "2024/01/05",
+               "2024/03/01 10:00:00"});
+    // A row of another gas set, under a head row of its own.
+    setRow(2, modMain::LoadResText(5661, "O2", "", "", "", "").split('|'));
+    setRow(3, {"2", "SN-B", "USER-B", "ST-B", "2024/02/02", "-----", "-----", "-----", "-----",
+               "2024/03/02 10:00:00"});
+    setRow(4, {"3", "SN-C"});
     form.setDataType(records::kTypeLastCalibration);
     form.setHistoryGrid(&grid);
     const PrintedPdf pdf = print("last-calibration");
@@ -672,9 +678,15 @@ TEST_F(PrintPdfTest, TheLatestCalibrationListIsLandscape) {
     ASSERT_EQ(pdf.pages.size(), 1);
     const QString page = squeezed(pdf.pages[0]);
     EXPECT_TRUE(page.startsWith("ZD-4410 Data Logger (Last Calibration)"));
-    EXPECT_TRUE(page.contains("No. SerialNo UserID StationID CH4 O2 - Last Download"));
-    EXPECT_TRUE(page.contains("1 SN-A USER-A ST-A 2024/01/02 ----- 2024/01/05 2024/03/01 10:00:00"));
-    EXPECT_FALSE(page.contains("HIDDEN"));
+    // Every gas, gases 3 and 4 too, each under its own instrument's gas name.
+    EXPECT_TRUE(
+        page.contains("No. SerialNo UserID StationID CH4 O2 H2S CO - Last Download 1 SN-A USER-A ST-A "
+                      "2024/01/02 ----- 2024/01/03 2024/01/04 2024/01/05 2024/03/01 10:00:00"))
+        << page.toStdString();
+    EXPECT_TRUE(
+        page.contains("No. SerialNo UserID StationID O2 Last Download 2 SN-B USER-B ST-B 2024/02/02 "
+                      "----- ----- ----- ----- 2024/03/02 10:00:00 3 SN-C"))
+        << page.toStdString();
 }
 
 // A PDF file comes out as a usual office printer prints: nothing within a sixth of an inch of the

@@ -1,6 +1,7 @@
 // Alarm-event and trouble-event logs: parsing pages of the memory image, storing them under one head
 // per instrument and kind without doubling events, and loading the head back.
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "core/modBinaryDump.h"
 #include "core/modGasCommon.h"
@@ -403,7 +404,9 @@ TEST_F(AlarmEventTest, ReLoadGivesEachNullColumnItsOwnDefault) {
     EXPECT_EQ(log.GasListInfo(1, records::kGasName).toString(), "");
     EXPECT_DOUBLE_EQ(records::toOleDate(log.GasListInfo(0, records::kGasMaxDate)), makeDate(1899, 9, 20));
     EXPECT_TRUE(log.GasListInfo(0, records::kGasEnable).toBool());
-    EXPECT_FLOAT_EQ(log.GasListInfo(0, records::kGasFull).toFloat(), -101);
+    // A named gas's full scale stored as Null cannot be read: damaged, never the no-data -101.
+    EXPECT_TRUE(std::isnan(log.GasListInfo(0, records::kGasFull).toFloat()));
+    EXPECT_TRUE(log.Header().ValuesUnread);
     EXPECT_EQ(log.GasListInfo(4, records::kGasName).toString(), "KEPT");
 }
 

@@ -84,7 +84,8 @@ protected:
         ins.setUserID("ANN");
         ins.setStationID(station);
         ins.setCalLimit(qint16(calLimit));
-        const char* names[5] = {"HC", "O2", "H2S", "CO", "SO2"};
+        // The simulated instrument's gas set, so every row stands under the one head.
+        const char* names[5] = {"HC", "O2", "H2S", "CO", ""};
         for (int g = 0; g < 5; ++g) {
             ins.setGasName(g, names[g]);
             ins.setGasPoint(g, 1);
@@ -150,7 +151,7 @@ TEST_F(LastCalibrationTest, CalibrationDateViewListsEveryInstrumentNewestFirst) 
     EXPECT_EQ(grid().cellBackColor(6, 4), std::nullopt);
     EXPECT_EQ(grid().cellBackColor(7, 9), kPink);  // read 100 days ago
     EXPECT_EQ(grid().cellBackColor(2, 9), std::nullopt);
-    EXPECT_TRUE(grid().colHidden(6) && grid().colHidden(7));
+    EXPECT_FALSE(grid().colHidden(6) || grid().colHidden(7));  // every gas is shown
     EXPECT_TRUE(page().cmdLastCal->isEnabled());
 }
 
@@ -158,29 +159,29 @@ TEST_F(LastCalibrationTest, NeedCalibrationViewKeepsTheDueInstrumentsWithTheirPo
     showView(0);
     QStringList listed;
     for (int r = 1; r < grid().rows(); ++r) listed << grid().textMatrix(r, 0) + ":" + grid().textMatrix(r, 1);
-    // Due only on gas 3, whose column is hidden, still counts.
+    // Due only on gas 3, whose column shows the red date.
     EXPECT_EQ(listed, (QStringList{"1:ZD4410-000123", "3:SN-DUE", "4:SN-SOON", "5:SN-FUTURE", "7:SN-GAS3"}));
     EXPECT_EQ(grid().cellBackColor(5, 6), kRed);
     EXPECT_EQ(grid().cellBackColor(5, 4), std::nullopt);
 }
 
-TEST_F(LastCalibrationTest, CalibrationRecordViewShowsThreeGasesPerInstrument) {
+TEST_F(LastCalibrationTest, CalibrationRecordViewShowsEveryGasOfEachInstrument) {
     showView(1);
     showView(2);
-    ASSERT_EQ(grid().rows(), 3 * 7 + 1);
+    ASSERT_EQ(grid().rows(), 5 * 7 + 1);
     ASSERT_EQ(grid().cols(), 9);
     for (int c = 0; c < 9; ++c) EXPECT_FALSE(grid().colHidden(c)) << c;
     EXPECT_EQ(row(0), (QStringList{"No.", "SerialNo", "UserID", "StationID", "Gas", "Before", "After",
                                    "A.Cal.", "Cal.Due(Days)"}));
-    // SN-DUE at position 2: grid rows 7, 8, 9 for gases 1, 2 and 5.
-    EXPECT_EQ(row(7), (QStringList{"3", "SN-DUE", "ANN", "ST-1", "HC", "10.5", "50.0", "50.0", "Now"}));
-    EXPECT_EQ(grid().cellBackColor(7, 8), kRed);
-    EXPECT_EQ(row(8), (QStringList{"", "", "", "", "O2", "11.5", "50.0", "50.0", "Remaining 20 Day"}));
-    EXPECT_EQ(row(9), (QStringList{"", "", "", "", "SO2", "-----", "-----", "-----", "-----"}));
-    EXPECT_EQ(grid().textMatrix(10, 8), "Remaining 3 Day");  // SN-SOON
-    EXPECT_EQ(grid().cellBackColor(10, 8), kOrange);
-    EXPECT_EQ(grid().textMatrix(13, 8), "Now");  // calibrated later than now
-    EXPECT_EQ(grid().textMatrix(16, 8), "");     // 1999
+    // SN-DUE at position 2: grid rows 11 to 15 for gases 1 to 5.
+    EXPECT_EQ(row(11), (QStringList{"3", "SN-DUE", "ANN", "ST-1", "HC", "10.5", "50.0", "50.0", "Now"}));
+    EXPECT_EQ(grid().cellBackColor(11, 8), kRed);
+    EXPECT_EQ(row(12), (QStringList{"", "", "", "", "O2", "11.5", "50.0", "50.0", "Remaining 20 Day"}));
+    EXPECT_EQ(row(13), (QStringList{"", "", "", "", "H2S", "-----", "-----", "-----", "-----"}));
+    EXPECT_EQ(grid().textMatrix(16, 8), "Remaining 3 Day");  // SN-SOON
+    EXPECT_EQ(grid().cellBackColor(16, 8), kOrange);
+    EXPECT_EQ(grid().textMatrix(21, 8), "Now");  // calibrated later than now
+    EXPECT_EQ(grid().textMatrix(26, 8), "");     // 1999
     EXPECT_FALSE(page().cmdLastCal->isEnabled());
 }
 
@@ -304,7 +305,8 @@ TEST_F(LastCalibrationTest, ThePrintedListAsAPdfFile) {
     const QString text = printedList("last-calibration.pdf");
     EXPECT_TRUE(text.startsWith("ZD-4410 Data Logger (Last Calibration)")) << text.toStdString();
     EXPECT_TRUE(text.contains("No. SerialNo UserID StationID")) << text.toStdString();
-    EXPECT_TRUE(text.contains("3 SN-DUE ANN ST-1 " + date(40) + " " + date(10) + " ----- " + date(2)))
+    EXPECT_TRUE(
+        text.contains("3 SN-DUE ANN ST-1 " + date(40) + " " + date(10) + " ----- ----- ----- " + date(2)))
         << text.toStdString();
     EXPECT_TRUE(text.contains("7 SN-GAS3")) << text.toStdString();
 }

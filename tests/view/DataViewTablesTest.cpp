@@ -208,9 +208,9 @@ TEST_F(DataViewTablesTest, HistoryEventAndSnapshotLogsOpenOnTheirTables) {
     const KindCase cases[] = {
         {records::kTypeHistory,
          "Data View(Calibration History)",
-         {{"No", "Date/Time", "", "CH4(100%LEL)", "O2(25.0vol%)", "----(---)"},
-          {"1", "2024/04/01 9:00:00", "Before", "0 %LEL", "20.0 vol%", "-----"},
-          {"", "", "After", "50 %LEL", "20.9 vol%", "-----"}},
+         {{"No", "Date/Time", "", "CH4(100%LEL)", "O2(25.0vol%)", "H2S(30.0ppm)", "CO(500ppm)", "----(---)"},
+          {"1", "2024/04/01 9:00:00", "Before", "0 %LEL", "20.0 vol%", "-----", "-----", "-----"},
+          {"", "", "After", "50 %LEL", "20.9 vol%", "-----", "-----", "-----"}},
          {{1, 0, 0}, {1, 1, kLight}, {1, 7, kLight}, {2, 3, 0}}},
         {records::kTypeBump,
          "Data View(BumpTest)",

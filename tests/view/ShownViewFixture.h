@@ -10,10 +10,12 @@ protected:
     void SetUp() override {
         ViewFixture::SetUp();
         if (HasFatalFailure()) return;
-        image.image() = viewimage::image();
+        image.image() = testImage();
         import();
         page->show();
     }
+    // The memory image the test imports: the view's test image unless a test holds other logs.
+    virtual QByteArray testImage() const { return viewimage::image(); }
     // The trend file a stored log of class Log (clsInterval, clsAlarm) has at its place.
     template <class Log>
     QString trendFileOf(qint64 seq) const {

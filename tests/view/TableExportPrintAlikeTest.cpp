@@ -150,14 +150,15 @@ IntervalLog cutAtAFatalFailure() {
     return log;
 }
 
-// A full alarm trend whose combustible gas reaches its full scale at samples 400 to 402 (rows 401 to
-// 403): the fifth gas in range, over its full scale, at 0.
+// A full alarm trend whose combustible gas reaches its full scale at samples 400 to 403 (rows 401 to
+// 404): the fifth gas in range, over its full scale, at 0, exactly at its full scale.
 AlarmTrendLog alarmAtFullScale() {
     AlarmTrendLog log = viewimage::alarmTrend(0, RawDate::of(2024, 8, 5, 12, 0, 0));
     log.header = header(0x22, RawDate::of(2024, 8, 5, 12, 0, 0), 0);
     log.samples[400].words = {100, 209, 0, 0, 250};
     log.samples[401].words = {100, 209, 0, 0, 15000};
     log.samples[402].words = {100, 209, 0, 0, 0};
+    log.samples[403].words = {100, 209, 0, 0, 10000};
     return log;
 }
 
@@ -198,10 +199,11 @@ protected:
         Printers::ResetCurrentForTesting();
         control = std::make_unique<DataViewControl>(*page, baseHost());
     }
-    // Interval trend n opened, exported as CSV and printed through the page's commands: the file's
-    // text and the printed page's.
-    std::pair<QString, QString> savedAndPrinted(int n, const QString& name) {
-        open(records::kTypeInterval, n);
+    // The n-th log of a kind (an interval trend unless told) opened, exported as CSV and printed
+    // through the page's commands: the file's text and the printed page's.
+    std::pair<QString, QString> savedAndPrinted(int n, const QString& name,
+                                                int types = records::kTypeInterval) {
+        open(types, n);
         const QString csv = root + "/" + name + ".csv", pdf = root + "/" + name + ".pdf";
         dialogs.fileAnswers.push_back(csv);
         dialogs.filterAnswers.push_back(1);
@@ -248,7 +250,7 @@ TEST_F(TableExportPrintAlikeTest, TheExportWritesEveryGasCellAsTheTableShowsIt) 
         {records::kTypeAlarmTrend,
          0,
          "an alarm trend at full scale",
-         {{1, "0 %LEL"}, {401, "2.50 vol%"}, {402, "100 %LEL"}, {403, "100 %LEL"}}},
+         {{1, "0 %LEL"}, {401, "2.50 vol%"}, {402, "100 %LEL"}, {403, "100 %LEL"}, {404, "100.00 vol%"}}},
     };
     for (const auto& log : logs) {
         SCOPED_TRACE(log.what);
@@ -283,7 +285,7 @@ TEST_F(TableExportPrintAlikeTest, TheLelVariantConvertsOnlyTheVolReadingsTheTabl
         {records::kTypeInterval, 1, "12, %LEL"},      {records::kTypeInterval, 2, "1.20, ppm"},
         {records::kTypeInterval, 4, "100, %LEL"},     {records::kTypeInterval, 5, "OVER,"},
         {records::kTypeInterval, 6, "0, %LEL"},       {records::kTypeAlarmTrend, 401, "100, %LEL"},
-        {records::kTypeAlarmTrend, 402, "100, %LEL"},
+        {records::kTypeAlarmTrend, 402, "100, %LEL"}, {records::kTypeAlarmTrend, 404, "4000, %LEL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.types << " row " << c.row);
@@ -312,6 +314,13 @@ TEST_F(TableExportPrintAlikeTest, TheFileAndThePrintedPageHoldTheScreensReadings
     for (const char* row :
          {"No Date/Time CH4(100.00vol%) O2(25.0vol%)", "3 2024/08/03 10:00:30 OVER 20.9 vol%"})
         EXPECT_TRUE(fifthPrinted.contains(row)) << row << "\n" << fifthPrinted.toStdString();
+
+    // The fifth gas exactly at its full scale stands for the combustible gas at its own.
+    const auto [alarm, alarmPrinted] = savedAndPrinted(0, "alarm", records::kTypeAlarmTrend);
+    const QRegularExpression atFullScale(R"(404,[^,]+,100\.00 vol%,20\.9 vol%\r\n)");
+    EXPECT_TRUE(alarm.contains(atFullScale)) << alarm.mid(alarm.indexOf("\r\n403,"), 200).toStdString();
+    EXPECT_TRUE(alarmPrinted.contains(QRegularExpression(R"( 404 \S+ \S+ 100\.00 vol% 20\.9 vol%)")))
+        << alarmPrinted.mid(alarmPrinted.indexOf(" 403 "), 200).toStdString();
 }
 
 // After a fatal failure the table ends with the failure's row, and so do the exported file and the
