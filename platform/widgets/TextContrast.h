@@ -1,0 +1,16 @@
+#pragma once
+// Text that reads on a colour: a cell painted a colour of its own (a due mark, an invalid name)
+// keeps its text readable whatever the desktop's palette, light or dark.
+
+#include <QColor>
+
+namespace platform {
+
+// The contrast of two colours as the accessibility guidelines measure it, from 1 (the same) to 21
+// (black on white): the lighter colour's relative luminance plus 0.05 over the darker's.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// Black or white, whichever contrasts more with `back`.
+QColor readableTextOn(const QColor& back);
+
+}  // namespace platform
