@@ -1,0 +1,49 @@
+#pragma once
+// A dialog laid out at a fixed size (its controls at their design places) kept wholly on the
+// screen's available area: its controls lie on a canvas of the design size inside a scroll area
+// that fills the dialog. Where the area has room, the dialog is the design size and nothing
+// scrolls; where it is smaller (a small screen, a large scale), the dialog takes what the area
+// holds and the canvas scrolls, so every control can still be reached.
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+
+class QDialog;
+class QScrollArea;
+class QWidget;
+
+namespace platform {
+
+class DialogCanvas : public QObject {
+public:
+    // `design` is the dialog's inner size in pixels.
+    DialogCanvas(QDialog& dialog, QSize design);
+
+    // The parent of the dialog's controls.
+    QWidget* canvas() const { return m_canvas; }
+
+    // Sizes the dialog to what the available area holds of it and places it centred on `centre`
+    // (its owner's middle), wholly on the area. Before the window system has framed the dialog, its
+    // frame is taken to be as thick as `framed`'s (its owner's window), where given.
+    // The window system frames the dialog only once it is shown: a frame other than the one taken
+    // places it again.
+    void place(QPoint centre, const QWidget* framed = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeFramed(QSize frame);
+    QSize frameOf() const;
+
+    QDialog& m_dialog;
+    QSize m_design;
+    QPoint m_centre;
+    QSize m_frameTaken;     // the frame the last placing took
+    bool m_framed = false;  // placed with the frame the window system gave it
+    QScrollArea* m_scroll;
+    QWidget* m_canvas;
+};
+
+}  // namespace platform
