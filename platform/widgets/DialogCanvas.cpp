@@ -67,4 +67,76 @@ bool DialogCanvas::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// The room the available area leaves a window of `owner` inside its frame, which is taken to be as
+// thick as the owner's before the window system has framed it.
+QSize roomInside(const QWidget* owner) {
+    const QWidget* framed = owner ? owner->window() : nullptr;
+    const QSize frame = framed ? framed->frameGeometry().size() - framed->size() : QSize(0, 0);
+    return screenArea().size() - frame;
+}
+
+// Once the window system has framed a window (a frame thicker than the one taken, or none known),
+// the window is fitted again into the area with its real frame, and moved onto it.
+class FitOnceFramed : public QObject {
+public:
+    explicit FitOnceFramed(QWidget& window) : QObject(&window), m_window(window) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && m_window.isVisible() &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            const QSize frame = m_window.frameGeometry().size() - m_window.size();
+            if (!frame.isEmpty()) {
+                m_window.removeEventFilter(this);
+                const QRect fitted = fitIntoArea(m_window.frameGeometry(), screenArea(), QSize());
+                if (fitted != m_window.frameGeometry()) {
+                    m_window.resize(fitted.size() - frame);
+                    m_window.move(fitted.topLeft());
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+};
+
+}  // namespace
+
+int execOnScreen(QDialog& dialog) {
+    const QSize room = roomInside(dialog.parentWidget());
+    const QSize least = dialog.minimumSizeHint().expandedTo(dialog.minimumSize());
+    if (least.width() <= room.width() && least.height() <= room.height()) {
+        dialog.resize(dialog.sizeHint().expandedTo(least).boundedTo(room));
+        new FitOnceFramed(dialog);
+        return dialog.exec();
+    }
+    // Too large for the area whatever its size: a window of the area's size holds it and scrolls.
+    QDialog outer(dialog.parentWidget());
+    outer.setWindowTitle(dialog.windowTitle());
+    outer.setWindowModality(dialog.windowModality());
+    auto* scroll = new QScrollArea(&outer);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* layout = new QVBoxLayout(&outer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    dialog.setWindowFlags(Qt::Widget);
+    scroll->setWidget(&dialog);
+    QObject::connect(&dialog, &QDialog::finished, &outer, &QDialog::done);
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    outer.resize((dialog.sizeHint().expandedTo(least) + QSize(bar, bar)).boundedTo(room));
+    new FitOnceFramed(outer);
+    outer.exec();
+    scroll->takeWidget();  // the caller's dialog stays the caller's
+    dialog.hide();
+    dialog.setParent(outer.parentWidget(), Qt::Dialog);
+    return dialog.result();
+}
+
 }  // namespace platform

@@ -46,4 +46,9 @@ private:
     QWidget* m_canvas;
 };
 
+// Runs a dialog laid out by Qt (a file, font or colour dialog) modally, kept on the screen's available
+// area: no larger than the area where its least size allows, otherwise shown inside a window of the
+// area's size whose contents scroll. Returns the dialog's result.
+int execOnScreen(QDialog& dialog);
+
 }  // namespace platform
