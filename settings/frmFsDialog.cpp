@@ -13,6 +13,7 @@
 #include "core/clsToken.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "platform/ColumnFit.h"
 #include "platform/SaveFile.h"
 #include "platform/Trace.h"
 #include "platform/widgets/Beep.h"
@@ -293,8 +294,12 @@ void frmFsDialog::FillStationGrid() {
     }
     g.setFont(DisplayFontConvert::toQFont(modMain::DisplayFont));
     const double width = platform::twipsGeometry(&g).width;
-    g.setColWidthTwips(0, kNumberColumn);
-    g.setColWidthTwips(1, width - kNumberColumn);
+    // A station number as wide as its digits in the display font ("128" in a large or Japanese
+    // font), out of the name column.
+    const std::vector<double> widths = platform::FitColumns({kNumberColumn, width - kNumberColumn},
+                                                            {g.textWidthsTwips(kStations).at(0), 0.0});
+    g.setColWidthTwips(0, widths[0]);
+    g.setColWidthTwips(1, widths[1]);
     // The name column fills the grid beside its scroll bar, whatever the names' widths.
     g.horizontalHeader()->setStretchLastSection(true);
     g.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
