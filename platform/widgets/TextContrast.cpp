@@ -1,5 +1,8 @@
 #include "platform/widgets/TextContrast.h"
 
+#include <QPalette>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +29,13 @@ double contrastRatio(const QColor& a, const QColor& b) {
 QColor readableTextOn(const QColor& back) {
     const QColor black(0, 0, 0), white(255, 255, 255);
     return contrastRatio(back, black) >= contrastRatio(back, white) ? black : white;
+}
+
+void setButtonFace(QWidget& button, const QColor& face) {
+    QPalette p = button.palette();
+    p.setColor(QPalette::Button, face);
+    p.setColor(QPalette::ButtonText, readableTextOn(face));
+    button.setPalette(p);
 }
 
 }  // namespace platform

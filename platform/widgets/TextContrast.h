@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 namespace platform {
 
 // The contrast of two colours as the accessibility guidelines measure it, from 1 (the same) to 21
@@ -12,5 +14,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 
 // Black or white, whichever contrasts more with `back`.
 QColor readableTextOn(const QColor& back);
+
+// Paints a button a face of its own (a graph colour), its caption in the text that reads on it.
+void setButtonFace(QWidget& button, const QColor& face);
 
 }  // namespace platform
