@@ -3,7 +3,6 @@
 // virtual X display with a window manager): each lies wholly on the area, title bar included, and
 // every control of it lies on the area or in the part of the window that scrolls. The program's own
 // dialogs and Qt's (message box, open and save, font, colour), in English and in Japanese.
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -11,7 +10,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTimer>
 
 #include <functional>
@@ -28,44 +26,13 @@
 #include "platform/widgets/Dialogs.h"
 #include "print/frmSetPrinter.h"
 #include "settings/frmFsDialog.h"
+#include "tests/app/ReachableControls.h"
 #include "tests/app/StartFolderFixture.h"
 #include "tests/support/DeskChild.h"
 
 namespace {
 
 constexpr int kDeskMs = 60000;  // a busy desk may take seconds to frame and place a window
-
-QRect onScreen(const QWidget& w) {
-    return QRect(w.mapToGlobal(QPoint(0, 0)), w.size());
-}
-
-// On the area, or inside what a scroll area on the area scrolls (reached by scrolling).
-bool reachable(const QWidget& w, const QRect& area) {
-    if (area.contains(onScreen(w))) return true;
-    for (const QWidget* up = w.parentWidget(); up; up = up->parentWidget()) {
-        const auto* scroll = qobject_cast<const QScrollArea*>(up);
-        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(&w)) continue;
-        const QRect inside(w.mapTo(scroll->widget(), QPoint(0, 0)), w.size());
-        return area.contains(onScreen(*scroll->viewport())) && scroll->widget()->rect().contains(inside);
-    }
-    return false;
-}
-
-// The visible controls of the window that a person cannot reach, by name (or kind, for Qt's own).
-QStringList unreachable(const QWidget& window, const QRect& area) {
-    QStringList names;
-    for (const QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow()) continue;
-        bool ownPart = false;  // the parts of a list or grid scroll inside it
-        for (const QWidget* up = w->parentWidget(); up && up != &window && !ownPart; up = up->parentWidget())
-            ownPart = qobject_cast<const QAbstractScrollArea*>(up) && !qobject_cast<const QScrollArea*>(up);
-        if (!ownPart && !reachable(*w, area))
-            names << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                : w->objectName());
-    }
-    names.removeDuplicates();
-    return names;
-}
 
 class DialogsFit : public StartFolderIn<::testing::TestWithParam<platform::UiLanguage>> {
 protected:
@@ -119,7 +86,7 @@ protected:
                 << "the frame " << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " "
                 << shown->frameGeometry().width() << "x" << shown->frameGeometry().height()
                 << " on an area of " << area.width() << "x" << area.height();
-            const QStringList cut = unreachable(*shown, area);
+            const QStringList cut = reach::unreachable(*shown, area, true);
             EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char(' ')).toStdString();
             shoot(what);
             if (auto* dialog = qobject_cast<QDialog*>(shown))
@@ -207,10 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, DialogsFit,
 
 TEST(DialogsFitDesk, AtAScaleOfTwoOnTwelveEightyBySevenTwenty) {
     SKIP_WITHOUT_A_DESK();
-    QProcessEnvironment scaled;
-    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     testsupport::runChildOnADesk(QStringLiteral("Languages/DialogsFit.DISABLED_*"), 400000, 2,
-                                 QSize(1280, 720), scaled);
+                                 QSize(1280, 720), reach::scaledByTwo());
 }
 
 TEST(DialogsFitDesk, OnAnEightHundredBySixHundredScreen) {

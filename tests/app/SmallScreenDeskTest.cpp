@@ -4,13 +4,11 @@
 // the window that scrolls. Once on an 800x600 screen, once at a scale of 2 on 1920x1080 (a 960x540
 // area, lower than the window's minimum), once at a scale of 2 on 1280x720 (a 640x360 area); each in
 // English and in Japanese. The Detail Settings dialog, laid out larger than such an area, the same.
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTimer>
 
 #include <memory>
@@ -25,6 +23,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "settings/frmFsDialog.h"
+#include "tests/app/ReachableControls.h"
 #include "tests/app/StartFolderFixture.h"
 #include "tests/support/DeskChild.h"
 
@@ -54,36 +53,8 @@ protected:
     platform::ScriptedDialogs dialogs;
 };
 
-QRect onScreen(const QWidget& w) {
-    return QRect(w.mapToGlobal(QPoint(0, 0)), w.size());
-}
-
-// On the area, or inside what a scroll area on the area scrolls (reached by scrolling).
-bool reachable(const QWidget& w, const QRect& area) {
-    if (area.contains(onScreen(w))) return true;
-    for (const QWidget* up = w.parentWidget(); up; up = up->parentWidget()) {
-        const auto* scroll = qobject_cast<const QScrollArea*>(up);
-        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(&w)) continue;
-        const QRect inside(w.mapTo(scroll->widget(), QPoint(0, 0)), w.size());
-        return area.contains(onScreen(*scroll->viewport())) && scroll->widget()->rect().contains(inside);
-    }
-    return false;
-}
-
-// The controls of the window as shown now that a person cannot reach, by name.
-QStringList unreachable(const QWidget& window, const QRect& area) {
-    QStringList names;
-    for (const QWidget* w : window.findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !w->isVisible()) continue;
-        // The parts of a grid or list scroll inside it.
-        bool ownPart = false;
-        for (const QWidget* up = w->parentWidget(); up && up != &window && !ownPart; up = up->parentWidget())
-            ownPart = qobject_cast<const QAbstractScrollArea*>(up) && !qobject_cast<const QScrollArea*>(up);
-        if (!ownPart && !reachable(*w, area)) names << name;
-    }
-    return names;
-}
+using reach::reachable;
+using reach::unreachable;
 
 TEST_P(SmallScreen, DISABLED_EveryControlIsOnTheScreenOrScrolls) {
     // Saved on a 1600x1200 screen.
@@ -192,18 +163,14 @@ TEST(SmallScreenDesk, OnAnEightHundredBySixHundredScreen) {
 
 TEST(SmallScreenDesk, AtAScaleOfTwoOnNineteenTwentyByTenEighty) {
     SKIP_WITHOUT_A_DESK();
-    QProcessEnvironment scaled;
-    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 4,
-                                 QSize(1920, 1080), scaled);
+                                 QSize(1920, 1080), reach::scaledByTwo());
 }
 
 TEST(SmallScreenDesk, AtAScaleOfTwoOnTwelveEightyBySevenTwenty) {
     SKIP_WITHOUT_A_DESK();
-    QProcessEnvironment scaled;
-    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 4,
-                                 QSize(1280, 720), scaled);
+                                 QSize(1280, 720), reach::scaledByTwo());
 }
 
 }  // namespace
