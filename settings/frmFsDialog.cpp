@@ -111,9 +111,8 @@ frmFsDialog::frmFsDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     platform::holdOwnerOnly(*this);
     const double dpi = platform::screenDpi();
-    m_canvas = std::make_unique<platform::DialogCanvas>(
-        *this,
-        QSize(platform::twipsToPixels(kWindowWidth, dpi), platform::twipsToPixels(kWindowHeight, dpi)));
+    m_canvas = new platform::DialogCanvas(*this, QSize(platform::twipsToPixels(kWindowWidth, dpi),
+                                                       platform::twipsToPixels(kWindowHeight, dpi)));
     QWidget* const canvas = m_canvas->canvas();
 
     Label3_1 = platform::addLabel(canvas, arrayName("Label3", 1), {1560, 480, 3015, 315});

@@ -75,7 +75,7 @@ private:
     clsInstrument* m_instrument = nullptr;
     std::unique_ptr<clsInstrument> m_edit;
     bool m_activated = false;
-    // The controls' canvas, which scrolls where the screen cannot hold the whole dialog.
-    std::unique_ptr<platform::DialogCanvas> m_canvas;
+    // The controls' canvas, which scrolls where the screen cannot hold the whole dialog (the dialog's).
+    platform::DialogCanvas* m_canvas = nullptr;
     QString m_lastFile;
 };

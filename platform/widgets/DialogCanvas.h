@@ -17,17 +17,16 @@ namespace platform {
 
 class DialogCanvas : public QObject {
 public:
-    // `design` is the dialog's inner size in pixels.
+    // `design` is the dialog's inner size in pixels. The dialog owns the canvas.
     DialogCanvas(QDialog& dialog, QSize design);
 
     // The parent of the dialog's controls.
     QWidget* canvas() const { return m_canvas; }
 
     // Sizes the dialog to what the available area holds of it and places it centred on `centre`
-    // (its owner's middle), wholly on the area. Before the window system has framed the dialog, its
-    // frame is taken to be as thick as `framed`'s (its owner's window), where given.
-    // The window system frames the dialog only once it is shown: a frame other than the one taken
-    // places it again.
+    // (its owner's middle), wholly on the area. The window system frames the dialog only once it is
+    // shown: until then its frame is taken to be as thick as `framed`'s (its owner's window), and a
+    // frame other than the one taken places it again.
     void place(QPoint centre, const QWidget* framed = nullptr);
 
 protected:
