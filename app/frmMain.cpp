@@ -44,6 +44,7 @@
 #include "platform/widgets/NoticeLine.h"
 #include "platform/widgets/RichLog.h"
 #include "platform/widgets/Screen.h"
+#include "platform/widgets/TextContrast.h"
 #include "platform/widgets/VbColor.h"
 #include "settings/LastCalibrationControl.h"
 #include "settings/LastCalibrationPage.h"
@@ -62,9 +63,7 @@ constexpr double kDesignWidth = 12600;
 constexpr double kDesignHeight = 9000;
 
 void setButtonBackColor(QPushButton* button, long colour) {
-    QPalette p = button->palette();
-    p.setColor(QPalette::Button, platform::toQColor(colour));
-    button->setPalette(p);
+    platform::setButtonFace(*button, platform::toQColor(colour));
 }
 
 }  // namespace

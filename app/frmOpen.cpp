@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kPicturePixels = 180;
 const QColor kDarkRed(192, 0, 0);
+const QColor kFace(240, 240, 240);
 
 QFont arial(double points, bool bold) {
     QFont f(QStringLiteral("Arial"));
@@ -111,6 +112,13 @@ double pixelsWide(int px) {
 frmOpen::frmOpen(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool) {
     setObjectName(QStringLiteral("frmOpen"));
     setFont(arial(9, false));
+    // Drawn on the light face of a window, as designed: the dark red title and the black lines read
+    // on it whatever the desktop's palette.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, kFace);
+    face.setColor(QPalette::WindowText, Qt::black);
+    setPalette(face);
+    setAutoFillBackground(true);
     fraOpen = platform::addInnerFrame(this, QStringLiteral("fraOpen"), {60, 0, 6000, 3000});
     fraOpen->setFrameStyle(QFrame::Box | QFrame::Sunken);
     fraOpen->installEventFilter(this);

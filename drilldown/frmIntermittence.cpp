@@ -11,6 +11,8 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
@@ -19,6 +21,7 @@
 #include "drilldown/IntermittenceLayout.h"
 #include "graph/TrendPlot.h"
 #include "graph/uclVokGraph.h"
+#include "platform/ColumnFit.h"
 #include "platform/Database.h"
 #include "platform/RunningSequence.h"
 #include "platform/Trace.h"
@@ -51,6 +54,24 @@ namespace {
 
 QString text(int number) {
     return modMain::LoadResText(number);
+}
+
+// The layout's column widths for the first `count` columns (the last width stands for those beyond
+// the list), with room made for a text that would be cut out of the columns with room to spare: a
+// narrow window or a large scale cuts no date or value that the grid's width could show.
+void setColumnWidths(FlexGrid& grid, const std::vector<double>& layoutWidths, int count) {
+    if (layoutWidths.empty()) return;
+    const std::vector<double> needed = grid.textWidthsTwips(grid.rows());
+    std::vector<int> cols;
+    std::vector<double> shares, needs;
+    for (int c = 0; c < std::min(count, grid.cols()); ++c) {
+        if (grid.colHidden(c)) continue;
+        cols.push_back(c);
+        shares.push_back(layoutWidths[std::min(size_t(c), layoutWidths.size() - 1)]);
+        needs.push_back(size_t(c) < needed.size() ? needed[size_t(c)] : 0.0);
+    }
+    const std::vector<double> widths = platform::FitColumns(shares, needs);
+    for (size_t i = 0; i < cols.size(); ++i) grid.setColWidthTwips(cols[i], std::floor(widths[i]));
 }
 
 }  // namespace
@@ -350,11 +371,10 @@ void frmIntermittence::Form_Resize() {
     platform::setTwipsGeometry(cmbBrowse, p.cmbBrowse);
     for (int i : {0, 2, 3, 4}) platform::setTwipsGeometry(cmdBrowse[size_t(i)], p.cmdBrowse[size_t(i)]);
 
-    for (int c = 0; c < 5 && c < vfgBrowse->cols(); ++c)
-        vfgBrowse->setColWidthTwips(c, p.browseColumns[size_t(c)]);
+    setColumnWidths(*vfgBrowse, {p.browseColumns.begin(), p.browseColumns.end()},
+                    int(p.browseColumns.size()));
     if (in.summaryShown)
-        for (int c = 0; c < vfgSummary->cols(); ++c)
-            vfgSummary->setColWidthTwips(c, p.summaryColumns[size_t(std::min(c, 4))]);
+        setColumnWidths(*vfgSummary, {p.summaryColumns.begin(), p.summaryColumns.end()}, vfgSummary->cols());
     platform::CaptionFit::FitAll(fraMenu, {lblTitle1});
 }
 

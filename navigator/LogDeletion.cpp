@@ -78,12 +78,17 @@ public:
         else
             tellWhenDue();
     }
-    // An entry a walk found: a step while an estimate stands for it, otherwise a moment to answer.
+    // A step on the file system (a file or folder moved or removed): on a busy disk one may take tens
+    // of milliseconds, so the clock is read after each.
+    void fileStep() {
+        ++m_done;
+        tellWhenDue();
+    }
+    // An entry a walk found (read from the disk as well): a step while an estimate stands for it,
+    // otherwise a moment to answer.
     void found() {
-        if (m_total > m_done)
-            step();
-        else
-            idle();
+        if (m_total > m_done) ++m_done;
+        tellWhenDue();
     }
     // A moment inside a long statement: told when due, the count unchanged.
     void answer() {
@@ -142,11 +147,11 @@ struct FolderEntries {
         bool ok = true;
         for (const QString& f : files) {
             ok = QFile::remove(f) && ok;
-            if (pace) pace->step();
+            if (pace) pace->fileStep();
         }
         for (const QString& d : folders) {
             ok = QDir().rmdir(d) && ok;
-            if (pace) pace->step();
+            if (pace) pace->fileStep();
         }
         return ok;
     }
@@ -157,7 +162,7 @@ bool removeTree(const QString& path, Pace* pace = nullptr) {
     const QFileInfo top(path);
     if (top.isSymLink() || !top.isDir()) {
         const bool ok = QFile::remove(path);
-        if (pace) pace->step();
+        if (pace) pace->fileStep();
         return ok;
     }
     return FolderEntries(path, pace).remove(pace);
@@ -185,7 +190,7 @@ public:
                     .toStdString());
         }
         m_moved.emplace_back(path, aside);
-        m_pace.step();
+        m_pace.fileStep();
     }
     // After the commit: the moved files go for good.
     void finish() {
@@ -235,6 +240,24 @@ QStringList trendFilesOf(const records::TrendLogsByStart& started, const QString
     return files;
 }
 
+// Empties a table a batch of rows at a time, inside the caller's transaction. A DELETE without a
+// condition is the engine's one step over the whole table (where it deletes securely, a rewrite of
+// every page) that no progress handler interrupts: on a disk the window would not answer for most
+// of a second. A batch runs with the handler, and each is a step of the pace.
+void emptyTable(platform::Database& db, const char* table, Pace& pace) {
+    constexpr qint64 kBatchRows = 1000;
+    const QString name = QLatin1String(table);
+    platform::Statement batch =
+        db.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 LIMIT ?)").arg(name));
+    for (;;) {
+        const qint64 before = db.totalChanges();
+        batch.execute({kBatchRows});
+        const qint64 deleted = db.totalChanges() - before;
+        if (deleted == 0) return;
+        pace.step(deleted);
+    }
+}
+
 }  // namespace
 
 LogDeletion::LogDeletion(QString databasePath, QString dataLocation)
@@ -268,22 +291,21 @@ LogDeletion::Deleted LogDeletion::DeleteAll() {
 
         platform::Database db = platform::Database::open(m_databasePath);
         db.setProgressHandler([&pace] { pace.answer(); });
-        // Each table emptied weighs its share of the stored logs, as its rows are theirs; the folder is
-        // moved aside, then after the commit walked and removed: about a file per log, counted exactly
-        // once walked.
-        const qint64 logs =
-            db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_head")).toInt(0, QStringLiteral("n"));
-        const qint64 perTable = 1 + logs / qint64(std::size(kDetailTables) + 1);
-        pace.add(perTable * qint64(std::size(kDetailTables) + 1) + (info.exists() ? 1 + 2 * (logs + 1) : 0));
+        // Each row deleted is a step; the folder is moved aside, then after the commit walked and
+        // removed: about a file per log, counted exactly once walked.
+        std::vector<std::pair<const char*, qint64>> tables{{"Log_head", 0}};
+        for (const char* table : kDetailTables) tables.emplace_back(table, 0);
+        for (auto& [table, rows] : tables) {
+            rows = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+                       .toInt(0, QStringLiteral("n"));
+            pace.add(rows);
+        }
+        const qint64 logs = tables.front().second;
+        if (info.exists()) pace.add(1 + 2 * (logs + 1));
         pace.tell();
         Staging staging(moveFile, pace);
         platform::Transaction tx = db.transaction();
-        db.execute(QStringLiteral("DELETE FROM Log_head"));
-        pace.step(perTable);
-        for (const char* table : kDetailTables) {
-            db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-            pace.step(perTable);
-        }
+        for (const auto& t : tables) emptyTable(db, t.first, pace);
         if (info.exists()) staging.stage(folder);
         tx.commit();
         staging.finish();
@@ -328,7 +350,7 @@ LogDeletion::Deleted LogDeletion::DeleteSelected(const LogWhere& where) {
         QStringList files;
         for (const int r : trendRows) {
             files << trendFilesOf(started, dataFolder(), heads, r);
-            pace.step();
+            pace.fileStep();
         }
         files.removeDuplicates();
         pace.add(2 * (files.size() - trendLogs));
@@ -457,7 +479,7 @@ void LogDeletion::finishInterruptedFiles(const QStringList& asides) {
         } else if (QFileInfo::exists(path) || !moveFile(aside, path)) {
             qCWarning(lcCaught) << "a file of an undone deletion not moved back:" << aside;
         }
-        pace.step();
+        pace.fileStep();
     }
     pace.finish();
 }

@@ -28,6 +28,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/TextContrast.h"
 #include "platform/widgets/TypedKey.h"
 #include "platform/widgets/VbColor.h"
 #include "settings/InstrumentText.h"
@@ -737,9 +738,7 @@ void SetControl::chooseGraphColor(int index) {
     QPushButton* button = m_host.page->cmdOptionDisp[size_t(index)];
     QColor colour = button->palette().color(QPalette::Button);
     platform::dialogs().chooseColor(&colour);  // a cancelled dialog keeps its starting colour
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, colour);
-    button->setPalette(palette);
+    platform::setButtonFace(*button, colour);
     const long vb = platform::fromQColor(colour);
     const int gas = index - 1;
     if (m_host.setGraphColor) m_host.setGraphColor(gas, vb);

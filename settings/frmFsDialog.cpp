@@ -13,6 +13,7 @@
 #include "core/clsToken.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
+#include "platform/ColumnFit.h"
 #include "platform/SaveFile.h"
 #include "platform/Trace.h"
 #include "platform/widgets/Beep.h"
@@ -21,6 +22,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/DisplayFontConvert.h"
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/Twips.h"
 #include "settings/StationListFile.h"
 
@@ -109,21 +111,25 @@ frmFsDialog::frmFsDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     platform::holdOwnerOnly(*this);
     const double dpi = platform::screenDpi();
-    setFixedSize(platform::twipsToPixels(kWindowWidth, dpi), platform::twipsToPixels(kWindowHeight, dpi));
+    m_canvas = new platform::DialogCanvas(*this, QSize(platform::twipsToPixels(kWindowWidth, dpi),
+                                                       platform::twipsToPixels(kWindowHeight, dpi)));
+    QWidget* const canvas = m_canvas->canvas();
 
-    Label3_1 = platform::addLabel(this, arrayName("Label3", 1), {1560, 480, 3015, 315});
+    Label3_1 = platform::addLabel(canvas, arrayName("Label3", 1), {1560, 480, 3015, 315});
     Label3_1->setAlignment(Qt::AlignCenter);
     Label3_1->setFrameShape(QFrame::Box);
-    vfgStation =
-        platform::addControl<platform::FlexGrid>(this, QStringLiteral("vfgStation"), {1560, 780, 3015, 5235});
-    cmdStationExport = platform::addButton(this, QStringLiteral("cmdStationExport"), {4800, 4800, 1095, 555});
-    cmdStationImport = platform::addButton(this, QStringLiteral("cmdStationImport"), {4800, 5460, 1095, 555});
-    cmdOK = platform::addButton(this, QStringLiteral("cmdOK"), {240, 6480, 1572, 492});
-    cmdCancel = platform::addButton(this, QStringLiteral("cmdCancel"), {2040, 6480, 1572, 492});
-    lblSpaceCount = platform::addLabel(this, QStringLiteral("lblSpaceCount"), {4800, 6480, 1575, 255});
+    vfgStation = platform::addControl<platform::FlexGrid>(canvas, QStringLiteral("vfgStation"),
+                                                          {1560, 780, 3015, 5235});
+    cmdStationExport =
+        platform::addButton(canvas, QStringLiteral("cmdStationExport"), {4800, 4800, 1095, 555});
+    cmdStationImport =
+        platform::addButton(canvas, QStringLiteral("cmdStationImport"), {4800, 5460, 1095, 555});
+    cmdOK = platform::addButton(canvas, QStringLiteral("cmdOK"), {240, 6480, 1572, 492});
+    cmdCancel = platform::addButton(canvas, QStringLiteral("cmdCancel"), {2040, 6480, 1572, 492});
+    lblSpaceCount = platform::addLabel(canvas, QStringLiteral("lblSpaceCount"), {4800, 6480, 1575, 255});
     lblSpaceCount->hide();
-    vfgDatas =
-        platform::addControl<platform::FlexGrid>(this, QStringLiteral("vfgDatas"), {4080, 1440, 2295, 2955});
+    vfgDatas = platform::addControl<platform::FlexGrid>(canvas, QStringLiteral("vfgDatas"),
+                                                        {4080, 1440, 2295, 2955});
     vfgDatas->hide();
     for (QPushButton* b : {cmdStationExport, cmdStationImport, cmdOK, cmdCancel}) {
         b->setAutoDefault(false);  // Enter presses nothing
@@ -154,7 +160,10 @@ frmFsDialog::~frmFsDialog() = default;
 
 void frmFsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+        m_canvas->place(owner->frameGeometry().center(), owner);
+    else
+        m_canvas->place(platform::screenArea().center());
     Form_Activate();
 }
 
@@ -284,8 +293,12 @@ void frmFsDialog::FillStationGrid() {
     }
     g.setFont(DisplayFontConvert::toQFont(modMain::DisplayFont));
     const double width = platform::twipsGeometry(&g).width;
-    g.setColWidthTwips(0, kNumberColumn);
-    g.setColWidthTwips(1, width - kNumberColumn);
+    // A station number as wide as its digits in the display font ("128" in a large or Japanese
+    // font), out of the name column.
+    const std::vector<double> widths = platform::FitColumns({kNumberColumn, width - kNumberColumn},
+                                                            {g.textWidthsTwips(kStations).at(0), 0.0});
+    g.setColWidthTwips(0, widths[0]);
+    g.setColWidthTwips(1, widths[1]);
     // The name column fills the grid beside its scroll bar, whatever the names' widths.
     g.horizontalHeader()->setStretchLastSection(true);
     g.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "platform/widgets/DialogCanvas.h"
+
 class QLabel;
 class QPushButton;
 class clsInstrument;
@@ -73,5 +75,7 @@ private:
     clsInstrument* m_instrument = nullptr;
     std::unique_ptr<clsInstrument> m_edit;
     bool m_activated = false;
+    // The controls' canvas, which scrolls where the screen cannot hold the whole dialog (the dialog's).
+    platform::DialogCanvas* m_canvas = nullptr;
     QString m_lastFile;
 };

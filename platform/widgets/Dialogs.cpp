@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/RunningSequence.h"
+#include "platform/widgets/DialogCanvas.h"
 
 namespace platform {
 
@@ -76,18 +77,18 @@ public:
     }
 
     bool chooseFont(QFont* font) override {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, *font, QApplication::activeWindow(), QString(),
-                                                  QFontDialog::DontUseNativeDialog);
-        if (ok) *font = chosen;
-        return ok;
+        QFontDialog dlg(*font, QApplication::activeWindow());
+        dlg.setOption(QFontDialog::DontUseNativeDialog);
+        if (execOnScreen(dlg) != QDialog::Accepted) return false;
+        *font = dlg.selectedFont();
+        return true;
     }
 
     bool chooseColor(QColor* color) override {
-        const QColor chosen = QColorDialog::getColor(*color, QApplication::activeWindow(), QString(),
-                                                     QColorDialog::DontUseNativeDialog);
-        if (!chosen.isValid()) return false;
-        *color = chosen;
+        QColorDialog dlg(*color, QApplication::activeWindow());
+        dlg.setOption(QColorDialog::DontUseNativeDialog);
+        if (execOnScreen(dlg) != QDialog::Accepted || !dlg.selectedColor().isValid()) return false;
+        *color = dlg.selectedColor();
         return true;
     }
 
@@ -126,7 +127,7 @@ private:
             dlg.selectNameFilter(filters[*filterIndex - 1]);
         if (!initial.isEmpty()) dlg.selectFile(initial);
         if (mode == QFileDialog::AcceptSave) keepExtensionOnTypeChange(dlg);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+        if (execOnScreen(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
         if (filterIndex) *filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
         return dlg.selectedFiles().first();
     }

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/widgets/TextContrast.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TypedKey.h"
 
 namespace platform {
 
 namespace {
-const QColor kFixedBackColor(0xE0, 0xE0, 0xE0);
 constexpr double kDefaultColWidthTwips = 960;
 }  // namespace
 
@@ -42,8 +42,15 @@ public:
                 return text(r, c);
             case Qt::BackgroundRole: {
                 if (auto color = backColor(r, c)) return *color;
-                if (isFixed(r, c)) return kFixedBackColor;
+                if (isFixed(r, c)) return fixedBack;
                 return m_backColor.isValid() ? QVariant(m_backColor) : QVariant();
+            }
+            // A colour of the cell's own takes the text that reads on it; the palette's colours
+            // go together, so a dark desktop reads as well as a light one.
+            case Qt::ForegroundRole: {
+                if (auto color = backColor(r, c)) return readableTextOn(*color);
+                if (isFixed(r, c)) return fixedText;
+                return m_backColor.isValid() ? QVariant(readableTextOn(m_backColor)) : QVariant();
             }
             case Qt::TextAlignmentRole:
                 return QVariant::fromValue(alignment(r, c));
@@ -119,6 +126,8 @@ public:
     }
 
     int fixedRows = 1, fixedCols = 1;
+    // The fixed cells' colours: the palette's button and its text.
+    QColor fixedBack, fixedText;
     bool m_editable = false;
     QColor m_backColor;
 
@@ -256,6 +265,7 @@ private:
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this)) {
     setModel(m_model);
+    takePaletteColours();
     m_delegate = new FlexGridDelegate(this);
     setItemDelegate(m_delegate);
     horizontalHeader()->hide();
@@ -333,6 +343,17 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FlexGrid::~FlexGrid() = default;
+
+void FlexGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) takePaletteColours();
+}
+
+void FlexGrid::takePaletteColours() {
+    m_model->fixedBack = palette().color(QPalette::Button);
+    m_model->fixedText = palette().color(QPalette::ButtonText);
+    if (m_batchDepth == 0) m_model->refresh();
+}
 
 FlexGrid::Update::Update(FlexGrid& grid) : m_grid(grid) {
     if (m_grid.m_batchDepth++ == 0) {

@@ -113,6 +113,7 @@ signals:
 protected:
     void updateGeometries() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -120,6 +121,8 @@ private:
     friend class Update;
     friend class FlexGridDelegate;
     void applyLayout();
+    // The fixed cells take the palette's button colours, again whenever the palette changes.
+    void takePaletteColours();
     void applyMerges();
     void applyHidden();
     void applyColHidden(int col);

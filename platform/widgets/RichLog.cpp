@@ -11,6 +11,12 @@ RichLog::RichLog(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setAcceptRichText(false);
     setUndoRedoEnabled(false);
+    // Its lines come in colours chosen for a white box (blue, green, red): the box stays white, and
+    // its plain text black, whatever the desktop's palette.
+    QPalette box = palette();
+    box.setColor(QPalette::Base, Qt::white);
+    box.setColor(QPalette::Text, Qt::black);
+    setPalette(box);
     // The document's layout grows after the insert (at once, later in steps, or when a hidden log
     // is first shown or resized): the scroll range follows it, and the view with it.
     QScrollBar* bar = verticalScrollBar();

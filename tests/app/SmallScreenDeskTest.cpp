@@ -2,24 +2,28 @@
 // it (a virtual X display with a window manager): the window lies wholly on the screen's available
 // area, title bar included, and every control of every page lies on the screen or in the part of
 // the window that scrolls. Once on an 800x600 screen, once at a scale of 2 on 1920x1080 (a 960x540
-// area, lower than the window's minimum); each in English and in Japanese.
-#include <QAbstractScrollArea>
+// area, lower than the window's minimum), once at a scale of 2 on 1280x720 (a 640x360 area); each in
+// English and in Japanese. The Detail Settings dialog, laid out larger than such an area, the same.
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QTimer>
 
 #include <memory>
 
 #include "app/ProgramEnd.h"
 #include "app/frmMain.h"
+#include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainSettings.h"
 #include "device/modAddLib.h"
 #include "platform/InstanceLock.h"
+#include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "settings/frmFsDialog.h"
+#include "tests/app/ReachableControls.h"
 #include "tests/app/StartFolderFixture.h"
 #include "tests/support/DeskChild.h"
 
@@ -49,36 +53,8 @@ protected:
     platform::ScriptedDialogs dialogs;
 };
 
-QRect onScreen(const QWidget& w) {
-    return QRect(w.mapToGlobal(QPoint(0, 0)), w.size());
-}
-
-// On the area, or inside what a scroll area on the area scrolls (reached by scrolling).
-bool reachable(const QWidget& w, const QRect& area) {
-    if (area.contains(onScreen(w))) return true;
-    for (const QWidget* up = w.parentWidget(); up; up = up->parentWidget()) {
-        const auto* scroll = qobject_cast<const QScrollArea*>(up);
-        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(&w)) continue;
-        const QRect inside(w.mapTo(scroll->widget(), QPoint(0, 0)), w.size());
-        return area.contains(onScreen(*scroll->viewport())) && scroll->widget()->rect().contains(inside);
-    }
-    return false;
-}
-
-// The controls of the window as shown now that a person cannot reach, by name.
-QStringList unreachable(const QWidget& window, const QRect& area) {
-    QStringList names;
-    for (const QWidget* w : window.findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !w->isVisible()) continue;
-        // The parts of a grid or list scroll inside it.
-        bool ownPart = false;
-        for (const QWidget* up = w->parentWidget(); up && up != &window && !ownPart; up = up->parentWidget())
-            ownPart = qobject_cast<const QAbstractScrollArea*>(up) && !qobject_cast<const QScrollArea*>(up);
-        if (!ownPart && !reachable(*w, area)) names << name;
-    }
-    return names;
-}
+using reach::reachable;
+using reach::unreachable;
 
 TEST_P(SmallScreen, DISABLED_EveryControlIsOnTheScreenOrScrolls) {
     // Saved on a 1600x1200 screen.
@@ -125,21 +101,76 @@ TEST_P(SmallScreen, DISABLED_EveryControlIsOnTheScreenOrScrolls) {
     window->hide();
 }
 
+// Every control of the Detail Settings dialog (the lower station rows, Export and Import csv, OK,
+// Cancel) lies on the screen's available area or in the part of the dialog that scrolls.
+TEST_P(SmallScreen, DISABLED_DetailSettingsIsOnTheScreenOrScrolls) {
+    modMain::ProgramFolder = dir.path();
+    auto window = std::make_unique<frmMain>();
+    window->Show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(testsupport::VirtualDesk::waitFor(
+        [&] { return window->frameGeometry().size() != window->size(); }, kDeskMs));
+    clsInstrument instrument;
+    frmFsDialog dialog(window.get());
+    dialog.setInstrument(&instrument);
+    dialog.open();
+    // Framed by the window manager, and placed again on its frame.
+    EXPECT_TRUE(testsupport::VirtualDesk::waitFor(
+        [&] {
+            return dialog.isVisible() && dialog.frameGeometry().size() != dialog.size() &&
+                   area.contains(dialog.frameGeometry());
+        },
+        kDeskMs))
+        << "the dialog's frame " << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
+        << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height() << " on an area of "
+        << area.width() << "x" << area.height();
+    EXPECT_EQ(unreachable(dialog, area), QStringList());
+    for (QWidget* w :
+         {static_cast<QWidget*>(dialog.vfgStation), static_cast<QWidget*>(dialog.cmdStationExport),
+          static_cast<QWidget*>(dialog.cmdStationImport), static_cast<QWidget*>(dialog.cmdOK),
+          static_cast<QWidget*>(dialog.cmdCancel)}) {
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_TRUE(reachable(*w, area)) << w->objectName().toStdString();
+    }
+    const QString shots = qEnvironmentVariable("ZD_DESK_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        testsupport::VirtualDesk::waitFor([] { return false; }, 1000);  // painted on the screen
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("%1/%2x%3-%4-detail.png")
+                .arg(shots)
+                .arg(area.width())
+                .arg(area.height())
+                .arg(GetParam() == platform::UiLanguage::Japanese ? "ja" : "en"));
+    }
+    // The last station row shows once the grid is scrolled to it.
+    dialog.vfgStation->scrollTo(dialog.vfgStation->model()->index(127, 1));
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.vfgStation->viewport()->rect().intersects(
+        dialog.vfgStation->visualRect(dialog.vfgStation->model()->index(127, 1))));
+    dialog.hide();
+    window->hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SmallScreen,
                          ::testing::Values(platform::UiLanguage::English, platform::UiLanguage::Japanese));
 
 TEST(SmallScreenDesk, OnAnEightHundredBySixHundredScreen) {
     SKIP_WITHOUT_A_DESK();
-    testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 2,
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 4,
                                  QSize(800, 600));
 }
 
 TEST(SmallScreenDesk, AtAScaleOfTwoOnNineteenTwentyByTenEighty) {
     SKIP_WITHOUT_A_DESK();
-    QProcessEnvironment scaled;
-    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 2,
-                                 QSize(1920, 1080), scaled);
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 4,
+                                 QSize(1920, 1080), reach::scaledByTwo());
+}
+
+TEST(SmallScreenDesk, AtAScaleOfTwoOnTwelveEightyBySevenTwenty) {
+    SKIP_WITHOUT_A_DESK();
+    testsupport::runChildOnADesk(QStringLiteral("Languages/SmallScreen.DISABLED_*"), 240000, 4,
+                                 QSize(1280, 720), reach::scaledByTwo());
 }
 
 }  // namespace

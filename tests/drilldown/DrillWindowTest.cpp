@@ -1,6 +1,7 @@
 // The alarm-trend window opened on alarm trends stored by the real import of a memory image: the
 // view state taken over from the Data View, the summary grid, the data table with its alarm row,
 // the graph drawn on a recording surface, and trend files that are missing, short or too long.
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QtEndian>
 
@@ -502,6 +503,27 @@ TEST_F(DrillWindowTest, TheSummaryButtonSharesTheAreaAndTwoPressesRestoreTheLayo
     window->cmdBrowse[3]->click();
     EXPECT_FALSE(summary().isVisible());
     EXPECT_EQ(browse().geometry(), before);
+}
+
+// On a screen smaller than the window's least size (1280x720 at a scale of 2 leaves 640x360) the
+// table and the summary cut no date or value: a column whose texts need more than its share takes
+// it from those with room.
+TEST_F(DrillWindowTest, OnASmallScreenNoColumnCutsItsTexts) {
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "ja" : "en");
+        platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese : platform::UiLanguage::English);
+        open(mainTrend(), {.graph = false, .summary = true});
+        window->setMinimumSize(0, 0);  // as the screen bounds it
+        window->resize(620, 330);
+        QCoreApplication::processEvents();
+        for (const platform::FlexGrid* g : {&browse(), &summary()}) {
+            SCOPED_TRACE(g->objectName().toStdString());
+            ASSERT_TRUE(g->isVisible());
+            const std::vector<double> needs = g->textWidthsTwips(g->rows());
+            for (int c = 0; c < g->cols(); ++c)
+                if (!g->colHidden(c)) EXPECT_GE(g->colWidthTwips(c) + 15, needs[size_t(c)]) << "column " << c;
+        }
+    }
 }
 
 TEST_F(DrillWindowTest, TheJapaneseTableNamesItsOwnPartNumber) {

@@ -15,6 +15,7 @@
 
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
+#include "core/modMainSettings.h"
 #include "platform/CodePage.h"
 #include "platform/UiLanguage.h"
 #include "platform/widgets/FlexGrid.h"
@@ -82,6 +83,27 @@ protected:
     platform::ScriptedDialogs dialogs;
     QTemporaryDir m_dir;
 };
+
+// Every station number shows whole ("128" too), in a large display font and in Japanese: the number
+// column takes the room its digits need from the name column.
+TEST_F(DetailSettingsTest, EveryStationNumberShowsWhole) {
+    const FontDescription kept = modMain::DisplayFont;
+    for (const double size : {9.0, 16.0})
+        for (const bool japanese : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << (japanese ? " pt, ja" : " pt, en"));
+            platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese
+                                             : platform::UiLanguage::English);
+            modMain::DisplayFont.Size = size;
+            modMain::DisplayFont.Name =
+                japanese ? QStringLiteral("Noto Sans CJK JP") : QStringLiteral("Arial");
+            auto d = open();
+            const platform::FlexGrid& g = *d->vfgStation;
+            const double need = g.textWidthsTwips(128).at(0);
+            EXPECT_GE(g.colWidthTwips(0) + 15, need);  // a pixel of rounding
+            EXPECT_GE(g.colWidthTwips(0), 400);
+        }
+    modMain::DisplayFont = kept;
+}
 
 TEST_F(DetailSettingsTest, OkCopiesBackOnlyTheChangedNames) {
     auto d = open();

@@ -13,6 +13,7 @@
 #include "graph/uclVokGraph.h"
 #include "platform/OleDate.h"
 #include "platform/VbFormat.h"
+#include "platform/widgets/TextContrast.h"
 #include "platform/widgets/VbColor.h"
 #include "settings/frmFsDialog.h"
 #include "tests/settings/SetFixture.h"
@@ -471,11 +472,19 @@ TEST_F(SetPageTest, FontAndGraphColoursAndTheDetailSettingsDialog) {
     EXPECT_EQ(font->text(), modMain::DisplayFont.Name + "(10.5)");
     EXPECT_EQ(modMain::DisplayFont.Size, 10.5);
 
+    // Each graph colour button's caption reads on its colour (black on green, white on blue).
+    const auto captionReads = [this](int i) {
+        const QPalette p = set().cmdOptionDisp[size_t(i)]->palette();
+        return platform::contrastRatio(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5;
+    };
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(captionReads(i)) << i;
+
     set().cmdOptionDisp[1]->click();  // cancelled: the colour stays
     EXPECT_EQ(set().cmdOptionDisp[1]->palette().color(QPalette::Button), platform::toQColor(65280));
     choosing.colourChoice = QColor(12, 34, 56);
     set().cmdOptionDisp[1]->click();
     EXPECT_EQ(set().cmdOptionDisp[1]->palette().color(QPalette::Button), QColor(12, 34, 56));
+    EXPECT_TRUE(captionReads(1));
     EXPECT_EQ(modMain::GraphColor[0], platform::vbRgb(12, 34, 56));
     EXPECT_EQ(window->dataViewPage()->vokGraph->ValueColor(0), platform::vbRgb(12, 34, 56));
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/widgets/FlexGrid.h"
+#include "platform/widgets/TextContrast.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TypedKey.h"
 
@@ -354,4 +355,101 @@ TEST(FlexGridFixed, ACellOfAFixedColumnOrRowScrollsTheGridAlongItOnly) {
     grid.scrollTo(grid.model()->index(0, 1), QAbstractItemView::PositionAtTop);
     EXPECT_EQ(grid.columnAt(0), 1);
     EXPECT_EQ(grid.rowAt(0), 500);
+}
+
+// A desktop palette, light or dark, as a person may choose it.
+QPalette deskPalette(bool dark) {
+    QPalette p;
+    const QColor window = dark ? QColor(0x35, 0x35, 0x35) : QColor(0xEF, 0xEF, 0xEF);
+    const QColor base = dark ? QColor(0x2A, 0x2A, 0x2A) : QColor(Qt::white);
+    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button}) p.setColor(role, window);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        p.setColor(role, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, base);
+    return p;
+}
+
+// The colour of the cell's painted back (a pixel just inside its corner) and the ink of its text
+// (the pixel farthest from the back).
+std::pair<QColor, QColor> paintedCell(const QImage& shot, const QRect& cell) {
+    const QColor back = shot.pixelColor(cell.topLeft() + QPoint(2, 2));
+    QColor ink = back;
+    double farthest = 0;
+    for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (const double ratio = contrastRatio(c, back); ratio > farthest) {
+                farthest = ratio;
+                ink = c;
+            }
+        }
+    return {back, ink};
+}
+
+// Fixed cells, cells of a colour of their own and plain cells read on a light and on a dark desk:
+// the fixed cells take the palette's button colours (again when the palette changes), a cell's own
+// colour takes the text that reads on it.
+TEST(FlexGridPalette, EveryCellReadsOnALightAndADarkDesk) {
+    struct Cell {
+        const char* name;
+        int row, col;
+        std::optional<QColor> own;
+    };
+    const Cell cells[] = {
+        {"heading", 0, 1, {}},
+        {"fixed column", 2, 0, {}},
+        {"plain", 2, 2, {}},
+        {"white (a valid name)", 1, 1, QColor(Qt::white)},
+        {"red (due, invalid)", 1, 2, QColor(255, 0, 0)},
+        {"orange (due soon)", 2, 1, QColor(255, 165, 0)},
+        {"caption shade", 1, 3, QColor(224, 224, 224)},
+    };
+    FlexGrid grid;
+    QFont font = grid.font();
+    font.setPixelSize(18);  // stems wide enough to carry the text's own colour
+    grid.setFont(font);
+    {
+        FlexGrid::Update batch(grid);
+        grid.setCols(4);
+        grid.setRows(4);
+        for (int r = 0; r < grid.rows(); ++r)
+            for (int c = 0; c < grid.cols(); ++c) grid.setTextMatrix(r, c, "HHH");
+        for (const Cell& cell : cells)
+            if (cell.own) grid.setCellBackColor(cell.row, cell.col, cell.own);
+    }
+    for (int c = 0; c < grid.cols(); ++c) grid.setColumnWidth(c, 90);
+    grid.resize(420, 200);
+    grid.show();
+    grid.select(3, 3);  // the current cell, marked as such, is none of those looked at
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QPalette palette = deskPalette(dark);
+        grid.setPalette(palette);
+        QCoreApplication::processEvents();
+        const QImage shot = grid.grab().toImage();
+        for (const Cell& cell : cells) {
+            SCOPED_TRACE(cell.name);
+            const QModelIndex index = grid.model()->index(cell.row, cell.col);
+            // Where the cell shows, in grid coordinates: in whichever view shows it.
+            QRect at;
+            QList<QAbstractItemView*> views = grid.findChildren<QAbstractItemView*>();
+            views << &grid;
+            for (QAbstractItemView* v : views) {
+                const QRect r = v->visualRect(index).translated(v->viewport()->mapTo(&grid, QPoint(0, 0)));
+                if (v->isVisible() && r.isValid() && cellSeenAt(grid, r.center()) == index) at = r;
+            }
+            ASSERT_TRUE(at.isValid());
+            const auto [back, ink] = paintedCell(shot, at);
+            const bool fixed = cell.row < grid.fixedRows() || cell.col < grid.fixedCols();
+            if (cell.own) {
+                EXPECT_EQ(back, *cell.own) << back.name().toStdString();
+            } else if (fixed) {
+                EXPECT_EQ(back, palette.color(QPalette::Button)) << back.name().toStdString();
+            }
+            EXPECT_GE(contrastRatio(back, ink), 4.5)
+                << back.name().toStdString() << " under " << ink.name().toStdString();
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -8,6 +9,7 @@
 #include <functional>
 
 #include "platform/widgets/RichLog.h"
+#include "platform/widgets/TextContrast.h"
 #include "platform/widgets/VbColor.h"
 
 using namespace platform;
@@ -107,4 +109,34 @@ TEST(RichLog, ScrollingBackKeepsThePlaceUntilTheNextLine) {
     log.appendLine(QStringLiteral("newest"), vbRgb(0, 0, 255));
     settle();
     EXPECT_TRUE(newestLineShown(log));
+}
+
+// The log's lines keep the colours they are written in (blue for the instrument's identity, green,
+// red) on the white box those colours were chosen for, whatever the desktop's palette: on a dark one
+// blue would not read.
+TEST(RichLog, ItsColouredLinesReadOnADarkDesk) {
+    const QPalette kept = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    QApplication::setPalette(dark);
+    RichLog log;
+    QFont font = log.font();
+    font.setPixelSize(18);  // stems wide enough to carry the text's own colour
+    log.setFont(font);
+    log.resize(300, 80);
+    log.appendLine("HHHHHHHH", vbRgb(0, 0, 255));
+    log.show();
+    QCoreApplication::processEvents();
+    const QImage shot = log.viewport()->grab().toImage();
+    const QColor back = shot.pixelColor(shot.width() - 2, shot.height() - 2);
+    QColor ink = back;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (contrastRatio(shot.pixelColor(x, y), back) > contrastRatio(ink, back))
+                ink = shot.pixelColor(x, y);
+    EXPECT_GE(contrastRatio(ink, back), 4.5)
+        << ink.name().toStdString() << " on " << back.name().toStdString();
+    QApplication::setPalette(kept);
 }
