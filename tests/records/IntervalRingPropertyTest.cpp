@@ -295,6 +295,37 @@ TEST_F(IntervalRingPropertyTest, ALogThatLostItsPowerIsStoredAsWrittenHoweverThe
     });
 }
 
+// A full ring with nothing written over, its open newest running without its trailer to 4FFFFh and so
+// up to the oldest header at 40000h, which fails its own checks (a logging interval of 0): the header
+// is named, the newest, whose end no witness tells, is kept, neither is stored; every other log is
+// stored whole.
+TEST_F(IntervalRingPropertyTest, AnOpenNewestRunningToAnOldestHeaderThatFailsItsChecksIsNotStored) {
+    RingWriterOptions options;
+    options.newestWithoutTrailer = true;
+    for (quint32 seed = 4400; seed < 4403; ++seed) {
+        IntervalRingWriter writer(seed, options);
+        const Ring ring = writer.linearFilled(256);
+        SCOPED_TRACE(ring.describe().toStdString());
+        const qint32 oldest = ring.logs.front().header, newest = ring.logs.back().header;
+        ASSERT_EQ(oldest, kRingStart);
+        QByteArray bytes = ring.bytes;
+        SetWord(bytes, oldest + modBinaryDump::kHeaderIntervalOffset, 0);
+        const Imported imported = import(bytes);
+        EXPECT_TRUE(imported.failLine.contains(records::DamageLine(
+            records::kIntervalPage, oldest + modBinaryDump::kHeaderIntervalOffset, records::kIntervalOfZero)))
+            << imported.failLine.toStdString();
+        QStringList stored;
+        const platform::RecordSet heads = query(QStringLiteral("SELECT Names FROM Log_Head"));
+        for (int r = 0; r < heads.rowCount(); ++r) stored << heads.toText(r, QStringLiteral("Names"));
+        QStringList others;
+        for (const StoredInterval& log : ring.logs)
+            if (log.stored && log.header != oldest && log.header != newest) others << log.names;
+        stored.sort();
+        others.sort();
+        EXPECT_EQ(stored, others);
+    }
+}
+
 // The newest log stopped without its trailer where its page's erased rest is no room for the next
 // page's first unit: the overwritten log's records that follow could be its own, until that log's
 // trailer, dated before the newest log began, shows they are not. Where the newest log ended cannot
