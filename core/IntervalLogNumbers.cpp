@@ -118,28 +118,6 @@ LogNumbers ReadRoundLogNumbers(const std::vector<quint16>& numbers) {
     return n;
 }
 
-std::vector<size_t> NewestByOneChangedByte(const std::vector<quint16>& numbers, size_t seam) {
-    const RoundSteps steps(numbers);
-    const size_t m = steps.size();
-    std::vector<size_t> newest;
-    if (m < 3 || seam >= m) return newest;
-    const size_t before = steps.before(seam), oldest = steps.next(seam);
-    for (size_t h : {seam, oldest}) {
-        const quint16 values[] = {quint16(numbers[steps.before(h)] + 1), 0,
-                                  quint16(numbers[steps.next(h)] - 1)};
-        for (quint16 v : values) {
-            if (!oneByteOff(numbers[h], v)) continue;
-            // Read so, the numbers as written (no header off the count) place the seam beside it.
-            std::vector<quint16> read = numbers;
-            read[h] = v;
-            const LogNumbers n = ReadRoundLogNumbers(read);
-            if (n.seam && n.outOfCount.empty() && (*n.seam == before || *n.seam == oldest))
-                addOnce(newest, *n.seam);
-        }
-    }
-    return newest;
-}
-
 std::vector<size_t> LineLogNumbersOutOfCount(const std::vector<std::optional<quint16>>& numbers) {
     // The headers whose number is read, their positions, and whether damage lies before each.
     std::vector<size_t> at;

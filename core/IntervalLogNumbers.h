@@ -31,12 +31,6 @@ struct LogNumbers {
 // that reading puts it; where such readings place the seam apart, they are the candidates.
 LogNumbers ReadRoundLogNumbers(const std::vector<quint16>& numbers);
 
-// Of the two logs beside the seam `seam` (the newest's position) of numbers read round, those that one
-// changed byte of a number beside the seam would make the newest, the numbers then counting on across
-// `seam`: the oldest, its own number read as the one after the newest's (or 0, a count starting
-// again), or the log before the newest, the newest's number read as the one before the oldest's.
-std::vector<size_t> NewestByOneChangedByte(const std::vector<quint16>& numbers, size_t seam);
-
 // The numbers of a ring with a blank page, in walk order from its oldest log to its newest: they count
 // on, not round. Nothing stands for damage between them, where a header may be hidden (one whose mark
 // or kind changed, or that is not whole): across it the numbers tell nothing. The positions of the

@@ -156,26 +156,17 @@ Newest newestOf(const Witnesses& w, RingSeam& seam) {
 // stop after the newest, so that no trailer elsewhere is the overwritten log's: it ends before the next
 // header with no stop between (at its trailer, or without one where the next header begins), and the
 // numbers count on from it to the next header, neither of them a number off the count. Where the
-// structure shows no stop, the numbers alone place the seam, and one changed number may move it by a
-// log: the newest then reads as the log before the seam or after it, whose stretch would hold the
-// overwritten tail. Such a log with a trailer is asked its dates. One that lost its power (no trailer)
-// ends where the next header begins, as a power loss and a clock set back as it came back are what the
-// instrument writes, unless every witness leaves it the newest: one changed byte of a number beside the
-// seam makes it the newest (the numbers), its next header begins a page (one in the page of its last
-// record was written after it: it is not the newest, whose last page holds nothing after its end), and
-// the seam's own step is dated in order, the oldest begun after the newest's last sample (a true seam's
-// oldest was written first; a clock set back at a power loss dates only the log after that loss). Only
-// then is it asked its dates, so a seam moved by one changed byte stays named where the lost log's
-// next header is dated before its end.
+// structure shows no stop, the numbers alone place the seam; a log beside it with a trailer is asked its
+// dates, one that lost its power (no trailer) ends where the next header begins. The bytes these
+// decisions rest on are read twice by the download, which stores nothing of a ring the line changed:
+// what reaches this reading is what the instrument holds, never a guess at one changed byte.
 class EndsTold {
 public:
     EndsTold(const Witnesses& w, const Newest& newest)
         : m_w(w),
           m_newest(newest),
           m_seamLocated(w.stops == 1 && w.numbers.seam && *w.numbers.seam == w.stopped.front()),
-          m_seamNumbered(w.stops == 0 && w.numbers.seam),
-          m_byOneByte(m_seamNumbered ? NewestByOneChangedByte(logNumbersOf(w.headers), newest.log)
-                                     : std::vector<size_t>{}) {}
+          m_seamNumbered(w.stops == 0 && w.numbers.seam) {}
 
     // A log other than the newest that ends before the next header where the numbers and the structure
     // place the seam, neither of its numbers off the count.
@@ -186,39 +177,18 @@ public:
                !s.otherLogBegins;
     }
 
-    // Whether the log before the newest is kept as one that one changed byte would make the newest:
-    // that byte is then the newest's own number (read as the one after it, so the oldest reads as the
-    // newest), which stored would stand where the instrument wrote another.
-    bool newestNumberInQuestion(const std::vector<qint32>& kept) const {
-        return std::any_of(m_byOneByte.begin(), m_byOneByte.end(), [&](size_t k) {
-            return m_w.after(k) == m_newest.log &&
-                   std::find(kept.begin(), kept.end(), m_w.headers[k].stamp.at) != kept.end();
-        });
-    }
-
     bool operator()(size_t k) const {
         if (k == m_newest.log) return m_newest.told;
         const bool nextToSeam = m_w.after(k) == m_newest.log || k == m_w.after(m_newest.log);
         if (!byNumbers(k)) return false;
         if (!m_seamNumbered || !nextToSeam) return true;
-        return m_w.stretches[k].trailer < 0 && !couldBeTheNewest(k);
+        return m_w.stretches[k].trailer < 0;
     }
 
 private:
-    // Of a log beside a seam the numbers alone place, that lost its power: whether the numbers, the
-    // structure and the seam's dates all leave it the newest.
-    bool couldBeTheNewest(size_t k) const {
-        if (std::find(m_byOneByte.begin(), m_byOneByte.end(), k) == m_byOneByte.end()) return false;
-        if (m_w.headers[m_w.after(k)].stamp.at % kPageSize != 0) return false;
-        const size_t oldest = m_w.after(m_newest.log);
-        return !NextBegunBeforeItsEnd(m_w.headers[m_newest.log].stamp, m_w.headers[oldest].stamp,
-                                      m_w.stretches[m_newest.log].sampleCount());
-    }
-
     const Witnesses& m_w;
     const Newest& m_newest;
     const bool m_seamLocated, m_seamNumbered;
-    const std::vector<size_t> m_byOneByte;  // the logs one changed byte would make the newest
 };
 
 // Whether the end of log `k` is in question. Every log is checked, the newest too where its trailer
@@ -315,7 +285,6 @@ RingSeam SettleRingSeam(const DecodedRing& ring) {
     for (size_t k = 0; k < w.headers.size(); ++k)
         if (endInQuestion(w, newest, told, k)) keep(seam.kept, w.headers[k].stamp.at);
     const qint32 newestAt = w.headers[newest.log].stamp.at;
-    if (told.newestNumberInQuestion(seam.kept)) keep(seam.kept, newestAt);
     if (isKept(seam, newestAt)) newest.end = {};
     if (newest.end.end == NewestEnd::Unknown) keep(seam.kept, newestAt);
     countsApartToTheirEnds(w, newest, seam);

@@ -494,7 +494,9 @@ void uclLmif::storeBlockBytes(const QByteArray& bytes) {
     // Bytes past the end of the block belong to no block: never write them over the next one.
     const qint32 room = qMax(0, m_BlockSize - m_BlockReceived);
     const QByteArray part = bytes.left(room);
-    if (!part.isEmpty()) {
+    if (m_BlockSink) {
+        m_BlockSink->append(part);
+    } else if (!part.isEmpty()) {
         ZqIrDA1->setImagePath(m_BinDumpPath);
         if (!ZqIrDA1->storeBytes(m_BlockOffset, part)) {
             // The image cannot take the block: the download has failed, and why is told.
@@ -512,7 +514,10 @@ void uclLmif::receiveIrDA() {
     emit StsTransmit();
     modMain::ReceiveFlag = true;
     if (m_Status == StatusBlockPending) {
-        ZqIrDA1->storeBlock(m_BlockOffset + m_BlockReceived);
+        if (m_BlockSink)
+            m_BlockSink->append(ZqIrDA1->receivedBlock());
+        else
+            ZqIrDA1->storeBlock(m_BlockOffset + m_BlockReceived);
         m_BlockReceived += kBlockBytes;
         if (m_BlockReceived == m_BlockSize) m_Status = StatusDone;
     } else {

@@ -20,6 +20,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/CommPort.h"
 #include "platform/IrDAPort.h"
@@ -197,6 +199,9 @@ public:
     bool GetBinDump(const QString& FilePath, int sb, int eb);
     // Reads blocks sb to eb, every one of them.
     bool GetBinDump2(int sb, int eb);
+    // Reads the blocks again, in order, beside the image file (which stays as it is): their bytes, or
+    // nothing when one could not be read (a failed read: ready again, one beep).
+    std::optional<std::vector<QByteArray>> ReadBlocksAgain(const std::vector<int>& blocks);
     // 2 x (a used record seen) + (a blank record seen), for the block at address of the image file.
     int inRecord(qint32 address, int recsize, bool brk);
     // Hands the image file to a log collection; always true.
@@ -310,6 +315,8 @@ private:
     qint32 m_BlockOffset = 0;
     qint32 m_BlockSize = kBlockBytes;
     qint32 m_BlockReceived = 0;
+    // Where the bytes of a block read again go instead of the image file.
+    QByteArray* m_BlockSink = nullptr;
 
     // control
     bool m_SerialComm = false;

@@ -109,6 +109,24 @@ bool uclLmif::GetBinDump2(int sb, int eb) {
     return finishDump(readBlocks(sb, eb));
 }
 
+std::optional<std::vector<QByteArray>> uclLmif::ReadBlocksAgain(const std::vector<int>& blocks) {
+    m_BlockSize = kBlockBytes;
+    m_BinaryRetry = false;
+    std::vector<QByteArray> read;
+    for (int block : blocks) {
+        QByteArray bytes;
+        m_BlockSink = &bytes;
+        requestBlock(block);
+        m_BlockSink = nullptr;
+        if (m_Status != StatusDone || m_Cancel || bytes.size() != kBlockBytes) {
+            finishDump(false);
+            return std::nullopt;
+        }
+        read.push_back(std::move(bytes));
+    }
+    return read;
+}
+
 int uclLmif::inRecord(qint32 address, int recsize, bool brk) {
     const QByteArray block = imageBytes(m_BinDumpPath, address, kBlockBytes);
     if (recsize <= 0 || block.size() < kBlockBytes) return 0;

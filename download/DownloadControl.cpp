@@ -600,6 +600,15 @@ bool DownloadControl::DownloadLogData() {
         }
         m_upload->setLabel(modMain::LoadResText(6032));  // "One more time !"
     }
+    // The bytes the interval ring's reading rests on, read again from the instrument read.
+    m_ringReadAgain.reset();
+    if (ok) {
+        m_ringReadAgain = ReadRingAgain(path);
+        if (!m_ringReadAgain->read && !d.BinaryRetry() && d.Cancel()) {
+            tellCancelled(kReadCancelledText);
+            ok = false;
+        }
+    }
     // An image read from two instruments stores nothing and erases nothing.
     const bool read = ok;
     if (ok) ok = CheckInstrumentOnLink(kAfterMemoryRead).answer == InstrumentData::OnLink::Shown;
@@ -608,6 +617,7 @@ bool DownloadControl::DownloadLogData() {
     modMain::RunState = kRunIdle;
     bool imported = true;
     if (ok) imported = ImportAll();
+    m_ringReadAgain.reset();
     m_logsAllStored = ok && d.LogsAllRead() && imported && m_notStored.empty();
     m_leftUnstored = ok && (!imported || !m_notStored.empty());
     // A read refused before it began or right after it read no memory of the instrument shown.

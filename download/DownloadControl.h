@@ -135,7 +135,20 @@ public:
     // image read before this run of the program: the current instrument as the instrument holds it.
     clsInstrument ImageInstrument() const;
 
+    // The interval ring's deciding blocks read a second time right after the memory read
+    // (modBinaryDump::IntervalBlocksToReadAgain): which came back otherwise (the line changed them),
+    // whether the second read failed, and how the reads after a difference ended.
+    struct RingReadAgain {
+        bool read = true;            // every block was read again
+        std::vector<int> changed{};  // blocks whose second read differs from the first
+        int moreReads = 0;           // reads of the changed blocks after the second, up to Retry
+        bool settled = false;        // the last two of them came back the same
+        bool alike() const { return read && changed.empty(); }
+    };
+    RingReadAgain ReadRingAgain(const QString& path);
+
     // ---- imports of the memory image (each true when its kind was read and stored whole)
+    // The interval trends store nothing of a ring whose deciding blocks did not read alike twice.
     bool ImportIntervalTrends();
     bool ImportSnapShots();
     bool ImportAlarmTrends();
@@ -275,6 +288,10 @@ private:
     bool m_logsAllStored = false;
     // What the last imports did not store.
     NotStored m_notStored;
+    // The second read of the memory read now being imported; none for an image read before.
+    std::optional<RingReadAgain> m_ringReadAgain;
+    // A ring not read alike twice, in the information and serial logs, with what comes next.
+    void tellRingNotReadAlike(const RingReadAgain& again);
     // The last memory download was read and left some log unstored: it ends with a red line that says so.
     bool m_leftUnstored = false;
     // Tells that the other logs are stored, that the memory is kept, and what comes next.

@@ -318,6 +318,7 @@ constexpr int kOthersStoredText = 5481;      // the other logs are stored; the m
 constexpr int kNextLogAutomaticText = 5482;  // the next log settles it; the next automatic download erases
 constexpr int kNextLogByHandText = 5483;     // the next log settles it; then "Clear Logger Data"
 constexpr int kDownloadAgainText = 5484;     // damage: download again; damage named again is the memory's
+constexpr int kEndNeverToldText = 5495;      // the memory itself leaves a log's end untold: kept until erased
 constexpr int kDatabaseUnusableText = 5934;  // ~1 the database, ~2 the cause: no log stored
 constexpr int kDatabaseBusyText = 5935;      // ~1 the database, ~2 the cause: held by another program
 // How long a database another program holds for its writing is waited for, and the pause between tries.
@@ -333,6 +334,10 @@ ImportContext contextOf(const DownloadHost& host, DownloadControl::NotStored& no
 }  // namespace
 
 bool DownloadControl::ImportIntervalTrends() {
+    if (m_ringReadAgain && !m_ringReadAgain->alike()) {
+        tellRingNotReadAlike(*m_ringReadAgain);
+        return false;
+    }
     ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
     const bool ok = importKind<clsIntervals>(
         c, {5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false, 5624},
@@ -467,10 +472,15 @@ void DownloadControl::tellWhatComesNext(bool importsWhole) {
     // Whether the others are stored, the kinds' own lines say when an import failed.
     if (importsWhole) tell(kOthersStoredText);
     m_notStored.toldKept = importsWhole;
-    const bool untold = std::any_of(m_notStored.logs.begin(), m_notStored.logs.end(),
-                                    [](const records::UnstoredLog& log) { return log.endUntold(); });
-    if (untold)
+    // The next log settles only a newest whose end it cut off; an end the memory itself leaves untold
+    // stays so.
+    const auto any = [&](records::UnstoredWhy why) {
+        return std::any_of(m_notStored.logs.begin(), m_notStored.logs.end(),
+                           [why](const records::UnstoredLog& log) { return log.why == why; });
+    };
+    if (any(records::UnstoredWhy::EndCutOff))
         tell(modMain::AutoLoad && modMain::AutoRemoveData ? kNextLogAutomaticText : kNextLogByHandText);
+    if (any(records::UnstoredWhy::EndUntold)) tell(kEndNeverToldText);
     if (m_notStored.damage) tell(kDownloadAgainText);
 }
 

@@ -58,6 +58,8 @@ public:
     bool createImage(qint64 size);
     // Writes the last received block at offset in the image file; false when a link holds its place.
     bool storeBlock(qint64 offset);
+    // The last received block itself, for a block read again beside the image.
+    QByteArray receivedBlock() const { return m_lastBlock; }
     // Writes bytes at offset in the image file createImage made (never through a link).
     bool storeBytes(qint64 offset, const QByteArray& bytes);
     // Why the last createImage, storeBlock or storeBytes failed: the system's errno (0: it did not),

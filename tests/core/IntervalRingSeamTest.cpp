@@ -1072,12 +1072,6 @@ TEST(IntervalRingSeam, ALogThatLostItsPowerEndsWhereTheNextBeginsHoweverTheClock
                 const bd::RingRange range = bd::FindIntervalTrendRange(imageOf(pl::changed(r, w)));
                 std::set<qint32> kept, outOfCount;
                 if (shape.newestKept) kept.insert(r.logs.back().header);
-                // Where it could be the newest, one changed byte of the newest's number granted, that
-                // number is in question too.
-                if (w == pl::Witness::Sound && clock.back && pl::couldBeTheNewest(shape, place, r)) {
-                    kept.insert(r.powerLost);
-                    if (place.at == pl::At::End) kept.insert(r.logs.back().header);
-                }
                 if (w == pl::Witness::LogNumber) {
                     outOfCount.insert(pl::nextHeader(r));
                     if (shape.full && clock.back) kept.insert(r.powerLost);

@@ -126,7 +126,10 @@ public:
         EXPECT_TRUE(plugIn());
         click(0);
         modMain::CompletelyRead = false;
-        EXPECT_EQ(sim.blockRequests().size(), 1024);
+        // Every block once in order, then those the interval ring's reading rests on read again.
+        QList<int> every;
+        for (int block = 0; block < 1024; ++block) every << block;
+        EXPECT_EQ(sim.blockRequests().mid(0, 1024), every);
         return databaseContent(modMain::DatabasePath);
     }
 

@@ -41,6 +41,7 @@ QByteArray imageWith(const QByteArray& ring) {
 struct SideRun {
     QString folder;
     QString imagePath;
+    QStringList simArgs;  // more switches of the simulator
     QProcess sim;
     QProcess program;
     QTemporaryDir runtime;
@@ -54,9 +55,11 @@ protected:
     // The simulator on the image and the program in the folder, both started.
     static bool startRun(SideRun& run) {
         writeSettings(run.folder);
-        const QString slave = testsupport::startForFirstLine(
-            run.sim, QStringLiteral(ZD_INSTRUMENT_SIM),
-            {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), run.imagePath});
+        const QString slave =
+            testsupport::startForFirstLine(run.sim, QStringLiteral(ZD_INSTRUMENT_SIM),
+                                           QStringList{QStringLiteral("--baud"), QStringLiteral("0"),
+                                                       QStringLiteral("--image"), run.imagePath} +
+                                               run.simArgs);
         if (slave.isEmpty()) return false;
         QProcessEnvironment env = testsupport::programEnvironment(run.runtime.path());
         env.insert(QStringLiteral("ZD4410_PORTS"), slave);
@@ -773,9 +776,11 @@ TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBeforeAClockSetBackIsSto
 // The two shapes whose seam the log numbers alone place, no stop showing where the newest ends: a
 // ring written round whose newest stopped at its page's last byte, and a full ring with nothing
 // written over whose open newest runs to 4FFFFh. The oldest log, or the one before the newest, lost its
-// power and the clock came back reset to 2000-01-01. Through the real program the lost log is stored
-// without its summary, as are the other logs; only the newest, whose end cannot be told, is named and
-// kept, so the erase is held.
+// power and the clock came back reset to 2000-01-01, its next header beginning a page and the oldest
+// begun after the newest's last sample, so that one changed byte of a number beside the seam would make
+// the lost log the newest. Through the real program, which reads those bytes twice, the lost log is
+// stored without its summary, as are the other logs; only the newest, whose end cannot be told, is
+// named and kept, so the erase is held.
 TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBesideASeamOnlyTheNumbersPlaceIsStored) {
     namespace pl = testimage::powerlost;
     struct Case {
@@ -790,9 +795,12 @@ TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBesideASeamOnlyTheNumber
         if (!shape.seamByNumbers || !shape.newestKept) continue;
         for (const pl::Place& place : pl::places()) {
             if (place.at != pl::At::Start && place.at != pl::At::End) continue;
+            // A ring where one changed byte beside the seam could make the lost log the newest: the
+            // decode meets what the instrument holds, the second read having found it so.
             Ring ring = pl::ringOf(shape, place, reset, 950 + quint32(cases.size()));
-            for (quint32 seed = 960; pl::couldBeTheNewest(shape, place, ring); ++seed)
+            for (quint32 seed = 960; !pl::couldBeTheNewest(shape, place, ring) && seed < 1060; ++seed)
                 ring = pl::ringOf(shape, place, reset, seed);
+            EXPECT_TRUE(pl::couldBeTheNewest(shape, place, ring)) << shape.name << ", " << place.name;
             const QString name = QStringLiteral("seam%1").arg(cases.size());
             auto run = std::make_unique<SideRun>();
             run->folder = newFolder(name);
@@ -829,7 +837,8 @@ TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBesideASeamOnlyTheNumber
         QStringList written;
         QString lost;
         for (const testimage::StoredInterval& log : c.ring.logs) {
-            if (log.header == c.ring.powerLost) lost = log.names;
+            // A bar hole without its summary holds no value to store.
+            if (log.header == c.ring.powerLost && log.stored) lost = log.names;
             if (log.stored && log.header != newest) written << log.names;
         }
         written.sort();
@@ -837,9 +846,202 @@ TEST_F(FullIntervalRingProgramTest, ALogThatLostItsPowerBesideASeamOnlyTheNumber
         platform::Database stored = platform::Database::open(db);
         const platform::RecordSet row =
             stored.query(QStringLiteral("SELECT Last FROM Log_Head WHERE Names=?"), {lost});
-        EXPECT_EQ(row.rowCount(), 1) << lost.toStdString();
+        EXPECT_EQ(row.rowCount(), lost.isEmpty() ? 0 : 1) << lost.toStdString();
         if (row.rowCount() == 1) EXPECT_EQ(row.toDate(0, QStringLiteral("Last")), platform::kBadDate);
     }
 }
 
 }  // namespace
+
+namespace {
+
+namespace pl = testimage::powerlost;
+
+// One byte a reading of the ring rests on, changed on the line: where, to what, and what it witnesses.
+struct LineChange {
+    qint32 address;
+    quint8 value;
+    std::string what;
+};
+
+// The one byte in which two rings differ, as a change of the first.
+std::optional<LineChange> oneByteOf(const QByteArray& sound, const QByteArray& changed, const char* what) {
+    std::optional<LineChange> found;
+    for (qsizetype i = 0; i < sound.size(); ++i) {
+        if (sound[i] == changed[i]) continue;
+        if (found) return std::nullopt;
+        found = LineChange{qint32(0x40000 + i), quint8(changed[i]), what};
+    }
+    return found;
+}
+
+// The bytes beside a lost log and the seam that decide the reading: the next header's mark and log
+// number, the seam's log numbers moved by one byte (where one byte moves them), and the lost log's
+// last sample run.
+std::vector<LineChange> decidingChanges(const Ring& r) {
+    std::vector<LineChange> out;
+    const auto add = [&](const std::optional<LineChange>& c) {
+        if (c) out.push_back(*c);
+    };
+    add(oneByteOf(r.bytes, pl::changed(r, pl::Witness::Mark), "the next header's mark"));
+    add(oneByteOf(r.bytes, pl::changed(r, pl::Witness::LogNumber), "the next header's log number"));
+    for (pl::SeamMove m : {pl::SeamMove::OldestCountsOn, pl::SeamMove::NewestCountsInto})
+        if (const std::optional<QByteArray> moved = pl::seamMoved(r, m))
+            add(oneByteOf(r.bytes, *moved, pl::seamMoveName(m)));
+    const qint32 lastRecord = pl::nextHeader(r) - 4;
+    if (lastRecord >= 0x40000) {
+        QByteArray raised = r.bytes;
+        raised[lastRecord - 0x40000 + 3] = char(quint8(raised[lastRecord - 0x40000 + 3]) ^ 0x02);
+        add(oneByteOf(r.bytes, raised, "the lost log's last record"));
+    }
+    return out;
+}
+
+// The ring's log numbers moved on so that they count round 65535 to 0 halfway through.
+void wrapNumbers(Ring& r) {
+    const quint16 shift = quint16(65536 - r.logs.size() / 2 - r.logs.front().logNo);
+    for (testimage::StoredInterval& log : r.logs) {
+        log.logNo = quint16(log.logNo + shift);
+        testimage::SetWord(r.bytes, log.header + 2, log.logNo);
+    }
+}
+
+}  // namespace
+
+// The line, not the instrument, changed a byte the ring's reading rests on: the ring hunt's shapes, each
+// with a log that lost its power at the start, in the middle, before the newest or twice in a row, the
+// clock reset, set back years, days or a minute, or on at or after its last sample, numbers counting on
+// or round 65535 to 0. Sound, the ring is stored at the first download as the instrument wrote it (the
+// lost log without its summary; only a newest whose end no witness tells is kept). The byte changed
+// once on the line: the second read names the place, nothing of the ring is stored, nothing erased;
+// the next download then ends exactly as the sound one. A sample runs here; ZD_SWEEP_FULL runs them all.
+TEST_F(FullIntervalRingProgramTest, ALineChangedByteIsReadAgainAndNamedAndTheNextDownloadStoresTheRing) {
+    const bool all = qEnvironmentVariableIsSet("ZD_SWEEP_FULL");
+    struct Case {
+        const pl::Shape* shape;
+        const pl::Place* place;
+        const pl::Clock* clock;
+        Ring ring;
+        std::vector<LineChange> changes;
+    };
+    std::vector<Case> cases;
+    const size_t shapes = pl::shapes().size();
+    for (size_t i = 0; i < shapes * (all ? pl::places().size() * pl::clocks().size() * 2 : 1); ++i) {
+        const size_t s = i % shapes, p = (all ? i / shapes : i) % pl::places().size(),
+                     c = (all ? i / shapes / pl::places().size() : i) % pl::clocks().size();
+        const bool wrap = (all ? i / shapes / pl::places().size() / pl::clocks().size() : i) % 2 == 1;
+        Case k{&pl::shapes()[s],
+               &pl::places()[p],
+               &pl::clocks()[c],
+               pl::ringOf(pl::shapes()[s], pl::places()[p], pl::clocks()[c], 9300 + quint32(i)),
+               {}};
+        if (wrap) wrapNumbers(k.ring);
+        k.changes = decidingChanges(k.ring);
+        ASSERT_FALSE(k.changes.empty()) << k.ring.describe().toStdString();
+        // A sample changes one byte of each ring, a different witness each time.
+        if (!all) k.changes = {k.changes[i % k.changes.size()]};
+        cases.push_back(std::move(k));
+    }
+
+    const auto start = [&](const QString& folder, const Ring& ring, const std::optional<LineChange>& change) {
+        auto run = std::make_unique<SideRun>();
+        run->folder = folder;
+        QFile::remove(QDir(folder).filePath(QStringLiteral("SerialLog.log")));
+        run->imagePath = QDir(folder).filePath(QStringLiteral("instrument.dat"));
+        QFile f(run->imagePath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(f.write(imageWith(ring.bytes)), qint64(testimage::MemoryImageBuilder::kSize));
+        f.close();
+        if (change)
+            run->simArgs = {QStringLiteral("--changed-byte"),
+                            QStringLiteral("%1:%2").arg(change->address, 0, 16).arg(change->value, 0, 16)};
+        EXPECT_TRUE(startRun(*run)) << folder.toStdString();
+        return run;
+    };
+    const auto erasesOf = [](const RunResult& r) {
+        return r.serialLog.count(QLatin1String("--- Data Remove Start Sequence---"));
+    };
+    const QString readTwice = QStringLiteral("read twice, came back different at ");
+    int folders = 0;
+    const auto folder = [&] { return newFolder(QStringLiteral("line%1").arg(folders++)); };
+
+    // A few rings at a time: each run spends most of its time in the program's own waits; all the
+    // changes of a ring run beside its sound download.
+    const size_t kAtOnce = all ? 2 : 4;
+    for (size_t first = 0; first < cases.size(); first += kAtOnce) {
+        const size_t last = std::min(cases.size(), first + kAtOnce);
+        // The sound download, and each change once, side by side.
+        std::vector<std::unique_ptr<SideRun>> runs;
+        std::vector<std::pair<size_t, const LineChange*>> of;
+        for (size_t n = first; n < last; ++n) {
+            runs.push_back(start(folder(), cases[n].ring, std::nullopt));
+            of.emplace_back(n, nullptr);
+            for (const LineChange& change : cases[n].changes) {
+                runs.push_back(start(folder(), cases[n].ring, change));
+                of.emplace_back(n, &change);
+            }
+        }
+        finishRuns(runs, 300000);
+        std::map<size_t, const SideRun*> sound;
+        std::vector<std::unique_ptr<SideRun>> mending;
+        std::vector<size_t> mendingOf;
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const Case& c = cases[of[k].first];
+            const RunResult& r = runs[k]->result;
+            SCOPED_TRACE(std::string(c.shape->name) + ", " + c.place->name + ", " + c.clock->name + ", " +
+                         (of[k].second ? of[k].second->what : std::string("sound")) + ": " +
+                         c.ring.describe().toStdString());
+            EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();
+            const QString db = QDir(runs[k]->folder).filePath(QStringLiteral("ZD4410.db"));
+            if (!of[k].second) {
+                sound[of[k].first] = runs[k].get();
+                // Every log stored at the first download, the lost one without its summary; only a
+                // newest whose end no witness tells is kept, and with it the memory.
+                QStringList written;
+                QString lost;
+                for (const testimage::StoredInterval& log : c.ring.logs) {
+                    if (log.header == c.ring.powerLost && log.stored) lost = log.names;
+                    if (log.stored && !(c.shape->newestKept && &log == &c.ring.logs.back()))
+                        written << log.names;
+                }
+                written.sort();
+                EXPECT_EQ(storedNames(db), written.join(QLatin1Char(' ')).toStdString())
+                    << r.serialLog.right(2500).toStdString();
+                EXPECT_EQ(erasesOf(r), c.shape->newestKept ? 0 : 1) << r.serialLog.right(2500).toStdString();
+                EXPECT_FALSE(r.serialLog.contains(readTwice));
+                platform::Database stored = platform::Database::open(db);
+                const platform::RecordSet row =
+                    stored.query(QStringLiteral("SELECT Last FROM Log_Head WHERE Names=?"), {lost});
+                EXPECT_EQ(row.rowCount(), lost.isEmpty() ? 0 : 1) << lost.toStdString();
+                if (row.rowCount() == 1) EXPECT_EQ(row.toDate(0, QStringLiteral("Last")), platform::kBadDate);
+                continue;
+            }
+            // Named where the line changed it, nothing of the ring stored, nothing erased.
+            const QString place =
+                QString::number(of[k].second->address / 512 * 512, 16).toUpper() + QLatin1Char('h');
+            EXPECT_TRUE(r.serialLog.contains(readTwice + place)) << r.serialLog.right(2500).toStdString();
+            EXPECT_TRUE(r.failed && !r.complete);
+            EXPECT_EQ(erasesOf(r), 0);
+            EXPECT_EQ(storedNames(db), "");
+            mending.push_back(start(runs[k]->folder, c.ring, std::nullopt));
+            mendingOf.push_back(k);
+        }
+        // The next download of the sound instrument into the same folder ends as the sound one did.
+        finishRuns(mending, 300000);
+        for (size_t m = 0; m < mending.size(); ++m) {
+            const size_t k = mendingOf[m];
+            const Case& c = cases[of[k].first];
+            SCOPED_TRACE(std::string(c.shape->name) + ", " + c.place->name + ", " + c.clock->name + ", " +
+                         of[k].second->what + ", then sound: " + c.ring.describe().toStdString());
+            const RunResult& r = mending[m]->result;
+            const SideRun& once = *sound.at(of[k].first);
+            EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();
+            EXPECT_EQ(erasesOf(r), erasesOf(once.result)) << r.serialLog.right(2500).toStdString();
+            EXPECT_FALSE(r.serialLog.contains(readTwice));
+            EXPECT_TRUE(logContent(QDir(mending[m]->folder).filePath(QStringLiteral("ZD4410.db"))) ==
+                        logContent(QDir(once.folder).filePath(QStringLiteral("ZD4410.db"))));
+            EXPECT_TRUE(trendFiles(QDir(mending[m]->folder).filePath(QStringLiteral("Data"))) ==
+                        trendFiles(QDir(once.folder).filePath(QStringLiteral("Data"))));
+        }
+    }
+}

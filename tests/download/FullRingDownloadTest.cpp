@@ -5,6 +5,7 @@
 // says so.
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextEdit>
 
 #include "platform/OleDate.h"
@@ -44,7 +45,9 @@ TEST_F(FullRingDownload, TheFastReadStoresWhatACompleteReadStoresBeforeTheErase)
         const int erased = sim.eraseCount();
         automaticRun(QStringLiteral("automatic%1").arg(n++));
         EXPECT_EQ(sim.eraseCount(), erased + 1);
-        EXPECT_LT(sim.blockRequests().size(), 1024);  // the fast read
+        // The fast read: blocks that can hold no log are not read.
+        const QList<int> read = sim.blockRequests();
+        EXPECT_LT(QSet<int>(read.begin(), read.end()).size(), 1024);
         const auto stored = databaseContent(modMain::DatabasePath);
         EXPECT_TRUE(stored == reference) << difference(reference, stored);
         EXPECT_EQ(

@@ -277,7 +277,6 @@ TEST_F(IntervalRingPropertyTest, ALogThatLostItsPowerIsStoredAsWrittenHoweverThe
         const QString keptLine =
             shape.newestKept ? records::DamageLine(records::kIntervalPage, newest, records::kNewestEndUnknown)
                              : QString();
-        if (clock.back && pl::couldBeTheNewest(shape, place, ring)) return;  // its end in question
         checkRing(ring, kept, keptLine);
         if (place.at != pl::At::Middle || (!clock.set.clockReset && clock.set.clockBy != -60)) return;
         for (pl::Witness w : {pl::Witness::Mark, pl::Witness::LogNumber}) {
@@ -296,61 +295,35 @@ TEST_F(IntervalRingPropertyTest, ALogThatLostItsPowerIsStoredAsWrittenHoweverThe
     });
 }
 
-// The number of a header beside the seam of a full ring, one byte of it changed on the line so that the
-// numbers count on across the seam and break a log further on, with a log beside the seam that lost its
-// power: the dates that no longer keep such a lost log where the ring is sound still name the move.
-// Not asked where nothing tells a move from a sound ring: where the clock went back years or was reset
-// (the moved seam's dates read as that clock), nor in a full ring with nothing written over whose newest
-// closed (a move there reads as that ring written round).
-TEST_F(IntervalRingPropertyTest, ASeamMovedByOneChangedByteBesideALostLogIsNamed) {
-    namespace pl = testimage::powerlost;
-    int moved = 0;
-    pl::forEachRing(
-        7000, [&](const pl::Shape& shape, const pl::Place& place, const pl::Clock& clock, const Ring& ring) {
-            const bool yearsBack = clock.set.clockReset || clock.set.clockBy < -86400 * 365;
-            if (!(shape.overwritten || (shape.full && shape.newestOpen)) || yearsBack ||
-                (place.at != pl::At::Start && place.at != pl::At::End))
-                return;
-            if (clock.back && pl::couldBeTheNewest(shape, place, ring)) return;  // kept when sound too
-            for (pl::SeamMove m : {pl::SeamMove::OldestCountsOn, pl::SeamMove::NewestCountsInto}) {
-                const std::optional<QByteArray> bytes = pl::seamMoved(ring, m);
-                if (!bytes) continue;
-                ++moved;
-                SCOPED_TRACE(std::string(shape.name) + ", " + place.name + ", " + clock.name + ", " +
-                             pl::seamMoveName(m) + ": " + ring.describe().toStdString());
-                EXPECT_FALSE(import(*bytes).failLine.isEmpty());
-            }
-        });
-    EXPECT_GT(moved, 0);
-}
-
-// In a ring written round, with a log beside the seam that lost its power, a number beside the seam
-// with one byte changed so that the count goes on across the seam: the damaged read stores no log under
-// a number the instrument did not write, and the sound read after it, into the same location, stores
-// every log as a single sound read does.
-TEST_F(IntervalRingPropertyTest, AfterASeamMovedByOneChangedByteTheSoundReadStoresTheRingAsWritten) {
-    namespace pl = testimage::powerlost;
-    int moved = 0;
-    pl::forEachRing(
-        7500, [&](const pl::Shape& shape, const pl::Place& place, const pl::Clock& clock, const Ring& ring) {
-            if (!shape.overwritten || (place.at != pl::At::Start && place.at != pl::At::End)) return;
-            if (clock.back && pl::couldBeTheNewest(shape, place, ring)) return;  // kept when sound too
-            const qint32 newest = ring.logs.back().header;
-            const qint32 kept = shape.newestKept ? newest : -1;
-            const QString keptLine = shape.newestKept ? records::DamageLine(records::kIntervalPage, newest,
-                                                                            records::kNewestEndUnknown)
-                                                      : QString();
-            for (pl::SeamMove m : {pl::SeamMove::OldestCountsOn, pl::SeamMove::NewestCountsInto}) {
-                const std::optional<QByteArray> bytes = pl::seamMoved(ring, m);
-                if (!bytes) continue;
-                ++moved;
-                SCOPED_TRACE(std::string(shape.name) + ", " + place.name + ", " + clock.name + ", " +
-                             pl::seamMoveName(m));
-                import(*bytes);
-                checkRing(ring, kept, keptLine, false);
-            }
-        });
-    EXPECT_GT(moved, 0);
+// A full ring with nothing written over, its open newest running without its trailer to 4FFFFh and so
+// up to the oldest header at 40000h, which fails its own checks (a logging interval of 0): the header
+// is named, the newest, whose end no witness tells, is kept, neither is stored; every other log is
+// stored whole.
+TEST_F(IntervalRingPropertyTest, AnOpenNewestRunningToAnOldestHeaderThatFailsItsChecksIsNotStored) {
+    RingWriterOptions options;
+    options.newestWithoutTrailer = true;
+    for (quint32 seed = 4400; seed < 4403; ++seed) {
+        IntervalRingWriter writer(seed, options);
+        const Ring ring = writer.linearFilled(256);
+        SCOPED_TRACE(ring.describe().toStdString());
+        const qint32 oldest = ring.logs.front().header, newest = ring.logs.back().header;
+        ASSERT_EQ(oldest, kRingStart);
+        QByteArray bytes = ring.bytes;
+        SetWord(bytes, oldest + modBinaryDump::kHeaderIntervalOffset, 0);
+        const Imported imported = import(bytes);
+        EXPECT_TRUE(imported.failLine.contains(records::DamageLine(
+            records::kIntervalPage, oldest + modBinaryDump::kHeaderIntervalOffset, records::kIntervalOfZero)))
+            << imported.failLine.toStdString();
+        QStringList stored;
+        const platform::RecordSet heads = query(QStringLiteral("SELECT Names FROM Log_Head"));
+        for (int r = 0; r < heads.rowCount(); ++r) stored << heads.toText(r, QStringLiteral("Names"));
+        QStringList others;
+        for (const StoredInterval& log : ring.logs)
+            if (log.stored && log.header != oldest && log.header != newest) others << log.names;
+        stored.sort();
+        others.sort();
+        EXPECT_EQ(stored, others);
+    }
 }
 
 // The newest log stopped without its trailer where its page's erased rest is no room for the next

@@ -489,6 +489,41 @@ TEST_F(StoredTrendFileTest, AStoreThatFailsLeavesTheRowAndFileOfALogStoredShort)
     }
 }
 
+// A log stored whole whose trend file a power cut then left short (not whole) is written again by the
+// next sound read, its new file taking the place only inside the log's store: a store undone (the new
+// file's sync fails before the commit) leaves the cut file byte for byte, nothing beside it, and tells
+// nothing as written again; the next sound read writes it whole, told once.
+TEST_F(StoredTrendFileTest, AFileNotWholeIsReplacedOnlyByAStoreThatCommits) {
+    const StoredWhole whole = storeWhole(oneLogImage());
+    const QString folder = QFileInfo(whole.path).path();
+    ASSERT_TRUE(QFile::resize(whole.path, whole.file.size() - 4));
+    const QByteArray cut = fileBytes(whole.path);
+    tf::SyncWrittenFiles();
+    {
+        const testsupport::FsyncProbe probe([&](const testsupport::FsyncCall& call) {
+            return !call.folder && call.contents() == whole.file ? EIO : 0;
+        });
+        clsIntervals logs;
+        const auto readAndStoreFailing = [&] {
+            logs.ReadBinaryLog(imagePath);
+            return records::StoreEachLog(logs, instrument,
+                                         [](auto& log, platform::Database& db) { log.StoreInto(db); });
+        };
+        EXPECT_THROW(readAndStoreFailing(), tf::TrendFileError);
+        EXPECT_TRUE(logs.WrittenAgain().empty());
+    }
+    EXPECT_TRUE(fileBytes(whole.path) == cut) << fileBytes(whole.path).size() << " bytes";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(whole.path).fileName()});
+    EXPECT_EQ(difference(whole.content, databaseContent(modMain::DatabasePath)), "");
+
+    const std::vector<records::RewrittenLog> told = readAndStore();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_FALSE(told[0].rowReplaced);
+    EXPECT_TRUE(fileBytes(whole.path) == whole.file);
+    EXPECT_EQ(difference(whole.content, databaseContent(modMain::DatabasePath)), "");
+}
+
 namespace {
 
 // The files of a folder beside the trend file: what a replacement left of the program's own.

@@ -138,7 +138,7 @@ inline qint32 nextHeader(const Ring& r) {
 // Whether a lost log beside the seam of a ring whose numbers alone place it could be the newest, one
 // changed byte of a number beside the seam granted: its next header begins a page (no room for it
 // after the lost log's last sample) and the oldest log was begun after the newest's last sample, the
-// clock set back so far that the dates side with such a byte. Its end is then in question.
+// clock set back so far that the dates side with such a byte. Read twice alike, it is stored as written.
 inline bool couldBeTheNewest(const Shape& shape, const Place& place, const Ring& r) {
     if (!shape.seamByNumbers || (place.at != At::Start && place.at != At::End)) return false;
     const StoredInterval& newest = r.logs.back();

@@ -340,7 +340,12 @@ std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body
         m_poweredOffAt = std::chrono::steady_clock::now();
     }
     if (!known || (fault && fault->kind == SimFault::ReplyLost)) return {};
-    if (raw) return deliver(data, fault);
+    if (raw) {
+        if (fault && fault->kind == SimFault::ChangedByte && fault->byteAt >= 0 &&
+            fault->byteAt < data.size())
+            data[fault->byteAt] = fault->byteValue;
+        return deliver(data, fault);
+    }
 
     if (fault && fault->kind == SimFault::WrongEcho && isWrite(body))
         data = data.left(5) + corrupt(data.mid(5));

@@ -43,6 +43,8 @@ struct SimFault {
         ReplyLost,    // the request is carried out (a write taken), its reply lost on the way back
         StatusOnly,   // a reply of the status character `status` alone, no data (NAK refuses, SUB is
                       // not ready yet, ACK answers nothing)
+        ChangedByte,  // a memory block answered with its byte at `byteAt` changed to `byteValue` on the
+                      // line: the memory keeps it as it was, and the next read of it answers so
     };
     Kind kind = NoAnswer;
     QByteArray match;
@@ -52,7 +54,19 @@ struct SimFault {
     int pauseMs = 0;
     int every = 0;      // above 1: only every so many matching replies
     char status = NAK;  // of StatusOnly
+    int byteAt = 0;     // of ChangedByte: the byte's offset in the block, and what the line makes of it
+    char byteValue = 0;
 };
+
+// The block at `address` answered once with its byte there changed to `value`, then as it is held.
+inline SimFault changedByteOnce(qint32 address, char value) {
+    SimFault f;
+    f.kind = SimFault::ChangedByte;
+    f.match = "EP,R," + QByteArray::number(address / kBlockSize, 16).toUpper().rightJustified(4, '0');
+    f.byteAt = address % kBlockSize;
+    f.byteValue = value;
+    return f;
+}
 
 // The line damages only text frames; these faults also meet the frames sent on a continuation.
 inline bool isLineFault(SimFault::Kind kind) {

@@ -5,7 +5,7 @@
 //                     [--demo-day YYYY-MM-DD] [--power-on-after MS] [--frames CMD:N]
 //                     [--line-chunks SIZE[:PAUSE_MS]]
 //                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
-//                     [--text KEY:HEX]...
+//                     [--text KEY:HEX]... [--changed-byte ADDRESS:VALUE]...
 //   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss, badchecksum, flipbit,
 //         dropbyte, noisebefore (these four damage text replies only), lost (the request is
 //         carried out, a write taken, and its reply lost)
@@ -19,6 +19,8 @@
 //   --demo-day YYYY-MM-DD: the demo's logs lead up to the day before this one (by default today).
 //   --power-on-after MS: switched on again MS milliseconds after a power-off (by default it stays
 //         off, or as --demo has it), wherever it stands among the switches.
+//   --changed-byte ADDRESS:VALUE (hexadecimal): the block holding ADDRESS answered once with that
+//         byte changed to VALUE on the line, then as the memory holds it.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -81,7 +83,8 @@ int usage() {
         "usage: zd_instrument_sim [--baud N] [--full|--pattern|--demo] [--image FILE] [--erase-checks N]\n"
         "       [--demo-day YYYY-MM-DD] [--power-on-after MS] [--frames CMD:N] [--line-chunks "
         "SIZE[:PAUSE_MS]]\n"
-        "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n");
+        "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n"
+        "       [--changed-byte ADDRESS:VALUE]\n");
     return 2;
 }
 
@@ -134,6 +137,15 @@ int main(int argc, char** argv) {
                 ++i;
             } else if (a == QLatin1String("--text")) {
                 ok = setText(next, sim);
+                ++i;
+            } else if (a == QLatin1String("--changed-byte")) {
+                const QStringList p = next.split(QLatin1Char(':'));
+                bool okAddress = false, okValue = false;
+                const int address = p.value(0).toInt(&okAddress, 16);
+                const int value = p.value(1).toInt(&okValue, 16);
+                ok = p.size() == 2 && okAddress && okValue && address >= 0 && address < zdsim::kImageSize &&
+                     value >= 0 && value <= 0xFF;
+                if (ok) sim.addFault(zdsim::changedByteOnce(address, char(value)));
                 ++i;
             } else if (a == QLatin1String("--fault")) {
                 zdsim::SimFault f;
