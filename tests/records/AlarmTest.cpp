@@ -22,6 +22,7 @@
 #include "records/clsAlarm.h"
 #include "records/clsAlarms.h"
 #include "tests/download/DatabaseContent.h"
+#include "tests/records/KilledStore.h"
 #include "tests/support/FsyncProbe.h"
 #include "tests/support/RenameProbe.h"
 
@@ -578,40 +579,10 @@ TEST_F(AlarmTrendTest, AStoreAgainKilledAtEachStepIsPutRightByTheNextStart) {
         SCOPED_TRACE("killed at step " + std::to_string(killAt));
         cutLocation();
         ASSERT_FALSE(HasFatalFailure());
-        QFile::remove(committedMark);
         modTrendFile::SyncWrittenFiles();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int step = 0;
-            const auto stepHere = [&] {
-                if (++step == killAt) ::raise(SIGKILL);
-            };
-            testsupport::fileCallProbe() = [&](const testsupport::FileCall& call) {
-                if (call.from.contains(name) || call.to.contains(name)) stepHere();
-                return 0;
-            };
-            testsupport::fsyncProbe() = [&](const testsupport::FsyncCall& call) {
-                if (call.path == path || call.path == folder) stepHere();
-                return 0;
-            };
-            platform::SetCommitProbe([&](const QString&) {
-                QFile mark(committedMark);
-                (void)mark.open(QIODevice::WriteOnly);
-                mark.close();
-                stepHere();
-            });
-            try {
-                store();
-            } catch (...) {
-            }
-            ::_exit(0);  // every step passed
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        finished = WIFEXITED(status);
-        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << status;
-        const bool committed = QFile::exists(committedMark);
+        const auto killed = testsupport::storeKilledAt(killAt, path, folder, committedMark, [&] { store(); });
+        finished = killed.finished;
+        const bool committed = killed.committed;
         // The row counts every record of the log, the cut file's and the whole one's alike: a whole
         // file that took the cut one's place before the kill agrees with the row and stays.
         const bool wholeInPlace = fileBytes(path) == whole;

@@ -25,6 +25,7 @@
 #include "records/clsIntervals.h"
 #include "tests/download/DatabaseContent.h"
 #include "tests/download/EveryKindImage.h"
+#include "tests/records/KilledStore.h"
 #include "tests/support/FatLikeFileSystem.h"
 #include "tests/support/FsyncProbe.h"
 #include "tests/support/RenameProbe.h"
@@ -627,47 +628,19 @@ TEST_F(StoredTrendFileTest, AStoreAgainKilledAtEachStepIsPutRightByTheNextStart)
                          std::to_string(killAt));
             const auto [shortRow, shortFile] = storeShort(sound, whole);
             ASSERT_FALSE(HasFatalFailure());
-            QFile::remove(committedMark);
             if (refused)
                 execute(QStringLiteral(
                     "CREATE TRIGGER refuse BEFORE INSERT ON Log_Head BEGIN SELECT RAISE(ABORT, 'no'); END"));
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                int step = 0;
-                const auto stepHere = [&] {
-                    if (++step == killAt) ::raise(SIGKILL);
-                };
-                testsupport::fileCallProbe() = [&](const testsupport::FileCall& call) {
-                    if (call.from.contains(name) || call.to.contains(name)) stepHere();
-                    return 0;
-                };
-                testsupport::fsyncProbe() = [&](const testsupport::FsyncCall& call) {
-                    if (call.path == whole.path || call.path == folder) stepHere();
-                    return 0;
-                };
-                platform::SetCommitProbe([&](const QString&) {
-                    QFile mark(committedMark);
-                    (void)mark.open(QIODevice::WriteOnly);
-                    mark.close();
-                    stepHere();
-                });
+            const auto killed = testsupport::storeKilledAt(killAt, whole.path, folder, committedMark, [&] {
                 clsIntervals logs;
                 logs.ReadBinaryLog(imagePath);
-                try {
-                    records::StoreEachLog(logs, instrument,
-                                          [](auto& log, platform::Database& db) { log.StoreInto(db); });
-                } catch (...) {
-                }
-                ::_exit(0);  // every step passed
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            finished = WIFEXITED(status);
-            ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << status;
+                records::StoreEachLog(logs, instrument,
+                                      [](auto& log, platform::Database& db) { log.StoreInto(db); });
+            });
+            finished = killed.finished;
             if (refused) execute(QStringLiteral("DROP TRIGGER refuse"));
             // A refused row's savepoint is undone and the transaction commits without it.
-            const bool committed = !refused && QFile::exists(committedMark);
+            const bool committed = !refused && killed.committed;
 
             for (int start = 0; start < 2; ++start) {
                 nextStart();
