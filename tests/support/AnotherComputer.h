@@ -25,22 +25,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "tests/support/SeccompArch.h"
 #include "tests/support/TiedChild.h"
 
 namespace testsupport {
 
 // fcntl's lock commands and flock answer 0 without locking anything.
 inline bool lockCallsLockNothing() {
-#if defined(__x86_64__)
-    constexpr __u32 kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr __u32 kArch = AUDIT_ARCH_AARCH64;
-#else
-#error "the filter knows the system calls of x86-64 and AArch64 only"
-#endif
     sock_filter rules[] = {
         /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kSeccompArch, 1, 0),
         /* 2 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         /* 3 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 8, 0),

@@ -20,6 +20,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "tests/support/SeccompArch.h"
 #include "tests/support/TiedChild.h"
 
 namespace testsupport {
@@ -27,13 +28,6 @@ namespace testsupport {
 // Sets the filter on the calling process; false when the system refused it. Only calls safe after a
 // fork, so a program's child may set it before the program starts.
 inline bool refuseRenameFlagsAndLinks() {
-#if defined(__x86_64__)
-    constexpr __u32 kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr __u32 kArch = AUDIT_ARCH_AARCH64;
-#else
-#error "the filter knows the system calls of x86-64 and AArch64 only"
-#endif
 #ifdef __NR_link
     constexpr __u32 kLink = __NR_link;
 #else
@@ -46,7 +40,7 @@ inline bool refuseRenameFlagsAndLinks() {
 #endif
     sock_filter rules[] = {
         /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kSeccompArch, 1, 0),
         /* 2 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         /* 3 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 4, 0),
