@@ -23,6 +23,7 @@
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Hourglass.h"
+#include "platform/widgets/PersonsInput.h"
 #include "platform/widgets/Screen.h"
 
 using platform::TwipsRect;
@@ -83,24 +84,7 @@ frmOpen* s_shown = nullptr;
 // a click or a key, and nothing is kept to be acted on later.
 class InputDropper : public QObject {
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::Wheel:
-            case QEvent::ContextMenu:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-                return true;
-            default:
-                return false;
-        }
-    }
+    bool eventFilter(QObject*, QEvent* event) override { return platform::isPersonsInput(event->type()); }
 };
 
 double pixelsWide(int px) {

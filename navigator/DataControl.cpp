@@ -34,6 +34,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
+#include "platform/widgets/PersonsInput.h"
 #include "platform/widgets/Twips.h"
 #include "records/LogType.h"
 
@@ -94,36 +95,10 @@ public:
             if (w) w->setEnabled(enabled);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        return isInput(event->type()) && aimedAtLocked(watched);
+        return platform::isPersonsInput(event->type()) && aimedAtLocked(watched);
     }
 
 private:
-    static bool isInput(QEvent::Type type) {
-        switch (type) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::Shortcut:
-            case QEvent::ContextMenu:
-            case QEvent::TabletPress:
-            case QEvent::TabletRelease:
-            case QEvent::TabletMove:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::DragEnter:
-            case QEvent::DragMove:
-            case QEvent::Drop:
-                return true;
-            default:
-                return false;
-        }
-    }
     bool aimedAtLocked(QObject* watched) const {
         for (const QObject* o : m_alsoDropFor)
             if (o == watched ||

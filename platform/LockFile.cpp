@@ -11,7 +11,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,11 +62,6 @@ LockFile::Shape shapeOf(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return LockFile::Shape::Folder;
     if (!S_ISREG(st.st_mode)) return LockFile::Shape::Special;
     return st.st_nlink == 1 ? LockFile::Shape::LockFile : LockFile::Shape::SecondName;
-}
-
-QString accountName(uid_t uid) {
-    if (const passwd* pw = ::getpwuid(uid)) return QString::fromLocal8Bit(pw->pw_name);
-    return QString::number(uid);
 }
 
 // Whether a program of this computer holds a lock on the file of this inode, for a file this account

@@ -45,8 +45,16 @@ QString thisAccountName() {
         const QString env = qEnvironmentVariable(var);
         if (!env.isEmpty()) return env;
     }
-    if (const passwd* pw = ::getpwuid(::getuid())) return QString::fromLocal8Bit(pw->pw_name);
-    return QString::number(::getuid());
+    return accountName(::getuid());
+}
+
+QString accountName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
 }
 
 LockHolder LockHolder::thisProgram() {

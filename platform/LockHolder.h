@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace platform {
 
 struct LockHolder {
@@ -31,5 +33,7 @@ struct LockHolder {
 // The names a lock file carries for this computer and the account running the program.
 QString thisComputerName();
 QString thisAccountName();
+// The name of the account uid (the owner of a lock file), its number where the system names none.
+QString accountName(uid_t uid);
 
 }  // namespace platform

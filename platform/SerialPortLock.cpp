@@ -9,11 +9,12 @@
 #include <limits>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileLock.h"
+#include "platform/LockHolder.h"
 #include "platform/Trace.h"
 
 namespace platform {
@@ -46,15 +47,6 @@ private:
 
 bool runs(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-QString ownerOf(uid_t uid) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
 }
 
 // The name a running process goes by. The system keeps 15 bytes of it; the lock's own second line
@@ -91,13 +83,6 @@ Content readContent(int fd) {
     return c;
 }
 
-bool namesFile(int fd, const QByteArray& native) {
-    struct stat own {};
-    struct stat named {};
-    return ::fstat(fd, &own) == 0 && ::lstat(native.constData(), &named) == 0 && own.st_dev == named.st_dev &&
-           own.st_ino == named.st_ino;
-}
-
 enum class Verdict { Judged, Again };
 
 // One look at the lock at native; the lock removed where its holder has ended.
@@ -107,7 +92,7 @@ Verdict judge(const QByteArray& native, SerialLock* lock) {
     lock->path = path;
     struct stat named {};
     if (::lstat(native.constData(), &named) != 0) return Verdict::Judged;  // none: free
-    lock->owner = ownerOf(named.st_uid);
+    lock->owner = accountName(named.st_uid);
     const Descriptor fd(
         ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -141,7 +126,7 @@ Verdict judge(const QByteArray& native, SerialLock* lock) {
     }
     // Its holder has ended (this process's own id, where nothing here holds it, is a leftover of an
     // earlier process). Removed only while it is the file judged, locked against another remover.
-    if (!namesFile(fd.get(), native)) return Verdict::Again;
+    if (!isNamedBy(fd.get(), native.constData())) return Verdict::Again;
     if (::unlink(native.constData()) != 0) {
         lock->state = SerialLock::State::Stuck;
         lock->error = errno;

@@ -147,7 +147,7 @@ TEST_P(DialogsFit, DISABLED_EveryWindowIsOnTheScreenOrScrolls) {
     check("message", [&] {
         platform::dialogs().msgBox(
             modMain::LoadResText(5795) + QStringLiteral("\r\n") + modMain::LoadResText(300),
-            platform::vbYesNoCancel | platform::vbQuestion, QStringLiteral("ZD-4410"));
+            int(platform::vbYesNoCancel) | platform::vbQuestion, QStringLiteral("ZD-4410"));
     });
     check("open", [&] {
         int index = 1;

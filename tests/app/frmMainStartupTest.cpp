@@ -378,11 +378,15 @@ TEST_F(ShellTest, ALeftoverIsTakenOverSilentlyOnlyWhenThisComputersProgramLeftIt
         EXPECT_EQ(w->programEnded(), !c.taken);
         EXPECT_EQ(ends, c.taken ? 0 : 1);
         EXPECT_EQ(dialogs.prompts.size(), c.answer ? 1 : 0);
-        if (!c.prompts.isEmpty()) EXPECT_EQ(dialogs.prompts, c.prompts);
+        if (!c.prompts.isEmpty()) {
+            EXPECT_EQ(dialogs.prompts, c.prompts);
+        }
         EXPECT_EQ(fileBytes(lockPath) == c.left, !c.taken);
         EXPECT_EQ(QFileInfo::exists(path("ZD4410.db")), c.taken);
         EXPECT_EQ(QFileInfo::exists(path("Data")), c.taken);
-        if (c.taken) EXPECT_EQ(lockNames(lockPath), (QStringList{"PC-0815", "inspector"}));
+        if (c.taken) {
+            EXPECT_EQ(lockNames(lockPath), (QStringList{"PC-0815", "inspector"}));
+        }
     }
 }
 
