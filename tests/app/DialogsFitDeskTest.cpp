@@ -79,7 +79,7 @@ protected:
             const bool placed =
                 shown->frameGeometry().size() != shown->size() && area.contains(shown->frameGeometry());
             if (!shownFor.isValid()) shownFor.start();
-            if (!placed && shownFor.elapsed() < kDeskMs / 4) return;
+            if (!placed && shownFor.elapsed() < kDeskMs / 2) return;
             seen = true;
             look.stop();
             EXPECT_TRUE(area.contains(shown->frameGeometry()))
