@@ -48,18 +48,14 @@ QString lockLine(const QString& device, const platform::SerialLock& lock) {
 
 QStringList Lines(const QString& triedPath, bool exists, const platform::SerialLock& lock,
                   const QString& openError) {
-    QStringList lines{
-        modMain::LoadResText(kNoPortText, usbIds(), QLatin1String(platform::kPortsEnvironment))};
-    if (triedPath.isEmpty() || !exists) return lines;
-    if (const QString line = lockLine(triedPath, lock); !line.isEmpty())
-        lines << line;
-    else if (platform::serialDeviceBusy(triedPath))
-        lines << modMain::LoadResText(kHeldText, triedPath);
-    else if (const QString group = platform::serialGroupToJoin(triedPath); !group.isEmpty())
-        lines << modMain::LoadResText(kJoinGroupText, triedPath, group);
-    else
-        lines << modMain::LoadResText(kCauseText, triedPath, openError);
-    return lines;
+    // A device that is there was found: its line says what keeps it shut, never that it was not found.
+    if (triedPath.isEmpty() || !exists)
+        return {modMain::LoadResText(kNoPortText, usbIds(), QLatin1String(platform::kPortsEnvironment))};
+    if (const QString line = lockLine(triedPath, lock); !line.isEmpty()) return {line};
+    if (platform::serialDeviceBusy(triedPath)) return {modMain::LoadResText(kHeldText, triedPath)};
+    if (const QString group = platform::serialGroupToJoin(triedPath); !group.isEmpty())
+        return {modMain::LoadResText(kJoinGroupText, triedPath, group)};
+    return {modMain::LoadResText(kCauseText, triedPath, openError)};
 }
 
 }  // namespace PortReport
