@@ -3,7 +3,8 @@
 // ids looked for and the environment variable ZD4410_PORTS where none was found; where the device was
 // found but will not open, that it was found and why: another program holds it (named where its lock
 // file says), a lock file left behind that this account cannot remove or read (its path and owner),
-// the group to join, or the system's cause.
+// the group to join, or the system's cause; and then that a port not found is looked for again, one
+// found tried again.
 
 #include <QString>
 #include <QStringList>

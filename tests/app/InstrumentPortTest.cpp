@@ -139,7 +139,7 @@ TEST_F(InstrumentPortTest, NoUsablePortGreysTheLampAndSaysWhyInEitherLanguage) {
             // system's words.
             QString lines = c.deviceThere ? modMain::LoadResText(5776, c.ports, platform::errnoText(ENOTTY))
                                           : noPortLine();
-            lines += QStringLiteral("\r\n") + modMain::LoadResText(5881);
+            lines += QStringLiteral("\r\n") + modMain::LoadResText(c.deviceThere ? 5920 : 5881);
             const std::string expected = lines.toStdString();
             start();
             EXPECT_EQ(lamp(), kLampGrey);
@@ -224,7 +224,7 @@ TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsNameAndOpenedOnceI
             EXPECT_EQ(lamp(), kLampGrey);
             EXPECT_EQ(infoLines(),
                       (modMain::LoadResText(5783, terminal.slavePath(), QStringLiteral("sleep"), pid) +
-                       "\r\n" + modMain::LoadResText(5881))
+                       "\r\n" + modMain::LoadResText(5920))
                           .toStdString());
             if (language == platform::UiLanguage::Japanese) break;
             window.reset();
@@ -291,7 +291,7 @@ TEST_F(InstrumentPortTest, ALockAnEndedProgramLeftOrAReusedNumberIsOvercome) {
     EXPECT_FALSE(window->uclLM7726().PortOpen());
     EXPECT_EQ(infoLines(), (modMain::LoadResText(5783, terminal.slavePath(), QStringLiteral("sleep"),
                                                  QString::number(reused)) +
-                            "\r\n" + modMain::LoadResText(5881))
+                            "\r\n" + modMain::LoadResText(5920))
                                .toStdString());
     window.reset();
     platform::setUiLanguage(platform::UiLanguage::System);
@@ -334,7 +334,7 @@ TEST_F(InstrumentPortTest, AnEndedProgramsLockThisAccountCannotRemoveIsToldWithI
     EXPECT_FALSE(window->uclLM7726().PortOpen());
     EXPECT_EQ(lamp(), kLampGrey);
     EXPECT_EQ(infoLines(), (modMain::LoadResText(5777, terminal.slavePath(), lock, QString::number(kOther)) +
-                            "\r\n" + modMain::LoadResText(5881))
+                            "\r\n" + modMain::LoadResText(5920))
                                .toStdString());
     window.reset();
     EXPECT_EQ(fileBytes(lock), content);
@@ -352,14 +352,16 @@ TEST(PortReport, ALockThisAccountCannotRemoveOrReadIsToldWithItsFileAndOwner) {
     const QString device = QStringLiteral("/dev/ttyUSB0");
     EXPECT_EQ(
         PortReport::Lines(device, true, lock),
-        QStringList{QStringLiteral(
-            "The instrument port /dev/ttyUSB0 was found, but its lock file /run/lock/LCK..ttyUSB0 keeps it "
-            "shut: a program that has ended left it, and it belongs to the account anna, so this user "
-            "cannot remove it. Ask anna or an administrator to delete /run/lock/LCK..ttyUSB0; the port is "
-            "then opened by itself.")});
+        (QStringList{QStringLiteral("The instrument port /dev/ttyUSB0 was found, but its lock file "
+                                    "/run/lock/LCK..ttyUSB0 keeps it shut: a program that has ended left it, "
+                                    "and it belongs to the account anna, so this user cannot remove it. Ask "
+                                    "anna or an administrator to delete /run/lock/LCK..ttyUSB0; the port is "
+                                    "then opened by itself."),
+                     QStringLiteral("The instrument port is tried again every second.")}));
     lock.state = platform::SerialLock::State::Unknown;
-    EXPECT_EQ(PortReport::Lines(device, true, lock),
-              QStringList{modMain::LoadResText(5778, device, lock.path, lock.owner)});
+    EXPECT_EQ(
+        PortReport::Lines(device, true, lock),
+        (QStringList{modMain::LoadResText(5778, device, lock.path, lock.owner), modMain::LoadResText(5920)}));
     platform::setUiLanguage(platform::UiLanguage::System);
 }
 
