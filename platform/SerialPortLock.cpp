@@ -199,8 +199,9 @@ Verdict judge(const QByteArray& native, const QByteArray& device, SerialLock* lo
         lock->state = SerialLock::State::Unknown;
         return Verdict::Judged;
     }
-    // Its holder has ended (this process's own id, where nothing here holds it, is a leftover of an
-    // earlier process). Removed only while it is the file judged, locked against another remover.
+    // Its holder has ended, whether its number ended too or runs another program now (this process's
+    // own id, where nothing here holds it, is a leftover of an earlier process). Removed only while it
+    // is the file judged, locked against another remover.
     if (!isNamedBy(fd.get(), native.constData())) return Verdict::Again;
     if (::unlink(native.constData()) != 0) {
         lock->state = SerialLock::State::Stuck;
@@ -208,7 +209,8 @@ Verdict judge(const QByteArray& native, const QByteArray& device, SerialLock* lo
         return Verdict::Judged;
     }
     qCInfo(lcCaught) << "a serial lock file whose holder has ended was removed:" << lock->path << "process"
-                     << content.pid;
+                     << content.pid
+                     << (content.pid > 0 && runs(content.pid) ? "(now another program's)" : "");
     lock->pid = 0;
     lock->owner.clear();
     return Verdict::Judged;
