@@ -9,6 +9,8 @@ namespace PortReport {
 namespace {
 
 constexpr int kNoPortText = 5780;
+constexpr int kLookedForText = 5881;    // a port not found is looked for again
+constexpr int kTriedText = 5920;        // a port found is tried again
 constexpr int kJoinGroupText = 5781;    // ~1 the device, ~2 the group
 constexpr int kHeldByNamedText = 5783;  // ~1 the device, ~2 the program, ~3 its process id
 constexpr int kHeldText = 5784;         // ~1 the device
@@ -44,22 +46,24 @@ QString lockLine(const QString& device, const platform::SerialLock& lock) {
     return QString();
 }
 
+QString whyShut(const QString& device, const platform::SerialLock& lock, const QString& openError) {
+    if (const QString line = lockLine(device, lock); !line.isEmpty()) return line;
+    if (platform::serialDeviceBusy(device)) return modMain::LoadResText(kHeldText, device);
+    if (const QString group = platform::serialGroupToJoin(device); !group.isEmpty())
+        return modMain::LoadResText(kJoinGroupText, device, group);
+    return modMain::LoadResText(kCauseText, device, openError);
+}
+
 }  // namespace
 
 QStringList Lines(const QString& triedPath, bool exists, const platform::SerialLock& lock,
                   const QString& openError) {
-    QStringList lines{
-        modMain::LoadResText(kNoPortText, usbIds(), QLatin1String(platform::kPortsEnvironment))};
-    if (triedPath.isEmpty() || !exists) return lines;
-    if (const QString line = lockLine(triedPath, lock); !line.isEmpty())
-        lines << line;
-    else if (platform::serialDeviceBusy(triedPath))
-        lines << modMain::LoadResText(kHeldText, triedPath);
-    else if (const QString group = platform::serialGroupToJoin(triedPath); !group.isEmpty())
-        lines << modMain::LoadResText(kJoinGroupText, triedPath, group);
-    else
-        lines << modMain::LoadResText(kCauseText, triedPath, openError);
-    return lines;
+    // A device that is there was found: its line says what keeps it shut, never that it was not found,
+    // and that it is tried again, not looked for.
+    if (triedPath.isEmpty() || !exists)
+        return {modMain::LoadResText(kNoPortText, usbIds(), QLatin1String(platform::kPortsEnvironment)),
+                modMain::LoadResText(kLookedForText)};
+    return {whyShut(triedPath, lock, openError), modMain::LoadResText(kTriedText)};
 }
 
 }  // namespace PortReport

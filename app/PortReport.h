@@ -1,8 +1,10 @@
 #pragma once
 // What the information log tells the user when no instrument port could be found or opened: the USB
-// ids looked for and the environment variable ZD4410_PORTS, and, when the device is there but will not
-// open, why: another program holds it (named where its lock file says), a lock file left behind that
-// this account cannot remove or read (its path and owner), the group to join, or the system's cause.
+// ids looked for and the environment variable ZD4410_PORTS where none was found; where the device was
+// found but will not open, that it was found and why: another program holds it (named where its lock
+// file says), a lock file left behind that this account cannot remove or read (its path and owner),
+// the group to join, or the system's cause; and then that a port not found is looked for again, one
+// found tried again.
 
 #include <QString>
 #include <QStringList>

@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kSerialLogsKept = 9;
 constexpr int kPortLookMs = 1000;         // a bridge plugged in is found within a second or two
-constexpr int kPortLookedForText = 5881;  // the port is looked for again until it is there
 constexpr int kPortFoundText = 5884;      // the port looked for is there and open
 constexpr int kDeleteWaitMs = 3000;
 
@@ -93,7 +92,7 @@ bool frmMain::setUpPort() {
 }
 
 // A port that could not be found or opened leaves the "Serial Port" lamp grey and says why, and
-// that it is looked for again.
+// that it is looked for, or tried, again.
 void frmMain::showPortState() {
     const bool open = m_device->PortOpen();
     showLamp(m_download->shpStatus[0], m_device->PortPresent() ? LampGreen : LampGrey);
@@ -112,7 +111,6 @@ void frmMain::showPortState() {
         lines = PortReport::Lines(QString(), false);
     }
     for (const QString& line : lines) AddInfo(line, vbRgb(255, 0, 0));
-    AddInfo(modMain::LoadResText(kPortLookedForText), vbRgb(255, 0, 0));
     m_portLookedFor = true;
 }
 

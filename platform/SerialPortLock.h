@@ -1,11 +1,14 @@
 #pragma once
 // The lock file a serial device's user leaves in the system's lock folder ("LCK..ttyUSB0", as UUCP and
-// HDB made it: the holder's process id in ASCII on the first line; the serial-port library adds its
-// program and computer on the next lines and holds a flock on it). The serial-port library removes a
-// lock it judges stale, and judges so a live program's lock that holds the id alone, or names another
-// program than the one with that id, or is older than 30 s: so the lock is judged here first, before
-// every open. A live holder's lock is never removed and its port not opened; an ended holder's is
-// removed where this account may, and otherwise named with its owner.
+// HDB made it: the holder's process id in ASCII on the first line, or, in the oldest form, as 4 raw
+// bytes; the serial-port library adds its program, computer and more on the next lines and holds a
+// flock on it). The serial-port library removes a lock it judges stale, and judges so a live program's
+// lock that holds the id alone, or names another program than the one with that id, or is older than
+// 30 s: so the lock is judged here first, before every open. Its holder lives while it keeps the lock
+// flock-ed, or while its id runs as the program the lock names or with the device open; an id the
+// system has since given to another program is no holder. A live holder's lock is never removed and
+// its port not opened; an ended holder's is removed where this account may, and otherwise named with
+// its owner.
 
 #include <QString>
 #include <QtGlobal>

@@ -135,12 +135,11 @@ TEST_F(InstrumentPortTest, NoUsablePortGreysTheLampAndSaysWhyInEitherLanguage) {
                 qunsetenv("ZD4410_PORTS");
             else
                 qputenv("ZD4410_PORTS", c.ports.toLocal8Bit());
-            QString lines = noPortLine();
-            // Not a terminal, to a user the group would not help (the superuser): the system's words.
-            if (c.deviceThere)
-                lines +=
-                    QStringLiteral("\r\n") + modMain::LoadResText(5776, c.ports, platform::errnoText(ENOTTY));
-            lines += QStringLiteral("\r\n") + modMain::LoadResText(5881);
+            // Not a terminal, to a user the group would not help (the superuser): found, with the
+            // system's words.
+            QString lines = c.deviceThere ? modMain::LoadResText(5776, c.ports, platform::errnoText(ENOTTY))
+                                          : noPortLine();
+            lines += QStringLiteral("\r\n") + modMain::LoadResText(c.deviceThere ? 5920 : 5881);
             const std::string expected = lines.toStdString();
             start();
             EXPECT_EQ(lamp(), kLampGrey);
@@ -189,10 +188,11 @@ TEST_F(InstrumentPortTest, APortThatComesLaterIsFoundAndTheLookIsToldOnce) {
     }
 }
 
-// A port another program holds (its lock file in the system's lock folder names it and it runs) is
-// told as held by that program, never as a matter of the user's groups, and its lock is left as it is,
-// in whatever form that program wrote it (the serial-port library would take the last two for stale);
-// once that program has ended the port is opened at the next look, its lock now this program's.
+// A port another program holds (its lock file in the system's lock folder names it, and it runs with
+// the device open) is told as found and held by that program, never as a matter of the user's groups,
+// and its lock is left as it is, in whatever form that program wrote it (the serial-port library would
+// take the HDB and older forms for stale); once that program has ended the port is opened at the next
+// look, its lock now this program's.
 TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsNameAndOpenedOnceItEnds) {
     testsupport::PseudoTerminal terminal;
     ASSERT_FALSE(terminal.slavePath().isEmpty());
@@ -200,7 +200,7 @@ TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsNameAndOpenedOnceI
     if (lock.isEmpty()) GTEST_SKIP() << "no writable lock folder";
     qputenv("ZD4410_PORTS", terminal.slavePath().toLocal8Bit());
     QProcess holder;
-    testsupport::startTied(holder, QStringLiteral("sleep"), {QStringLiteral("600")});
+    testsupport::startSleeper(holder, terminal.slavePath());
     ASSERT_TRUE(holder.waitForStarted(testsupport::kProcessWaitMs));
     const QString pid = QString::number(holder.processId());
     const struct {
@@ -208,10 +208,11 @@ TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsNameAndOpenedOnceI
         QByteArray content;
         int secondsOld;
     } forms[] = {
-        {"as the serial-port library writes it: id, program, computer",
-         (pid + "\nsleep\n" + QSysInfo::machineHostName() + "\n").toLocal8Bit(), 0},
-        {"the id alone, as HDB writes it", pid.rightJustified(10).toLocal8Bit() + "\n", 0},
+        {"as the serial-port library writes it: id, program, computer, machine, boot",
+         testsupport::serialLibraryLock(holder.processId(), "sleep"), 0},
+        {"the id alone, as HDB writes it", testsupport::tenPlacesLock(holder.processId()), 0},
         {"older than 30 s", pid.toLocal8Bit() + "\n", 120},
+        {"the id in 4 raw bytes", testsupport::binaryLock(holder.processId()), 0},
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.form);
@@ -222,9 +223,8 @@ TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsNameAndOpenedOnceI
             EXPECT_FALSE(window->uclLM7726().PortOpen());
             EXPECT_EQ(lamp(), kLampGrey);
             EXPECT_EQ(infoLines(),
-                      (noPortLine() + "\r\n" +
-                       modMain::LoadResText(5783, terminal.slavePath(), QStringLiteral("sleep"), pid) +
-                       "\r\n" + modMain::LoadResText(5881))
+                      (modMain::LoadResText(5783, terminal.slavePath(), QStringLiteral("sleep"), pid) +
+                       "\r\n" + modMain::LoadResText(5920))
                           .toStdString());
             if (language == platform::UiLanguage::Japanese) break;
             window.reset();
@@ -244,8 +244,10 @@ TEST_F(InstrumentPortTest, APortAnotherProgramHoldsIsToldByItsNameAndOpenedOnceI
     QFile::remove(lock);
 }
 
-// A lock left by a program that has ended is overcome at once: the port opens, nothing to tell.
-TEST_F(InstrumentPortTest, ALockAnEndedProgramLeftIsOvercome) {
+// A lock left by a program that has ended is overcome at once, in any form, and so is one whose
+// number the system has since given to another program (a sleep with nothing open), unless it names
+// that program: the port opens, nothing to tell.
+TEST_F(InstrumentPortTest, ALockAnEndedProgramLeftOrAReusedNumberIsOvercome) {
     testsupport::PseudoTerminal terminal;
     ASSERT_FALSE(terminal.slavePath().isEmpty());
     const QString lock = testsupport::serialLockFile(terminal.slavePath());
@@ -257,14 +259,45 @@ TEST_F(InstrumentPortTest, ALockAnEndedProgramLeftIsOvercome) {
         ::waitpid(child, nullptr, 0);
         return child;
     }();
-    writeLock(lock, QByteArray::number(ended).rightJustified(10) + "\n", 0);
+    QProcess other;
+    testsupport::startSleeper(other);
+    ASSERT_TRUE(other.waitForStarted(testsupport::kProcessWaitMs));
+    const qint64 reused = other.processId();
+    const struct {
+        const char* form;
+        QByteArray content;
+    } forms[] = {
+        {"an ended program's, as HDB writes it", testsupport::tenPlacesLock(ended)},
+        {"an ended program's, in 4 raw bytes", testsupport::binaryLock(ended)},
+        {"a reused number, as HDB writes it", testsupport::tenPlacesLock(reused)},
+        {"a reused number, in 4 raw bytes", testsupport::binaryLock(reused)},
+        {"a reused number, naming another program", testsupport::serialLibraryLock(reused, "minicom")},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.form);
+        writeLock(lock, form.content, 0);
+        start();
+        EXPECT_TRUE(window->uclLM7726().PortOpen());
+        EXPECT_EQ(lamp(), kLampGreen);
+        EXPECT_EQ(infoLines(), "");
+        EXPECT_EQ(testsupport::serialLockHolder(terminal.slavePath()), qint64(::getpid()));
+        window.reset();
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+    // The number's program named: a holder, told by its name.
+    writeLock(lock, testsupport::serialLibraryLock(reused, "sleep"), 0);
+    platform::setUiLanguage(platform::UiLanguage::English);
     start();
-    EXPECT_TRUE(window->uclLM7726().PortOpen());
-    EXPECT_EQ(lamp(), kLampGreen);
-    EXPECT_EQ(infoLines(), "");
-    EXPECT_EQ(testsupport::serialLockHolder(terminal.slavePath()), qint64(::getpid()));
+    EXPECT_FALSE(window->uclLM7726().PortOpen());
+    EXPECT_EQ(infoLines(), (modMain::LoadResText(5783, terminal.slavePath(), QStringLiteral("sleep"),
+                                                 QString::number(reused)) +
+                            "\r\n" + modMain::LoadResText(5920))
+                               .toStdString());
     window.reset();
-    EXPECT_FALSE(QFileInfo::exists(lock));
+    platform::setUiLanguage(platform::UiLanguage::System);
+    QFile::remove(lock);
+    other.kill();
+    other.waitForFinished(testsupport::kProcessWaitMs);
 }
 
 // A lock an ended program of another account left in the sticky lock folder: this account may not
@@ -300,9 +333,8 @@ TEST_F(InstrumentPortTest, AnEndedProgramsLockThisAccountCannotRemoveIsToldWithI
     }
     EXPECT_FALSE(window->uclLM7726().PortOpen());
     EXPECT_EQ(lamp(), kLampGrey);
-    EXPECT_EQ(infoLines(), (noPortLine() + "\r\n" +
-                            modMain::LoadResText(5777, terminal.slavePath(), lock, QString::number(kOther)) +
-                            "\r\n" + modMain::LoadResText(5881))
+    EXPECT_EQ(infoLines(), (modMain::LoadResText(5777, terminal.slavePath(), lock, QString::number(kOther)) +
+                            "\r\n" + modMain::LoadResText(5920))
                                .toStdString());
     window.reset();
     EXPECT_EQ(fileBytes(lock), content);
@@ -319,14 +351,17 @@ TEST(PortReport, ALockThisAccountCannotRemoveOrReadIsToldWithItsFileAndOwner) {
     lock.state = platform::SerialLock::State::Stuck;
     const QString device = QStringLiteral("/dev/ttyUSB0");
     EXPECT_EQ(
-        PortReport::Lines(device, true, lock).value(1),
-        QStringLiteral("/dev/ttyUSB0 cannot be opened: its lock file /run/lock/LCK..ttyUSB0 was left by a "
-                       "program that has ended, and it belongs to the account anna, so this user cannot "
-                       "remove it. Ask anna or an administrator to delete /run/lock/LCK..ttyUSB0; the port "
-                       "is then opened by itself."));
+        PortReport::Lines(device, true, lock),
+        (QStringList{QStringLiteral("The instrument port /dev/ttyUSB0 was found, but its lock file "
+                                    "/run/lock/LCK..ttyUSB0 keeps it shut: a program that has ended left it, "
+                                    "and it belongs to the account anna, so this user cannot remove it. Ask "
+                                    "anna or an administrator to delete /run/lock/LCK..ttyUSB0; the port is "
+                                    "then opened by itself."),
+                     QStringLiteral("The instrument port is tried again every second.")}));
     lock.state = platform::SerialLock::State::Unknown;
-    EXPECT_EQ(PortReport::Lines(device, true, lock).value(1),
-              modMain::LoadResText(5778, device, lock.path, lock.owner));
+    EXPECT_EQ(
+        PortReport::Lines(device, true, lock),
+        (QStringList{modMain::LoadResText(5778, device, lock.path, lock.owner), modMain::LoadResText(5920)}));
     platform::setUiLanguage(platform::UiLanguage::System);
 }
 

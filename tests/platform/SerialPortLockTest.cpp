@@ -1,6 +1,7 @@
-// A serial device's lock file, judged before every open: a running program's lock is never removed,
-// whatever form it takes; an ended program's is removed where this account may, and otherwise named
-// with its owner. The group to join is named only to a process outside it.
+// A serial device's lock file, judged before every open: a running holder's lock (the program it names,
+// or one with the device open) is never removed, whatever form it takes; an ended holder's, or one
+// whose number the system has given to another program, is removed where this account may, and
+// otherwise named with its owner. The group to join is named only to a process outside it.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 
 #include "platform/SerialDeviceAccess.h"
 #include "platform/SerialPortLock.h"
+#include "tests/app/SerialLockFile.h"
 #include "tests/support/ProcessWait.h"
 
 using platform::SerialLock;
@@ -60,7 +62,8 @@ public:
 class SerialPortLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device = QStringLiteral("/dev/zd4410-lock-test-%1").arg(::getpid());
+        m_device = m_terminal.slavePath();
+        ASSERT_FALSE(m_device.isEmpty());
         m_lock = platform::serialLockFilePath(m_device);
         if (m_lock.isEmpty()) GTEST_SKIP() << "no lock folder";
         QFile::remove(m_lock);
@@ -81,22 +84,23 @@ protected:
     }
     SerialLock judge() const { return platform::clearEndedSerialLock(m_device); }
 
+    testsupport::PseudoTerminal m_terminal;  // the device
     QString m_device, m_lock;
 };
 
 TEST_F(SerialPortLockTest, TheLockFolderAndNameAreTheSerialLibrarys) {
-    EXPECT_TRUE(m_lock.endsWith(QStringLiteral("/LCK..zd4410-lock-test-%1").arg(::getpid())));
+    EXPECT_TRUE(m_lock.endsWith(QStringLiteral("/LCK..pts_") + m_device.section(QLatin1Char('/'), -1)));
     EXPECT_TRUE(
         platform::serialLockFilePath(QStringLiteral("/dev/pts/3")).endsWith(QLatin1String("/LCK..pts_3")));
     EXPECT_TRUE(platform::serialLockFilePath(QStringLiteral("/tmp/a/ttyX"))
                     .endsWith(QLatin1String("/LCK.._tmp_a_ttyX")));
 }
 
-// The serial-port library would take each of these for stale (an id alone, a program name that is not
-// the running one's, a lock older than 30 s) and remove it.
+// A program with the device open: the serial-port library would take each of these for stale (an id
+// alone, a program name that is not the running one's, a lock older than 30 s) and remove it.
 TEST_F(SerialPortLockTest, ARunningProgramsLockIsNeverRemovedWhateverItsForm) {
     QProcess holder;
-    testsupport::startTied(holder, QStringLiteral("sleep"), {QStringLiteral("600")});
+    testsupport::startSleeper(holder, m_device);
     ASSERT_TRUE(holder.waitForStarted(testsupport::kProcessWaitMs));
     const QByteArray pid = QByteArray::number(holder.processId());
     const QByteArray host = QSysInfo::machineHostName().toLocal8Bit();
@@ -105,11 +109,12 @@ TEST_F(SerialPortLockTest, ARunningProgramsLockIsNeverRemovedWhateverItsForm) {
         QByteArray content;
         int secondsOld;
     } cases[] = {
-        {"as the serial-port library writes it", pid + "\nsleep\n" + host + "\n", 0},
-        {"HDB: the id alone, in ten places", QByteArray::number(holder.processId()).rightJustified(10) + "\n",
+        {"as the serial-port library writes it", testsupport::serialLibraryLock(holder.processId(), "sleep"),
          0},
+        {"HDB: the id alone, in ten places", testsupport::tenPlacesLock(holder.processId()), 0},
         {"the id alone, older than 30 s", pid + "\n", 120},
         {"naming another program", pid + "\nminicom\n" + host + "\n", 0},
+        {"the id in 4 raw bytes", testsupport::binaryLock(holder.processId()), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
@@ -150,6 +155,8 @@ TEST_F(SerialPortLockTest, AnEndedHoldersLockIsRemovedAndAnUnknownOneKept) {
     } cases[] = {
         {"an ended program's", ended + "\nzd4410\nhost\n", 0, SerialLock::State::Free},
         {"HDB, of an ended program", ended.rightJustified(10) + "\n", 0, SerialLock::State::Free},
+        {"4 raw bytes, of an ended program", testsupport::binaryLock(ended.toLongLong()), 0,
+         SerialLock::State::Free},
         {"this process's id, held by nothing here", QByteArray::number(::getpid()) + "\n", 0,
          SerialLock::State::Free},
         {"empty, just made", "", 0, SerialLock::State::Writing},
@@ -164,6 +171,36 @@ TEST_F(SerialPortLockTest, AnEndedHoldersLockIsRemovedAndAnUnknownOneKept) {
         EXPECT_EQ(lock.path, m_lock);
         EXPECT_EQ(QFileInfo::exists(m_lock), c.state != SerialLock::State::Free);
     }
+}
+
+// A number the system gave to another program after the holder ended (a sleep with nothing open):
+// the lock is a leftover in every form, unless it names that very program.
+TEST_F(SerialPortLockTest, ANumberNowOfAnotherProgramIsNoHolder) {
+    QProcess other;
+    testsupport::startSleeper(other);
+    ASSERT_TRUE(other.waitForStarted(testsupport::kProcessWaitMs));
+    const qint64 pid = other.processId();
+    const struct {
+        const char* form;
+        QByteArray content;
+        SerialLock::State state;
+    } cases[] = {
+        {"as the serial-port library writes it", testsupport::serialLibraryLock(pid, "minicom"),
+         SerialLock::State::Free},
+        {"HDB: the id alone, in ten places", testsupport::tenPlacesLock(pid), SerialLock::State::Free},
+        {"the id in 4 raw bytes", testsupport::binaryLock(pid), SerialLock::State::Free},
+        {"naming the program that has the number", testsupport::serialLibraryLock(pid, "sleep"),
+         SerialLock::State::Held},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        leave(c.content);
+        const SerialLock lock = judge();
+        EXPECT_EQ(lock.state, c.state);
+        EXPECT_EQ(QFileInfo::exists(m_lock), c.state == SerialLock::State::Held);
+    }
+    other.kill();
+    other.waitForFinished(testsupport::kProcessWaitMs);
 }
 
 // In a sticky lock folder (/var/lock is one) another account's lock cannot be removed: named with its
