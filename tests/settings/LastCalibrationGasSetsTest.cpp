@@ -325,4 +325,26 @@ TEST_F(LastCalibrationGasSetsTest, DISABLED_ViewsForTheEye) {
     platform::setUiLanguage(platform::UiLanguage::English);
 }
 
+// The printed list of 300 instruments in runs of the two gas sets, in English and Japanese, for a look
+// by eye at its page ends (/tmp/gases/lastcal_<language>.pdf; run with
+// --gtest_also_run_disabled_tests).
+TEST_F(LastCalibrationGasSetsTest, DISABLED_PrintedPagesForTheEye) {
+    QDir().mkpath("/tmp/gases");
+    Printers::SetInstalledForTesting(QStringList{});
+    Printers::ResetCurrentForTesting();
+    storeMany(300);
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        showView(1);
+        const QString tag = language == platform::UiLanguage::English ? "en" : "ja";
+        QFile::remove(QStringLiteral("/tmp/gases/lastcal_%1.pdf").arg(tag));
+        dialogs.fileAnswers.push_back(QStringLiteral("/tmp/gases/lastcal_%1.pdf").arg(tag));
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        page.cmdLastCal->click();
+    }
+    platform::setUiLanguage(platform::UiLanguage::English);
+    Printers::SetInstalledForTesting(std::nullopt);
+    Printers::ResetCurrentForTesting();
+}
+
 }  // namespace
