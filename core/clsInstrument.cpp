@@ -304,36 +304,6 @@ void clsInstrument::ClearDatas() {
     ClearChangeFlags();
 }
 
-void clsInstrument::LoadDatabase(platform::SeqNumber SeqNo) {
-    LoadDatabase(SeqNo, modMain::DatabasePath);
-}
-
-void clsInstrument::LoadDatabase(platform::SeqNumber SeqNo, const QString& databasePath) {
-    platform::Database db = platform::Database::open(databasePath);
-    const platform::RecordSet rs = db.query(QStringLiteral("SELECT * FROM Log_Head WHERE SeqNo=?"), {SeqNo});
-    if (rs.rowCount() == 0) return;
-
-    m_UserID = modMain::DashIfBlank(rs.toText(0, QStringLiteral("UserID")), kUserIdKind);
-    m_StationID = modMain::DashIfBlank(rs.toText(0, QStringLiteral("StationID")), kStationIdKind);
-    m_SerialNo = modMain::DashIfBlank(rs.toText(0, QStringLiteral("SerialNo")), kSerialNoKind);
-    m_Intervals = qint16(rs.toInt(0, QStringLiteral("Interval")));
-    for (int i = 0; i < kGasSlots; ++i) {
-        const QString gas = QStringLiteral("Gas%1").arg(i + 1);
-        GasSlot& g = m_gas[std::size_t(i)];
-        g.GasName = rs.toText(0, gas + QStringLiteral("Name"));
-        g.GasDesit = float(rs.toDouble(0, gas + QStringLiteral("Desit")));
-        g.GasPoint = qint16(rs.toInt(0, gas + QStringLiteral("Point")));
-        g.GasUnit = rs.toText(0, gas + QStringLiteral("Unit"));
-        g.GasFullScale = float(rs.toDouble(0, gas + QStringLiteral("Full")));
-        g.GasEnabled = rs.toBool(0, gas + QStringLiteral("Enable"));
-        g.LogMax = float(rs.toDouble(0, gas + QStringLiteral("Max")));
-        g.LogMin = float(rs.toDouble(0, gas + QStringLiteral("Min")));
-        g.LogAvr = float(rs.toDouble(0, gas + QStringLiteral("Avr")));
-        g.LogMaxDate = rs.toDate(0, gas + QStringLiteral("MaxDate"));
-        g.LogMinDate = rs.toDate(0, gas + QStringLiteral("MinDate"));
-    }
-}
-
 // ---- latest calibration store
 
 void clsInstrument::HistoryUpdate() {

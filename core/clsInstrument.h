@@ -264,12 +264,6 @@ public:
     void ClearChangeFlags();          // SetChangeFlags(false)
     void ClearDatas();                // the values of a new instance, every flag False
 
-    // Fills identity, Intervals and the gas slots' description and peaks from the Log_Head row
-    // with that SeqNo, without raising flags; nothing when no such row exists. Throws
-    // platform::DatabaseError when the database cannot be read.
-    void LoadDatabase(platform::SeqNumber SeqNo);
-    void LoadDatabase(platform::SeqNumber SeqNo, const QString& databasePath);
-
     // Replaces this instrument's cLatestHist row (same StationID, UserID and SerialNo) by a fresh
     // one, in one transaction. Nothing happens when no database file exists at the path; any
     // database failure throws platform::DatabaseError and leaves the table unchanged.

@@ -257,15 +257,6 @@ GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at) {
     return {};
 }
 
-bool CreateBlankDump(const QString& path, qint64 size) {
-    if (size < 0) return false;
-    QFile file(path);
-    // ReadWrite keeps an existing file's tail beyond size.
-    if (!file.open(QIODevice::ReadWrite)) return false;
-    const QByteArray blank(size, static_cast<char>(kErased));
-    return file.write(blank) == size;
-}
-
 QByteArray LoadDumpOrEmpty(const QString& path) {
     QByteArray image;
     if (!LoadDump(path, &image)) image.clear();

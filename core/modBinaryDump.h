@@ -209,8 +209,6 @@ struct GridStep {
 GridStep IntervalGridStep(QByteArrayView bytes, qsizetype at);
 
 // ---- The container ----
-// Writes FFh at every position 0..size-1 of the file; a longer existing file keeps its tail.
-bool CreateBlankDump(const QString& path, qint64 size = kImageSize);
 // Reads the whole image file into memory; false when it cannot be opened or read.
 bool LoadDump(const QString& path, QByteArray* image);
 // The whole image file, or nothing when it cannot be opened or read (an empty file reads alike).

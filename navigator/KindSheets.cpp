@@ -90,10 +90,37 @@ void finishPropertySheet(Sheet& sheet, int captionRow) {
     alignBlock(sheet, captionRow, 1, -1, -1, true);
 }
 
-void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, int shown, int blockRows,
-                    const WriteBlock& writeBlock) {
-    shape(sheet, int(heads.size()), 2);
-    setRow(sheet, 0, heads);
+namespace {
+
+constexpr int kBlockRows = 6;  // five gases and a blank row
+
+// The block of detail row i: a row for each gas from row i * kBlockRows + 1, the test's date on the
+// first. A slot without a gas, in the head and in the entry alike, is not fitted; an entry of a gas
+// the head does not name shows under its own name.
+void writeTestBlock(Sheet& sheet, const TestSheet& kind, const HeadGases& head,
+                    const platform::RecordSet& tests, int i) {
+    const QString date = generalDate(tests, i, QStringLiteral("Dates"));
+    for (int g = 1; g <= 5; ++g) {
+        const int row = i * kBlockRows + g;
+        const QString dateCell = g == 1 ? date : QString();
+        if (head.caption[g] == kNotFitted &&
+            modGasCommon::IsBlankName(tests.toText(i, gasColumn(g, "Name")))) {
+            setRow(sheet, row, {dateCell, kNotFitted, kDashes, kDashes});
+            continue;
+        }
+        QStringList cells{dateCell, head.caption[g], testReading(head, tests, i, g, "Before"),
+                          testReading(head, tests, i, g, "After")};
+        if (kind.judged) cells << HistoryCells::Judge(single(tests, i, gasColumn(g, "Judge")));
+        setRow(sheet, row, cells);
+    }
+}
+
+}  // namespace
+
+void showTestBlocks(Sheet& sheet, const TestSheet& kind) {
+    const int shown = kind.shown;
+    shape(sheet, int(kind.heads.size()), 2);
+    setRow(sheet, 0, kind.heads);
 
     HeadGases gases;
     {
@@ -108,16 +135,16 @@ void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, i
         }
     }
 
-    const Details details = readDetails(sheet, table, gases.seqNo, shown);
+    const Details details = readDetails(sheet, kind.table, gases.seqNo, shown);
     const qint64 count = details.count;
     if (count > shown) {
-        const int totalRow = shown * blockRows + 1;
+        const int totalRow = shown * kBlockRows + 1;
         sheet.grid.setRows(totalRow + 1);
-        for (int i = 0; i < shown; ++i) writeBlock(gases, details.newest, i);
+        for (int i = 0; i < shown; ++i) writeTestBlock(sheet, kind, gases, details.newest, i);
         setRow(sheet, totalRow, {"...", "Total", QString::number(count), "Datas"});
     } else if (count > 0) {
-        sheet.grid.setRows(int(count) * blockRows + 1);
-        for (int i = 0; i < int(count); ++i) writeBlock(gases, details.newest, i);
+        sheet.grid.setRows(int(count) * kBlockRows + 1);
+        for (int i = 0; i < int(count); ++i) writeTestBlock(sheet, kind, gases, details.newest, i);
     }
 
     alignAllCentred(sheet);

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 #include "platform/Database.h"
@@ -85,10 +84,17 @@ struct HeadGases {
 // head's decimals and the row's unit, or under the row's own gas name where that is another gas.
 QString testReading(const HeadGases& head, const platform::RecordSet& tests, int i, int gas,
                     const char* column);
-// Writes the block of detail row i (rows i * blockRows + 1 on).
-using WriteBlock = std::function<void(const HeadGases& head, const platform::RecordSet& tests, int i)>;
-void showTestBlocks(Sheet& sheet, const QStringList& heads, const char* table, int shown, int blockRows,
-                    const WriteBlock& writeBlock);
+// One kind of preview: its column heads, its detail table, how many tests it shows, and whether a
+// judgement column follows the readings.
+struct TestSheet {
+    QStringList heads;
+    const char* table;
+    int shown;
+    bool judged;
+};
+// The heads, a block of five gas rows and a blank row per shown test, and the total row when more
+// are stored than shown.
+void showTestBlocks(Sheet& sheet, const TestSheet& kind);
 
 // ---- readers
 

@@ -247,13 +247,13 @@ void frmPrint::PrintRow(platform::DrawTarget& target, const QStringList& cells) 
         target.print(text);
         if (smaller) target.setFontSize(points);
     }
-    target.setCurrentY(y + 1.1 * lineHeight);
+    target.setCurrentY(y + RowHeight(target));
 }
 
 void frmPrint::PrintRule(platform::DrawTarget& target, double width) {
     target.setDrawWidth(width);
     target.setCurrentX(0);
-    LineAcross(target, target.currentY() + 30, 0);
+    LineAcross(target, target.currentY() + kRuleDrop, 0);
 }
 
 void frmPrint::LineAcross(platform::DrawTarget& target, double y, long color) {
@@ -269,7 +269,15 @@ void frmPrint::PrintHeadRule(platform::DrawTarget& target) {
 }
 
 bool frmPrint::NeedsNewPage(const platform::DrawTarget& target, bool lastRow) {
-    return target.isPrinter() && !lastRow && target.currentY() > 0.95 * target.scaleHeight();
+    return !lastRow && WouldPassPageEnd(target, 0);
+}
+
+bool frmPrint::WouldPassPageEnd(const platform::DrawTarget& target, double height) {
+    return target.isPrinter() && target.currentY() + height > 0.95 * target.scaleHeight();
+}
+
+double frmPrint::RowHeight(const platform::DrawTarget& target) {
+    return 1.1 * target.textHeight(QStringLiteral("W"));
 }
 
 void frmPrint::StartContinuationPage(platform::DrawTarget& target) {

@@ -95,8 +95,9 @@ public:
     // One table row at the column stops; moves down by 1.1 x the height of "W". A text too wide for
     // its room (PrintAlign::CellRooms) is printed whole in a smaller size, so no two texts touch.
     void PrintRow(platform::DrawTarget& target, const QStringList& cells);
-    // A rule across the page 30 twips below the position, which moves down to it.
+    // A rule across the page kRuleDrop twips below the position, which moves down to it.
     static void PrintRule(platform::DrawTarget& target, double width);
+    static constexpr double kRuleDrop = 30;
     // A line across the printable width at y in the present pen, ends and all inside the area.
     static void LineAcross(platform::DrawTarget& target, double y, long color);
     // The rule under a row of column heads: a thin rule, and the next row starts kRuleClearance
@@ -105,6 +106,11 @@ public:
     static constexpr double kRuleClearance = 30;
     // True when a table must go on on a new page after a row that is not its last.
     static bool NeedsNewPage(const platform::DrawTarget& target, bool lastRow);
+    // True when what moves the position down by `height` from here would leave it past the line at
+    // which a table goes on on a new page: a row that must not end a page then begins the next one.
+    static bool WouldPassPageEnd(const platform::DrawTarget& target, double height);
+    // How far PrintRow moves the position down.
+    static double RowHeight(const platform::DrawTarget& target);
     // The new page of a continued table: title, then the position at 0.1 x the width.
     void StartContinuationPage(platform::DrawTarget& target);
 

@@ -44,28 +44,44 @@ void frmPrint::PrintLastCalibration(platform::DrawTarget& target) {
     PrintRule(target, 1);
     PrintRow(target, {QString()});
 
-    setAllAlign(1);
     QStringList heads = printedCells(grid, 0);
-    PrintRow(target, heads);
-    dataAlign();
+    auto printHeads = [&] {
+        setAllAlign(1);
+        PrintRow(target, heads);
+        dataAlign();
+    };
+    printHeads();
 
     const int last = grid.rows() - 1;
+    // A new page whose first row is a head: that head is the page's, and no other stands above it.
+    bool pageOpensWithHead = false;
     for (int r = 1; r <= last; ++r) {
         if (isGasSetHead(grid, r)) {
             heads = printedCells(grid, r);
-            PrintRule(target, 1);
-            setAllAlign(1);
-            PrintRow(target, heads);
-            dataAlign();
-        } else {
-            PrintRow(target, printedCells(grid, r));
+            // A head never ends a page: where the row after it would not come below it on this page,
+            // the page ends before it and the next one begins with it.
+            if (!pageOpensWithHead && r < last && WouldPassPageEnd(target, kRuleDrop + RowHeight(target))) {
+                StartContinuationPage(target);
+                pageOpensWithHead = true;
+            }
+            if (pageOpensWithHead) {
+                printHeads();
+                PrintHeadRule(target);
+            } else {
+                PrintRule(target, 1);
+                printHeads();
+            }
+            pageOpensWithHead = false;
+            continue;
         }
+        PrintRow(target, printedCells(grid, r));
         if (NeedsNewPage(target, r == last)) {
             StartContinuationPage(target);
-            setAllAlign(1);
-            PrintRow(target, heads);
-            PrintHeadRule(target);
-            dataAlign();
+            pageOpensWithHead = isGasSetHead(grid, r + 1);
+            if (!pageOpensWithHead) {
+                printHeads();
+                PrintHeadRule(target);
+            }
         }
     }
     PrintRule(target, 4);

@@ -182,6 +182,13 @@ qint32 CountedRecords(const RecordSet& rs, int row) {
     return IntOr(rs, row, QStringLiteral("Dcount"), 0) - IntOr(rs, row, QStringLiteral("Events"), 0);
 }
 
+qint32 CountedRecordsOf(Database& db, platform::SeqNumber seqNo) {
+    static const QString kSql = QStringLiteral("SELECT ") + QLatin1String(kCountedRecordColumns) +
+                                QStringLiteral(" FROM Log_Head WHERE SeqNo=?");
+    const RecordSet rs = QueryPrepared(db, kSql, {platform::SqlParam(seqNo)});
+    return rs.rowCount() > 0 ? qMax(0, CountedRecords(rs, 0)) : 0;
+}
+
 bool StoredWhole(const StoredTrendRow& row, const QString& path, OleDate firstSample) {
     return TrendFileWhole(path, row.records, firstSample, row.interval);
 }

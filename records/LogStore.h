@@ -145,6 +145,9 @@ void JudgeTrendFile(TrendFileReading& reading, const QString& path,
 inline constexpr const char* kCountedRecordColumns =
     "Dcount, (SELECT COUNT(*) FROM Interval_Event WHERE RelNo=Log_Head.SeqNo) AS Events";
 qint32 CountedRecords(const platform::RecordSet& rs, int row);
+// CountedRecords of the head row seqNo; 0 where there is none. What a view loaded of a log's events
+// plays no part: the view judges a trend file by the count the download judges it by.
+qint32 CountedRecordsOf(platform::Database& db, platform::SeqNumber seqNo);
 
 struct StoredTrendRow {
     platform::SeqNumber seqNo = 0;

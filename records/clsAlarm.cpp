@@ -209,9 +209,9 @@ std::optional<qint32> clsAlarm::ReLoad() {
         }
         trendFile = OwnTrendFile(db, modMain::DataFolder, m_seqNo,
                                  {m_header.Dates, m_header.FolderID, m_header.Names, kTypeAlarmTrend});
+        m_trendFile.stored = m_header.Names.isEmpty() ? 0 : CountedRecordsOf(db, m_seqNo);
     }
     m_trendFileRead = loadSamples(trendFile);
-    m_trendFile.stored = m_header.Names.isEmpty() ? 0 : m_header.Dcount;
     JudgeTrendFile(m_trendFile, trendFile, startUnread ? std::nullopt : FirstSampleDate(), m_header.Interval);
     if (m_trendFileRead && RawExport) writeRawExport();
     return kind;

@@ -500,8 +500,8 @@ void clsInterval::ReLoad() {
     // A start that cannot be read (or none) matches no event's stored start: its events are the head's own.
     const bool startUnread = rs.rowCount() > 0 && (rs.isNull(0, QStringLiteral("Dates")) ||
                                                    rs.isUnreadableDate(0, QStringLiteral("Dates")));
-    const qint32 events = loadEvents(db, !startUnread);
-    m_trendFile.stored = qMax<qint64>(0, qint64(m_header.Dcount) - events);
+    loadEvents(db, !startUnread);
+    m_trendFile.stored = CountedRecordsOf(db, m_seqNo);
     JudgeTrendFile(m_trendFile, path, startUnread ? std::nullopt : std::optional<OleDate>(m_header.Dates),
                    m_header.Interval);
     if (RawExport) writeRawExport();
@@ -543,7 +543,7 @@ void clsInterval::loadSamples(const QString& path) {
     m_valueCount = m_dataCount;
 }
 
-qint32 clsInterval::loadEvents(platform::Database& db, bool byStart) {
+void clsInterval::loadEvents(platform::Database& db, bool byStart) {
     const platform::RecordSet rs =
         byStart
             ? db.query(
@@ -551,7 +551,7 @@ qint32 clsInterval::loadEvents(platform::Database& db, bool byStart) {
                   {platform::SqlParam(m_seqNo), platform::SqlDate{m_header.Dates}})
             : db.query(QStringLiteral("SELECT * FROM Interval_Event WHERE RelNo=? ORDER BY SeqNo"),
                        {platform::SqlParam(m_seqNo)});
-    if (rs.rowCount() == 0) return 0;
+    if (rs.rowCount() == 0) return;
     ensureEvents();
     m_eventCount = qMin(rs.rowCount(), kEventRows);
     for (int row = 0; row < m_eventCount; ++row) {
@@ -564,7 +564,6 @@ qint32 clsInterval::loadEvents(platform::Database& db, bool byStart) {
             if (!modGasCommon::StoredCode(e.codes[size_t(g)])) m_eventCodesDamaged = true;
         }
     }
-    return rs.rowCount();
 }
 
 void clsInterval::writeRawExport() const {

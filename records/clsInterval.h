@@ -234,8 +234,8 @@ private:
     void loadSamples(const QString& path);
     void appendSample(platform::OleDate date, const std::array<float, 5>& values);
     // The log's event rows: those of its number and start, or of its number alone where its start
-    // cannot be read. Returns how many are stored (the table holds kEventRows at most).
-    qint32 loadEvents(platform::Database& db, bool byStart);
+    // cannot be read (the table holds kEventRows at most).
+    void loadEvents(platform::Database& db, bool byStart);
     void writeRawExport() const;
 
     QString m_key;

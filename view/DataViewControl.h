@@ -89,8 +89,6 @@ public:
     static qint32 CountValidSamples(const clsInterval& log);
     // The back colour (R + 256 G + 65536 B, 0 the grid's own) of a cell showing an event code.
     static long GetEventCodeColor(qint32 code, long currentColor);
-    // False for the fatal failures after which the interval table ends.
-    static bool fix001(qint16 code, qint32 sampleRows);
 
     // ---- commands
     void cmdBrowse_Click(int index);

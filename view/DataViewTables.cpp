@@ -115,10 +115,6 @@ long DataViewControl::GetEventCodeColor(qint32 code, long currentColor) {
     }
 }
 
-bool DataViewControl::fix001(qint16 code, qint32 sampleRows) {
-    return IntervalRows::fix001(code, sampleRows);
-}
-
 void DataViewControl::setSummaryRow(int row, const QStringList& texts, bool fillRest) {
     setRowTexts(*m_page.vfgSummary, row, 0, fillRest, texts);
 }

@@ -24,10 +24,10 @@ IntervalRows::IntervalRows(clsInterval& log, bool samples, bool debug)
     m_log.setOrder(0);
 }
 
-bool IntervalRows::fix001(qint16 code, qint32 sampleRows) {
+bool IntervalRows::fix001(qint16 code, qint32 samples) {
     switch (code) {
         case -132:
-            return sampleRows == 0;
+            return samples == 0;
         case -150:
         case -151:
         case -153:
@@ -44,7 +44,6 @@ bool IntervalRows::fix001(qint16 code, qint32 sampleRows) {
 bool IntervalRows::next(Row& row) {
     if (m_cut) return false;
     for (qint32 entry = m_log.getOrder(); entry != 0; entry = m_log.getOrder()) {
-        if (entry > 0 && !m_samples) continue;
         const bool sample = entry > 0;
         const qint32 index = sample ? entry - 1 : -entry - 1;
         const platform::OleDate when = sample ? m_log.DateTimes(index) : m_log.EventDateTimes(index);
@@ -52,11 +51,15 @@ bool IntervalRows::next(Row& row) {
             m_cut = true;
             return false;
         }
-        row = Row{sample, index, when, {}, m_unit};
         if (sample) {
-            ++m_sampleRows;
+            // A sample left out of the rows still came before the failures after it: where the
+            // sampling ends does not hang on whether the samples are shown.
+            ++m_samplesTaken;
+            if (!m_samples) continue;
+            row = Row{sample, index, when, {}, m_unit};
             return true;
         }
+        row = Row{sample, index, when, {}, m_unit};
         bool unitChange = false, isEvent = false;
         for (int g = 0; g < 5; ++g) {
             const qint16 code = modGasCommon::ShownEventCode(m_log.GasEvent(g, index).toDouble());
@@ -74,7 +77,7 @@ bool IntervalRows::next(Row& row) {
             continue;
         }
         for (qint16 code : row.codes)
-            if (!fix001(code, m_sampleRows)) {
+            if (!fix001(code, m_samplesTaken)) {
                 m_cutOff = wholeSeconds(when);
                 m_cutOffDate = when;
             }

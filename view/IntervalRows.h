@@ -23,8 +23,9 @@ public:
         float unit = 0;                 // the combustible gas's range in force (-173, -174, -175)
     };
 
-    // Starts at the log's first entry; without samples only the event rows come (and a failure
-    // that cuts only after a sample row then cuts nothing).
+    // Starts at the log's first entry; without samples only the event rows come, and the table ends
+    // where it ends with them: a failure that is fatal only after a sample is fatal after a sample
+    // left out too, so the rows, the cut and its time are one in both modes.
     IntervalRows(clsInterval& log, bool samples, bool debug);
 
     // The next row; false at the table's end, or where it was cut.
@@ -35,8 +36,8 @@ public:
     qint32 hidden() const { return m_hidden; }                     // event rows that only switched the range
 
     // False when code is a fatal failure after which the table ends: a sensor failure once a sample
-    // row was shown, or a failure of the instrument itself other than its gas flow.
-    static bool fix001(qint16 code, qint32 sampleRows);
+    // was taken, or a failure of the instrument itself other than its gas flow.
+    static bool fix001(qint16 code, qint32 samples);
 
 private:
     clsInterval& m_log;
@@ -44,6 +45,6 @@ private:
     qint64 m_cutOff;  // whole seconds
     platform::OleDate m_cutOffDate = 0;
     float m_unit;
-    qint32 m_sampleRows = 0, m_hidden = 0;
+    qint32 m_samplesTaken = 0, m_hidden = 0;
     bool m_cut = false;
 };

@@ -467,40 +467,6 @@ TEST_F(HistoryUpdateTest, AFailedInsertKeepsTheOldRow) {
     EXPECT_EQ(rs.toInt(0, "SeqNo"), 7);
 }
 
-TEST_F(HistoryUpdateTest, LoadDatabaseReadsTheHeadRowWithoutRaisingFlags) {
-    {
-        Database db = Database::open(path());
-        db.execute(
-            "INSERT INTO Log_head (SeqNo, UserID, StationID, SerialNo, Interval, Gas2Name, Gas2Full, "
-            "Gas2Desit, "
-            "Gas2Point, Gas2Unit, Gas2Enable, Gas2Max, Gas2Min, Gas2Avr, Gas2MaxDate, Gas2MinDate) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {5, " U ", "", "SN9", 60, "O2", 25.0, 0.1, 1, "%", true, 20.9, 18.5, 20.1,
-             platform::SqlDate{makeDate(2024, 1, 2, 3, 4, 5)},
-             platform::SqlDate{makeDate(2024, 1, 2, 6, 7, 8)}});
-    }
-    clsInstrument x;
-    x.LoadDatabase(6, path());  // no such row: nothing changes
-    EXPECT_EQ(x.SerialNo(), k20);
-    x.LoadDatabase(5, path());
-    EXPECT_EQ(x.UserID(), "U");
-    EXPECT_EQ(x.StationID(), k16);
-    EXPECT_EQ(x.SerialNo(), "SN9");
-    EXPECT_EQ(x.Intervals(), 60);
-    EXPECT_EQ(x.GasName(1), "O2");
-    EXPECT_EQ(x.GasFullScale(1), 25.0f);
-    EXPECT_EQ(x.GasDesit(1), 0.1f);
-    EXPECT_EQ(x.GasPoint(1), 1);
-    EXPECT_EQ(x.GasUnit(1), "%");
-    EXPECT_TRUE(x.GasEnabled(1));
-    EXPECT_EQ(x.LogMax(1), 20.9f);
-    EXPECT_EQ(x.LogMin(1), 18.5f);
-    EXPECT_EQ(x.LogAvr(1), 20.1f);
-    EXPECT_EQ(x.LogMaxDate(1), makeDate(2024, 1, 2, 3, 4, 5));
-    EXPECT_EQ(x.LogMinDate(1), makeDate(2024, 1, 2, 6, 7, 8));
-    EXPECT_EQ(flagCount(x), 0);
-}
-
 TEST_F(HistoryUpdateTest, SequenceNumbersBeyondSixteenBits) {
     {
         Database db = Database::open(path());

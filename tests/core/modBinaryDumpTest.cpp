@@ -204,19 +204,14 @@ TEST(ReadDumpBytes, BytesPastTheEndReadAsZero) {
     EXPECT_EQ(dump::ReadDumpBytes(file, 600000, 2), bytesOf({0, 0}));
 }
 
-TEST(CreateBlankDump, WritesErasedBytesAndKeepsALongerTail) {
+TEST(LoadDump, ReadsTheWholeFileAndNothingOfAMissingOne) {
     QTemporaryDir dir;
     const QString path = dir.filePath("ZD4410.DAT");
-    ASSERT_TRUE(dump::CreateBlankDump(path, dump::kImageSize));
-    QByteArray image;
-    ASSERT_TRUE(dump::LoadDump(path, &image));
-    EXPECT_EQ(image, QByteArray(dump::kImageSize, char(0xFF)));
-
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(10, 'x'));
+    file.write(QByteArray(4, char(0xFF)) + QByteArray(6, 'x'));
     file.close();
-    ASSERT_TRUE(dump::CreateBlankDump(path, 4));
+    QByteArray image;
     ASSERT_TRUE(dump::LoadDump(path, &image));
     EXPECT_EQ(image, QByteArray(4, char(0xFF)) + QByteArray(6, 'x'));
 

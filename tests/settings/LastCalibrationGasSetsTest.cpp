@@ -5,14 +5,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "core/clsInstrument.h"
 #include "core/modMain.h"
 #include "core/modMainDatabase.h"
 #include "core/modMainSettings.h"
+#include "platform/Database.h"
 #include "platform/OleDate.h"
 #include "platform/UiLanguage.h"
 #include "platform/VbFormat.h"
@@ -22,6 +29,7 @@
 #include "settings/LastCalibrationControl.h"
 #include "settings/LastCalibrationPage.h"
 #include "tests/print/PrintTestSupport.h"
+#include "tests/support/ProcessWait.h"
 #include "tests/view/PdfText.h"
 
 namespace {
@@ -81,6 +89,34 @@ protected:
         platform::setNowForTesting(kNow);
     }
 
+    // `count` instruments M0000 on, newest first, as copies of SN-A (four gases) and SN-B (oxygen
+    // only) in runs of one to seven; the three instruments of SetUp stay, older than them all. Gives
+    // each instrument's gas set: true for oxygen only.
+    std::vector<bool> storeMany(int count) {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        QStringList copied;
+        const platform::RecordSet columns = db.query("PRAGMA table_info(cLatestHist)");
+        for (int c = 0; c < columns.rowCount(); ++c) {
+            const QString name = columns.toText(c, "name");
+            if (name != "SeqNo" && name != "SerialNo" && name != "WriteDates") copied << name;
+        }
+        const QString list = copied.join(',');
+        platform::Transaction tx = db.transaction();
+        db.execute("DELETE FROM cLatestHist WHERE SerialNo LIKE 'M%'");
+        std::vector<bool> oxygenOnly;
+        for (int run = 0; int(oxygenOnly.size()) < count; ++run)
+            for (int i = 0; i < 1 + run * 5 % 7 && int(oxygenOnly.size()) < count; ++i)
+                oxygenOnly.push_back(run % 2 == 1);
+        for (int k = 0; k < count; ++k)
+            db.execute(
+                "INSERT INTO cLatestHist (SerialNo, WriteDates, " + list + ") SELECT ?, ?, " + list +
+                    " FROM cLatestHist WHERE SerialNo = ?",
+                {QStringLiteral("M%1").arg(k, 4, 10, QLatin1Char('0')),
+                 platform::SqlDate{kNow - 0.5 - k / 86400.0}, oxygenOnly[size_t(k)] ? "SN-B" : "SN-A"});
+        tx.commit();
+        return oxygenOnly;
+    }
+
     void showView(int view) {
         page.optHistory[size_t(view)]->setChecked(true);
         control.ShowCalHistory();
@@ -106,6 +142,28 @@ private:
 };
 
 const QStringList kFourGases{"CH4", "O2", "H2S", "CO", ""};
+
+// Of each page of a printed PDF file, in points from the sheet's top: the top of its lowest word, and
+// the height past which a table goes on on a new page (95 % of the printable height, inside margins
+// of a sixth of an inch).
+struct PageDepth {
+    double lowestTop = 0;
+    double breakLine = 0;
+};
+std::vector<PageDepth> pageDepths(const QString& file) {
+    static const QRegularExpression mark(
+        R"re(<page width="([^"]*)" height="([^"]*)">|<word xMin="[^"]*" yMin="([^"]*)")re");
+    constexpr double kMargin = 72.0 / 6;
+    std::vector<PageDepth> depths;
+    for (const auto& m :
+         mark.globalMatch(QString::fromUtf8(testsupport::runTied("pdftotext", {"-bbox", file, "-"}).out))) {
+        if (!m.captured(2).isEmpty())
+            depths.push_back({0, kMargin + 0.95 * (m.captured(2).toDouble() - 2 * kMargin)});
+        else if (!depths.empty())
+            depths.back().lowestTop = std::max(depths.back().lowestTop, m.captured(3).toDouble());
+    }
+    return depths;
+}
 const QStringList kOxygenOnly{"O2", "", "", "", ""};
 
 TEST_F(LastCalibrationGasSetsTest, EachRunOfAnotherGasSetHasItsOwnHeadRow) {
@@ -175,6 +233,80 @@ TEST_F(LastCalibrationGasSetsTest, ThePrintedListNamesEachGasSetAboveItsRows) {
         EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
 }
 
+// Many instruments in runs of the two gas sets, the runs one to seven rows long, so that page ends
+// fall on every place in a run: read back page by page, no page ends with a head row, no head row
+// stands over another, and every instrument is printed once, in the list's order.
+TEST_F(LastCalibrationGasSetsTest, AHeadRowNeverEndsAPrintedPage) {
+    Printers::SetInstalledForTesting(QStringList{});
+    Printers::ResetCurrentForTesting();
+    static const QRegularExpression rowLine(R"(^\d+ (\S+) ANN )");
+    for (const int instruments : {300, 1000}) {
+        SCOPED_TRACE(instruments);
+        // Each instrument's gas set (true for oxygen only), in the list's order: the many, then the
+        // three of SetUp.
+        std::vector<std::pair<QString, bool>> listed;
+        const std::vector<bool> oxygenOnly = storeMany(instruments);
+        for (int k = 0; k < instruments; ++k)
+            listed.emplace_back(QStringLiteral("M%1").arg(k, 4, 10, QLatin1Char('0')), oxygenOnly[size_t(k)]);
+        listed.insert(listed.end(), {{"SN-A", false}, {"SN-B", true}, {"SN-C", false}});
+        QHash<QString, bool> setOf;
+        for (const auto& [serial, oxygen] : listed) setOf.insert(serial, oxygen);
+
+        showView(1);
+        const QString file = dir.filePath(QStringLiteral("many-%1.pdf").arg(instruments));
+        dialogs.fileAnswers.push_back(file);
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        page.cmdLastCal->click();
+        ASSERT_TRUE(QFile::exists(file));
+        const QStringList pages =
+            QString::fromUtf8(testsupport::runTied("pdftotext", {"-layout", file, "-"}).out).split('\f');
+        ASSERT_GT(pages.size(), 3);
+
+        QStringList serials;
+        int breaksAtAnotherSet = 0;
+        std::optional<bool> setBefore;  // the gas set of the row that ended the page before
+        for (int p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(testing::Message() << "page " << p + 1 << ":\n" << pages[p].toStdString());
+            QStringList kinds;  // "head" or "row", in the page's order
+            bool headOxygenOnly = false;
+            for (const QString& line : pages[p].split('\n')) {
+                const QString text = line.simplified();
+                if (text.startsWith(QStringLiteral("No. SerialNo"))) {
+                    EXPECT_TRUE(kinds.isEmpty() || kinds.last() != "head") << "a head over a head";
+                    kinds << "head";
+                    headOxygenOnly = !text.contains(QStringLiteral(" CH4 "));
+                } else if (const auto m = rowLine.match(text); m.hasMatch()) {
+                    const QString serial = m.captured(1);
+                    ASSERT_TRUE(setOf.contains(serial)) << serial.toStdString();
+                    EXPECT_EQ(headOxygenOnly, setOf[serial])
+                        << serial.toStdString() << " under another set's heads";
+                    if (!kinds.contains("row") && setBefore && *setBefore != setOf[serial])
+                        ++breaksAtAnotherSet;
+                    serials << serial;
+                    kinds << "row";
+                    setBefore = setOf[serial];
+                }
+            }
+            if (kinds.isEmpty()) continue;  // the empty text after the last page
+            EXPECT_EQ(kinds.first(), "head") << "every page begins with the heads of its first row";
+            EXPECT_EQ(kinds.last(), "row") << "a page ends with a head row";
+        }
+        QStringList expected;
+        for (const auto& [serial, oxygen] : listed) expected << serial;
+        EXPECT_EQ(serials, expected);
+        // No line begins below the height at which a page goes on on the next, a head's first row
+        // included: the page ends before a head that would leave it no room, not a row past it.
+        const std::vector<PageDepth> depths = pageDepths(file);
+        ASSERT_EQ(depths.size(), size_t(pages.size() - 1));
+        for (size_t p = 0; p < depths.size(); ++p)
+            EXPECT_LE(depths[p].lowestTop, depths[p].breakLine + 3) << "page " << p + 1;
+        // Page ends meet the ends of runs too, where a head row would end a page.
+        EXPECT_GT(breaksAtAnotherSet, 0);
+    }
+    Printers::SetInstalledForTesting(std::nullopt);
+    Printers::ResetCurrentForTesting();
+}
+
 // Pictures of the three views in English and Japanese, for a look by eye (/tmp/gases/*.png; run
 // with --gtest_also_run_disabled_tests).
 TEST_F(LastCalibrationGasSetsTest, DISABLED_ViewsForTheEye) {
@@ -191,6 +323,28 @@ TEST_F(LastCalibrationGasSetsTest, DISABLED_ViewsForTheEye) {
         }
     }
     platform::setUiLanguage(platform::UiLanguage::English);
+}
+
+// The printed list of 300 instruments in runs of the two gas sets, in English and Japanese, for a look
+// by eye at its page ends (/tmp/gases/lastcal_<language>.pdf; run with
+// --gtest_also_run_disabled_tests).
+TEST_F(LastCalibrationGasSetsTest, DISABLED_PrintedPagesForTheEye) {
+    QDir().mkpath("/tmp/gases");
+    Printers::SetInstalledForTesting(QStringList{});
+    Printers::ResetCurrentForTesting();
+    storeMany(300);
+    for (const auto language : {platform::UiLanguage::English, platform::UiLanguage::Japanese}) {
+        platform::setUiLanguage(language);
+        showView(1);
+        const QString tag = language == platform::UiLanguage::English ? "en" : "ja";
+        QFile::remove(QStringLiteral("/tmp/gases/lastcal_%1.pdf").arg(tag));
+        dialogs.fileAnswers.push_back(QStringLiteral("/tmp/gases/lastcal_%1.pdf").arg(tag));
+        printtest::answerChooser([](frmSetPrinter& c) { c.cmdOk->click(); });
+        page.cmdLastCal->click();
+    }
+    platform::setUiLanguage(platform::UiLanguage::English);
+    Printers::SetInstalledForTesting(std::nullopt);
+    Printers::ResetCurrentForTesting();
 }
 
 }  // namespace

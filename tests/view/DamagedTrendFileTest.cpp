@@ -3,12 +3,15 @@
 // that record, as for a short file, and says that the file is damaged. A trend file that gives no
 // record at all (gone, emptied, a folder in its place) is told too, not shown as a log without samples.
 #include <QDir>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include "platform/Database.h"
+#include "platform/OleDate.h"
 #include "records/LogType.h"
 #include "records/clsAlarm.h"
 #include "records/clsInterval.h"
@@ -139,6 +142,41 @@ TEST_F(DamagedTrendFileTest, ATrendFileThatGivesNoRecordIsToldAndTheLogsHeadIsSh
             EXPECT_GT(browse().rows(), 5);
         }
     }
+}
+
+// An event stored under a log's head with another start (its row written over since) is still one of
+// the events the head counts beside its trend file's records: the view takes the row's records as the
+// download counts them, so the whole file the download keeps is shown without a word, and the file
+// that lost a record is told.
+TEST_F(DamagedTrendFileTest, AnEventOfAnotherStartLeavesTheRecordsAsTheDownloadCountsThem) {
+    const qint64 seq = seqOf(records::kTypeInterval, 0);
+    const platform::RecordSet counted = query(
+        "SELECT Dcount, (SELECT COUNT(*) FROM Interval_Event WHERE RelNo = Log_Head.SeqNo) AS n "
+        "FROM Log_Head WHERE SeqNo = ?",
+        {seq});
+    ASSERT_GT(counted.toInt(0, "n"), 1) << "a log with events";
+    const qint64 records = counted.toInt(0, "Dcount") - counted.toInt(0, "n");
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute(
+            "UPDATE Interval_Event SET BaseDate = ? WHERE SeqNo = (SELECT MIN(SeqNo) FROM Interval_Event "
+            "WHERE RelNo = ?)",
+            {platform::SqlDate{platform::makeDate(2001, 1, 1)}, seq});
+    }
+    clsInterval log;
+    log.setSeqNo(seq);
+    log.ReLoad();
+    EXPECT_EQ(log.TrendFile().stored, records);
+    EXPECT_TRUE(log.TrendFile().whole);
+    dialogs.prompts.clear();
+    open(records::kTypeInterval, 0);
+    EXPECT_EQ(dialogs.prompts, QStringList{});
+
+    // One record short of the row's count: told, as the download would write the file again.
+    const QString path = log.TrendFilePath();
+    ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() - 28));
+    open(records::kTypeInterval, 0);
+    EXPECT_EQ(dialogs.prompts.size(), 1);
 }
 
 }  // namespace

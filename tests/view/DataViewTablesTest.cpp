@@ -6,6 +6,7 @@
 #include "records/LogType.h"
 #include "tests/view/ShownViewFixture.h"
 #include "tests/view/ViewImage.h"
+#include "view/IntervalRows.h"
 
 namespace {
 
@@ -92,14 +93,16 @@ TEST_F(DataViewTablesTest, ScreenReadersReadTheCellsThroughTheAccessibilityLayer
     EXPECT_EQ(grid->tableInterface()->cellAt(1, 2)->text(QAccessible::Name), "12 %LEL");
 }
 
-TEST_F(DataViewTablesTest, EventOnlyListsTheEventRowsAndAFailureBeforeAnySampleCutsNothing) {
+// The samples left out still came before the sensor failure: it ends the sampling as it does with the
+// samples shown.
+TEST_F(DataViewTablesTest, EventOnlyListsTheEventRowsUpToTheFatalFailureAfterASample) {
     open(records::kTypeInterval);
     page->chkEvent->setChecked(true);
     EXPECT_FALSE(page->chkOutline->isEnabled());
     ASSERT_EQ(browse().rows(), 3);
     EXPECT_EQ(rowTexts(browse(), 1, 0, 3), QStringList({"1", "2024/06/23 10:00:30", "-----", "ALARM"}));
     EXPECT_EQ(rowTexts(browse(), 2, 0, 3), QStringList({"2", "2024/06/23 10:01:00", "Fail(Sen.)", "-----"}));
-    EXPECT_EQ(rowTexts(summary(), 2, 1, 1), QStringList({"2024/06/23 10:00:00 to 2024/06/23 10:01:10"}));
+    EXPECT_EQ(rowTexts(summary(), 2, 1, 1), QStringList({"2024/06/23 10:00:00 to 2024/06/23 10:01:00"}));
 
     // Another interval trend: Condensed is offered again while Event Only stays ticked.
     open(records::kTypeInterval, 1);
@@ -403,11 +406,10 @@ TEST(EventCodeRules, ColoursAndTheFatalFailures) {
     };
     for (const auto& [code, current, colour] : colours)
         EXPECT_EQ(DataViewControl::GetEventCodeColor(code, current), colour) << code << " on " << current;
-    EXPECT_TRUE(DataViewControl::fix001(-132, 0));
-    EXPECT_FALSE(DataViewControl::fix001(-132, 1));
-    for (qint16 c : {-150, -151, -153, -154, -155, -156, -157})
-        EXPECT_FALSE(DataViewControl::fix001(c, 0)) << c;
-    for (qint16 c : {-152, -158, -104, -101}) EXPECT_TRUE(DataViewControl::fix001(c, 5)) << c;
+    EXPECT_TRUE(IntervalRows::fix001(-132, 0));
+    EXPECT_FALSE(IntervalRows::fix001(-132, 1));
+    for (qint16 c : {-150, -151, -153, -154, -155, -156, -157}) EXPECT_FALSE(IntervalRows::fix001(c, 0)) << c;
+    for (qint16 c : {-152, -158, -104, -101}) EXPECT_TRUE(IntervalRows::fix001(c, 5)) << c;
 }
 
 }  // namespace

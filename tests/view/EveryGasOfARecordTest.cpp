@@ -100,6 +100,28 @@ TEST_F(EveryGasOfARecordTest, AnEntryOfAnotherSensorKeepsItsOwnGasName) {
     EXPECT_TRUE(seen.printed.contains("20.9 vol% SO2 25 ppm 250 ppm")) << seen.printed.toStdString();
 }
 
+// Entries of sensors other than the head names, each under its own name with its own decimals on
+// every desk: a one-decimal SO2 in the place of the whole-ppm CO, and an older HCN in slot 5, which
+// the head no longer lists.
+TEST_F(EveryGasOfARecordTest, EntriesOfOtherSensorsKeepTheirOwnNamesAndDecimals) {
+    {
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        db.execute("UPDATE Bump SET Gas4Name = 'SO2', Gas4Point = 1, Gas4Before = 12.5");
+        db.execute(
+            "UPDATE Bump SET Gas5Name = 'HCN', Gas5Point = 1, Gas5Unit = 'ppm', Gas5Before = 0.5, "
+            "Gas5After = 9.7, Gas5Judge = 2");
+    }
+    const Seen seen = view(records::kTypeBump, 0, "other-sensors");
+    expectSeenEverywhere(
+        seen,
+        {kHeads,
+         {"1", "2024/04/02 9:00:00", "Test Result", "48 %LEL", "20.9 vol%", "12.5 ppm", "SO2 12.5 ppm",
+          "HCN 0.5 ppm"},
+         {"", "", "Concentration", "50 %LEL", "18.0 vol%", "25.0 ppm", "SO2 250.0 ppm", "HCN 9.7 ppm"},
+         {"", "", "Judge", "PASS", "PASS", "FAIL", "PASS", "PASS"}},
+        "2024/04/02 09:00:00");
+}
+
 // Gas heads too wide for a fifth of the page: each row goes on over a second line, gases 4 and 5
 // under gases 1 and 2, and no gas is left out.
 TEST_F(EveryGasOfARecordTest, WideGasHeadsGoOnOverASecondLineOfPaper) {

@@ -150,6 +150,25 @@ IntervalLog cutAtAFatalFailure() {
     return log;
 }
 
+// A sensor failure (Fail(Sen.) of O2) at 10:00:25, after two samples: the sampling ends there. The
+// samples and the CH4 alarm the instrument wrote after it, to 10:01:10, are cut.
+IntervalLog cutAtASensorFailureAfterASample() {
+    constexpr quint8 kFailSensor = 18;
+    IntervalLog log;
+    log.header = header(0x02, RawDate::of(2024, 8, 7, 10, 0, 0), 6);
+    const LogHeader& h = log.header;
+    std::vector<IntervalRecord> r;
+    sample(r, h, {12, 209, 0, 0, 0});                              // 10:00:10
+    sample(r, h, {13, 209, 0, 0, 0});                              // :20
+    r.push_back(IntervalRecord::event(1, 5, kFailSensor));         // :25
+    for (int i = 0; i < 2; ++i) sample(r, h, {14, 209, 0, 0, 0});  // :30, :40, cut
+    r.push_back(IntervalRecord::event(0, 5, kAlarm));              // :45, cut
+    for (int i = 0; i < 3; ++i) sample(r, h, {60, 209, 0, 0, 0});  // :50 to 01:10, cut
+    log.sections = {r};
+    log.trailer = trailer(h, RawDate::of(2024, 8, 7, 10, 0, 10), RawDate::of(2024, 8, 7, 10, 1, 10));
+    return log;
+}
+
 // A full alarm trend whose combustible gas reaches its full scale at samples 400 to 403 (rows 401 to
 // 404): the fifth gas in range, over its full scale, at 0, exactly at its full scale.
 AlarmTrendLog alarmAtFullScale() {
@@ -169,7 +188,7 @@ protected:
         if (HasFatalFailure()) return;
         MemoryImageBuilder b;
         b.placeIntervalLogs({throughTheRanges(), withoutTheFifthGas(), fifthGasInPlaceOfTheFirst(),
-                             withoutRatios(), cutAtAFatalFailure()});
+                             withoutRatios(), cutAtAFatalFailure(), cutAtASensorFailureAfterASample()});
         b.placeAlarmTrend(0, alarmAtFullScale());
         image.image() = b.image();
         import();
@@ -342,6 +361,51 @@ TEST_F(TableExportPrintAlikeTest, AfterAFatalFailureTheFileAndThePageEndWhereThe
     EXPECT_TRUE(printed.contains("Sampling Date/Time " + sampled)) << printed.toStdString();
     EXPECT_TRUE(printed.contains("3 2024/08/06 10:00:25 Fail(RAM)")) << printed.toStdString();
     EXPECT_FALSE(printed.contains("10:00:30")) << printed.toStdString();
+}
+
+// A sensor failure after a sample ends the sampling in both modes of the table: with "Event Only"
+// ticked the table and its page hold the events up to the failure and end with it, the export (which
+// writes the samples whatever the box says) ends there too, and all three name the same end of the
+// sampling.
+TEST_F(TableExportPrintAlikeTest, ASensorFailureAfterASampleEndsEveryModeAlike) {
+    withTheRealPrintForm();
+    const QString sampled = "2024/08/07 10:00:00 to 2024/08/07 10:00:25";
+    const struct {
+        bool eventOnly;
+        std::vector<QStringList> rows;  // the table's rows below its head: number, time, two gases
+    } modes[] = {
+        {false,
+         {{"1", "2024/08/07 10:00:10", "12 %LEL", "20.9 vol%"},
+          {"2", "2024/08/07 10:00:20", "13 %LEL", "20.9 vol%"},
+          {"3", "2024/08/07 10:00:25", "-----", "Fail(Sen.)"}}},
+        {true, {{"1", "2024/08/07 10:00:25", "-----", "Fail(Sen.)"}}},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.eventOnly ? "event only" : "samples and events");
+        open(records::kTypeInterval, 5);
+        page->chkEvent->setChecked(mode.eventOnly);
+        const auto [file, printed] = savedAndPrinted(5, mode.eventOnly ? "sensor-events" : "sensor");
+        ASSERT_EQ(page->chkEvent->isChecked(), mode.eventOnly);
+        ASSERT_EQ(browse().rows(), int(mode.rows.size()) + 1);
+        for (int r = 1; r < browse().rows(); ++r) {
+            const QStringList& cells = mode.rows[size_t(r - 1)];
+            EXPECT_EQ((QStringList{browse().textMatrix(r, 0), browse().textMatrix(r, 1)} + tableGases(r)),
+                      cells);
+            EXPECT_TRUE(printed.contains(cells.join(' '))) << cells.join(' ').toStdString() << "\n"
+                                                           << printed.toStdString();
+        }
+        EXPECT_EQ(summary().textMatrix(2, 1), sampled);
+        EXPECT_TRUE(printed.contains("Sampling Date/Time " + sampled)) << printed.toStdString();
+        EXPECT_FALSE(printed.contains("10:00:45")) << printed.toStdString();
+        EXPECT_FALSE(printed.contains("ALARM")) << printed.toStdString();
+
+        EXPECT_TRUE(file.contains("\r\nSampling Date/Time," + sampled + "\r\n")) << file.toStdString();
+        const std::vector<QStringList> rows = exportRows(file);
+        ASSERT_EQ(rows.size(), 4u) << file.toStdString();
+        EXPECT_EQ(rows.back().join(','), "3,2024/08/07 10:00:25,-----,Fail(Sen.)");
+        EXPECT_FALSE(file.contains("10:00:30")) << file.toStdString();
+        EXPECT_FALSE(file.contains("ALARM")) << file.toStdString();
+    }
 }
 
 }  // namespace
