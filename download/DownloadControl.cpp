@@ -570,22 +570,22 @@ bool DownloadControl::DownloadLogData() {
     m_upload->setCaption(modMain::LoadResText(6056));
     m_upload->Show();
     const QString path = *m_host.dumpFilePath;
-    // The logs are filed under the instrument read, and power events name none: the memory read is
-    // the instrument read's only when its serial number answers just before the read and right after,
-    // and what names none is filed under the identity it answers just before.
-    const InstrumentData::OnLink before =
-        CheckInstrumentOnLink(kBeforeMemoryRead, InstrumentData::Asked::Identity);
-    const bool readBefore = before.answer == InstrumentData::OnLink::Shown;
-    if (readBefore) {
-        m_imageReadFrom = heldByInstrument();
-        m_imageReadFrom->setSerialNo(before.serialNo);
-        m_imageReadFrom->setUserID(before.userId);
-        m_imageReadFrom->setStationID(before.stationId);
-    }
+    // The logs are filed under the instrument read, and power events name none: an attempt's image is
+    // that instrument's only when its serial number answers just before that very attempt and right
+    // after it, and what names none is filed under the identity it answers just before.
+    bool readBefore = false;  // the first attempt began: memory of the instrument shown was read
     bool ok = false;
     bool imageMade = false;  // by this read: a read that fails takes away only an image of its own
-    for (bool repeat = false; readBefore; repeat = true) {
+    for (bool repeat = false;; repeat = true) {
+        // A block that timed out may be a cable pulled and another instrument docked behind a port
+        // that stays: the repeat is an attempt of its own and asks who answers before it reads.
+        const std::optional<clsInstrument> answered = InstrumentProvedBeforeRead();
+        if (!answered) break;
+        readBefore = true;
         ok = modMain::CompletelyRead ? d.GetBinDump(path, 0, 1023) : d.GetFastBinDump(path);
+        // The image file is filed under the identity answered just before the attempt that made it: an
+        // attempt that could not make one leaves the image there, and its identity, as they were.
+        if (d.ImageMade()) m_imageReadFrom = answered;
         imageMade = imageMade || d.ImageMade();
         if (ok) break;
         if (!d.BinaryRetry() && d.Cancel()) {
@@ -627,6 +627,17 @@ bool DownloadControl::DownloadLogData() {
         m_downloadedWhole = m_logsAllStored;
     }
     return ok && imported;
+}
+
+std::optional<clsInstrument> DownloadControl::InstrumentProvedBeforeRead() {
+    const InstrumentData::OnLink before =
+        CheckInstrumentOnLink(kBeforeMemoryRead, InstrumentData::Asked::Identity);
+    if (before.answer != InstrumentData::OnLink::Shown) return std::nullopt;
+    clsInstrument answered = heldByInstrument();
+    answered.setSerialNo(before.serialNo);
+    answered.setUserID(before.userId);
+    answered.setStationID(before.stationId);
+    return answered;
 }
 
 void DownloadControl::removeImageNotStored(const QString& path) {
