@@ -325,6 +325,8 @@ InstrumentData::OnLink DownloadControl::CheckInstrumentOnLink(const NotTheInstru
     const QString shown = serialNoShown();
     const InstrumentData::OnLink onLink = InstrumentData::InstrumentOnLink(*m_host.device, shown, asked);
     if (onLink.answer == InstrumentData::OnLink::Shown) return onLink;
+    // A question the person cancelled was not left unanswered: the caller tells the cancel.
+    if (onLink.answer == InstrumentData::OnLink::NotRead && m_upload->Canceled()) return onLink;
     const bool another = onLink.answer == InstrumentData::OnLink::Another;
     const QString told = another ? modMain::LoadResText(texts.another, onLink.serialNo, shown)
                                  : modMain::LoadResText(texts.noAnswer);
@@ -580,7 +582,10 @@ bool DownloadControl::DownloadLogData() {
         // A block that timed out may be a cable pulled and another instrument docked behind a port
         // that stays: the repeat is an attempt of its own and asks who answers before it reads.
         const std::optional<clsInstrument> answered = InstrumentProvedBeforeRead();
-        if (!answered) break;
+        if (!answered) {
+            if (m_upload->Canceled()) tellCancelled(kReadCancelledText);
+            break;
+        }
         readBefore = true;
         ok = modMain::CompletelyRead ? d.GetBinDump(path, 0, 1023) : d.GetFastBinDump(path);
         // The image file is filed under the identity answered just before the attempt that made it: an
@@ -604,14 +609,22 @@ bool DownloadControl::DownloadLogData() {
     m_ringReadAgain.reset();
     if (ok) {
         m_ringReadAgain = ReadRingAgain(path);
-        if (!m_ringReadAgain->read && !d.BinaryRetry() && d.Cancel()) {
+        // A cancel there ends the read at once, as during the first read, however far the second
+        // had come (its reads after a difference too): nothing is stored or erased.
+        if (m_upload->Canceled()) {
             tellCancelled(kReadCancelledText);
             ok = false;
         }
     }
     // An image read from two instruments stores nothing and erases nothing.
-    const bool read = ok;
+    bool read = ok;
     if (ok) ok = CheckInstrumentOnLink(kAfterMemoryRead).answer == InstrumentData::OnLink::Shown;
+    if (read && !ok && m_upload->Canceled()) {
+        // Cancelled while that check was asked: a cancelled read of the instrument shown, as one
+        // cancelled during the read itself ("Clear Logger Data" warns of it).
+        tellCancelled(kReadCancelledText);
+        read = false;
+    }
     if (!ok && imageMade) removeImageNotStored(path);
     m_upload->Unload();
     modMain::RunState = kRunIdle;

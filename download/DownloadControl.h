@@ -99,7 +99,8 @@ public:
     // The memory read and, after a good read, every import. Each attempt (the repeat after a time-out
     // too) reads the memory only when the instrument read answers just before it, and its image is
     // imported only when the serial number right after it is still its own (CheckInstrumentOnLink).
-    // True when the read and every import succeeded.
+    // A cancel at any step before the imports stores nothing. True when the read and every import
+    // succeeded.
     bool DownloadLogData();
     // Text 5591 in red when the instrument clock is more than one day off the PC clock.
     void ClockCheck();
