@@ -7,6 +7,7 @@
 // and the complete read; the real program over a pseudo-terminal in SwapsWithinOneReadProgramTest.
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "tests/download/DownloadFixture.h"
 #include "tests/download/OtherInstrument.h"
@@ -164,6 +165,77 @@ TEST_F(EachAttempt, AnImageTwoInstrumentsAnsweredIsNeverStoredAndTheFirstIsErase
                     EXPECT_EQ(lines.back(), (InfoLine{modMain::LoadResText(5411).trimmed(), R}));
             }
         }
+    }
+}
+
+// The instrument changes while the interval ring's deciding blocks are read a second time, in the
+// automatic download with removal. Where A is back for the check after, the ring read once is not
+// stored (its second read timed out, or came from B and differs) and A keeps its memory; where B
+// answers that check, nothing is stored. Nothing of B is filed under A either way.
+TEST_F(EachAttempt, AChangeDuringTheSecondReadStoresNothingOfTheOtherAndErasesNothing) {
+    dockA();
+    startIn(QStringLiteral("reference"));
+    ASSERT_TRUE(plugIn());
+    click(DownloadControl::kCompleteDownload);
+    const std::map<QString, QStringList> ofA = logsIn(modMain::DatabasePath);
+    // The blocks of the memory read: those asked before the first asked again.
+    const QList<int> asked = sim.blockRequests();
+    QSet<int> seen;
+    int firstRead = 0;
+    while (firstRead < asked.size() && !seen.contains(asked[firstRead])) seen.insert(asked[firstRead++]);
+    ASSERT_LT(firstRead, asked.size()) << "the ring's blocks are read again";
+
+    struct Case {
+        const char* name;
+        std::vector<Change> changes;
+        bool restOfAStored;  // else nothing stored
+        int told;            // 5491: not read a second time; 5490: read different; 5890: another after
+    };
+    const Case cases[] = {
+        {"B at a time-out of the first block read again, A back at the check after",
+         {{"EP,R,", firstRead + 1, true}, {"", 1}},
+         true,
+         5491},
+        {"B with no gap at the first block read again, A back with no gap after it",
+         {{"EP,R,", firstRead + 1}, {"", 1}},
+         true,
+         5490},
+        {"B at a time-out of the first block read again, answering the check after",
+         {{"EP,R,", firstRead + 1, true}},
+         false,
+         5890},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int erasesBefore = sim.eraseCount();
+        run(Run::Automatic, QStringLiteral("again%1").arg(n++), otherinstrument::docked(), c.changes);
+        ASSERT_GE(sim.changesDone(), 1);
+        EXPECT_EQ(sim.eraseCount(), erasesBefore);
+        const std::map<QString, QStringList> stored = logsIn(modMain::DatabasePath);
+        platform::Database db = platform::Database::open(modMain::DatabasePath);
+        EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE SerialNo IN (?, 'SN-B')"),
+                           {QString::fromLatin1(otherinstrument::kSerialNo)})
+                      .toInt(0, "n"),
+                  0);
+        if (c.restOfAStored) {
+            EXPECT_EQ(stored.at(QStringLiteral("power_event")), ofA.at(QStringLiteral("power_event")));
+            EXPECT_EQ(stored.at(QStringLiteral("alarm_event")), ofA.at(QStringLiteral("alarm_event")));
+            EXPECT_EQ(
+                db.query(QStringLiteral("SELECT COUNT(*) AS n FROM Log_Head WHERE Types = 1")).toInt(0, "n"),
+                0)
+                << "no interval log of a ring not read alike";
+        } else {
+            EXPECT_EQ(rows("Log_Head"), 0);
+        }
+        const QString told =
+            c.told == 5890
+                ? modMain::LoadResText(c.told, QLatin1String(otherinstrument::kSerialNo), serialA())
+                : modMain::LoadResText(c.told, QStringLiteral("@")).section(QLatin1Char('@'), 0, 0);
+        const std::vector<InfoLine> lines = stepLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const InfoLine& l) {
+            return l.text.startsWith(told.trimmed());
+        })) << told.toStdString();
     }
 }
 
