@@ -580,7 +580,9 @@ bool DownloadControl::DownloadLogData() {
     bool imageMade = false;  // by this read: a read that fails takes away only an image of its own
     for (bool repeat = false;; repeat = true) {
         // A block that timed out may be a cable pulled and another instrument docked behind a port
-        // that stays: the repeat is an attempt of its own and asks who answers before it reads.
+        // that stays: the repeat is an attempt of its own and asks who answers before it reads. The
+        // question also takes what the timed-out block still sends (the instrument answers in order),
+        // which would otherwise stand for the repeat's first block.
         const std::optional<clsInstrument> answered = InstrumentProvedBeforeRead();
         if (!answered) {
             if (m_upload->Canceled()) tellCancelled(kReadCancelledText);

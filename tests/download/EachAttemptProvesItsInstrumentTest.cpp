@@ -168,6 +168,29 @@ TEST_F(EachAttempt, AnImageTwoInstrumentsAnsweredIsNeverStoredAndTheFirstIsErase
     }
 }
 
+// A block that comes after its time-out (a line that held it) comes before the answer to the next
+// request, as the instrument answers in order: the repeat's check takes it, and it never lands in the
+// repeat's first block, where it would stand for another block's bytes (a download that ends complete
+// with logs lost, and the instrument erased). The download stores what a download of A alone stores.
+TEST_F(EachAttempt, ABlockThatComesAfterItsTimeOutNeverLandsInTheRepeat) {
+    dockA();
+    startIn(QStringLiteral("reference"));
+    ASSERT_TRUE(plugIn());
+    click(DownloadControl::kCompleteDownload);
+    const std::map<QString, QStringList> ofA = logsIn(modMain::DatabasePath);
+    for (int lateMs : {3150, 3600, 6000}) {
+        SCOPED_TRACE(lateMs);
+        dockA();
+        sim.addFault(zdsim::SimFault{zdsim::SimFault::LateReply, "EP,R,0005", 0, 1, 4, lateMs});
+        uploadLabels.clear();
+        startIn(QStringLiteral("late%1").arg(lateMs));
+        ASSERT_TRUE(plugIn());
+        click(DownloadControl::kCompleteDownload);
+        ASSERT_TRUE(uploadLabels.contains(modMain::LoadResText(6032))) << "the block timed out";
+        EXPECT_EQ(logsIn(modMain::DatabasePath), ofA) << difference(logsIn(modMain::DatabasePath), ofA);
+    }
+}
+
 // The instrument changes while the interval ring's deciding blocks are read a second time, in the
 // automatic download with removal. Where A is back for the check after, the ring read once is not
 // stored (its second read timed out, or came from B and differs) and A keeps its memory; where B

@@ -70,4 +70,18 @@ TEST_F(SwapsWithinOneRead, NothingOfTheOtherIsStoredAndTheFirstIsErasedOnlyWhole
     }
 }
 
+// A block that comes after its time-out comes before the answer to the next request: the repeat's
+// check takes it, and the run stores exactly what a download of the instrument stores, then erases it.
+TEST_F(SwapsWithinOneRead, ABlockThatComesAfterItsTimeOutNeverLandsInTheRepeat) {
+    referenceDownload();
+    const auto reference = databaseContent(modMain::DatabasePath);
+    const QString folder = newFolder(QStringLiteral("late"));
+    const RunResult r = run(folder, {QStringLiteral("--fault"), QStringLiteral("late:EP,R,0005:1:0:3500")},
+                            testsupport::kProgramRunMs);
+    EXPECT_TRUE(r.serialLog.contains(QLatin1String("= timeout ="))) << r.serialLog.right(3000).toStdString();
+    EXPECT_TRUE(r.ended && r.complete && r.erased) << r.serialLog.right(3000).toStdString();
+    const auto stored = databaseContent(QDir(folder).filePath(QStringLiteral("ZD4410.db")));
+    EXPECT_TRUE(stored == reference) << difference(stored, reference);
+}
+
 }  // namespace
