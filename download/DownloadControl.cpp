@@ -325,6 +325,8 @@ InstrumentData::OnLink DownloadControl::CheckInstrumentOnLink(const NotTheInstru
     const QString shown = serialNoShown();
     const InstrumentData::OnLink onLink = InstrumentData::InstrumentOnLink(*m_host.device, shown, asked);
     if (onLink.answer == InstrumentData::OnLink::Shown) return onLink;
+    // A question the person cancelled was not left unanswered: the caller tells the cancel.
+    if (onLink.answer == InstrumentData::OnLink::NotRead && m_upload->Canceled()) return onLink;
     const bool another = onLink.answer == InstrumentData::OnLink::Another;
     const QString told = another ? modMain::LoadResText(texts.another, onLink.serialNo, shown)
                                  : modMain::LoadResText(texts.noAnswer);
@@ -570,22 +572,27 @@ bool DownloadControl::DownloadLogData() {
     m_upload->setCaption(modMain::LoadResText(6056));
     m_upload->Show();
     const QString path = *m_host.dumpFilePath;
-    // The logs are filed under the instrument read, and power events name none: the memory read is
-    // the instrument read's only when its serial number answers just before the read and right after,
-    // and what names none is filed under the identity it answers just before.
-    const InstrumentData::OnLink before =
-        CheckInstrumentOnLink(kBeforeMemoryRead, InstrumentData::Asked::Identity);
-    const bool readBefore = before.answer == InstrumentData::OnLink::Shown;
-    if (readBefore) {
-        m_imageReadFrom = heldByInstrument();
-        m_imageReadFrom->setSerialNo(before.serialNo);
-        m_imageReadFrom->setUserID(before.userId);
-        m_imageReadFrom->setStationID(before.stationId);
-    }
+    // The logs are filed under the instrument read, and power events name none: an attempt's image is
+    // that instrument's only when its serial number answers just before that very attempt and right
+    // after it, and what names none is filed under the identity it answers just before.
+    bool readBefore = false;  // the first attempt began: memory of the instrument shown was read
     bool ok = false;
     bool imageMade = false;  // by this read: a read that fails takes away only an image of its own
-    for (bool repeat = false; readBefore; repeat = true) {
+    for (bool repeat = false;; repeat = true) {
+        // A block that timed out may be a cable pulled and another instrument docked behind a port
+        // that stays: the repeat is an attempt of its own and asks who answers before it reads. The
+        // question also takes what the timed-out block still sends (the instrument answers in order),
+        // which would otherwise stand for the repeat's first block.
+        const std::optional<clsInstrument> answered = InstrumentProvedBeforeRead();
+        if (!answered) {
+            if (m_upload->Canceled()) tellCancelled(kReadCancelledText);
+            break;
+        }
+        readBefore = true;
         ok = modMain::CompletelyRead ? d.GetBinDump(path, 0, 1023) : d.GetFastBinDump(path);
+        // The image file is filed under the identity answered just before the attempt that made it: an
+        // attempt that could not make one leaves the image there, and its identity, as they were.
+        if (d.ImageMade()) m_imageReadFrom = answered;
         imageMade = imageMade || d.ImageMade();
         if (ok) break;
         if (!d.BinaryRetry() && d.Cancel()) {
@@ -604,14 +611,22 @@ bool DownloadControl::DownloadLogData() {
     m_ringReadAgain.reset();
     if (ok) {
         m_ringReadAgain = ReadRingAgain(path);
-        if (!m_ringReadAgain->read && !d.BinaryRetry() && d.Cancel()) {
+        // A cancel there ends the read at once, as during the first read, however far the second
+        // had come (its reads after a difference too): nothing is stored or erased.
+        if (m_upload->Canceled()) {
             tellCancelled(kReadCancelledText);
             ok = false;
         }
     }
     // An image read from two instruments stores nothing and erases nothing.
-    const bool read = ok;
+    bool read = ok;
     if (ok) ok = CheckInstrumentOnLink(kAfterMemoryRead).answer == InstrumentData::OnLink::Shown;
+    if (read && !ok && m_upload->Canceled()) {
+        // Cancelled while that check was asked: a cancelled read of the instrument shown, as one
+        // cancelled during the read itself ("Clear Logger Data" warns of it).
+        tellCancelled(kReadCancelledText);
+        read = false;
+    }
     if (!ok && imageMade) removeImageNotStored(path);
     m_upload->Unload();
     modMain::RunState = kRunIdle;
@@ -627,6 +642,17 @@ bool DownloadControl::DownloadLogData() {
         m_downloadedWhole = m_logsAllStored;
     }
     return ok && imported;
+}
+
+std::optional<clsInstrument> DownloadControl::InstrumentProvedBeforeRead() {
+    const InstrumentData::OnLink before =
+        CheckInstrumentOnLink(kBeforeMemoryRead, InstrumentData::Asked::Identity);
+    if (before.answer != InstrumentData::OnLink::Shown) return std::nullopt;
+    clsInstrument answered = heldByInstrument();
+    answered.setSerialNo(before.serialNo);
+    answered.setUserID(before.userId);
+    answered.setStationID(before.stationId);
+    return answered;
 }
 
 void DownloadControl::removeImageNotStored(const QString& path) {

@@ -96,9 +96,11 @@ public:
     // the write, and names them in the information log; when the read found another instrument, names
     // them as replaced by its values instead. Nothing when there were none.
     void SettleEditsAfterRead();
-    // The memory read and, after a good read, every import. The memory is read only from the
-    // instrument read, and imported only when the serial number right after the read is still its
-    // own (CheckInstrumentOnLink). True when the read and every import succeeded.
+    // The memory read and, after a good read, every import. Each attempt (the repeat after a time-out
+    // too) reads the memory only when the instrument read answers just before it, and its image is
+    // imported only when the serial number right after it is still its own (CheckInstrumentOnLink).
+    // A cancel at any step before the imports stores nothing. True when the read and every import
+    // succeeded.
     bool DownloadLogData();
     // Text 5591 in red when the instrument clock is more than one day off the PC clock.
     void ClockCheck();
@@ -322,8 +324,12 @@ private:
     // the person's edit.
     std::optional<clsInstrument> m_asRead;
     // The instrument the image file was last read from, with the identity it answered just before
-    // the read (ImageInstrument).
+    // the attempt that made the file (ImageInstrument).
     std::optional<clsInstrument> m_imageReadFrom;
+    // Just before each attempt of a memory read (the repeat after a time-out too): the instrument on
+    // the link is the one read. The identity it answers now, which the image the attempt makes is
+    // filed under (m_imageReadFrom); none, told, when another or none answered.
+    std::optional<clsInstrument> InstrumentProvedBeforeRead();
     // The current instrument as the instrument holds it: every edit not yet written taken back.
     clsInstrument heldByInstrument() const;
     // The person's edits taken apart for the read of the run going on, and whether that read found

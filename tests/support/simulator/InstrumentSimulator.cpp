@@ -311,9 +311,46 @@ QByteArray InstrumentSimulator::replyData(const QByteArray& body, bool* raw, boo
     return body.left(5) + ACK + m_values.value(cmd);
 }
 
+void InstrumentSimulator::setChanges(const Docked& other, std::vector<Change> changes) {
+    m_waiting = other;
+    m_changes = std::move(changes);
+    m_changesDone = 0;
+    m_changeSeen = 0;
+}
+
+InstrumentSimulator::Docked InstrumentSimulator::docked() const {
+    return {m_values.value("IN"), m_values.value("XZ"), m_stationId, m_image};
+}
+
+void InstrumentSimulator::swapDocked() {
+    Docked leaving = docked();
+    m_values["IN"] = m_waiting.serialNo;
+    m_values["XZ"] = m_waiting.userId;
+    m_stationId = m_waiting.stationId;
+    setImage(m_waiting.image);
+    m_waiting = std::move(leaving);
+    // A reply of several frames under way belongs to the one that left.
+    m_pendingFrames.clear();
+    m_currentFrame.clear();
+}
+
+bool InstrumentSimulator::changeBehindThePort(const QByteArray& body) {
+    if (m_changesDone >= int(m_changes.size())) return false;
+    const Change& next = m_changes[size_t(m_changesDone)];
+    if (!body.startsWith(next.match) || ++m_changeSeen < next.nth) return false;
+    swapDocked();
+    ++m_changesDone;
+    m_changeSeen = 0;
+    return next.lost;
+}
+
 std::vector<SimOutput> InstrumentSimulator::handleRequest(const QByteArray& body) {
     m_bodies << body;
     if (m_poweredOff) return {};
+    if (changeBehindThePort(body)) {
+        if (body.startsWith("EP,R,")) m_blockRequests << body.mid(5).toInt(nullptr, 16);
+        return {};
+    }
     if (m_beforeAnswer) m_beforeAnswer(body);
     SimFault* fault = takeFault(body);
     if (fault) {

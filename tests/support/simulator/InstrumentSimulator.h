@@ -132,6 +132,27 @@ public:
     void setBeforeAnswer(std::function<void(const QByteArray& body)> hook) {
         m_beforeAnswer = std::move(hook);
     }
+    // ---- instruments changing behind a port that stays (a cradle, a hub)
+    // What tells one instrument from another: its serial number, user ID, station ID (the reply
+    // fields, padded) and its memory.
+    struct Docked {
+        QByteArray serialNo, userId, stationId, image;
+    };
+    // One change: at the nth request that begins with `match`, counted from the change before, the
+    // instrument waiting takes the place of the one docked (which waits in its turn). `lost`: that
+    // request went while the cable was out, and nothing answers it (the program waits for its
+    // time-out); else the instrument now docked answers it, with no gap.
+    struct Change {
+        QByteArray match;
+        int nth = 1;
+        bool lost = false;
+    };
+    // `other` waits beside the port; the changes come in order, each once.
+    void setChanges(const Docked& other, std::vector<Change> changes);
+    // The instrument docked now, and how many changes have happened.
+    Docked docked() const;
+    int changesDone() const { return m_changesDone; }
+
     bool poweredOff() const { return m_poweredOff; }
     // Switched on again: it answers from the next request on, its memory and settings as they were.
     void powerOn();
@@ -174,6 +195,13 @@ private:
     QMap<QByteArray, int> m_frames;
     std::vector<SimFault> m_faults;
     std::function<void(const QByteArray&)> m_beforeAnswer;
+    // True when the request meets a change that loses it.
+    bool changeBehindThePort(const QByteArray& body);
+    void swapDocked();
+    Docked m_waiting;
+    std::vector<Change> m_changes;
+    int m_changesDone = 0;
+    int m_changeSeen = 0;        // requests matching the next change since the one before
     QMap<int, int> m_faultSeen;  // matching requests seen per fault index
 
     QByteArray m_in;

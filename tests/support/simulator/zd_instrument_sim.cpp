@@ -21,6 +21,12 @@
 //         off, or as --demo has it), wherever it stands among the switches.
 //   --changed-byte ADDRESS:VALUE (hexadecimal): the block holding ADDRESS answered once with that
 //         byte changed to VALUE on the line, then as the memory holds it.
+//   --other FILE:SERIAL: another instrument waits beside the port that stays, its memory the image
+//         FILE, its serial number SERIAL, user ID USERB at STATION-B.
+//   --change MATCH:NTH[:lost]: at the NTH request that begins with MATCH (counted from the change
+//         before), the instrument waiting takes the place of the one docked, which waits in its
+//         turn; with "lost" that request went while the cable was out and nothing answers it, else
+//         the instrument now docked answers it (no gap). Changes come in the order given, each once.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,6 +36,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
@@ -77,6 +84,27 @@ bool setText(const QString& text, zdsim::InstrumentSimulator& sim) {
     return true;
 }
 
+bool readOther(const QString& text, zdsim::InstrumentSimulator::Docked* other) {
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0) return false;
+    QFile f(text.left(colon));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    other->image = f.readAll();
+    other->serialNo = text.mid(colon + 1).toLatin1().leftJustified(20, ' ', true);
+    other->userId = QByteArray("USERB").leftJustified(16, ' ');
+    other->stationId = QByteArray("STATION-B").leftJustified(16, ' ');
+    return true;
+}
+
+bool parseChange(const QString& text, zdsim::InstrumentSimulator::Change* change) {
+    const QStringList p = text.split(QLatin1Char(':'));
+    bool ok = false;
+    change->match = p.value(0).toLatin1();
+    change->nth = p.value(1).toInt(&ok);
+    change->lost = p.value(2) == QLatin1String("lost");
+    return ok && change->nth > 0 && p.size() <= 3 && (p.size() < 3 || change->lost);
+}
+
 int usage() {
     std::fprintf(
         stderr,
@@ -84,7 +112,7 @@ int usage() {
         "       [--demo-day YYYY-MM-DD] [--power-on-after MS] [--frames CMD:N] [--line-chunks "
         "SIZE[:PAUSE_MS]]\n"
         "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n"
-        "       [--changed-byte ADDRESS:VALUE]\n");
+        "       [--changed-byte ADDRESS:VALUE] [--other FILE:SERIAL] [--change MATCH:NTH[:lost]]...\n");
     return 2;
 }
 
@@ -104,6 +132,8 @@ int main(int argc, char** argv) {
     }
 
     zdsim::PtySimulator pty(baud);
+    zdsim::InstrumentSimulator::Docked other;
+    std::vector<zdsim::InstrumentSimulator::Change> changes;
     pty.withSimulator([&](zdsim::InstrumentSimulator& sim) {
         for (int i = 0; i < args.size() && ok; ++i) {
             const QString& a = args[i];
@@ -147,6 +177,14 @@ int main(int argc, char** argv) {
                      value >= 0 && value <= 0xFF;
                 if (ok) sim.addFault(zdsim::changedByteOnce(address, char(value)));
                 ++i;
+            } else if (a == QLatin1String("--other")) {
+                ok = readOther(next, &other);
+                ++i;
+            } else if (a == QLatin1String("--change")) {
+                zdsim::InstrumentSimulator::Change c;
+                ok = parseChange(next, &c);
+                changes.push_back(c);
+                ++i;
             } else if (a == QLatin1String("--fault")) {
                 zdsim::SimFault f;
                 ok = parseFault(next, &f);
@@ -157,6 +195,10 @@ int main(int argc, char** argv) {
             }
         }
         if (powerOnAfterMs != -2) sim.setPowerOnAfter(powerOnAfterMs);
+        if (!changes.empty()) {
+            ok = ok && !other.image.isEmpty();
+            sim.setChanges(other, changes);
+        }
     });
     if (!ok) return usage();
     if (!pty.start()) {
