@@ -8,17 +8,23 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/modMain.h"
 #include "platform/Database.h"
+#include "platform/FileHandle.h"
 #include "platform/UiLanguage.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/support/AnotherComputer.h"
+#include "tests/support/BindfsMount.h"
 
 namespace {
 
@@ -65,14 +71,15 @@ protected:
                             {QStringLiteral("USERNAME"), QString::fromLatin1(a.user)}};
     }
 
-    // The program as this account without an instrument, staying up.
-    void startIdle(QProcess& program, const Account& a) {
+    // The program as this account without an instrument, staying up, its start folder `folder` (the
+    // shared folder, or a mount of it).
+    void startIdle(QProcess& program, const Account& a, const QString& folder = {}) {
         as(a);
         QProcessEnvironment env = testsupport::programEnvironment(home(a));
         for (const auto& [name, value] : programVariables) env.insert(name, value);
         env.remove(QStringLiteral("ZD4410_PORTS"));
         program.setProcessEnvironment(env);
-        program.setWorkingDirectory(shared);
+        program.setWorkingDirectory(folder.isEmpty() ? shared : folder);
         testsupport::startTied(program, QStringLiteral("setpriv"),
                                runAs + QStringList{QStringLiteral("--"), QStringLiteral(ZD4410_EXE)},
                                programSetup);
@@ -151,6 +158,20 @@ protected:
             .query(QStringLiteral("SELECT COUNT(*) FROM Log_Head"))
             .value(0, 0)
             .toLongLong();
+    }
+
+    // The next program started acts as another computer (its own host, machine and boot) on a share
+    // whose locks are each client's own.
+    void onAnotherComputer() {
+        const QByteArray machineId = QFile::encodeName(testsupport::anotherMachineId(work.path()));
+        const QByteArray bootId = QFile::encodeName(testsupport::anotherBootId(work.path()));
+        const std::function<void()> share = programSetup;
+        programSetup = [share, machineId, bootId] {
+            if (share) share();
+            if (!testsupport::becomeAnotherComputer("other-computer", machineId.constData(),
+                                                    bootId.constData()))
+                ::_exit(126);
+        };
     }
 
     QString shared;
@@ -273,12 +294,8 @@ TEST_F(SharedLocationTest, ASecondComputerIsKeptOutByTheLockFileItself) {
         english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)}) +
         QStringLiteral("\r\n") +
         english(5980, {path("ZD4410.LCK"), written, QString::fromLatin1(kAnna.computer)});
-    const QByteArray machineId = QFile::encodeName(testsupport::anotherMachineId(work.path()));
     const std::function<void()> share = programSetup;
-    programSetup = [share, machineId] {
-        share();
-        if (!testsupport::becomeAnotherComputer("other-computer", machineId.constData())) ::_exit(126);
-    };
+    onAnotherComputer();
     {
         QProcess bert;
         startIdle(bert, kBert);
@@ -318,6 +335,80 @@ TEST_F(SharedLocationTest, ALeftoverInAStickyFolderIsNamedWithItsOwnerAndWhatToD
         end(bert, SIGKILL);
     }
     EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lock);
+}
+
+// Two sessions of one computer, each with its own mount of one share (a terminal server, fast user
+// switching), two accounts under umask 002: a lock taken through one mount is not seen through the
+// other, but its holder's process is. The second is told who holds the location and writes nothing;
+// once the first is killed, the second takes its leftover over without a word.
+TEST_F(SharedLocationTest, TwoSessionsOfOneComputerEachThroughItsOwnMountNeverBothWrite) {
+    testsupport::BindfsMount annas(shared, QDir(work.path()).filePath(QStringLiteral("mount-anna")));
+    testsupport::BindfsMount berts(shared, QDir(work.path()).filePath(QStringLiteral("mount-bert")));
+    ASSERT_TRUE(annas.mounted()) << annas.whyNot().toStdString();
+    ASSERT_TRUE(berts.mounted()) << berts.whyNot().toStdString();
+    QProcess anna;
+    startIdle(anna, kAnna, annas.folder());
+    ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    const QString lock = testsupport::fileText(path("ZD4410.LCK"));
+    const QStringList before = QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const QString held = english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)});
+    {
+        QProcess bert;
+        startIdle(bert, kBert, berts.folder());
+        const QString errors = errorsUntil(bert, held);
+        EXPECT_TRUE(errors.contains(held)) << errors.toStdString();
+        end(bert, SIGKILL);
+    }
+    EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lock);
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+    end(anna, SIGKILL);
+    QProcess bert;
+    startIdle(bert, kBert, berts.folder());
+    ASSERT_TRUE(waitForLock(kBert, bert)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    end(bert, SIGTERM);
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+}
+
+// An automatic download that ends the program leaves no lock that asks: the next start, on another
+// computer, takes the location without a question.
+TEST_F(SharedLocationTest, AnAutomaticEndLeavesNothingToAskTheNextComputer) {
+    as(kAnna);
+    const RunResult r = runOn(everykind::image(), shared);
+    ASSERT_TRUE(r.ended) << r.serialLog.right(2500).toStdString();
+    ASSERT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+
+    onAnotherComputer();
+    QProcess bert;
+    startIdle(bert, kBert);
+    EXPECT_TRUE(waitForLocation(kBert, bert)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    end(bert, SIGTERM);
+    EXPECT_EQ(bert.exitStatus(), QProcess::NormalExit);
+}
+
+// A location on a read-only mount, where no lock file can be made: told with the file and the cause,
+// never as a location someone holds.
+TEST_F(SharedLocationTest, AReadOnlyLocationIsNamedWithItsCause) {
+    const QByteArray folder = QFile::encodeName(shared);
+    programSetup = [folder] {
+        ::umask(002);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            ::_exit(126);
+    };
+    const QString cause = path("ZD4410.LCK") + QStringLiteral(": ") + platform::errnoText(EROFS);
+    QProcess anna;
+    startIdle(anna, kAnna);
+    const QString errors = errorsUntil(anna, cause);
+    EXPECT_TRUE(errors.contains(QStringLiteral("opening the data location failed: ") + cause))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("is being used"))) << errors.toStdString();
+    end(anna, SIGKILL);
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
 }
 
 }  // namespace
