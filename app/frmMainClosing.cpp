@@ -57,7 +57,7 @@ void frmMain::Form_Unload() {
 
 // The location is no longer this program's: its lock file goes, unless it is another's by now.
 void frmMain::giveUpLocation() {
-    platform::holdLocationWith(nullptr);
+    platform::letGoOfLocation(&m_lock);
     m_lock.removeAndRelease();
 }
 

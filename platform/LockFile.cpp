@@ -332,6 +332,10 @@ void holdLocationWith(LockFile* lock) {
     g_location = lock;
 }
 
+void letGoOfLocation(const LockFile* lock) {
+    if (g_location == lock) g_location = nullptr;
+}
+
 std::optional<LocationTaken> locationTaken() {
     if (!g_location || g_location->path().isEmpty()) return std::nullopt;
     if (g_location->held() && g_location->stillHeld()) return std::nullopt;

@@ -105,6 +105,8 @@ struct LocationTaken {
 };
 // The lock that holds the data location from now on; nullptr when none does.
 void holdLocationWith(LockFile* lock);
+// No lock holds the location any more, if `lock` was the one that did.
+void letGoOfLocation(const LockFile* lock);
 // Empty while the location is still this program's (or this process holds none, as a program that
 // could not lock its location, whose stores fail on their own); else who took it, told once lost.
 std::optional<LocationTaken> locationTaken();
