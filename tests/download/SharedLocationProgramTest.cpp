@@ -6,6 +6,7 @@
 // A second computer on a share whose locks are each client's own is kept out by the lock file itself.
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include "core/modMain.h"
 #include "platform/Database.h"
 #include "platform/FileHandle.h"
+#include "platform/LockFile.h"
 #include "platform/UiLanguage.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/download/ProgramRunFixture.h"
@@ -149,7 +151,8 @@ protected:
     }
 
     static void end(QProcess& program, int signal) {
-        ::kill(pid_t(program.processId()), signal);
+        // A program that has ended has no number: 0 would signal the test's whole process group.
+        if (const pid_t pid = pid_t(program.processId()); pid > 0) ::kill(pid, signal);
         program.waitForFinished(testsupport::kProcessWaitMs);
     }
 
@@ -256,6 +259,7 @@ TEST_F(SharedLocationTest, AStalledStartKeepsTheLocationAndTheSecondBuildsNothin
     EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     EXPECT_TRUE(lockIsOf(kAnna));
 
+    ASSERT_GT(anna.processId(), 0);
     ASSERT_EQ(::kill(pid_t(anna.processId()), SIGCONT), 0);
     QElapsedTimer clock;
     clock.start();
@@ -409,6 +413,76 @@ TEST_F(SharedLocationTest, AReadOnlyLocationIsNamedWithItsCause) {
     EXPECT_FALSE(errors.contains(QLatin1String("is being used"))) << errors.toStdString();
     end(anna, SIGKILL);
     EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+}
+
+// A holder stopped (a laptop asleep) while the person at another computer judged its lock left and
+// took the location over, then continued: when its instrument connects, its automatic download stores
+// nothing, erases nothing and names who took the location and when; its end leaves the taker's lock.
+TEST_F(SharedLocationTest, AHolderStoppedAndTakenOverWritesNothingOnceContinued) {
+    writeSettings(shared);  // automatic download, data removal and termination
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(everykind::image());
+    f.close();
+    // The instrument's cable, plugged in once the holder has slept: a name the program looks for.
+    const QString cable = QDir(work.path()).filePath(QStringLiteral("cable"));
+    as(kAnna);
+    QProcess anna;
+    QProcessEnvironment env = testsupport::programEnvironment(home(kAnna));
+    for (const auto& [name, value] : programVariables) env.insert(name, value);
+    env.insert(QStringLiteral("ZD4410_PORTS"), cable);
+    anna.setProcessEnvironment(env);
+    anna.setWorkingDirectory(shared);
+    testsupport::startTied(
+        anna, QStringLiteral("setpriv"),
+        runAs + QStringList{QStringLiteral("--"), QStringLiteral(ZD4410_EXE), QStringLiteral("-4410")},
+        programSetup);
+    ASSERT_TRUE(anna.waitForStarted(testsupport::kProcessWaitMs));
+    ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    ASSERT_EQ(::kill(pid_t(anna.processId()), SIGSTOP), 0);
+
+    const QString lockPath = path("ZD4410.LCK");
+    QTemporaryDir scratch;
+    ASSERT_TRUE(testsupport::asAnotherComputer(scratch.path(), [&lockPath] {
+        platform::LockFile there;
+        ASSERT_EQ(there.take(lockPath, platform::LockHolder::thisProgram()),
+                  platform::LockFile::Result::LeftByOther);
+        ASSERT_EQ(there.takeOver(lockPath, platform::LockHolder::thisProgram()),
+                  platform::LockFile::Result::Taken);
+        there.release();  // its program runs on: the file stays
+    }));
+    const QByteArray takers = QFile::encodeName(testsupport::fileText(lockPath));
+    const platform::LockHolder taker = platform::LockHolder::fromFile(takers);
+    ASSERT_TRUE(taker.named());
+
+    QProcess sim;
+    const QString slave = testsupport::startForFirstLine(
+        sim, QStringLiteral(ZD_INSTRUMENT_SIM),
+        {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source});
+    ASSERT_FALSE(slave.isEmpty());
+    ::chmod(QFile::encodeName(slave).constData(), 0666);
+    ASSERT_TRUE(QFile::link(slave, cable));
+    ASSERT_GT(anna.processId(), 0);
+    ASSERT_EQ(::kill(pid_t(anna.processId()), SIGCONT), 0);
+
+    const QString logPath = path("SerialLog.log");
+    QElapsedTimer clock;
+    clock.start();
+    while (!testsupport::fileText(logPath).contains(QLatin1String("---Automatic Mode Failed Finished---")) &&
+           anna.state() == QProcess::Running && clock.elapsed() < testsupport::kProgramRunMs)
+        anna.waitForFinished(100);
+    const QString serialLog = testsupport::fileText(logPath);
+    const QString told = english(5910, {taker.account, taker.computer, taker.time, lockPath});
+    EXPECT_TRUE(serialLog.contains(told)) << serialLog.right(2500).toStdString();
+    EXPECT_TRUE(serialLog.contains(QLatin1String("---Automatic Mode Failed Finished---")));
+    EXPECT_FALSE(serialLog.contains(QLatin1String("--- Data Remove Start Sequence---")));
+    EXPECT_EQ(storedLogs(path("ZD4410.db")), 0);
+    EXPECT_EQ(QFile::encodeName(testsupport::fileText(lockPath)), takers);
+
+    end(anna, SIGTERM);
+    EXPECT_EQ(QFile::encodeName(testsupport::fileText(lockPath)), takers);
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(5000)) sim.kill();
 }
 
 }  // namespace
