@@ -348,8 +348,8 @@ TEST_F(SharedLocationTest, ALeftoverInAStickyFolderIsNamedWithItsOwnerAndWhatToD
 TEST_F(SharedLocationTest, TwoSessionsOfOneComputerEachThroughItsOwnMountNeverBothWrite) {
     testsupport::BindfsMount annas(shared, QDir(work.path()).filePath(QStringLiteral("mount-anna")));
     testsupport::BindfsMount berts(shared, QDir(work.path()).filePath(QStringLiteral("mount-bert")));
-    ASSERT_TRUE(annas.mounted()) << annas.whyNot().toStdString();
-    ASSERT_TRUE(berts.mounted()) << berts.whyNot().toStdString();
+    if (!annas.mounted() || !berts.mounted())
+        GTEST_SKIP() << "no FUSE mount here: " << (annas.mounted() ? berts : annas).whyNot().toStdString();
     QProcess anna;
     startIdle(anna, kAnna, annas.folder());
     ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
