@@ -10,7 +10,7 @@ namespace modMain {
 
 namespace {
 constexpr int kTakenByText = 5910;  // ~1 the account, ~2 the computer, ~3 when, ~4 the lock file
-constexpr int kTakenText = 5911;    // ~1 the lock file: removed, or another's that names nobody
+constexpr int kTakenText = 5911;    // ~1 the lock file: removed, another's naming nobody, out of reach
 }  // namespace
 
 std::optional<QString> LocationTakenText() {

@@ -239,9 +239,9 @@ std::optional<LockFile::Result> LockFile::examine(const QByteArray& native, cons
     return takeOverOwnComputers(native, content, mayStop);
 }
 
-// A file an ended program of this computer left: rewritten in place where this account may write it,
-// else removed and made anew in the next round. Each step holds a lock on the very file the name
-// gives, and takes beside it on this computer wait for the folder's take lock.
+// A file an ended program of this computer left: rewritten in place where this account may write it
+// and locks reach every mount, else removed and made anew in the next round. Each step holds a lock on the
+// very file the name gives, and takes beside it on this computer wait for the folder's take lock.
 std::optional<LockFile::Result> LockFile::takeOverOwnComputers(const QByteArray& native,
                                                                const QByteArray& content, bool locksMayStop) {
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -287,6 +287,9 @@ bool LockFile::stillHeld() {
     // Read through the name anew: a share's client may give a file made since on another computer the
     // inode number it gave the one this object holds, but never the names this holder wrote.
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Out of reach for now (a share that does not answer): not this holder's to write to, but not
+    // known to be another's either, so asked again at the next store.
+    const bool outOfReach = fd < 0 && errno != ENOENT && errno != ELOOP;
     struct stat st {};
     struct stat own {};
     QByteArray bytes(kMostRead, '\0');
@@ -296,7 +299,7 @@ bool LockFile::stillHeld() {
                       st.st_dev == own.st_dev && st.st_ino == own.st_ino &&
                       isNamedBy(m_fd, native.constData()) && n >= 0 && bytes == m_written;
     if (!same) {
-        m_lost = true;
+        m_lost = !outOfReach;
         m_found = {};
         m_found.readable = n >= 0;
         m_found.holder = LockHolder::fromFile(bytes);

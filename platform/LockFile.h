@@ -66,8 +66,9 @@ public:
     bool held() const { return m_fd >= 0; }
     // Whether the file at the lock's name is still the very file this object made or took and still
     // names this holder, as its last write left it: nobody has removed it, or taken it over on the
-    // person's word while this program slept. Once not, never again: found() then tells what is at
-    // the name now (its holder and time where it can be read), and nothing of this holder is stored.
+    // person's word while this program slept. Once another's or gone, never again: found() then
+    // tells what is at the name now (its holder and time where it can be read), and nothing of this
+    // holder is stored. A file out of reach for now is not held now, and asked again next time.
     bool stillHeld();
     QString path() const { return m_path; }
     const Found& found() const { return m_found; }

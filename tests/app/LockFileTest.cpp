@@ -606,6 +606,18 @@ TEST(LockFile, AHolderKnowsWhenItsLockWasTakenOver) {
     EXPECT_EQ(namesIn(again), (QStringList{"PC-THERE", "bert"}));
     EXPECT_FALSE(again.removeAndRelease());
     EXPECT_EQ(bytes(path), taker);
+
+    // Removed: held no more, by nobody it could name; a file made at the name since is not its own.
+    LockFile removed;
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(removed.take(path, holder("PC-HERE", "anna")), LockFile::Result::Taken);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(removed.stillHeld());
+    EXPECT_FALSE(removed.found().holder.named());
+    writeFile(path, holder("PC-HERE", "anna").toFile());
+    EXPECT_FALSE(removed.stillHeld());
+    EXPECT_FALSE(removed.removeAndRelease());
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 // A copy of this computer's system image running beside it (the same host name and machine identity,
