@@ -530,7 +530,7 @@ bool DownloadControl::DownloadInstrumentInfo() {
         m_asRead = ins;
         // The latest calibration is a bonus of the step: its failure fails nothing.
         platform::tryStep(QStringLiteral("reading the latest calibration"), [&] {
-            if (d.GetLatestHistory(&ins) && LocationStillOurs()) ins.HistoryUpdate();
+            if (LocationStillOurs(true) && d.GetLatestHistory(&ins)) ins.HistoryUpdate();
         });
         info(5415, kGreen);
         serialLog(modMain::LoadResText(5519, nowText(), elapsed()));

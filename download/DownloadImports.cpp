@@ -460,6 +460,8 @@ bool DownloadControl::DatabaseTakesLogs() {
 bool DownloadControl::LocationStillOurs(bool tellAgain) {
     const std::optional<QString> taken = modMain::LocationTakenText();
     if (!taken) return true;
+    // The instrument's read, the first step of every download, and "Clear Logger Data" tell it anew;
+    // the steps after them in the run do not.
     if (std::exchange(m_notStored.toldTaken, true) && !tellAgain) return false;
     m_host.device->AddLog(*taken);
     m_host.addInfo(*taken, kRed);
@@ -468,7 +470,13 @@ bool DownloadControl::LocationStillOurs(bool tellAgain) {
 }
 
 bool DownloadControl::ImportAll() {
-    m_notStored = NotStored();
+    const bool toldTaken = std::exchange(m_notStored, NotStored()).toldTaken;
+    // That another program took the location over, told by the instrument's read before, is told once
+    // in the run and kept with what was not stored.
+    if (toldTaken) {
+        m_notStored.toldTaken = true;
+        if (const std::optional<QString> taken = modMain::LocationTakenText()) m_notStored.add(*taken, kRed);
+    }
     // A database that cannot take the logs is named once, not each log's failure taken for damage in
     // the memory: no kind is imported, and the logs stay in the instrument.
     if (!DatabaseTakesLogs()) return false;
@@ -528,5 +536,6 @@ void DownloadControl::cmdInportDat_Click() {
     if (!platform::maySequenceStart()) return;
     Busy busy(*this);
     platform::Hourglass hourglass;
+    m_notStored.toldTaken = false;  // no instrument's read before it: the imports tell it
     ImportAll();
 }

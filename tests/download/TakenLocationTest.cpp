@@ -96,7 +96,7 @@ TEST_F(TakenLocationTest, AnAutomaticRunAfterTheTakeOverStoresAndErasesNothing) 
     EXPECT_EQ(rows("Log_Head"), 0);
     EXPECT_EQ(rows("cLatestHist"), 0);
     EXPECT_EQ(toldCount(), 1) << told().toStdString();
-    EXPECT_TRUE(serialLogText().contains(told()));
+    EXPECT_EQ(serialLogText().count(told()), 1);
     EXPECT_FALSE(serialLogText().contains(QLatin1String("---Automatic Mode Camplate Finished---")));
 
     window->close();
@@ -121,6 +121,13 @@ TEST_F(TakenLocationTest, ClearLoggerDataAndADeletionAfterTheTakeOverDoNothing) 
     click(3);
     EXPECT_EQ(sim.eraseCount(), erased);
     EXPECT_EQ(toldCount(), 1) << told().toStdString();
+
+    // A download by hand: the instrument's read and the imports find it taken, told once.
+    const int serialToldBefore = int(serialLogText().count(told()));
+    click(0);
+    EXPECT_EQ(rows("Log_Head"), stored);
+    EXPECT_EQ(toldCount(), 2) << told().toStdString();
+    EXPECT_EQ(serialLogText().count(told()), serialToldBefore + 1);
 
     modMain::SetPassword(QStringLiteral("pw"));
     QTimer answer;
