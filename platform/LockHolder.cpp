@@ -77,7 +77,8 @@ bool processStart(qint64 pid, char* state, QByteArray* started) {
 QString thisProcessStarted() {
     char state = 0;
     QByteArray started;
-    return processStart(::getpid(), &state, &started) ? QString::fromLatin1(started) : QStringLiteral("0");
+    // Unknown: the line then names no start, and nobody takes this holder for ended by its process.
+    return processStart(::getpid(), &state, &started) ? QString::fromLatin1(started) : QString();
 }
 
 // The host's name and its machine identity: two computers of one name are still told apart. The
