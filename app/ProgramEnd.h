@@ -1,8 +1,8 @@
 #pragma once
-// The immediate end of the program: no closing step runs, no settings are saved, a lock file
-// this run took stays on disk, closed. Open ports are closed first, so no serial-port lock is
-// left behind with a dead process id. Tests replace the ending by a handler that returns, so
-// callers return at once after calling End.
+// The immediate end of the program: no closing step runs, no settings are saved. Open ports are
+// closed first, so no serial-port lock is left behind with a dead process id; the main window gives
+// up the data location's lock before it ends so (frmMain::EndAtOnce). Tests replace the ending by
+// a handler that returns, so callers return at once after calling End.
 
 #include <functional>
 

@@ -102,6 +102,7 @@ frmMain::frmMain(std::unique_ptr<uclLmif> device, QWidget* parent)
 
 frmMain::~frmMain() {
     ProgramEnd::removeCloser(m_portCloser);
+    platform::letGoOfLocation(&m_lock);
 }
 
 void frmMain::createControls() {

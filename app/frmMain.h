@@ -63,6 +63,10 @@ public:
     // while the question is open is then dropped.
     bool Form_QueryUnload();
     void Form_Unload();
+    // The end without the closing steps (automatic termination, a signal during a run): the program
+    // has ended as surely as by them, so the location's lock file goes too, and the next start on any
+    // computer finds no holder to ask about. The port is closed by the end itself.
+    void EndAtOnce(int exitCode);
 
     // ---- start-up and shutdown
     void LoadDefaults();
@@ -164,6 +168,9 @@ protected:
     void fitStatusLine();
 
 private:
+    // The data location's lock given up: no longer asked before stores, its file removed while it is
+    // still this program's.
+    void giveUpLocation();
     void createControls();
     void applyWindowSettings();
     void storeWindowSettings();

@@ -52,6 +52,12 @@ void frmMain::Form_Unload() {
     } catch (const std::exception&) {
         platform::traceCaught(QStringLiteral("closing: writing the settings"));
     }
+    giveUpLocation();
+}
+
+// The location is no longer this program's: its lock file goes, unless it is another's by now.
+void frmMain::giveUpLocation() {
+    platform::letGoOfLocation(&m_lock);
     m_lock.removeAndRelease();
 }
 
@@ -94,5 +100,10 @@ void frmMain::EndOnSignal(int signalNumber) {
         tmrInter.stop();
         Form_Unload();
     }
-    ProgramEnd::End(128 + signalNumber);
+    EndAtOnce(128 + signalNumber);
+}
+
+void frmMain::EndAtOnce(int exitCode) {
+    giveUpLocation();
+    ProgramEnd::End(exitCode);
 }

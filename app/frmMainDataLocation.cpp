@@ -131,9 +131,12 @@ void frmMain::OpenDatabaseFiles() {
         return;
     }
 
+    // Every store and erase from now on first asks whether the location is still this program's.
+    platform::holdLocationWith(&m_lock);
+
     const QString dataFolder = platform::joinPath(location, QStringLiteral("Data"));
     if (!QFileInfo(dataFolder).isDir() && !QDir(location).mkdir(QStringLiteral("Data"))) {
-        m_lock.removeAndRelease();
+        giveUpLocation();
         report(dataFolder);
         return;
     }

@@ -35,6 +35,6 @@ inline DownloadHost MakeDownloadHost(frmMain& w) {
     h.formActivate = [&w] { w.Form_Activate(); };
     h.openCommPort = [&w] { w.OpenCommPort(); };
     h.showSetPage = [&w] { w.ShowSetPage(); };
-    h.endProgram = [](int code) { ProgramEnd::End(code); };
+    h.endProgram = [&w](int code) { w.EndAtOnce(code); };
     return h;
 }

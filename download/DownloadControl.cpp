@@ -445,8 +445,9 @@ void DownloadControl::cmdDown_Click(int index) {
             if (!m_host.device->Connected()) {
                 info(5436, kRed);
                 serialLog(modMain::LoadResText(5559));
-            } else if (!TrendFilesOnDisk()) {
-                // What was written since is not yet on the disk: the instrument keeps its logs.
+            } else if (!TrendFilesOnDisk() || !LocationStillOurs(true)) {
+                // What was written since is not yet on the disk, or another program holds the location
+                // now: the instrument keeps its logs.
                 info(5435, kRed);
                 serialLog(modMain::LoadResText(5558));
             } else {
@@ -531,7 +532,7 @@ bool DownloadControl::DownloadInstrumentInfo() {
         m_asRead = ins;
         // The latest calibration is a bonus of the step: its failure fails nothing.
         platform::tryStep(QStringLiteral("reading the latest calibration"), [&] {
-            if (d.GetLatestHistory(&ins)) ins.HistoryUpdate();
+            if (LocationStillOurs(true) && d.GetLatestHistory(&ins)) ins.HistoryUpdate();
         });
         info(5415, kGreen);
         serialLog(modMain::LoadResText(5519, nowText(), elapsed()));
@@ -795,7 +796,8 @@ void DownloadControl::RunAutomaticDownload() {
     if (!failed && modMain::AutoRemoveData) {
         waitMainTicks(kWaitBeforeEraseTicks);
         // Only the instrument whose logs were just stored is erased.
-        if (CheckInstrumentOnLink(kBeforeErase).answer != InstrumentData::OnLink::Shown) {
+        if (CheckInstrumentOnLink(kBeforeErase).answer != InstrumentData::OnLink::Shown ||
+            !LocationStillOurs()) {
             failed = true;
         } else if (d.BodyDataClear()) {
             // The device control writes the erase's closing line to the serial log, once.

@@ -180,6 +180,7 @@ public:
         bool damage = false;
         bool toldKept = false;      // that the others are stored and the memory kept
         bool toldDatabase = false;  // that the database failed while logs were stored, and why
+        bool toldTaken = false;     // that another program took the data location over
         // Told and shown again, but holding nothing: stored logs whose samples were written again.
         std::vector<std::pair<QString, long>> notes;
         bool empty() const { return lines.empty(); }
@@ -301,6 +302,9 @@ private:
     // Before the kinds are imported: false, the database and the cause told once, when the database
     // cannot take their logs.
     bool DatabaseTakesLogs();
+    // Before a store or an erase: false, and told (once in a run unless tellAgain), when another
+    // program has taken the data location over; nothing more is stored or erased then.
+    bool LocationStillOurs(bool tellAgain = false);
     // A memory download read the memory of the instrument shown on the present link (one refused
     // before or right after its read, by another instrument or none answering, read none of it): when
     // it did not store every log, whatever the reason, "Clear Logger Data" on that instrument says so

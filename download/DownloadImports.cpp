@@ -17,6 +17,7 @@
 
 #include "core/IBinaryLogReader.h"
 #include "core/IntervalRing.h"
+#include "core/LocationTaken.h"
 #include "core/clsInstrument.h"
 #include "core/modBinaryDump.h"
 #include "core/modMain.h"
@@ -220,6 +221,18 @@ void tellWrittenAgain(ImportContext& c, const Collection& logs) {
     }
 }
 
+// The location still this program's before the kind's walk writes its trend files and before its
+// commit; else told once in the run, and nothing of the kind is written.
+bool locationStillOurs(ImportContext& c) {
+    const std::optional<QString> taken = modMain::LocationTakenText();
+    if (!taken) return true;
+    if (!std::exchange(c.notStored.toldTaken, true)) {
+        c.device.AddLog(*taken);
+        c.tell(*taken, DownloadControl::kRed);
+    }
+    return false;
+}
+
 // One import. True when the kind was read whole and every log the walk found was stored. The logs
 // it passed over as damaged (its FailLine) leave their notice in the context instead.
 template <class Collection>
@@ -236,6 +249,10 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
     else if (t.serialStart)
         c.device.AddLog(modMain::LoadResText(t.serialStart, nowText()));
 
+    if (!locationStillOurs(c)) {
+        if (t.failed) c.addInfo(text(t.failed), DownloadControl::kRed);
+        return false;
+    }
     Collection logs;
     const bool whole = imageIsWhole(c.path);
     ReadProbe probe(logs, whole);
@@ -262,7 +279,7 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         if (t.database) c.addInfo(text(t.database), DownloadControl::kGreen);
         bool stored = false;
         try {
-            stored = store(logs);
+            stored = locationStillOurs(c) && store(logs);
         } catch (const modTrendFile::TrendFileError& e) {
             // The kind's trend files did not reach the disk: its logs are not counted as stored.
             const QString line = modTrendFile::FailureText(e.failure());
@@ -440,8 +457,26 @@ bool DownloadControl::DatabaseTakesLogs() {
     return false;
 }
 
+bool DownloadControl::LocationStillOurs(bool tellAgain) {
+    const std::optional<QString> taken = modMain::LocationTakenText();
+    if (!taken) return true;
+    // The instrument's read, the first step of every download, and "Clear Logger Data" tell it anew;
+    // the steps after them in the run do not.
+    if (std::exchange(m_notStored.toldTaken, true) && !tellAgain) return false;
+    m_host.device->AddLog(*taken);
+    m_host.addInfo(*taken, kRed);
+    m_notStored.add(*taken, kRed);
+    return false;
+}
+
 bool DownloadControl::ImportAll() {
-    m_notStored = NotStored();
+    const bool toldTaken = std::exchange(m_notStored, NotStored()).toldTaken;
+    // That another program took the location over, told by the instrument's read before, is told once
+    // in the run and kept with what was not stored.
+    if (toldTaken) {
+        m_notStored.toldTaken = true;
+        if (const std::optional<QString> taken = modMain::LocationTakenText()) m_notStored.add(*taken, kRed);
+    }
     // A database that cannot take the logs is named once, not each log's failure taken for damage in
     // the memory: no kind is imported, and the logs stay in the instrument.
     if (!DatabaseTakesLogs()) return false;
@@ -501,5 +536,6 @@ void DownloadControl::cmdInportDat_Click() {
     if (!platform::maySequenceStart()) return;
     Busy busy(*this);
     platform::Hourglass hourglass;
+    m_notStored.toldTaken = false;  // no instrument's read before it: the imports tell it
     ImportAll();
 }

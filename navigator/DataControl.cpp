@@ -15,9 +15,11 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/LocationTaken.h"
 #include "core/modMain.h"
 #include "device/progress/frmUpload.h"
 #include "navigator/DataPage.h"
@@ -516,6 +518,11 @@ QString DataControl::folderQuestion(const QString& key, const LogWhere& where) c
 }
 
 bool DataControl::deleteWithReport(LogDeletion& deletion, int caption, const std::function<void()>& work) {
+    // Another program holds the location now: nothing of it is deleted.
+    if (const std::optional<QString> taken = modMain::LocationTakenText()) {
+        platform::dialogs().msgBox(*taken, platform::vbCritical, modMain::LoadResText(caption));
+        return false;
+    }
     frmUpload* shown = nullptr;
     int percent = 0;  // never back: a count found on the way may make the total larger
     QElapsedTimer clock;

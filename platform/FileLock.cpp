@@ -20,6 +20,11 @@ int lockOpenFile(int fd, LockKind kind) {
     return ::flock(fd, (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ? 0 : errno;
 }
 
+int lockOpenFolder(int fd) {
+    if (fd < 0) return EBADF;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
 bool lockIsBusy(int error) {
     return error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
 }
@@ -39,7 +44,7 @@ bool locksMayStopAtThisComputer(int fd) {
         case 0x517B:      // SMB
         case 0xFF534D42:  // CIFS
         case 0xFE534D42:  // SMB2
-        case 0x65735546:  // FUSE: sshfs among others
+        case 0x65735546:  // FUSE: sshfs and bindfs among others
         case 0x01021997:  // 9P
         case 0x00C36400:  // Ceph
         case 0x5346414F:  // AFS

@@ -34,7 +34,9 @@ void pause(int ms) {
 
 // One take at a time in the lock's folder: a copy replacing a leftover must not remove the file a
 // copy beside it has just made and locked. Where the folder cannot be locked (a network share without
-// flock on folders) the take goes on without it.
+// flock on folders) the take goes on without it. Two mounts of one share on this computer do not see
+// each other's folder lock: there the file made exclusively keeps the two apart, and each holder's
+// check that its file is still its own (stillHeld) before it stores.
 class FolderTakeLock {
 public:
     explicit FolderTakeLock(const QString& lockPath) {
@@ -42,8 +44,8 @@ public:
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0) return;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFolderWaitMs);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until) break;
+        for (int error = lockOpenFolder(m_fd); error != 0; error = lockOpenFolder(m_fd)) {
+            if ((!lockIsBusy(error) && error != EINTR) || std::chrono::steady_clock::now() > until) break;
             pause(5);
         }
     }
@@ -167,6 +169,7 @@ std::optional<LockFile::Result> LockFile::makeNew(const QByteArray& native, cons
     const int cause = !locked ? EAGAIN : named ? writeNames(fd, content) : 0;
     if (named && cause == 0) {
         m_fd = fd;
+        m_written = content;
         return Result::Taken;
     }
     if (named) ::unlink(native.constData());  // made here and named by nobody yet: it goes
@@ -218,18 +221,29 @@ std::optional<LockFile::Result> LockFile::examine(const QByteArray& native, cons
     // A holder may be between making the file and writing its names: looked at again before the file
     // is judged to name nobody.
     if (!m_found.holder.named() && !lastLook) return done(std::nullopt);
-    // Only this computer's lock table tells that a holder has ended, and only of its own programs; a
-    // file system without locks tells nothing.
-    if (error != 0 || !m_found.holder.onThisComputer()) return done(Result::LeftByOther);
+    // Only a holder of this computer can be known to have ended, and only by every sign it leaves.
+    if (!m_found.holder.onThisComputer()) return done(Result::LeftByOther);
+    // Its own process, where this boot of this system can look at it: running, it holds the location
+    // whatever the lock table says, as a mount of a share keeps its locks to itself.
+    const HolderProcess process = m_found.holder.process();
+    if (process == HolderProcess::Runs) {
+        m_error = QStringLiteral("its holder's process runs");
+        return done(Result::HeldByOther);
+    }
+    // The lock table: a file system that refuses locks keeps none to tell, and one whose locks stop
+    // at this mount tells nothing of a holder behind another mount, or on a copy of this system,
+    // which only its process could have told.
+    const bool mayStop = locksMayStopAtThisComputer(fd);
+    if (error != 0 || (process == HolderProcess::Unknown && mayStop)) return done(Result::LeftByOther);
     ::close(fd);  // its shared lock would keep the take's own write lock out
-    return takeOverOwnComputers(native, content);
+    return takeOverOwnComputers(native, content, mayStop);
 }
 
-// A file an ended program of this computer left: rewritten in place where this account may write it,
-// else removed and made anew in the next round. Each step holds a lock on the very file the name
-// gives, and takes beside it on this computer wait for the folder's take lock.
+// A file an ended program of this computer left: rewritten in place where this account may write it
+// and locks reach every mount, else removed and made anew in the next round. Each step holds a lock on the
+// very file the name gives, and takes beside it on this computer wait for the folder's take lock.
 std::optional<LockFile::Result> LockFile::takeOverOwnComputers(const QByteArray& native,
-                                                               const QByteArray& content) {
+                                                               const QByteArray& content, bool locksMayStop) {
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(native.constData(), O_RDWR | kFlags);
     const bool writable = fd >= 0;
@@ -244,21 +258,64 @@ std::optional<LockFile::Result> LockFile::takeOverOwnComputers(const QByteArray&
     if (lockOpenFile(fd, writable ? LockKind::Exclusive : LockKind::Shared) != 0 || ::fstat(fd, &st) != 0 ||
         shapeOf(st) != Shape::LockFile || !isNamedBy(fd, native.constData()))
         return done(std::nullopt);
-    if (!writable) {
+    // Where locks stop at this mount, a take through another mount of this computer would rewrite it
+    // beside this one unseen: removed and made anew exclusively, one take alone makes it.
+    if (!writable || locksMayStop) {
         if (::unlink(native.constData()) == 0 || errno == ENOENT) return done(std::nullopt);
+        if (writable && (errno == EACCES || errno == EPERM)) return rewrite(fd, content);
         if (errno != EACCES && errno != EPERM) return done(failed(errno));
         m_error = errnoText(errno);
         return done(Result::LeftNotRemovable);
     }
-    if (const int error = writeNames(fd, content)) return done(failed(error));
+    return rewrite(fd, content);
+}
+
+// The leftover this object has opened for writing and locked becomes its own, its names written.
+LockFile::Result LockFile::rewrite(int fd, const QByteArray& content) {
+    if (const int error = writeNames(fd, content)) {
+        ::close(fd);
+        return failed(error);
+    }
     m_fd = fd;
+    m_written = content;
     return Result::Taken;
+}
+
+bool LockFile::stillHeld() {
+    if (m_fd < 0 || m_lost) return false;
+    const QByteArray native = QFile::encodeName(m_path);
+    // Read through the name anew: a share's client may give a file made since on another computer the
+    // inode number it gave the one this object holds, but never the names this holder wrote.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Out of reach for now (a share that does not answer): not this holder's to write to, but not
+    // known to be another's either, so asked again at the next store.
+    const bool outOfReach = fd < 0 && errno != ENOENT && errno != ELOOP;
+    struct stat st {};
+    struct stat own {};
+    QByteArray bytes(kMostRead, '\0');
+    const ssize_t n = fd < 0 ? -1 : ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+    bytes.truncate(n > 0 ? n : 0);
+    const bool same = fd >= 0 && ::fstat(fd, &st) == 0 && ::fstat(m_fd, &own) == 0 &&
+                      st.st_dev == own.st_dev && st.st_ino == own.st_ino &&
+                      isNamedBy(m_fd, native.constData()) && n >= 0 && bytes == m_written;
+    if (!same) {
+        m_lost = !outOfReach;
+        m_found = {};
+        m_found.readable = n >= 0;
+        m_found.holder = LockHolder::fromFile(bytes);
+        if (fd >= 0 && ::fstat(fd, &st) == 0) {
+            m_found.shape = shapeOf(st);
+            m_found.owner = accountName(st.st_uid);
+            m_found.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return same;
 }
 
 bool LockFile::removeAndRelease() {
     if (m_fd < 0) return false;
-    const bool removed = isNamedBy(m_fd, QFile::encodeName(m_path).constData()) &&
-                         ::unlink(QFile::encodeName(m_path).constData()) == 0;
+    const bool removed = stillHeld() && ::unlink(QFile::encodeName(m_path).constData()) == 0;
     release();
     return removed;
 }
@@ -266,6 +323,26 @@ bool LockFile::removeAndRelease() {
 void LockFile::release() {
     if (m_fd >= 0) ::close(m_fd);  // closing the description drops its lock
     m_fd = -1;
+    m_lost = false;
+    m_written.clear();
+}
+
+namespace {
+LockFile* g_location = nullptr;
+}  // namespace
+
+void holdLocationWith(LockFile* lock) {
+    g_location = lock;
+}
+
+void letGoOfLocation(const LockFile* lock) {
+    if (g_location == lock) g_location = nullptr;
+}
+
+std::optional<LocationTaken> locationTaken() {
+    if (!g_location || g_location->path().isEmpty()) return std::nullopt;
+    if (g_location->held() && g_location->stillHeld()) return std::nullopt;
+    return LocationTaken{g_location->path(), g_location->found()};
 }
 
 }  // namespace platform

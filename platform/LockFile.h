@@ -64,13 +64,19 @@ public:
     Result takeOver(const QString& path, const LockHolder& self);
 
     bool held() const { return m_fd >= 0; }
+    // Whether the file at the lock's name is still the very file this object made or took and still
+    // names this holder, as its last write left it: nobody has removed it, or taken it over on the
+    // person's word while this program slept. Once another's or gone, never again: found() then
+    // tells what is at the name now (its holder and time where it can be read), and nothing of this
+    // holder is stored. A file out of reach for now is not held now, and asked again next time.
+    bool stillHeld();
     QString path() const { return m_path; }
     const Found& found() const { return m_found; }
     // The system's words for the last failure, for the report.
     QString errorText() const { return m_error; }
 
-    // Deletes the file, but only while this object holds it and the path still names the file
-    // it holds; then releases the lock. True when the file was deleted.
+    // Deletes the file, but only while this object holds it and it is still its own (stillHeld);
+    // then releases the lock. True when the file was deleted.
     bool removeAndRelease();
     // Releases the lock and leaves the file on disk.
     void release();
@@ -79,13 +85,31 @@ private:
     std::optional<Result> makeNew(const QByteArray& native, const QByteArray& content);
     std::optional<Result> examine(const QByteArray& native, const struct stat& st, bool lastLook,
                                   const QByteArray& content);
-    std::optional<Result> takeOverOwnComputers(const QByteArray& native, const QByteArray& content);
+    std::optional<Result> takeOverOwnComputers(const QByteArray& native, const QByteArray& content,
+                                               bool locksMayStop);
+    Result rewrite(int fd, const QByteArray& content);
     Result failed(int error);
 
     int m_fd = -1;
+    bool m_lost = false;   // stillHeld found it another's: for good
+    QByteArray m_written;  // what this holder wrote into it
     QString m_path;
     QString m_error;
     Found m_found;
 };
+
+// The data location's lock of this program, asked before every store into the location and every
+// erase of an instrument those stores allow: one question, whoever stores.
+struct LocationTaken {
+    QString lockPath;
+    LockFile::Found found;  // what is at the lock's name now: the taker's names and time, where readable
+};
+// The lock that holds the data location from now on; nullptr when none does.
+void holdLocationWith(LockFile* lock);
+// No lock holds the location any more, if `lock` was the one that did.
+void letGoOfLocation(const LockFile* lock);
+// Empty while the location is still this program's (or this process holds none, as a program that
+// could not lock its location, whose stores fail on their own); else who took it, told once lost.
+std::optional<LocationTaken> locationTaken();
 
 }  // namespace platform

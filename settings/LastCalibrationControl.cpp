@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/LocationTaken.h"
 #include "core/modCalDue.h"
 #include "core/modGasCommon.h"
 #include "core/modMain.h"
@@ -290,6 +291,11 @@ void LastCalibrationControl::mnuHistDel_Click() {
                                    int(platform::vbYesNo) | platform::vbInformation,
                                    modMain::LoadResText(5358)) != platform::vbYes)
         return;
+    // Another program holds the location now: nothing of it is deleted.
+    if (const std::optional<QString> taken = modMain::LocationTakenText()) {
+        platform::dialogs().msgBox(*taken, platform::vbCritical, modMain::LoadResText(5358));
+        return;
+    }
     // Exactly the row shown: its key and identity as bound values, never text from the grid.
     const Identity id = m_rowIdentity[size_t(row)];
     try {

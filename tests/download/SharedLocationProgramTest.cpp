@@ -6,19 +6,27 @@
 // A second computer on a share whose locks are each client's own is kept out by the lock file itself.
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/modMain.h"
 #include "platform/Database.h"
+#include "platform/FileHandle.h"
+#include "platform/LockFile.h"
 #include "platform/UiLanguage.h"
 #include "tests/download/EveryKindImage.h"
 #include "tests/download/ProgramRunFixture.h"
 #include "tests/support/AnotherComputer.h"
+#include "tests/support/BindfsMount.h"
 
 namespace {
 
@@ -65,14 +73,15 @@ protected:
                             {QStringLiteral("USERNAME"), QString::fromLatin1(a.user)}};
     }
 
-    // The program as this account without an instrument, staying up.
-    void startIdle(QProcess& program, const Account& a) {
+    // The program as this account without an instrument, staying up, its start folder `folder` (the
+    // shared folder, or a mount of it).
+    void startIdle(QProcess& program, const Account& a, const QString& folder = {}) {
         as(a);
         QProcessEnvironment env = testsupport::programEnvironment(home(a));
         for (const auto& [name, value] : programVariables) env.insert(name, value);
         env.remove(QStringLiteral("ZD4410_PORTS"));
         program.setProcessEnvironment(env);
-        program.setWorkingDirectory(shared);
+        program.setWorkingDirectory(folder.isEmpty() ? shared : folder);
         testsupport::startTied(program, QStringLiteral("setpriv"),
                                runAs + QStringList{QStringLiteral("--"), QStringLiteral(ZD4410_EXE)},
                                programSetup);
@@ -142,7 +151,8 @@ protected:
     }
 
     static void end(QProcess& program, int signal) {
-        ::kill(pid_t(program.processId()), signal);
+        // A program that has ended has no number: 0 would signal the test's whole process group.
+        if (const pid_t pid = pid_t(program.processId()); pid > 0) ::kill(pid, signal);
         program.waitForFinished(testsupport::kProcessWaitMs);
     }
 
@@ -151,6 +161,20 @@ protected:
             .query(QStringLiteral("SELECT COUNT(*) FROM Log_Head"))
             .value(0, 0)
             .toLongLong();
+    }
+
+    // The next program started acts as another computer (its own host, machine and boot) on a share
+    // whose locks are each client's own.
+    void onAnotherComputer() {
+        const QByteArray machineId = QFile::encodeName(testsupport::anotherMachineId(work.path()));
+        const QByteArray bootId = QFile::encodeName(testsupport::anotherBootId(work.path()));
+        const std::function<void()> share = programSetup;
+        programSetup = [share, machineId, bootId] {
+            if (share) share();
+            if (!testsupport::becomeAnotherComputer("other-computer", machineId.constData(),
+                                                    bootId.constData()))
+                ::_exit(126);
+        };
     }
 
     QString shared;
@@ -235,6 +259,7 @@ TEST_F(SharedLocationTest, AStalledStartKeepsTheLocationAndTheSecondBuildsNothin
     EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     EXPECT_TRUE(lockIsOf(kAnna));
 
+    ASSERT_GT(anna.processId(), 0);
     ASSERT_EQ(::kill(pid_t(anna.processId()), SIGCONT), 0);
     QElapsedTimer clock;
     clock.start();
@@ -273,12 +298,8 @@ TEST_F(SharedLocationTest, ASecondComputerIsKeptOutByTheLockFileItself) {
         english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)}) +
         QStringLiteral("\r\n") +
         english(5980, {path("ZD4410.LCK"), written, QString::fromLatin1(kAnna.computer)});
-    const QByteArray machineId = QFile::encodeName(testsupport::anotherMachineId(work.path()));
     const std::function<void()> share = programSetup;
-    programSetup = [share, machineId] {
-        share();
-        if (!testsupport::becomeAnotherComputer("other-computer", machineId.constData())) ::_exit(126);
-    };
+    onAnotherComputer();
     {
         QProcess bert;
         startIdle(bert, kBert);
@@ -318,6 +339,150 @@ TEST_F(SharedLocationTest, ALeftoverInAStickyFolderIsNamedWithItsOwnerAndWhatToD
         end(bert, SIGKILL);
     }
     EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lock);
+}
+
+// Two sessions of one computer, each with its own mount of one share (a terminal server, fast user
+// switching), two accounts under umask 002: a lock taken through one mount is not seen through the
+// other, but its holder's process is. The second is told who holds the location and writes nothing;
+// once the first is killed, the second takes its leftover over without a word.
+TEST_F(SharedLocationTest, TwoSessionsOfOneComputerEachThroughItsOwnMountNeverBothWrite) {
+    testsupport::BindfsMount annas(shared, QDir(work.path()).filePath(QStringLiteral("mount-anna")));
+    testsupport::BindfsMount berts(shared, QDir(work.path()).filePath(QStringLiteral("mount-bert")));
+    if (!annas.mounted() || !berts.mounted())
+        GTEST_SKIP() << "no FUSE mount here: " << (annas.mounted() ? berts : annas).whyNot().toStdString();
+    QProcess anna;
+    startIdle(anna, kAnna, annas.folder());
+    ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    const QString lock = testsupport::fileText(path("ZD4410.LCK"));
+    const QStringList before = QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const QString held = english(300, {QString::fromLatin1(kAnna.computer), QString::fromLatin1(kAnna.user)});
+    {
+        QProcess bert;
+        startIdle(bert, kBert, berts.folder());
+        const QString errors = errorsUntil(bert, held);
+        EXPECT_TRUE(errors.contains(held)) << errors.toStdString();
+        end(bert, SIGKILL);
+    }
+    EXPECT_EQ(testsupport::fileText(path("ZD4410.LCK")), lock);
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+    end(anna, SIGKILL);
+    QProcess bert;
+    startIdle(bert, kBert, berts.folder());
+    ASSERT_TRUE(waitForLock(kBert, bert)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    end(bert, SIGTERM);
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+}
+
+// An automatic download that ends the program leaves no lock that asks: the next start, on another
+// computer, takes the location without a question.
+TEST_F(SharedLocationTest, AnAutomaticEndLeavesNothingToAskTheNextComputer) {
+    as(kAnna);
+    const RunResult r = runOn(everykind::image(), shared);
+    ASSERT_TRUE(r.ended) << r.serialLog.right(2500).toStdString();
+    ASSERT_TRUE(r.complete) << r.serialLog.right(2500).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+
+    onAnotherComputer();
+    QProcess bert;
+    startIdle(bert, kBert);
+    EXPECT_TRUE(waitForLocation(kBert, bert)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    end(bert, SIGTERM);
+    EXPECT_EQ(bert.exitStatus(), QProcess::NormalExit);
+}
+
+// A location on a read-only mount, where no lock file can be made: told with the file and the cause,
+// never as a location someone holds.
+TEST_F(SharedLocationTest, AReadOnlyLocationIsNamedWithItsCause) {
+    const QByteArray folder = QFile::encodeName(shared);
+    programSetup = [folder] {
+        ::umask(002);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            ::_exit(126);
+    };
+    const QString cause = path("ZD4410.LCK") + QStringLiteral(": ") + platform::errnoText(EROFS);
+    QProcess anna;
+    startIdle(anna, kAnna);
+    const QString errors = errorsUntil(anna, cause);
+    EXPECT_TRUE(errors.contains(QStringLiteral("opening the data location failed: ") + cause))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("is being used"))) << errors.toStdString();
+    end(anna, SIGKILL);
+    EXPECT_FALSE(QFileInfo::exists(path("ZD4410.LCK")));
+}
+
+// A holder stopped (a laptop asleep) while the person at another computer judged its lock left and
+// took the location over, then continued: when its instrument connects, its automatic download stores
+// nothing, erases nothing and names who took the location and when; its end leaves the taker's lock.
+TEST_F(SharedLocationTest, AHolderStoppedAndTakenOverWritesNothingOnceContinued) {
+    writeSettings(shared);  // automatic download, data removal and termination
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(everykind::image());
+    f.close();
+    // The instrument's cable, plugged in once the holder has slept: a name the program looks for.
+    const QString cable = QDir(work.path()).filePath(QStringLiteral("cable"));
+    as(kAnna);
+    QProcess anna;
+    QProcessEnvironment env = testsupport::programEnvironment(home(kAnna));
+    for (const auto& [name, value] : programVariables) env.insert(name, value);
+    env.insert(QStringLiteral("ZD4410_PORTS"), cable);
+    anna.setProcessEnvironment(env);
+    anna.setWorkingDirectory(shared);
+    testsupport::startTied(
+        anna, QStringLiteral("setpriv"),
+        runAs + QStringList{QStringLiteral("--"), QStringLiteral(ZD4410_EXE), QStringLiteral("-4410")},
+        programSetup);
+    ASSERT_TRUE(anna.waitForStarted(testsupport::kProcessWaitMs));
+    ASSERT_TRUE(waitForLocation(kAnna, anna)) << testsupport::fileText(path("ZD4410.LCK")).toStdString();
+    ASSERT_EQ(::kill(pid_t(anna.processId()), SIGSTOP), 0);
+
+    const QString lockPath = path("ZD4410.LCK");
+    QTemporaryDir scratch;
+    ASSERT_TRUE(testsupport::asAnotherComputer(scratch.path(), [&lockPath] {
+        platform::LockFile there;
+        ASSERT_EQ(there.take(lockPath, platform::LockHolder::thisProgram()),
+                  platform::LockFile::Result::LeftByOther);
+        ASSERT_EQ(there.takeOver(lockPath, platform::LockHolder::thisProgram()),
+                  platform::LockFile::Result::Taken);
+        there.release();  // its program runs on: the file stays
+    }));
+    const QByteArray takers = QFile::encodeName(testsupport::fileText(lockPath));
+    const platform::LockHolder taker = platform::LockHolder::fromFile(takers);
+    ASSERT_TRUE(taker.named());
+
+    QProcess sim;
+    const QString slave = testsupport::startForFirstLine(
+        sim, QStringLiteral(ZD_INSTRUMENT_SIM),
+        {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--image"), source});
+    ASSERT_FALSE(slave.isEmpty());
+    ::chmod(QFile::encodeName(slave).constData(), 0666);
+    ASSERT_TRUE(QFile::link(slave, cable));
+    ASSERT_GT(anna.processId(), 0);
+    ASSERT_EQ(::kill(pid_t(anna.processId()), SIGCONT), 0);
+
+    const QString logPath = path("SerialLog.log");
+    QElapsedTimer clock;
+    clock.start();
+    while (!testsupport::fileText(logPath).contains(QLatin1String("---Automatic Mode Failed Finished---")) &&
+           anna.state() == QProcess::Running && clock.elapsed() < testsupport::kProgramRunMs)
+        anna.waitForFinished(100);
+    const QString serialLog = testsupport::fileText(logPath);
+    const QString told = english(5910, {taker.account, taker.computer, taker.time, lockPath});
+    EXPECT_TRUE(serialLog.contains(told)) << serialLog.right(2500).toStdString();
+    EXPECT_TRUE(serialLog.contains(QLatin1String("---Automatic Mode Failed Finished---")));
+    EXPECT_FALSE(serialLog.contains(QLatin1String("--- Data Remove Start Sequence---")));
+    EXPECT_EQ(storedLogs(path("ZD4410.db")), 0);
+    EXPECT_EQ(QFile::encodeName(testsupport::fileText(lockPath)), takers);
+
+    end(anna, SIGTERM);
+    EXPECT_EQ(QFile::encodeName(testsupport::fileText(lockPath)), takers);
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(5000)) sim.kill();
 }
 
 }  // namespace
