@@ -90,14 +90,11 @@ void frmMain::fitOnScreen(QSize outer) {
     const QSize frame = frameThickness();
     // Unframed and not shown, the size is finished again once the frame is known.
     if (frame.isEmpty() && !isVisible()) m_pendingOuter = outer;
-    const QRect centred(area.left() + (area.width() - outer.width()) / 2,
-                        area.top() + (area.height() - outer.height()) / 2, outer.width(), outer.height());
-    const QRect fitted = platform::fitIntoArea(centred, area, minimumOuterSize());
     // Set only when it changes: a shown window hands every new bound to the window system.
     const QSize least = minimumOuterSize().boundedTo(area.size()) - frame;
     if (minimumSize() != least) setMinimumSize(least);
-    resize(fitted.size() - frame);
-    move(fitted.topLeft());
+    platform::placeOnArea(*this, platform::centredOn(area.center(), outer), frame, minimumOuterSize(),
+                          platform::Sizing::Resize);
 }
 
 void frmMain::Form_Resize() {
