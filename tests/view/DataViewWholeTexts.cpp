@@ -2,13 +2,21 @@
 // opens with on an 800x600 and on a 1280x1024 screen, in English and in Japanese: every text of
 // every kind of log's table (interval and alarm trends, bar hole, calibration history, bump tests,
 // events, snapshots) and of the summary shows whole, its advance in the grid's font within the width
-// its column is given (tests/support/WholeCells.h); and the same in the alarm-trend window.
+// its column is given (tests/support/WholeCells.h); and the same in the alarm-trend window and in
+// the Data page's property sheet of every log.
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTreeWidgetItem>
+
+#include <functional>
 
 #include "app/frmMain.h"
 #include "core/modMainSettings.h"
 #include "drilldown/frmIntermittence.h"
+#include "navigator/DataControl.h"
+#include "navigator/DataPage.h"
+#include "platform/widgets/KeyedList.h"
+#include "platform/widgets/KeyedTree.h"
 #include "records/LogType.h"
 #include "tests/support/WholeCells.h"
 #include "tests/view/ViewFixture.h"
@@ -87,6 +95,27 @@ TEST_F(DataViewWholeTexts, EveryTableOfEveryLogShowsItsTextsWhole) {
                 expectWhole(*drill.vfgBrowse, "alarm-trend window's table");
                 expectWhole(*drill.vfgSummary, "alarm-trend window's summary");
                 drill.hide();
+
+                // The Data page's property sheet of every log the tree lists.
+                w.cmdInst[2]->click();
+                QCoreApplication::processEvents();
+                platform::KeyedTree& tree = *w.dataPage()->tvwLog;
+                platform::KeyedList& list = *w.dataPage()->lvwLog;
+                int sheets = 0;
+                std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) {
+                    if (node->childCount() == 0) {
+                        w.dataControl()->tvwLog_NodeClick(platform::KeyedTree::keyOf(node));
+                        for (int r = 0; r < list.itemCount(); ++r) {
+                            w.dataControl()->lvwLog_ItemClick(list.keyAtRow(r));
+                            QCoreApplication::processEvents();
+                            expectWhole(*w.dataPage()->vfgLog, "property sheet");
+                            ++sheets;
+                        }
+                    }
+                    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+                };
+                for (int i = 0; i < tree.topLevelItemCount(); ++i) walk(tree.topLevelItem(i));
+                EXPECT_GE(sheets, 7);
                 w.Form_Unload();
             }
     modMain::DisplayFont = kept;
