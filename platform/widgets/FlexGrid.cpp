@@ -476,7 +476,6 @@ QString FlexGrid::textMatrix(int row, int col) const {
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     m_model->setText(row, col, text);
-    ++m_textsGeneration;
     if (m_batchDepth == 0) {
         const QModelIndex i = m_model->index(row, col);
         emit m_model->dataChanged(i, i);
@@ -585,7 +584,9 @@ std::vector<double> FlexGrid::textWidthsTwips(int maxRows) const {
 // Measured again only after a text, a row's showing, a merge or the font changed: the layout asks at
 // every resize, and a table of tens of thousands of rows costs its measure once per fill.
 const std::vector<int>& FlexGrid::textAdvances(int rowCount) const {
-    if (m_advances.generation == m_textsGeneration && m_advances.rows == rowCount) return m_advances.pixels;
+    // Inside a batch the model tells no change until its end: measured afresh there.
+    if (m_batchDepth == 0 && m_advances.generation == m_textsGeneration && m_advances.rows == rowCount)
+        return m_advances.pixels;
     std::vector<int> pixels(size_t(cols()), 0);
     // A text met again (a value, a "-----") is measured once: a long table costs its distinct texts.
     QHash<QString, int> measured[2];  // the left band's font, the grid's

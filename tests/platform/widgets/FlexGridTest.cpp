@@ -116,11 +116,12 @@ TEST(FlexGrid, TextWidthsFollowEveryChangeOfTheTexts) {
 
     grid.setTextMatrix(2999, 1, "1.0");
     EXPECT_LT(need(), date);
+    const double reset = pixelsToTwips(grid.fontMetrics().horizontalAdvance("No date (clock reset)"), dpi);
     {
         FlexGrid::Update batch(grid);
         grid.setTextMatrix(17, 1, "No date (clock reset)");
+        EXPECT_GT(need(), reset);  // asked inside the batch
     }
-    const double reset = pixelsToTwips(grid.fontMetrics().horizontalAdvance("No date (clock reset)"), dpi);
     EXPECT_GT(need(), reset);
     grid.model()->setData(grid.model()->index(17, 1), "1.0", Qt::EditRole);  // an edit
     EXPECT_LT(need(), reset);
