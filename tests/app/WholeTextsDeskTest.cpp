@@ -9,13 +9,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyleFactory>
 
 #include <memory>
 
@@ -32,6 +30,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/ReachableControls.h"
 #include "tests/app/StartFolderFixture.h"
+#include "tests/support/DarkPalette.h"
 #include "tests/support/DeskChild.h"
 #include "tests/support/WholeCells.h"
 
@@ -101,7 +100,7 @@ protected:
         modAddLib::SetPortLister([](const QString&) { return QStringList(); });
         ProgramEnd::setEndHandler([](int) {});
         platform::InstanceLock::setInstanceLockPathForTesting(QDir(dir.path()).filePath("zd4410.instance"));
-        if (qEnvironmentVariableIsSet("ZD_DESK_DARK")) darken();
+        if (qEnvironmentVariableIsSet("ZD_DESK_DARK")) testsupport::useDarkPalette();
     }
     void TearDown() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
@@ -113,21 +112,6 @@ protected:
     }
     platform::UiLanguage startLanguage() const override { return GetParam(); }
     bool japanese() const { return GetParam() == platform::UiLanguage::Japanese; }
-
-    static void darken() {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(45, 45, 48));
-        dark.setColor(QPalette::WindowText, Qt::white);
-        dark.setColor(QPalette::Base, QColor(30, 30, 30));
-        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-        dark.setColor(QPalette::Text, Qt::white);
-        dark.setColor(QPalette::Button, QColor(60, 60, 64));
-        dark.setColor(QPalette::ButtonText, Qt::white);
-        dark.setColor(QPalette::Highlight, QColor(38, 79, 120));
-        dark.setColor(QPalette::HighlightedText, Qt::white);
-        QApplication::setPalette(dark);
-    }
 
     // Three instruments, newest first: one overdue on H2S, one due now on a reset clock with its
     // names as wide as they can be, one not due, and one whose gases 3 and 4 are not fitted.

@@ -5,6 +5,7 @@
 // its column is given (tests/support/WholeCells.h); and the same in the alarm-trend window and in
 // the Data page's property sheet of every log.
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
@@ -18,6 +19,7 @@
 #include "platform/widgets/KeyedList.h"
 #include "platform/widgets/KeyedTree.h"
 #include "records/LogType.h"
+#include "tests/support/DarkPalette.h"
 #include "tests/support/WholeCells.h"
 #include "tests/view/ViewFixture.h"
 #include "tests/view/ViewImage.h"
@@ -37,6 +39,19 @@ protected:
         w->setMinimumSize(0, 0);  // the offscreen screen would bound the larger size
         w->resize(size);
         return w;
+    }
+    void SetUp() override {
+        ViewFixture::SetUp();
+        if (qEnvironmentVariableIsSet("ZD_DESK_DARK")) testsupport::useDarkPalette();
+    }
+    // A picture for a look by eye, in $ZD_DESK_SHOTS when it is set.
+    static void shoot(QWidget& window, const QString& name) {
+        const QString shots = qEnvironmentVariable("ZD_DESK_SHOTS");
+        if (shots.isEmpty()) return;
+        QDir().mkpath(shots);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        window.grab().save(QStringLiteral("%1/%2%3.png")
+                               .arg(shots, name, qEnvironmentVariableIsSet("ZD_DESK_DARK") ? "-dark" : ""));
     }
     static void expectWhole(const platform::FlexGrid& g, const char* what) {
         if (!g.isVisible()) return;
@@ -62,6 +77,11 @@ TEST_F(DataViewWholeTexts, EveryTableOfEveryLogShowsItsTextsWhole) {
                 modMain::DisplayFont.Size = points;
                 modMain::SaveSettings();  // the font the window reads at its start
                 const std::unique_ptr<frmMain> window = mainWindow(japanese, size);
+                const QString tag = QStringLiteral("%1x%2-%3-%4pt")
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(japanese ? "ja" : "en")
+                                        .arg(points);
                 frmMain& w = *window;
                 DataViewPage& page = *w.dataViewPage();
                 page.optBrowse[0]->setChecked(true);  // the table
@@ -76,6 +96,7 @@ TEST_F(DataViewWholeTexts, EveryTableOfEveryLogShowsItsTextsWhole) {
                     ASSERT_TRUE(page.vfgBrowse->isVisible() || page.vfgSummary->isVisible());
                     expectWhole(*page.vfgBrowse, "table");
                     expectWhole(*page.vfgSummary, "summary");
+                    shoot(w, QStringLiteral("%1-kind%2").arg(tag).arg(types));
                     if (page.cmdBrowse[3]->isVisible() && page.cmdBrowse[3]->isEnabled()) {
                         page.cmdBrowse[3]->click();  // the summary beside the table, and back
                         QCoreApplication::processEvents();
@@ -94,6 +115,7 @@ TEST_F(DataViewWholeTexts, EveryTableOfEveryLogShowsItsTextsWhole) {
                 QCoreApplication::processEvents();
                 expectWhole(*drill.vfgBrowse, "alarm-trend window's table");
                 expectWhole(*drill.vfgSummary, "alarm-trend window's summary");
+                shoot(drill, tag + QStringLiteral("-alarm-trend-window"));
                 drill.hide();
 
                 // The Data page's property sheet of every log the tree lists.
@@ -116,6 +138,7 @@ TEST_F(DataViewWholeTexts, EveryTableOfEveryLogShowsItsTextsWhole) {
                 };
                 for (int i = 0; i < tree.topLevelItemCount(); ++i) walk(tree.topLevelItem(i));
                 EXPECT_GE(sheets, 7);
+                shoot(w, tag + QStringLiteral("-data-page"));
                 w.Form_Unload();
             }
     modMain::DisplayFont = kept;
