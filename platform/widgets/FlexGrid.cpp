@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <unordered_map>
 
 #include "platform/widgets/TextContrast.h"
+#include "platform/widgets/TextMeasure.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TypedKey.h"
 
@@ -588,13 +590,16 @@ const std::vector<int>& FlexGrid::textAdvances(int rowCount) const {
     if (m_batchDepth == 0 && m_advances.generation == m_textsGeneration && m_advances.rows == rowCount)
         return m_advances.pixels;
     std::vector<int> pixels(size_t(cols()), 0);
-    // A text met again (a value, a "-----") is measured once: a long table costs its distinct texts.
-    QHash<QString, int> measured[2];  // the left band's font, the grid's
+    std::optional<TextMeasure> measures[2];  // the left band's font, the grid's
     const auto advance = [&](int c, const QString& text) {
-        QHash<QString, int>& seen = measured[c < fixedCols() ? 0 : 1];
-        auto it = seen.constFind(text);
-        if (it == seen.constEnd()) it = seen.insert(text, viewOfCol(c).fontMetrics().horizontalAdvance(text));
-        return *it;
+        std::optional<TextMeasure>& measure = measures[c < fixedCols() ? 0 : 1];
+        if (!measure) {
+            const QFontMetrics metrics = viewOfCol(c).fontMetrics();
+            const QFontMetricsF exact(viewOfCol(c).font());
+            measure.emplace([metrics](const QString& t) { return metrics.horizontalAdvance(t); },
+                            [exact](const QString& t) { return exact.horizontalAdvance(t); });
+        }
+        return measure->advance(text);
     };
     for (int r = 0; r < rowCount; ++r) {
         if (rowHidden(r)) continue;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -131,6 +132,39 @@ TEST(FlexGrid, TextWidthsFollowEveryChangeOfTheTexts) {
     large.setPointSizeF(large.pointSizeF() * 2);
     grid.setFont(large);
     EXPECT_GT(need(), small * 1.5);
+}
+
+// A column of dates or numbers is measured by the shape of its texts where the font allows: the need
+// of each text is still its own advance, in fonts of Latin and Japanese faces, whatever its digits.
+TEST(FlexGrid, ATextsNeedIsItsOwnAdvanceWhateverItsDigits) {
+    const QStringList texts = {"2026/12/17 10:15:00",
+                               "1111/11/11 11:11:11",
+                               "2000/01/01 0:00:00",
+                               "12.5 vol%",
+                               "-1.0",
+                               "1",
+                               "11",
+                               "47",
+                               "No date (clock reset)",
+                               "日付なし（時計リセット）",
+                               "残り180日",
+                               "T1 11 1/7"};
+    // Liberation Serif kerns "11"; the digits of Noto Serif CJK JP differ in width.
+    for (const char* face :
+         {"Arial", "Liberation Serif", "DejaVu Sans", "Noto Sans CJK JP", "Noto Serif CJK JP"})
+        for (const double points : {9.0, 14.0}) {
+            FlexGrid grid;
+            grid.setFont(QFont(QString::fromLatin1(face), int(points)));
+            grid.setRows(1);
+            grid.setCols(1);
+            for (const QString& text : texts) {
+                grid.setTextMatrix(0, 0, text);
+                const int advance = grid.fontMetrics().horizontalAdvance(text);
+                EXPECT_EQ(grid.textWidthsTwips().at(0),
+                          pixelsToTwips(advance + grid.cellMarginPixels(), screenDpi()))
+                    << face << " " << points << " " << text.toStdString();
+            }
+        }
 }
 
 // A person widens or narrows a column by dragging the line at its right edge in the head row; a
