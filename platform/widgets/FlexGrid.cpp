@@ -272,7 +272,10 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
     setModel(m_model);
     // Whatever changes a text changes what the columns need.
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { ++m_textsGeneration; });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_textsGeneration; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        ++m_textsGeneration;
+        m_widthsByHand.clear();
+    });
     takePaletteColours();
     m_delegate = new FlexGridDelegate(this);
     setItemDelegate(m_delegate);
@@ -393,6 +396,7 @@ bool FlexGrid::widenByHand(QTableView& heads, QEvent* event) {
             if (m_widening.col >= 0) {
                 const int dx = int(mouse->globalPosition().x()) - m_widening.fromX;
                 setColWidthPixels(m_widening.col, std::max(kLeast, m_widening.width + dx));
+                m_widthsByHand.insert(m_widening.col);
                 return true;
             }
             if (edgeAt(heads, mouse->position().toPoint().x()) >= 0)
@@ -537,6 +541,8 @@ Qt::Alignment FlexGrid::cellAlignment(int row, int col) const {
 }
 
 void FlexGrid::setColWidthTwips(int col, double twips) {
+    // A width a person gave by hand stands until the grid is filled again.
+    if (m_widthsByHand.count(col)) return;
     setColWidthPixels(col, twipsToPixels(twips, screenDpi()));
 }
 

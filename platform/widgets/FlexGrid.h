@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -65,6 +66,7 @@ public:
     void setCellAlignment(int row1, int col1, int row2, int col2, Qt::Alignment alignment);
     Qt::Alignment cellAlignment(int row, int col) const;
 
+    // A column a person widened or narrowed by hand keeps that width until the grid is filled again.
     void setColWidthTwips(int col, double twips);
     double colWidthTwips(int col) const;
     void setColHidden(int col, bool hidden);
@@ -170,6 +172,7 @@ private:
         int fromX = 0;
         int width = 0;
     } m_widening;
+    std::set<int> m_widthsByHand;  // the columns a person sized since the last fill
 };
 
 }  // namespace platform

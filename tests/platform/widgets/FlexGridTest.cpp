@@ -200,6 +200,14 @@ TEST(FlexGrid, APersonWidensAColumnByItsEdgeInTheHeadRow) {
     EXPECT_EQ(heads->columnWidth(2), 100);
     EXPECT_NEAR(grid.colWidthTwips(2), 1500, 1e-9);
     EXPECT_EQ(clicks, 0);
+    // The window's layout at a resize leaves the person's width; the next fill takes it back.
+    grid.setColWidthTwips(2, 900);
+    EXPECT_EQ(grid.columnWidth(2), 100);
+    grid.setColWidthTwips(3, 1200);
+    EXPECT_EQ(grid.columnWidth(3), 80);
+    grid.setRows(5);
+    grid.setColWidthTwips(2, 900);
+    EXPECT_EQ(grid.columnWidth(2), 60);
 
     // Narrowed by hand, a column stays wide enough to be found again.
     const int wider = heads->columnViewportPosition(2) + heads->columnWidth(2);
@@ -211,6 +219,7 @@ TEST(FlexGrid, APersonWidensAColumnByItsEdgeInTheHeadRow) {
     EXPECT_EQ(heads->columnWidth(2), grid.columnWidth(2));
 
     // In the middle of a head the press is the cell's.
+    grid.setColWidthTwips(3, 900);
     const int middle = heads->columnViewportPosition(3) + heads->columnWidth(3) / 2;
     send(QEvent::MouseMove, middle, Qt::NoButton);
     EXPECT_NE(heads->viewport()->cursor().shape(), Qt::SplitHCursor);
