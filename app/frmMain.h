@@ -180,7 +180,7 @@ private:
     void setOuterSize(QSize outer);
     void settleOuterSize();
     // The window's size and place fitted into the screen's available area, centred where it fits
-    // (fitIntoArea); the pages scroll where the area is smaller than the window's minimum.
+    // (platform::placeOnArea); the pages scroll where the area is smaller than the window's minimum.
     void fitOnScreen(QSize outer);
     QSize frameThickness() const;
     QSize minimumOuterSize() const;

@@ -294,17 +294,27 @@ void layoutLastCalibration(MainLayout& s, double PW, double PH) {
 }
 
 // Where a grid's texts are known, the widths this pass set among its shown columns make room
-// for the texts that would be cut, out of the columns that have room to spare.
+// for the texts that would be cut, out of the columns that have room to spare, or the grid scrolls
+// sideways. A column the pass leaves as it is takes part only where its own texts would be cut.
 void fitToTexts(Grid& grid) {
     if (grid.needs.empty()) return;
     std::vector<int> cols;
     std::vector<double> shares, needs;
-    for (const auto& [col, width] : grid.widths)
-        if (grid.shows(col)) {
-            cols.push_back(col);
-            shares.push_back(width);
-            needs.push_back(col < int(grid.needs.size()) ? grid.needs[size_t(col)] : 0.0);
-        }
+    for (int col = 0; col < grid.cols; ++col) {
+        if (!grid.shows(col)) continue;
+        const double need = col < int(grid.needs.size()) ? grid.needs[size_t(col)] : 0.0;
+        const auto set = grid.widths.find(col);
+        double share = 0;
+        if (set != grid.widths.end())
+            share = set->second;
+        else if (col < int(grid.current.size()) && need > grid.current[size_t(col)])
+            share = grid.current[size_t(col)];
+        else
+            continue;
+        cols.push_back(col);
+        shares.push_back(share);
+        needs.push_back(need);
+    }
     const std::vector<double> widths = platform::FitColumns(shares, needs);
     for (size_t i = 0; i < cols.size(); ++i) grid.widths[cols[i]] = std::floor(widths[i]);
 }
@@ -346,7 +356,6 @@ platform::TwipsRect StartSize(double screenWidth, double screenHeight) {
 }
 
 void LayoutMainWindow(MainLayout& s) {
-    s.resized = false;
     s.repaintOption = false;
     for (auto& [name, grid] : s.grids) grid.widths.clear();
     if (s.minimized) return;
@@ -355,12 +364,10 @@ void LayoutMainWindow(MainLayout& s) {
     if (s.outerWidth < kMinOuterWidth) {
         s.clientWidth += kMinOuterWidth - s.outerWidth;
         s.outerWidth = kMinOuterWidth;
-        s.resized = true;
     }
     if (s.outerHeight < kMinOuterHeight) {
         s.clientHeight += kMinOuterHeight - s.outerHeight;
         s.outerHeight = kMinOuterHeight;
-        s.resized = true;
     }
 
     // The status line along the bottom; the pages and the page column share the room above it.
@@ -380,9 +387,7 @@ void LayoutMainWindow(MainLayout& s) {
         pages[i](s, frame.width, frame.height);
         break;
     }
-    for (const QString& name : {QStringLiteral("vfgInst"), QStringLiteral("vfgInstSensor"),
-                                QStringLiteral("vfgLog"), QStringLiteral("vfgHistory")})
-        if (auto it = s.grids.find(name); it != s.grids.end()) fitToTexts(it->second);
+    for (auto& [name, grid] : s.grids) fitToTexts(grid);
 
     const int N = arrayCount(s, "cmdInst");
     if (N == 0) return;

@@ -27,9 +27,10 @@ struct Control {
 
 struct Grid {
     int cols = 0;
-    std::vector<bool> hidden;   // per column; a column without an entry shows
-    std::vector<double> needs;  // per column, the twips its texts need; empty when not known
-    double frame = 0;           // twips the grid's frame takes of its width, both sides
+    std::vector<bool> hidden;     // per column; a column without an entry shows
+    std::vector<double> needs;    // per column, the twips its texts need; empty when not known
+    std::vector<double> current;  // per column, the twips it is wide before this pass
+    double frame = 0;  // twips the grid's frame (both sides) and its vertical scroll bar take of its width
     // Only the columns this pass set, in whole twips.
     std::map<int, double> widths;
 
@@ -47,8 +48,6 @@ struct MainLayout {
     std::map<QString, Control> controls;
     std::map<QString, Grid> grids;  // by name; cols in, widths out
 
-    // Out: the window was enlarged to its minimum size in this pass.
-    bool resized = false;
     // Out: vfgOption is to be repainted.
     bool repaintOption = false;
 
@@ -64,8 +63,8 @@ platform::TwipsRect StartSize(double screenWidth, double screenHeight);
 void LayoutMainWindow(MainLayout& s);
 
 // Every control name the layout reads or places, and the grids whose columns it sets.
-// The widths of the page grids that show names and dates (Instrument Information, the property
-// sheet, Last Calibration) also follow their texts' needs: see platform::FitColumns.
+// The widths of every grid also follow their texts' needs (platform::FitColumns): no text is cut,
+// and a grid whose texts need more than its width scrolls sideways.
 const QStringList& LayoutControlNames();
 const QStringList& LayoutGridNames();
 

@@ -90,14 +90,11 @@ void frmMain::fitOnScreen(QSize outer) {
     const QSize frame = frameThickness();
     // Unframed and not shown, the size is finished again once the frame is known.
     if (frame.isEmpty() && !isVisible()) m_pendingOuter = outer;
-    const QRect centred(area.left() + (area.width() - outer.width()) / 2,
-                        area.top() + (area.height() - outer.height()) / 2, outer.width(), outer.height());
-    const QRect fitted = platform::fitIntoArea(centred, area, minimumOuterSize());
     // Set only when it changes: a shown window hands every new bound to the window system.
     const QSize least = minimumOuterSize().boundedTo(area.size()) - frame;
     if (minimumSize() != least) setMinimumSize(least);
-    resize(fitted.size() - frame);
-    move(fitted.topLeft());
+    platform::placeOnArea(*this, platform::centredOn(area.center(), outer), frame, minimumOuterSize(),
+                          platform::Sizing::Resize);
 }
 
 void frmMain::Form_Resize() {
@@ -131,10 +128,19 @@ void frmMain::Form_Resize() {
     for (const QString& name : frmMainLayout::LayoutGridNames())
         if (auto* g = findChild<platform::FlexGrid*>(name)) {
             grids[name] = g;
-            s.grids[name].cols = g->cols();
-            s.grids[name].hidden = g->hiddenCols();
-            s.grids[name].needs = g->textWidthsTwips();
-            s.grids[name].frame = platform::pixelsToTwips(2 * g->frameWidth(), platform::screenDpi());
+            frmMainLayout::Grid& grid = s.grids[name];
+            grid.cols = g->cols();
+            grid.hidden = g->hiddenCols();
+            // Every row's text counts, so no row far down is cut; a grid out of sight is measured
+            // when its page shows.
+            if (g->isVisibleTo(this)) grid.needs = g->textWidthsTwips(g->rows());
+            for (int col = 0; col < grid.cols; ++col) grid.current.push_back(g->colWidthTwips(col));
+            // A vertical scroll bar takes its width of the room the columns share.
+            int taken = 2 * g->frameWidth();
+            if (g->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                g->allRowsHeightTwips() > platform::twipsGeometry(g).height)
+                taken += g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+            grid.frame = platform::pixelsToTwips(taken, dpi);
         }
 
     frmMainLayout::LayoutMainWindow(s);

@@ -16,16 +16,21 @@ std::vector<double> FitColumns(const std::vector<double>& shares, const std::vec
             spare -= d;
     }
     std::vector<double> widths = shares;
-    if (short_ <= 0 || spare <= 0) return widths;
-    // Each cut column gets its part of what can be given, in the measure of what it lacks; each
-    // giving column gives in the measure of what it can spare, never below its own need.
-    const double moved = std::min(short_, spare);
+    if (short_ <= 0) return widths;
+    // Not room enough for every text: each column takes what its texts need, no more, and the
+    // grid scrolls by as little as that allows.
+    if (short_ >= spare) {
+        for (size_t i = 0; i < n; ++i) widths[i] = need(i);
+        return widths;
+    }
+    // Each cut column gets what it lacks; each giving column gives in the measure of what it can
+    // spare, never below its own need.
     for (size_t i = 0; i < n; ++i) {
         const double d = need(i) - shares[i];
         if (d > 0)
-            widths[i] += d * moved / short_;
+            widths[i] = need(i);
         else
-            widths[i] += d * moved / spare;
+            widths[i] += d * short_ / spare;
     }
     return widths;
 }

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
+#include <cmath>
 #include <functional>
 
 #include "core/clsInstrument.h"
@@ -292,17 +294,24 @@ void frmFsDialog::FillStationGrid() {
         }
     }
     g.setFont(DisplayFontConvert::toQFont(modMain::DisplayFont));
-    const double width = platform::twipsGeometry(&g).width;
-    // A station number as wide as its digits in the display font ("128" in a large or Japanese
-    // font), out of the name column.
-    const std::vector<double> widths = platform::FitColumns({kNumberColumn, width - kNumberColumn},
-                                                            {g.textWidthsTwips(kStations).at(0), 0.0});
-    g.setColWidthTwips(0, widths[0]);
-    g.setColWidthTwips(1, widths[1]);
-    // The name column fills the grid beside its scroll bar, whatever the names' widths.
+    fitStationColumns();
+    // The name column reaches the grid's right edge where the names leave room.
     g.horizontalHeader()->setStretchLastSection(true);
-    g.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g.show();
+}
+
+// A station number as wide as its digits in the display font ("128" in a large or Japanese font) and
+// every name whole, out of each other's room beside the grid's scroll bar; where the two need more,
+// the grid scrolls sideways.
+void frmFsDialog::fitStationColumns() {
+    platform::FlexGrid& g = *vfgStation;
+    const int bar = g.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &g);
+    const double room = platform::twipsGeometry(&g).width -
+                        platform::pixelsToTwips(2 * g.frameWidth() + bar, platform::screenDpi());
+    const std::vector<double> widths =
+        platform::FitColumns({kNumberColumn, room - kNumberColumn}, g.textWidthsTwips(kStations));
+    g.setColWidthTwips(0, std::floor(widths[0]));
+    g.setColWidthTwips(1, std::floor(widths[1]));
 }
 
 void frmFsDialog::FillDetailGrid() {
@@ -413,7 +422,9 @@ bool frmFsDialog::StationListValid() const {
 }
 
 void frmFsDialog::vfgStation_AfterEdit(int row, int col) {
-    if (col == 1) markName(row);
+    if (col != 1) return;
+    markName(row);
+    fitStationColumns();
 }
 
 void frmFsDialog::vfgStation_KeyPressEdit(int, int, int* key) {
@@ -492,4 +503,5 @@ void frmFsDialog::cmdStationImport_Click() {
         m_edit->setChange_StationList(r, true);
     }
     for (int r = 0; r < kStations; ++r) markName(r);
+    fitStationColumns();
 }

@@ -38,6 +38,7 @@ public:
 
     void Form_Activate();
     void FillStationGrid();
+    void fitStationColumns();
     void FillDetailGrid();
     void SetDetailRow(int row, const QString& caption, int value, int kind, const QString& list);
     void ReadDetailGrid();

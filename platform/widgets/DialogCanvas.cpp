@@ -50,10 +50,7 @@ void DialogCanvas::placeFramed(QSize frame) {
     QSize outer = m_design + frame;
     if (outer.height() > area.height()) outer.rwidth() += bar;
     if (outer.width() > area.width()) outer.rheight() += bar;
-    const QRect wanted(m_centre - QPoint(outer.width() / 2, outer.height() / 2), outer);
-    const QRect fitted = fitIntoArea(wanted, area, QSize());
-    m_dialog.setFixedSize(fitted.size() - frame);
-    m_dialog.move(fitted.topLeft());
+    placeOnArea(m_dialog, centredOn(m_centre, outer), frame, QSize(), Sizing::Fixed);
 }
 
 bool DialogCanvas::eventFilter(QObject* watched, QEvent* event) {
@@ -92,11 +89,7 @@ protected:
             const QSize frame = m_window.frameGeometry().size() - m_window.size();
             if (!frame.isEmpty()) {
                 m_window.removeEventFilter(this);
-                const QRect fitted = fitIntoArea(m_window.frameGeometry(), screenArea(), QSize());
-                if (fitted != m_window.frameGeometry()) {
-                    m_window.resize(fitted.size() - frame);
-                    m_window.move(fitted.topLeft());
-                }
+                placeOnArea(m_window, m_window.frameGeometry(), frame, QSize(), Sizing::Resize);
             }
         }
         return QObject::eventFilter(watched, event);

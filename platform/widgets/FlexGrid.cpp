@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,9 +14,11 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "platform/widgets/TextContrast.h"
+#include "platform/widgets/TextMeasure.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/TypedKey.h"
 
@@ -86,6 +89,8 @@ public:
     }
 
     QString text(int r, int c) const { return valid(r, c) ? m_texts[cellIndex(r, c)] : QString(); }
+    // The text itself, for a cell known to lie in the grid.
+    const QString& textRef(int r, int c) const { return m_texts[cellIndex(r, c)]; }
     void setText(int r, int c, const QString& t) {
         if (valid(r, c)) m_texts[cellIndex(r, c)] = t;
     }
@@ -265,6 +270,12 @@ private:
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this)) {
     setModel(m_model);
+    // Whatever changes a text changes what the columns need.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { ++m_textsGeneration; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        ++m_textsGeneration;
+        m_widthsByHand.clear();
+    });
     takePaletteColours();
     m_delegate = new FlexGridDelegate(this);
     setItemDelegate(m_delegate);
@@ -316,8 +327,9 @@ QTableView* FlexGrid::makeFixedPart() {
     part->setAutoScroll(false);
     part->setWordWrap(false);
     part->hide();
-    // The wheel turns the grid, which the band follows.
+    // The wheel turns the grid, which the band follows; a hand on a head's edge widens its column.
     part->viewport()->installEventFilter(this);
+    part->viewport()->setMouseTracking(true);
     connect(part, &QTableView::clicked, this,
             [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
     connect(part, &QTableView::doubleClicked, this,
@@ -332,6 +344,9 @@ QTableView* FlexGrid::makeFixedPart() {
 }
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
+    // The heads are where a person widens a column, as on a grid's head row anywhere.
+    for (QTableView* heads : {m_fixedTop, m_fixedCorner})
+        if (heads && watched == heads->viewport() && widenByHand(*heads, event)) return true;
     if (event->type() == QEvent::Wheel) {
         for (QTableView* part : fixedParts())
             if (watched == part->viewport()) {
@@ -344,9 +359,64 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
 
 FlexGrid::~FlexGrid() = default;
 
+int FlexGrid::edgeAt(const QTableView& heads, int x) const {
+    constexpr int kGrip = 3;  // pixels either side of the line that take the drag
+    int found = -1;
+    for (int c = 0; c < cols(); ++c) {
+        if (heads.isColumnHidden(c) || heads.columnWidth(c) <= 0) continue;
+        const int right = heads.columnViewportPosition(c) + heads.columnWidth(c);
+        if (std::abs(x - right) <= kGrip) found = c;  // the rightmost: a narrow column stays reachable
+    }
+    return found;
+}
+
+// A drag on the line at a column's right edge in the head rows widens or narrows that column; a
+// click or double click there is the drag's, not the cell's.
+bool FlexGrid::widenByHand(QTableView& heads, QEvent* event) {
+    constexpr int kLeast = 8;  // a column narrowed by hand stays a column the hand can find again
+    const auto type = event->type();
+    if (type == QEvent::Leave) {
+        if (m_widening.col < 0) heads.viewport()->unsetCursor();
+        return false;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            if (mouse->button() != Qt::LeftButton) return false;
+            const int col = edgeAt(heads, mouse->position().toPoint().x());
+            if (col < 0) return false;
+            m_widening = {col, int(mouse->globalPosition().x()), heads.columnWidth(col)};
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (m_widening.col >= 0) {
+                const int dx = int(mouse->globalPosition().x()) - m_widening.fromX;
+                setColWidthPixels(m_widening.col, std::max(kLeast, m_widening.width + dx));
+                m_widthsByHand.insert(m_widening.col);
+                return true;
+            }
+            if (edgeAt(heads, mouse->position().toPoint().x()) >= 0)
+                heads.viewport()->setCursor(Qt::SplitHCursor);
+            else
+                heads.viewport()->unsetCursor();
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (m_widening.col < 0) return false;
+            m_widening.col = -1;
+            return true;
+        default:
+            return false;
+    }
+}
+
 void FlexGrid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) takePaletteColours();
+    if (event->type() == QEvent::FontChange) ++m_textsGeneration;
 }
 
 void FlexGrid::takePaletteColours() {
@@ -471,7 +541,12 @@ Qt::Alignment FlexGrid::cellAlignment(int row, int col) const {
 }
 
 void FlexGrid::setColWidthTwips(int col, double twips) {
-    const int pixels = twipsToPixels(twips, screenDpi());
+    // A width a person gave by hand stands until the grid is filled again.
+    if (m_widthsByHand.count(col)) return;
+    setColWidthPixels(col, twipsToPixels(twips, screenDpi()));
+}
+
+void FlexGrid::setColWidthPixels(int col, int pixels) {
     setColumnWidth(col, pixels);
     for (QTableView* part : fixedParts()) part->setColumnWidth(col, pixels);
     if (col < fixedCols() && m_batchDepth == 0) applyFixedBands();
@@ -505,25 +580,49 @@ std::vector<bool> FlexGrid::hiddenCols() const {
 }
 
 std::vector<double> FlexGrid::textWidthsTwips(int maxRows) const {
-    std::vector<int> pixels(size_t(cols()), 0);
-    for (int r = 0; r < std::min(rows(), maxRows); ++r) {
-        if (rowHidden(r)) continue;
-        const bool merging = m_mergeCells && size_t(r) < m_mergeRows.size() && m_mergeRows[size_t(r)];
-        for (int c = 0; c < cols(); ++c) {
-            const QString text = textMatrix(r, c);
-            if (text.isEmpty()) continue;
-            if (merging && (textMatrix(r, c - 1) == text || textMatrix(r, c + 1) == text)) continue;
-            pixels[size_t(c)] =
-                std::max(pixels[size_t(c)], viewOfCol(c).fontMetrics().horizontalAdvance(text));
-        }
-    }
-    // The delegate's text margin on both sides, the grid line, and a pixel for a fractional
-    // advance.
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    const std::vector<int>& pixels = textAdvances(std::min(rows(), maxRows));
+    const int margin = cellMarginPixels();
     std::vector<double> needs(pixels.size(), 0.0);
     for (size_t c = 0; c < pixels.size(); ++c)
         if (pixels[c] > 0) needs[c] = pixelsToTwips(pixels[c] + margin, screenDpi());
     return needs;
+}
+
+// Measured again only after a text, a row's showing, a merge or the font changed: the layout asks at
+// every resize, and a table of tens of thousands of rows costs its measure once per fill.
+const std::vector<int>& FlexGrid::textAdvances(int rowCount) const {
+    // Inside a batch the model tells no change until its end: measured afresh there.
+    if (m_batchDepth == 0 && m_advances.generation == m_textsGeneration && m_advances.rows == rowCount)
+        return m_advances.pixels;
+    std::vector<int> pixels(size_t(cols()), 0);
+    std::optional<TextMeasure> measures[2];  // the left band's font, the grid's
+    const auto advance = [&](int c, const QString& text) {
+        std::optional<TextMeasure>& measure = measures[c < fixedCols() ? 0 : 1];
+        if (!measure) {
+            const QFontMetrics metrics = viewOfCol(c).fontMetrics();
+            const QFontMetricsF exact(viewOfCol(c).font());
+            measure.emplace([metrics](const QString& t) { return metrics.horizontalAdvance(t); },
+                            [exact](const QString& t) { return exact.horizontalAdvance(t); });
+        }
+        return measure->advance(text);
+    };
+    for (int r = 0; r < rowCount; ++r) {
+        if (rowHidden(r)) continue;
+        const bool merging = m_mergeCells && size_t(r) < m_mergeRows.size() && m_mergeRows[size_t(r)];
+        for (int c = 0; c < cols(); ++c) {
+            const QString& text = m_model->textRef(r, c);
+            if (text.isEmpty()) continue;
+            if (merging && (textMatrix(r, c - 1) == text || textMatrix(r, c + 1) == text)) continue;
+            pixels[size_t(c)] = std::max(pixels[size_t(c)], advance(c, text));
+        }
+    }
+    m_advances = {m_textsGeneration, rowCount, std::move(pixels)};
+    return m_advances.pixels;
+}
+
+// The delegate's text margin on both sides, the grid line, and a pixel for a fractional advance.
+int FlexGrid::cellMarginPixels() const {
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
 }
 
 double FlexGrid::allRowsHeightTwips() const {
@@ -542,6 +641,7 @@ void FlexGrid::setRowHidden(int row, bool hidden) {
     if (row < 0 || row >= rows()) return;
     m_hiddenRows.resize(size_t(rows()), false);
     m_hiddenRows[size_t(row)] = hidden;
+    ++m_textsGeneration;
     if (m_batchDepth == 0) {
         applyRowHidden(row);
         if (row < fixedRows()) applyFixedBands();
@@ -553,12 +653,14 @@ bool FlexGrid::rowHidden(int row) const {
 
 void FlexGrid::setMergeCells(bool on) {
     m_mergeCells = on;
+    ++m_textsGeneration;
     if (m_batchDepth == 0) applyMerges();
 }
 
 void FlexGrid::setMergeRow(int row, bool on) {
     m_mergeRows.resize(std::max<size_t>(m_mergeRows.size(), size_t(row) + 1), false);
     m_mergeRows[size_t(row)] = on;
+    ++m_textsGeneration;
     if (m_batchDepth == 0) applyMerges();
 }
 

@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -65,6 +66,7 @@ public:
     void setCellAlignment(int row1, int col1, int row2, int col2, Qt::Alignment alignment);
     Qt::Alignment cellAlignment(int row, int col) const;
 
+    // A column a person widened or narrowed by hand keeps that width until the grid is filled again.
     void setColWidthTwips(int col, double twips);
     double colWidthTwips(int col) const;
     void setColHidden(int col, bool hidden);
@@ -74,6 +76,9 @@ public:
     // The twips each column's texts need to show whole, read from the first maxRows rows; hidden
     // rows and the cells of a merged run are left out.
     std::vector<double> textWidthsTwips(int maxRows = 100) const;
+    // The pixels a cell takes of its column's width beside its text: the text's margins and the
+    // grid line. A text shows whole where its advance and these fit the column.
+    int cellMarginPixels() const;
     // The height in twips that shows every row that is not hidden, with the grid's frame and,
     // when the columns are wider than the grid, its horizontal scroll bar.
     double allRowsHeightTwips() const;
@@ -135,6 +140,13 @@ private:
     void placeFixedParts();
     // The view that shows that column: the left band for a fixed one, else the grid.
     const QTableView& viewOfCol(int col) const;
+    void setColWidthPixels(int col, int pixels);
+    // Each column's widest text in pixels over the first rowCount rows, kept until a text changes.
+    const std::vector<int>& textAdvances(int rowCount) const;
+    // The column whose right edge lies at x in a part showing head rows, or -1.
+    int edgeAt(const QTableView& heads, int x) const;
+    // A person's drag of a column's edge in the head rows; true where the event was the drag's.
+    bool widenByHand(QTableView& heads, QEvent* event);
 
     // Hidden rows and columns are the grid's own state: the view forgets them at every model reset.
     std::vector<bool> m_hiddenRows;
@@ -148,6 +160,19 @@ private:
     bool m_mergeCells = false;
     std::vector<bool> m_mergeRows;
     int m_batchDepth = 0;
+    quint64 m_textsGeneration = 0;  // counts every change of what the columns' texts need
+    mutable struct {
+        quint64 generation = ~quint64(0);
+        int rows = -1;
+        std::vector<int> pixels;
+    } m_advances;
+    // The column a person is widening by hand (-1: none), where the drag began and its width then.
+    struct Widening {
+        int col = -1;
+        int fromX = 0;
+        int width = 0;
+    } m_widening;
+    std::set<int> m_widthsByHand;  // the columns a person sized since the last fill
 };
 
 }  // namespace platform

@@ -16,15 +16,22 @@ QRect screenArea() {
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+QRect placeOnArea(QWidget& window, const QRect& wanted, QSize frame, QSize minimum, Sizing sizing) {
+    const QRect fitted = fitIntoArea(wanted, screenArea(), minimum);
+    const QSize inner = fitted.size() - frame;
+    if (sizing == Sizing::Fixed && (window.minimumSize() != inner || window.maximumSize() != inner))
+        window.setFixedSize(inner);
+    else if (sizing == Sizing::Resize && window.size() != inner)
+        window.resize(inner);
+    if (window.frameGeometry().topLeft() != fitted.topLeft()) window.move(fitted.topLeft());
+    return fitted;
+}
+
 void centreOnScreen(QWidget* window) {
     if (!window) return;
-    const double dpi = screenDpi();
-    const QRect frame = window->frameGeometry();
-    const TwipsRect outer = toTwips(frame, dpi);
-    const TwipsRect at = centredRect(screenTwips(), outer.width, outer.height);
-    const QRect centred(twipsToPixels(at.left, dpi), twipsToPixels(at.top, dpi), frame.width(),
-                        frame.height());
-    window->move(fitIntoArea(centred, screenArea(), QSize()).topLeft());
+    const QRect outer = window->frameGeometry();
+    placeOnArea(*window, centredOn(screenArea().center(), outer.size()), outer.size() - window->size(),
+                QSize(), Sizing::Keep);
 }
 
 }  // namespace platform

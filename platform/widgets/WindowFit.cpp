@@ -12,6 +12,10 @@ QRect fitIntoArea(const QRect& wanted, const QRect& area, const QSize& minimum) 
     return QRect(left, top, width, height);
 }
 
+QRect centredOn(const QPoint& centre, const QSize& outer) {
+    return QRect(centre - QPoint(outer.width() / 2, outer.height() / 2), outer);
+}
+
 QSize scrolledSize(const QSize& room, const QSize& minimum, int bar) {
     QSize view = room;
     bool across = false, down = false;  // the horizontal bar, the vertical bar

@@ -12,6 +12,10 @@ namespace platform {
 // lie wholly on the area, so its title bar can be reached and every edge moved.
 QRect fitIntoArea(const QRect& wanted, const QRect& area, const QSize& minimum);
 
+// The rectangle of `outer` size whose middle is `centre` (a window centred on its owner or on the
+// area, before it is fitted into the area).
+QRect centredOn(const QPoint& centre, const QSize& outer);
+
 // The size of the widget a scroll area scrolls, for a viewport of `room` without scroll bars: the
 // room, never below `minimum`. A scroll bar (`bar` pixels) comes where the minimum does not fit, and
 // takes its room from the other direction, where it may bring the second bar.

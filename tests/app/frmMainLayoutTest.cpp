@@ -61,7 +61,6 @@ void expectRect(const Control& c, double left, double top, double width, double 
 TEST(frmMainLayout, ExampleClientSizeGivesFramesButtonsAndInformationLog) {
     MainLayout s = windowShowing(0);
     frmMainLayout::LayoutMainWindow(s);
-    EXPECT_FALSE(s.resized);
     for (int i = 0; i < 6; ++i) expectRect(s.c(at("fraMenu", i)), 0, 120, 9897.6, 7620);
     expectRect(s.c(at("cmdInst", 0)), 10017.6, 180, 1382.4, 1160);
     for (int i = 1; i < 6; ++i) {
@@ -139,13 +138,12 @@ TEST(frmMainLayout, TheStatusLineTakesTheBottomAndThePagesTheRoomAboveIt) {
 TEST(frmMainLayout, WindowNeverStaysBelowItsMinimumSize) {
     struct Case {
         double outerWidth, outerHeight, wantWidth, wantHeight;
-        bool resized;
     };
     const Case cases[] = {
-        {9000, 7000, 11640, 8250, true},
-        {9000, 9000, 11640, 9000, true},
-        {12000, 7000, 12000, 8250, true},
-        {13000, 9500, 13000, 9500, false},
+        {9000, 7000, 11640, 8250},
+        {9000, 9000, 11640, 9000},
+        {12000, 7000, 12000, 8250},
+        {13000, 9500, 13000, 9500},
     };
     for (const Case& c : cases) {
         MainLayout s = windowShowing(0);
@@ -154,7 +152,6 @@ TEST(frmMainLayout, WindowNeverStaysBelowItsMinimumSize) {
         s.clientWidth = c.outerWidth - 120;
         s.clientHeight = c.outerHeight - 450;
         frmMainLayout::LayoutMainWindow(s);
-        EXPECT_EQ(s.resized, c.resized);
         EXPECT_EQ(s.outerWidth, c.wantWidth);
         EXPECT_EQ(s.outerHeight, c.wantHeight);
         // The frame keeps its thickness; the pass lays out at the resulting client size.
@@ -302,7 +299,8 @@ TEST(frmMainLayout, ColumnWidthTables) {
 
 // The date views of Last Calibration hide gases 3 and 4: the shown columns share 94 % equally
 // of the room inside the frame. Where the texts are known, a cut column borrows room from columns
-// with room to spare, on the page grids only; the total stays.
+// with room to spare and the total stays; where the total cannot show them, every column is as wide
+// as its texts and the grid scrolls. Every grid of the window follows the same rule.
 TEST(frmMainLayout, ShownColumnsShareTheWidthAndCutTextsBorrowRoom) {
     MainLayout s = windowShowing(4);
     Grid& history = s.g(QStringLiteral("vfgHistory"));
@@ -326,13 +324,35 @@ TEST(frmMainLayout, ShownColumnsShareTheWidthAndCutTextsBorrowRoom) {
     for (int col : {4, 5, 9}) EXPECT_GE(history.widths.at(col), std::floor(1.2 * share)) << col;
     for (int col : {1, 2, 3}) EXPECT_LT(history.widths.at(col), share) << col;
 
+    // Gases 3 and 4 shown, dates of 1.3 shares: no room to borrow, each column takes its need.
+    history.hidden.clear();
+    history.needs = {0.5 * share, 0.8 * share, 0.5 * share, 0.5 * share, 1.3 * share,
+                     1.3 * share, 1.3 * share, 1.3 * share, 0.4 * share, 1.3 * share};
+    frmMainLayout::LayoutMainWindow(s);
+    total = 0;
+    for (int col = 0; col < 10; ++col) {
+        EXPECT_EQ(history.widths.at(col), std::floor(history.needs[size_t(col)])) << col;
+        total += history.widths.at(col);
+    }
+    EXPECT_GT(total, W);  // the grid scrolls sideways
+
+    // The Data View's table: a set column borrows, a column the layout leaves as it is takes part
+    // where its own texts would be cut, and is left alone where they fit.
     MainLayout view = windowShowing(3);
     view.optBrowse0 = true;
     Grid& browse = view.g(QStringLiteral("vfgBrowse"));
-    browse.cols = 3;
-    browse.needs = {0, 9 * W, 0};
+    browse.cols = 4;
     frmMainLayout::LayoutMainWindow(view);
-    EXPECT_EQ(browse.widths.at(1), std::nearbyint(0.355 * view.c(QStringLiteral("vfgBrowse")).width));
+    const double B = view.c(QStringLiteral("vfgBrowse")).width;
+    browse.needs = {300, 9 * B, 300, 400};
+    browse.current = {900, 900, 900, 900};
+    frmMainLayout::LayoutMainWindow(view);
+    EXPECT_EQ(browse.widths.at(1), std::floor(9 * B));
+    EXPECT_EQ(browse.widths.at(0), 300);
+    EXPECT_FALSE(browse.widths.count(3));  // 400 fits its 900
+    browse.needs[3] = 1500;
+    frmMainLayout::LayoutMainWindow(view);
+    EXPECT_EQ(browse.widths.at(3), 1500);
 }
 
 TEST(frmMainLayout, SensorGridLastColumnIsNarrowAndUnknownLanguageKeepsWidths) {

@@ -1,7 +1,9 @@
 // The Instrument Information page and the Download page's identity labels: the empty form before
 // any read and after a power-off, the data form after a read, the due cell's rule and the gases
 // that the settings lock on.
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 
 #include "core/clsInstrument.h"
 #include "core/modGasCommon.h"
@@ -10,6 +12,7 @@
 #include "platform/widgets/FlexGrid.h"
 #include "tests/core/CalDueCases.h"
 #include "tests/download/DownloadFixture.h"
+#include "tests/support/WholeCells.h"
 
 namespace {
 
@@ -29,7 +32,36 @@ protected:
         click(1);
         return window->CurrentInstrument().CommFlags();
     }
+    // The page of an instrument read, at the first sizes of an 800x600 and a 1280x1024 screen: every
+    // text of both grids whole in its column.
+    void expectEveryTextWhole() {
+        start();
+        ASSERT_TRUE(plugIn());
+        ASSERT_TRUE(readInstrument());
+        window->cmdInst[1]->click();
+        for (const QSize size : {QSize(776, 550), QSize(1024, 614)}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+            window->setMinimumSize(0, 0);  // the offscreen screen would bound the larger size
+            window->resize(size);
+            QCoreApplication::processEvents();
+            for (platform::FlexGrid* g : {&cal(), &setPoints()}) {
+                ASSERT_TRUE(g->isVisible());
+                const testsupport::CellsRead read = testsupport::readCells(*g);
+                EXPECT_GT(read.read, 10) << g->objectName().toStdString();
+                EXPECT_EQ(read.cut, QStringList()) << g->objectName().toStdString();
+            }
+        }
+    }
 };
+
+TEST_F(InstrumentInfoPageTest, EveryTextShowsWholeInEnglish) {
+    expectEveryTextWhole();
+}
+
+TEST_F(InstrumentInfoPageTest, EveryTextShowsWholeInJapanese) {
+    platform::setUiLanguage(platform::UiLanguage::Japanese);
+    expectEveryTextWhole();
+}
 
 TEST_F(InstrumentInfoPageTest, EmptyFormBeforeAnyReadListsTheSettingsGases) {
     start();

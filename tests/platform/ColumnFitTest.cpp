@@ -24,11 +24,7 @@ TEST(ColumnFit, CutColumnsBorrowFromColumnsWithRoomToSpare) {
         {"no needs known", {60, 40}, {}, {60, 40}},
         {"one cut column takes what it lacks", {100, 100, 100}, {130, 50, 50}, {130, 85, 85}},
         {"givers give in the measure of their room", {100, 100, 100}, {130, 40, 100}, {130, 70, 100}},
-        {"not enough room: givers keep their needs, cut columns share the rest",
-         {100, 100, 100},
-         {150, 130, 70},
-         {100 + 50 * 30.0 / 80, 100 + 30 * 30.0 / 80, 70}},
-        {"everything cut: nothing moves", {50, 50}, {80, 90}, {50, 50}},
+        {"just room enough: every column at its need", {100, 100, 100}, {150, 80, 70}, {150, 80, 70}},
         {"fewer needs than columns", {100, 100, 100}, {150}, {150, 75, 75}},
     };
     for (const auto& c : cases) {
@@ -36,6 +32,30 @@ TEST(ColumnFit, CutColumnsBorrowFromColumnsWithRoomToSpare) {
         expectWidths(got, c.want, c.what);
         EXPECT_NEAR(std::accumulate(got.begin(), got.end(), 0.0),
                     std::accumulate(c.shares.begin(), c.shares.end(), 0.0), 1e-9)
+            << c.what;
+    }
+}
+
+// Where the total cannot show every text, no text is cut: each column is as wide as its texts need
+// and the grid scrolls sideways; a column that needs nothing takes nothing.
+TEST(ColumnFit, TooNarrowForTheTextsEveryColumnTakesItsNeed) {
+    const struct {
+        const char* what;
+        Widths shares, needs, want;
+    } cases[] = {
+        {"not enough room: every column at its need", {100, 100, 100}, {150, 130, 70}, {150, 130, 70}},
+        {"everything cut", {50, 50}, {80, 90}, {80, 90}},
+        {"ten equal shares, dates wider than their share (the calibration list)",
+         {40, 80, 80, 80, 80, 80, 80, 80, 80, 80},
+         {35, 70, 50, 60, 115, 115, 115, 115, 55, 115},
+         {35, 70, 50, 60, 115, 115, 115, 115, 55, 115}},
+        {"a column without text", {100, 100}, {250, 0}, {250, 0}},
+    };
+    for (const auto& c : cases) {
+        const Widths got = platform::FitColumns(c.shares, c.needs);
+        expectWidths(got, c.want, c.what);
+        EXPECT_GT(std::accumulate(got.begin(), got.end(), 0.0),
+                  std::accumulate(c.shares.begin(), c.shares.end(), 0.0))
             << c.what;
     }
 }

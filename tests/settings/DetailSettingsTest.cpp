@@ -22,6 +22,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "settings/StationListFile.h"
 #include "settings/frmFsDialog.h"
+#include "tests/support/WholeCells.h"
 
 namespace {
 
@@ -101,6 +102,32 @@ TEST_F(DetailSettingsTest, EveryStationNumberShowsWhole) {
             const double need = g.textWidthsTwips(128).at(0);
             EXPECT_GE(g.colWidthTwips(0) + 15, need);  // a pixel of rounding
             EXPECT_GE(g.colWidthTwips(0), 400);
+        }
+    modMain::DisplayFont = kept;
+}
+
+// Every station name shows whole in a large display font, English and Japanese, the widest names
+// an instrument takes included, as read and as typed: the grid scrolls sideways where they need it.
+TEST_F(DetailSettingsTest, EveryStationNameShowsWhole) {
+    const FontDescription kept = modMain::DisplayFont;
+    ins.setStationList(7, QStringLiteral("WWWWWWWWWWWWWWWW"));
+    ins.setStationList(11, QStringLiteral("第二工場東棟北"));
+    for (const double size : {9.0, 16.0})
+        for (const bool japanese : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << (japanese ? " pt, ja" : " pt, en"));
+            platform::setUiLanguage(japanese ? platform::UiLanguage::Japanese
+                                             : platform::UiLanguage::English);
+            modMain::DisplayFont.Size = size;
+            modMain::DisplayFont.Name =
+                japanese ? QStringLiteral("Noto Sans CJK JP") : QStringLiteral("Arial");
+            auto d = open();
+            QApplication::processEvents();
+            testsupport::CellsRead read = testsupport::readCells(*d->vfgStation);
+            EXPECT_EQ(read.read, 2 * 128);
+            EXPECT_EQ(read.cut, QStringList());
+            edit(*d, 9, QStringLiteral("MMMMMMMMMMMMMMMM"), true);
+            read = testsupport::readCells(*d->vfgStation);
+            EXPECT_EQ(read.cut, QStringList());
         }
     modMain::DisplayFont = kept;
 }

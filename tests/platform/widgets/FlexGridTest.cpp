@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
 
 #include <optional>
 
@@ -88,6 +91,142 @@ TEST(FlexGrid, TextWidthsAndTheHeightOfAllRows) {
     const double rowHeight = pixelsToTwips(grid.verticalHeader()->defaultSectionSize(), dpi);
     grid.resize(2000, 100);
     EXPECT_NEAR(grid.allRowsHeightTwips(), 3 * rowHeight + pixelsToTwips(2 * grid.frameWidth(), dpi), 1);
+}
+
+// Every row's text counts where every row is asked for, and a text changed after a measure, a row
+// shown again or another font is measured anew.
+TEST(FlexGrid, TextWidthsFollowEveryChangeOfTheTexts) {
+    FlexGrid grid;
+    {
+        FlexGrid::Update batch(grid);
+        grid.setRows(3000);
+        grid.setCols(2);
+        for (int r = 0; r < 3000; ++r) grid.setTextMatrix(r, 1, "1.0");
+        grid.setTextMatrix(2999, 1, "2026/12/17 10:15:00");
+    }
+    const auto need = [&] { return grid.textWidthsTwips(grid.rows()).at(1); };
+    const double dpi = screenDpi();
+    const double date = pixelsToTwips(grid.fontMetrics().horizontalAdvance("2026/12/17 10:15:00"), dpi);
+    EXPECT_GT(need(), date);  // the last row's date, far below the first hundred rows
+    EXPECT_LT(grid.textWidthsTwips().at(1), date);
+
+    grid.setRowHidden(2999, true);
+    EXPECT_LT(need(), date);
+    grid.setRowHidden(2999, false);
+    EXPECT_GT(need(), date);
+
+    grid.setTextMatrix(2999, 1, "1.0");
+    EXPECT_LT(need(), date);
+    const double reset = pixelsToTwips(grid.fontMetrics().horizontalAdvance("No date (clock reset)"), dpi);
+    {
+        FlexGrid::Update batch(grid);
+        grid.setTextMatrix(17, 1, "No date (clock reset)");
+        EXPECT_GT(need(), reset);  // asked inside the batch
+    }
+    EXPECT_GT(need(), reset);
+    grid.model()->setData(grid.model()->index(17, 1), "1.0", Qt::EditRole);  // an edit
+    EXPECT_LT(need(), reset);
+
+    const double small = need();
+    QFont large = grid.font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    grid.setFont(large);
+    EXPECT_GT(need(), small * 1.5);
+}
+
+// A column of dates or numbers is measured by the shape of its texts where the font allows: the need
+// of each text is still its own advance, in fonts of Latin and Japanese faces, whatever its digits.
+TEST(FlexGrid, ATextsNeedIsItsOwnAdvanceWhateverItsDigits) {
+    const QStringList texts = {"2026/12/17 10:15:00",
+                               "1111/11/11 11:11:11",
+                               "2000/01/01 0:00:00",
+                               "12.5 vol%",
+                               "-1.0",
+                               "1",
+                               "11",
+                               "47",
+                               "No date (clock reset)",
+                               "日付なし（時計リセット）",
+                               "残り180日",
+                               "T1 11 1/7"};
+    // Liberation Serif kerns "11"; the digits of Noto Serif CJK JP differ in width.
+    for (const char* face :
+         {"Arial", "Liberation Serif", "DejaVu Sans", "Noto Sans CJK JP", "Noto Serif CJK JP"})
+        for (const double points : {9.0, 14.0}) {
+            FlexGrid grid;
+            grid.setFont(QFont(QString::fromLatin1(face), int(points)));
+            grid.setRows(1);
+            grid.setCols(1);
+            for (const QString& text : texts) {
+                grid.setTextMatrix(0, 0, text);
+                const int advance = grid.fontMetrics().horizontalAdvance(text);
+                EXPECT_EQ(grid.textWidthsTwips().at(0),
+                          pixelsToTwips(advance + grid.cellMarginPixels(), screenDpi()))
+                    << face << " " << points << " " << text.toStdString();
+            }
+        }
+}
+
+// A person widens or narrows a column by dragging the line at its right edge in the head row; a
+// drag elsewhere in the head row widens nothing, and a click on the line is no click on a cell.
+TEST(FlexGrid, APersonWidensAColumnByItsEdgeInTheHeadRow) {
+    FlexGrid grid;
+    grid.setFormatString("No.|SerialNo|CH4|Last Download");
+    grid.setRows(4);
+    for (int c = 0; c < 4; ++c) grid.setColWidthTwips(c, 900);  // 60 pixels
+    grid.resize(600, 200);
+    grid.show();
+    QCoreApplication::processEvents();
+    // The head band: the part over the grid's first row that shows the non-fixed columns.
+    QTableView* heads = nullptr;
+    for (QTableView* part : grid.findChildren<QTableView*>())
+        if (part->isVisible() && !part->isColumnHidden(2) && part->isColumnHidden(0)) heads = part;
+    ASSERT_NE(heads, nullptr);
+    int clicks = 0;
+    QObject::connect(&grid, &FlexGrid::cellClicked, [&](int, int) { ++clicks; });
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const QPointF at(x, 5);
+        QMouseEvent event(type, at, heads->viewport()->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(heads->viewport(), &event);
+    };
+    const int edge = heads->columnViewportPosition(2) + heads->columnWidth(2);
+    send(QEvent::MouseMove, edge + 1, Qt::NoButton);
+    EXPECT_EQ(heads->viewport()->cursor().shape(), Qt::SplitHCursor);
+    send(QEvent::MouseButtonPress, edge + 1, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + 41, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + 41, Qt::NoButton);
+    EXPECT_EQ(grid.columnWidth(2), 100);
+    EXPECT_EQ(heads->columnWidth(2), 100);
+    EXPECT_NEAR(grid.colWidthTwips(2), 1500, 1e-9);
+    EXPECT_EQ(clicks, 0);
+    // The window's layout at a resize leaves the person's width; the next fill takes it back.
+    grid.setColWidthTwips(2, 900);
+    EXPECT_EQ(grid.columnWidth(2), 100);
+    grid.setColWidthTwips(3, 1200);
+    EXPECT_EQ(grid.columnWidth(3), 80);
+    grid.setRows(5);
+    grid.setColWidthTwips(2, 900);
+    EXPECT_EQ(grid.columnWidth(2), 60);
+
+    // Narrowed by hand, a column stays wide enough to be found again.
+    const int wider = heads->columnViewportPosition(2) + heads->columnWidth(2);
+    send(QEvent::MouseButtonPress, wider, Qt::LeftButton);
+    send(QEvent::MouseMove, wider - 400, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, wider - 400, Qt::NoButton);
+    EXPECT_LT(grid.columnWidth(2), 60);
+    EXPECT_GE(grid.columnWidth(2), 8);
+    EXPECT_EQ(heads->columnWidth(2), grid.columnWidth(2));
+
+    // In the middle of a head the press is the cell's.
+    grid.setColWidthTwips(3, 900);
+    const int middle = heads->columnViewportPosition(3) + heads->columnWidth(3) / 2;
+    send(QEvent::MouseMove, middle, Qt::NoButton);
+    EXPECT_NE(heads->viewport()->cursor().shape(), Qt::SplitHCursor);
+    send(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    send(QEvent::MouseMove, middle + 40, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, middle + 40, Qt::NoButton);
+    EXPECT_EQ(grid.columnWidth(3), 60);
 }
 
 TEST(FlexGrid, ValidateEditCanVetoAndAfterEditFollowsAcceptedText) {

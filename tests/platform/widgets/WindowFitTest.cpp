@@ -2,6 +2,9 @@
 // inside it where the area is smaller than the window's minimum.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/WindowFit.h"
 
 namespace {
@@ -52,6 +55,36 @@ TEST(WindowFit, WhatScrollsKeepsTheMinimumAndTheBarsTakeTheirRoom) {
         {"too small both ways", {700, 500}, {776, 550}},
     };
     for (const Case& c : cases) EXPECT_EQ(scrolledSize(c.room, kMinimum, bar), c.scrolled) << c.name;
+}
+
+TEST(WindowFit, CentredOnAPoint) {
+    EXPECT_EQ(platform::centredOn({400, 300}, {200, 100}), QRect(300, 250, 200, 100));
+    EXPECT_EQ(platform::centredOn({400, 300}, {1001, 801}), QRect(-100, -100, 1001, 801));
+}
+
+// The one placing of a window on the area: fitted by fitIntoArea, the window moved there and sized
+// as its kind asks (a splash keeps its size, the main window takes the fitted size, a dialog laid
+// out at a fixed size takes it as its fixed size), its frame outside the fitted size.
+TEST(WindowFit, AWindowIsPlacedOnTheAreaByOneRule) {
+    const QRect area = platform::screenArea();
+    const QSize frame(10, 30);
+    const QRect tooLarge = platform::centredOn(area.center(), area.size() + QSize(200, 100));
+    const QRect fitted(area.topLeft(), area.size());
+    for (const auto sizing : {platform::Sizing::Keep, platform::Sizing::Resize, platform::Sizing::Fixed}) {
+        SCOPED_TRACE(int(sizing));
+        QWidget window;
+        window.resize(300, 200);
+        EXPECT_EQ(platform::placeOnArea(window, tooLarge, frame, QSize(), sizing), fitted);
+        EXPECT_EQ(window.pos(), fitted.topLeft());
+        EXPECT_EQ(window.size(), sizing == platform::Sizing::Keep ? QSize(300, 200) : fitted.size() - frame);
+        EXPECT_EQ(window.minimumSize() == window.size(), sizing == platform::Sizing::Fixed);
+    }
+    // A window that fits lies where it is asked to, and no smaller than its minimum.
+    QWidget window;
+    const QRect wanted(area.left() + 20, area.top() + 10, 200, 100);
+    EXPECT_EQ(platform::placeOnArea(window, wanted, frame, QSize(400, 300), platform::Sizing::Resize),
+              QRect(wanted.topLeft(), QSize(400, 300)));
+    EXPECT_EQ(window.size(), QSize(400, 300) - frame);
 }
 
 }  // namespace
