@@ -601,10 +601,10 @@ bool DownloadControl::DownloadLogData() {
         m_upload->setLabel(modMain::LoadResText(6032));  // "One more time !"
     }
     // The bytes the interval ring's reading rests on, read again from the instrument read.
-    m_ringReadAgain.reset();
+    std::optional<RingReadAgain> ringReadAgain;
     if (ok) {
-        m_ringReadAgain = ReadRingAgain(path);
-        if (!m_ringReadAgain->read && !d.BinaryRetry() && d.Cancel()) {
+        ringReadAgain = ReadRingAgain(path);
+        if (!ringReadAgain->read && !d.BinaryRetry() && d.Cancel()) {
             tellCancelled(kReadCancelledText);
             ok = false;
         }
@@ -616,8 +616,7 @@ bool DownloadControl::DownloadLogData() {
     m_upload->Unload();
     modMain::RunState = kRunIdle;
     bool imported = true;
-    if (ok) imported = ImportAll();
-    m_ringReadAgain.reset();
+    if (ok) imported = ImportAll(&*ringReadAgain);
     m_logsAllStored = ok && d.LogsAllRead() && imported && m_notStored.empty();
     m_leftUnstored = ok && (!imported || !m_notStored.empty());
     // A read refused before it began or right after it read no memory of the instrument shown.

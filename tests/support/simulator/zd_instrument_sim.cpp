@@ -6,6 +6,7 @@
 //                     [--line-chunks SIZE[:PAUSE_MS]]
 //                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
 //                     [--text KEY:HEX]... [--changed-byte ADDRESS:VALUE]...
+//                     [--logged-between-reads FILE]
 //   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss, badchecksum, flipbit,
 //         dropbyte, noisebefore (these four damage text replies only), lost (the request is
 //         carried out, a write taken, and its reply lost)
@@ -21,6 +22,9 @@
 //         off, or as --demo has it), wherever it stands among the switches.
 //   --changed-byte ADDRESS:VALUE (hexadecimal): the block holding ADDRESS answered once with that
 //         byte changed to VALUE on the line, then as the memory holds it.
+//   --logged-between-reads FILE: the instrument logs between two reads of its memory: FILE (a whole
+//         memory image) is its memory once it has written on, taken in when a memory block is asked
+//         for a second time (the download's second read), once.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -84,7 +88,7 @@ int usage() {
         "       [--demo-day YYYY-MM-DD] [--power-on-after MS] [--frames CMD:N] [--line-chunks "
         "SIZE[:PAUSE_MS]]\n"
         "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n"
-        "       [--changed-byte ADDRESS:VALUE]\n");
+        "       [--changed-byte ADDRESS:VALUE] [--logged-between-reads FILE]\n");
     return 2;
 }
 
@@ -123,6 +127,15 @@ int main(int argc, char** argv) {
                 QFile f(next);
                 ok = f.open(QIODevice::ReadOnly);
                 if (ok) sim.setImage(f.readAll());
+                ++i;
+            } else if (a == QLatin1String("--logged-between-reads")) {
+                QFile f(next);
+                ok = f.open(QIODevice::ReadOnly);
+                if (ok) {
+                    const QByteArray after = f.readAll();
+                    ok = after.size() == zdsim::kImageSize;
+                    if (ok) sim.setLoggedBetweenReads(after);
+                }
                 ++i;
             } else if (a == QLatin1String("--erase-checks")) {
                 sim.setEraseChecks(next.toInt());
