@@ -135,7 +135,8 @@ std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRi
     return IntervalBlocksToReadAgain(image, ring, FindIntervalTrendRange(image, ring));
 }
 
-std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring, const RingRange& range) {
+std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring,
+                                           const RingRange& range) {
     Blocks blocks;
     if (range.start < 0 || range.mode == 0) return {};
     const std::vector<RingUnit>& units = ring.units;

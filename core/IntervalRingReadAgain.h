@@ -24,7 +24,8 @@ namespace modBinaryDump {
 // Where the open newest log can write on, the blocks of its page and of the page it would begin come
 // too: what the instrument writes between the reads is then seen by the second read.
 std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring);
-std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring, const RingRange& range);
+std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring,
+                                           const RingRange& range);
 std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image);
 
 // Where the instrument writes the next unit of its open newest log in this read: the start of its

@@ -353,8 +353,8 @@ bool DownloadControl::ImportIntervalTrends(const RingReadAgain* ring) {
         return importKind<clsIntervals>(
             c, texts,
             [&](clsIntervals& logs) {
-                return records::StoreEachLog(
-                    logs, c.instrument, [](clsInterval& l, platform::Database& db) { l.StoreInto(db); });
+                return records::StoreEachLog(logs, c.instrument,
+                                             [](clsInterval& l, platform::Database& db) { l.StoreInto(db); });
             },
             [read](const QString&) { return read && intervalRingEmpty(*read); },
             [read](clsIntervals& logs) {
@@ -368,8 +368,8 @@ bool DownloadControl::ImportIntervalTrends(const RingReadAgain* ring) {
         // whole only in the first read: stored from it, then the newest from the later read, which
         // takes the place of its shorter copy without a word.
         if (ring->firstHoldsMore) ok = importRead(first, texts);
-        ImportTexts later = ring->firstHoldsMore ? ImportTexts{0, 0, 0, 0, 5421, 0, 0, 5526, false, 5624, false}
-                                                 : texts;
+        ImportTexts later =
+            ring->firstHoldsMore ? ImportTexts{0, 0, 0, 0, 5421, 0, 0, 5526, false, 5624, false} : texts;
         ok = importRead(ring->later, later) && ok;
     } else {
         ok = importRead(first, texts);

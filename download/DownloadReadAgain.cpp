@@ -23,9 +23,9 @@ constexpr int kNotReadAgainText = 5491;   // the second read failed
 constexpr int kSettledText = 5492;        // ~1 reads more: the places came back the same
 constexpr int kStillChangedText = 5493;   // ~1 reads more: they still came back different
 constexpr int kDownloadAgainText = 5494;  // no read more: download again
-constexpr int kImageNotLoadedText = 5905;  // ~1 the image file, which could not be read back
-constexpr int kLoggedMeanwhileText = 5906; // ~1 the places: the instrument logged between the two reads
-constexpr int kNotReadTwiceText = 5907;    // an image file not read twice: judged by its bytes alone
+constexpr int kImageNotLoadedText = 5905;   // ~1 the image file, which could not be read back
+constexpr int kLoggedMeanwhileText = 5906;  // ~1 the places: the instrument logged between the two reads
+constexpr int kNotReadTwiceText = 5907;     // an image file not read twice: judged by its bytes alone
 
 QString placesOf(const std::vector<int>& blocks) {
     QStringList places;
@@ -57,7 +57,8 @@ DownloadControl::RingReadAgain DownloadControl::ReadRingAgain(const QString& pat
         if (d.BinaryRetry()) d.setCancel(false);
         return r;
     }
-    bd::SecondReadOfRing compared = bd::CompareSecondReads(first.image, first.ring, first.range, blocks, *again);
+    bd::SecondReadOfRing compared =
+        bd::CompareSecondReads(first.image, first.ring, first.range, blocks, *again);
     r.changed = std::move(compared.changed);
     r.grown = std::move(compared.grown);
     if (!r.grown.empty()) {
@@ -68,7 +69,8 @@ DownloadControl::RingReadAgain DownloadControl::ReadRingAgain(const QString& pat
     }
     std::vector<QByteArray> last;
     for (int block : r.changed)
-        last.push_back((*again)[size_t(std::lower_bound(blocks.begin(), blocks.end(), block) - blocks.begin())]);
+        last.push_back(
+            (*again)[size_t(std::lower_bound(blocks.begin(), blocks.end(), block) - blocks.begin())]);
     // Nothing of them is stored this time, whatever follows; read again, as a request is sent again, up
     // to the resends allowed, they tell whether the line has settled and what the person can do.
     while (!r.changed.empty() && !r.settled && r.moreReads < d.Retry()) {

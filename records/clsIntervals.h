@@ -47,7 +47,9 @@ public:
     bool ReadBinaryLog(const QString& fpath) override;
     // The read of the ring the walk reads instead of the file's bytes: the download's, decoded once
     // when it was read (the first read, or what the later read saw grow).
-    void ReadRingInHand(std::shared_ptr<const modBinaryDump::RingInHand> ring) { m_ringInHand = std::move(ring); }
+    void ReadRingInHand(std::shared_ptr<const modBinaryDump::RingInHand> ring) {
+        m_ringInHand = std::move(ring);
+    }
 
     // The connection the last walk opened to look up stored logs, for storing them too (one connection an
     // import): nullptr when it was to another database file or none is there.

@@ -171,31 +171,40 @@ TEST(IntervalRingReadAgain, ASecondReadAgreesOnlyWhereNoByteCameBackOtherwise) {
     };
     std::vector<Case> cases{
         {"the same", [](QByteArray&, QByteArray&) {}, Verdict::Alike},
-        {"a log byte changed in the second read", [&](QByteArray&, QByteArray& second) { second[lastUnit - 8] ^= 0x10; },
-         Verdict::Changed},
-        {"a log byte changed in the first read", [&](QByteArray& first, QByteArray&) { first[lastUnit - 8] ^= 0x01; },
-         Verdict::Changed},
+        {"a log byte changed in the second read",
+         [&](QByteArray&, QByteArray& second) { second[lastUnit - 8] ^= 0x10; }, Verdict::Changed},
+        {"a log byte changed in the first read",
+         [&](QByteArray& first, QByteArray&) { first[lastUnit - 8] ^= 0x01; }, Verdict::Changed},
         {"a block's last byte changed in the second read",
-         [&](QByteArray&, QByteArray& second) { second[base + bd::kBlockSize - 1] ^= 0x01; }, Verdict::Changed},
+         [&](QByteArray&, QByteArray& second) { second[base + bd::kBlockSize - 1] ^= 0x01; },
+         Verdict::Changed},
         {"a block's last byte changed in the first read",
          [&](QByteArray& first, QByteArray&) { first[base + bd::kBlockSize - 1] ^= 0x01; }, Verdict::Changed},
         {"the open newest grew a sample",
-         [&](QByteArray&, QByteArray& second) { put(second, end, {0x00, 0x40, 0x80 | gas, 0x01}); },
+         [&](QByteArray&, QByteArray& second) {
+             put(second, end, {0x00, 0x40, 0x80 | gas, 0x01});
+         },
          Verdict::Grown},
         {"a sample of a gas the newest does not sample",
-         [&](QByteArray&, QByteArray& second) { put(second, end, {0x00, 0x40, 0x80 | unlisted, 0x01}); },
+         [&](QByteArray&, QByteArray& second) {
+             put(second, end, {0x00, 0x40, 0x80 | unlisted, 0x01});
+         },
          Verdict::Changed},
         {"one byte the line changed where the newest writes next",
          [&](QByteArray&, QByteArray& second) { second[end] = 0x12; }, Verdict::Changed},
         {"one byte the line changed two bytes after where the newest writes next",
          [&](QByteArray&, QByteArray& second) { second[end + 2] = char(0x80 | gas); }, Verdict::Changed},
         {"a sample in the erased rest of a page written long ago",
-         [&](QByteArray&, QByteArray& second) { put(second, oldRest, {0x00, 0x40, 0x80 | gas, 0x01}); },
+         [&](QByteArray&, QByteArray& second) {
+             put(second, oldRest, {0x00, 0x40, 0x80 | gas, 0x01});
+         },
          Verdict::Changed},
         {"the last unit's last byte read FFh first",
          [&](QByteArray& first, QByteArray&) { first[end - 1] = char(0xFF); }, Verdict::Changed},
         {"a written page erased meanwhile",
-         [&](QByteArray&, QByteArray& second) { second.replace(base, bd::kBlockSize, QByteArray(bd::kBlockSize, char(0xFF))); },
+         [&](QByteArray&, QByteArray& second) {
+             second.replace(base, bd::kBlockSize, QByteArray(bd::kBlockSize, char(0xFF)));
+         },
          Verdict::Changed},
     };
     ASSERT_GE(unlisted, 0);
@@ -209,9 +218,11 @@ TEST(IntervalRingReadAgain, ASecondReadAgreesOnlyWhereNoByteCameBackOtherwise) {
     std::vector<QByteArray> second;
     for (int b : blocks) second.push_back(image.mid(b * bd::kBlockSize, bd::kBlockSize));
     second.back().chop(1);
-    EXPECT_EQ(verdictOf(bd::CompareSecondReads(image, read.ring, read.range, blocks, second)), Verdict::Changed);
+    EXPECT_EQ(verdictOf(bd::CompareSecondReads(image, read.ring, read.range, blocks, second)),
+              Verdict::Changed);
     second.pop_back();
-    EXPECT_EQ(verdictOf(bd::CompareSecondReads(image, read.ring, read.range, blocks, second)), Verdict::Changed);
+    EXPECT_EQ(verdictOf(bd::CompareSecondReads(image, read.ring, read.range, blocks, second)),
+              Verdict::Changed);
 }
 
 // Such a ring in a whole image, its first read sound, the page begun where the program writes next.
@@ -228,7 +239,8 @@ std::optional<LoggedBetween> loggedBetween(const Ring& base, IntervalRingWriter&
                     ring->headerLost};
     const bd::RingInHand read = bd::RingInHandOf(l.before);
     const bd::RingRange& range = read.range;
-    if (!range.kept.empty() || !range.disputed.empty() || !range.countsApart.empty() || !range.outOfCount.empty())
+    if (!range.kept.empty() || !range.disputed.empty() || !range.countsApart.empty() ||
+        !range.outOfCount.empty())
         return std::nullopt;
     return l;
 }
@@ -276,7 +288,9 @@ TEST(IntervalRingReadAgain, WhatTheInstrumentWritesBetweenTheReadsIsGrowthAndThe
         // not written by the instrument meanwhile.
         const bd::RingInHand read = bd::RingInHandOf(l.before);
         const std::vector<int> blocks = bd::IntervalBlocksToReadAgain(read.image, read.ring, read.range);
-        const auto written = [&](qint32 at) { return l.after[at] != l.before[at] && quint8(l.after[at]) != 0xFF; };
+        const auto written = [&](qint32 at) {
+            return l.after[at] != l.before[at] && quint8(l.after[at]) != 0xFF;
+        };
         std::vector<qint32> offsets;
         for (qint32 off = 0; off < bd::kBlockSize - 2; off += 61) offsets.push_back(off);
         offsets.insert(offsets.end(), {bd::kBlockSize - 2, bd::kBlockSize - 1});
@@ -288,10 +302,12 @@ TEST(IntervalRingReadAgain, WhatTheInstrumentWritesBetweenTheReadsIsGrowthAndThe
                 SCOPED_TRACE("byte at " + std::to_string(at));
                 std::vector<QByteArray> second;
                 for (int b : blocks) second.push_back(l.after.mid(b * bd::kBlockSize, bd::kBlockSize));
-                QByteArray& changedBlock = second[size_t(std::find(blocks.begin(), blocks.end(), block) - blocks.begin())];
+                QByteArray& changedBlock =
+                    second[size_t(std::find(blocks.begin(), blocks.end(), block) - blocks.begin())];
                 changedBlock[off] = char(quint8(changedBlock[off]) ^ 0x5A);
-                EXPECT_EQ(verdictOf(bd::CompareSecondReads(read.image, read.ring, read.range, blocks, second)),
-                          Verdict::Changed)
+                EXPECT_EQ(
+                    verdictOf(bd::CompareSecondReads(read.image, read.ring, read.range, blocks, second)),
+                    Verdict::Changed)
                     << "in the second read";
                 QByteArray first = l.before;
                 first[at] = char(quint8(first[at]) ^ 0x5A);
@@ -300,7 +316,8 @@ TEST(IntervalRingReadAgain, WhatTheInstrumentWritesBetweenTheReadsIsGrowthAndThe
                 const bd::RingInHand changed = bd::RingInHandOf(first);
                 if (at - at % bd::kPageSize != l.begun &&
                     holds(bd::IntervalBlocksToReadAgain(changed.image, changed.ring, changed.range), at)) {
-                    EXPECT_EQ(verdictOf(compareWith(first, l.after)), Verdict::Changed) << "in the first read";
+                    EXPECT_EQ(verdictOf(compareWith(first, l.after)), Verdict::Changed)
+                        << "in the first read";
                 }
                 ++tried;
             }

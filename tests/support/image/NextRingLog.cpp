@@ -85,19 +85,21 @@ std::optional<LoggedBetween> LoggedBetweenReads(const Ring& base, IntervalRingWr
         LoggedBetween l;
         l.newest = NextLogOf(base, writer, n);
         const RingRecord& last = l.newest.records.back();
-        if (l.newest.records.size() < 2 || !last.sample || last.newSection || last.countOrStatus != 1) continue;
+        if (l.newest.records.size() < 2 || !last.sample || last.newSection || last.countOrStatus != 1)
+            continue;
         l.before = WithNextLog(base, l.newest, l.newest.records.size() - 1, false);
         l.after = WithNextLog(base, l.newest, l.newest.records.size(), true);
         QByteArray sample;
         for (int b : {last.word >> 8, last.word & 0xFF, 0x80 | last.gas, 1}) sample.append(char(b));
         for (qint32 page = 0; page < kRingSize && l.begun < 0; page += kPage)
-            if (l.after.mid(page, 4) == sample && l.before.mid(page, 4) != sample) l.begun = kRingStart + page;
+            if (l.after.mid(page, 4) == sample && l.before.mid(page, 4) != sample)
+                l.begun = kRingStart + page;
         if (l.begun < 0) continue;
         l.newestHeader = kRingStart + ((base.newestEnd - kRingStart + kPage - 1) / kPage * kPage) % kRingSize;
         for (const StoredInterval& s : base.logs)
-            l.headerLost = l.headerLost ||
-                           (s.header >= l.begun && s.header < l.begun + kPage &&
-                            l.before.mid(s.header - kRingStart, 2) == QByteArray(2, char(0xEE)));
+            l.headerLost =
+                l.headerLost || (s.header >= l.begun && s.header < l.begun + kPage &&
+                                 l.before.mid(s.header - kRingStart, 2) == QByteArray(2, char(0xEE)));
         return l;
     }
     return std::nullopt;

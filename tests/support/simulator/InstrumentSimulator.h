@@ -116,8 +116,8 @@ public:
 
     // The instrument logs between two reads of its memory: `after` is its memory once it has written on
     // (a sample, a page erased and begun, a trailer), taken in just before it answers the first memory
-    // block asked for a second time since (the download's second read), once. Unlike ChangedByte, which is the line's, these bytes
-    // are the instrument's own: every later read answers them.
+    // block asked for a second time since (the download's second read), once. Unlike ChangedByte, which is
+    // the line's, these bytes are the instrument's own: every later read answers them.
     void setLoggedBetweenReads(const QByteArray& after) {
         m_loggedBetween = after;
         m_askedSince.clear();
