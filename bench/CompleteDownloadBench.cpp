@@ -53,11 +53,14 @@ double linkSeconds(double bytes) {
 }
 
 // The fixed image both benchmarks read; empty when it cannot be read.
-QByteArray everyKindImage() {
-    QFile file(QStringLiteral(ZD_BENCH_DATA "/EveryKind.DAT"));
+QByteArray benchImage(const char* name) {
+    QFile file(QStringLiteral(ZD_BENCH_DATA "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray image = file.readAll();
     return image.size() == qsizetype(kImageBytes) ? image : QByteArray();
+}
+QByteArray everyKindImage() {
+    return benchImage("EveryKind.DAT");
 }
 
 // The logs of each kind (Log_Head's Types) a sound import of EveryKind.DAT stores: every log the
@@ -79,11 +82,19 @@ std::map<int, int> storedLogs() {
     return out;
 }
 
+// FullRingOfOnePageLogs.DAT: the same regions but its interval ring, written round by logs of a page
+// each, every page one log: 256 of them.
+std::map<int, int> storedLogsOfOnePageRing() {
+    std::map<int, int> logs = kStoredLogs;
+    logs[records::kTypeInterval] = 256;
+    return logs;
+}
+
 // Empty when every log of the image is stored; otherwise what is not.
-std::string notStored() {
+std::string notStored(const std::map<int, int>& expected = kStoredLogs) {
     const std::map<int, int> stored = storedLogs();
     std::string why;
-    for (const auto& [type, n] : kStoredLogs) {
+    for (const auto& [type, n] : expected) {
         const auto at = stored.find(type);
         const int got = at == stored.end() ? 0 : at->second;
         if (got != n)
@@ -104,10 +115,13 @@ struct FreshStartFolder {
     QTemporaryDir dir;
 };
 
+// Arg 0: EveryKind.DAT; 1: FullRingOfOnePageLogs.DAT, where every interval block is read twice.
 void BM_CompleteDownloadOverPty(benchmark::State& state) {
     platform::ScriptedDialogs dialogs;
     platform::setUiLanguage(platform::UiLanguage::English);
-    const QByteArray image = everyKindImage();
+    const bool onePageRing = state.range(0) == 1;
+    const QByteArray image = onePageRing ? benchImage("FullRingOfOnePageLogs.DAT") : everyKindImage();
+    const std::map<int, int> expected = onePageRing ? storedLogsOfOnePageRing() : kStoredLogs;
     if (image.isEmpty()) {
         state.SkipWithError("no image at " ZD_BENCH_DATA);
         return;
@@ -158,7 +172,7 @@ void BM_CompleteDownloadOverPty(benchmark::State& state) {
         const double s = t.nsecsElapsed() / 1e9;
         // A complete download ends with every command enabled, every log stored.
         ok = ok && window->CurrentInstrument().CommFlags() && window->downloadPage()->cmdDown[3]->isEnabled();
-        if (const std::string why = notStored(); !why.empty()) {
+        if (const std::string why = notStored(expected); !why.empty()) {
             state.SkipWithError(("not stored: " + why).c_str());
             break;
         }
@@ -185,6 +199,8 @@ void BM_CompleteDownloadOverPty(benchmark::State& state) {
     modMain::ProgramFolder.clear();
 }
 BENCHMARK(BM_CompleteDownloadOverPty)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)

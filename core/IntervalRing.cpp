@@ -1,6 +1,7 @@
 #include "core/IntervalRing.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/IntervalLogNumbers.h"
 #include "core/IntervalRingSamples.h"
@@ -377,6 +378,16 @@ RingRange FindIntervalTrendRange(QByteArrayView image, const DecodedRing& ring) 
         r.outOfCount = logNumbersOutOfCount(ring, r);
     }
     return r;
+}
+
+RingInHand RingInHandOf(QByteArray image) {
+    DecodedRing ring = DecodeRing(image);
+    return RingInHandOf(std::move(image), std::move(ring));
+}
+
+RingInHand RingInHandOf(QByteArray image, DecodedRing ring) {
+    RingRange range = FindIntervalTrendRange(image, ring);
+    return RingInHand{std::move(image), std::move(ring), std::move(range)};
 }
 
 RingRange FindIntervalTrendRange(const QString& path) {

@@ -78,6 +78,18 @@ inline RingRange FindIntervalTrendRange(const QByteArray& image) {
 // The same on an image file; a missing or unreadable file reads as an empty file (no blank unit).
 RingRange FindIntervalTrendRange(const QString& path);
 
+// One read of the interval ring in hand: its bytes, decoded once, and its span from that decode. The
+// download decodes a memory read once and hands it on: to the second read's choice and comparison, and
+// to the walk that stores its logs.
+struct RingInHand {
+    QByteArray image;
+    DecodedRing ring;
+    RingRange range;
+};
+RingInHand RingInHandOf(QByteArray image);
+// The same where the decode is in hand already.
+RingInHand RingInHandOf(QByteArray image, DecodedRing ring);
+
 // One page step of the interval walk: advances pos (wrapping in mode 3, which then becomes -1),
 // reads count bytes at the new pos into bytes (none with count 0: the walk asks for none, as it reads
 // the decode's units), sets idx to 0 and counts blank pages in a row, each told by the whole page

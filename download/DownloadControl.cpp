@@ -609,9 +609,9 @@ bool DownloadControl::DownloadLogData() {
         m_upload->setLabel(modMain::LoadResText(6032));  // "One more time !"
     }
     // The bytes the interval ring's reading rests on, read again from the instrument read.
-    m_ringReadAgain.reset();
+    std::optional<RingReadAgain> ringReadAgain;
     if (ok) {
-        m_ringReadAgain = ReadRingAgain(path);
+        ringReadAgain = ReadRingAgain(path);
         // A cancel there ends the read at once, as during the first read, however far the second
         // had come (its reads after a difference too): nothing is stored or erased.
         if (m_upload->Canceled()) {
@@ -632,8 +632,7 @@ bool DownloadControl::DownloadLogData() {
     m_upload->Unload();
     modMain::RunState = kRunIdle;
     bool imported = true;
-    if (ok) imported = ImportAll();
-    m_ringReadAgain.reset();
+    if (ok) imported = ImportAll(&*ringReadAgain);
     m_logsAllStored = ok && d.LogsAllRead() && imported && m_notStored.empty();
     m_leftUnstored = ok && (!imported || !m_notStored.empty());
     // A read refused before it began or right after it read no memory of the instrument shown.

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/IntervalRing.h"
 #include "core/PendingEdits.h"
 #include "device/InstrumentData.h"
 #include "download/DownloadHost.h"
@@ -137,21 +138,32 @@ public:
     // image read before this run of the program: the current instrument as the instrument holds it.
     clsInstrument ImageInstrument() const;
 
-    // The interval ring's deciding blocks read a second time right after the memory read
-    // (modBinaryDump::IntervalBlocksToReadAgain): which came back otherwise (the line changed them),
-    // whether the second read failed, and how the reads after a difference ended.
+    // The interval ring of the memory read, decoded once, with its deciding blocks read a second time
+    // right after it (modBinaryDump::IntervalBlocksToReadAgain, from that decode), and how the two
+    // reads compare (modBinaryDump::CompareSecondReads): which came back otherwise (the line changed
+    // them), which the instrument wrote on between the reads, whether the image could be loaded and the
+    // second read was whole, and how the reads after a difference ended. It goes with the image to the
+    // imports: what stores the ring knows how its deciding blocks were read.
     struct RingReadAgain {
+        bool loaded = true;          // the image file read back
         bool read = true;            // every block was read again
-        std::vector<int> changed{};  // blocks whose second read differs from the first
+        std::vector<int> changed{};  // blocks whose second read differs from the first: the line's
+        std::vector<int> grown{};    // blocks the instrument wrote on between the two reads
         int moreReads = 0;           // reads of the changed blocks after the second, up to Retry
         bool settled = false;        // the last two of them came back the same
-        bool alike() const { return read && changed.empty(); }
+        // The first read, and where the instrument wrote on, the ring as the later read saw it; where that
+        // writing erased a log's first page, the first read holds that log whole (firstHoldsMore).
+        std::shared_ptr<const modBinaryDump::RingInHand> first{}, later{};
+        bool firstHoldsMore = false;
+        bool alike() const { return loaded && read && changed.empty(); }
     };
     RingReadAgain ReadRingAgain(const QString& path);
 
     // ---- imports of the memory image (each true when its kind was read and stored whole)
     // The interval trends store nothing of a ring whose deciding blocks did not read alike twice.
-    bool ImportIntervalTrends();
+    // `ring`: the memory read's ring as read twice; none for an image not read twice (the debug import
+    // of the image file), which is judged by its bytes alone and says so.
+    bool ImportIntervalTrends(const RingReadAgain* ring = nullptr);
     bool ImportSnapShots();
     bool ImportAlarmTrends();
     bool ImportAlarmEvents();
@@ -162,7 +174,7 @@ public:
     // every one succeeded. A log passed over as damaged does not make its kind fail, but keeps the
     // instrument's memory from the erase. When any log was left unstored, the information log then
     // says that the others are stored, that the memory is kept, and what comes next.
-    bool ImportAll();
+    bool ImportAll(const RingReadAgain* ring = nullptr);
     // Every trend file written since the last call is on the disk, with its folder: stored means on
     // disk, so no erase is sent before this. A failure is named in both logs (the file and the cause)
     // and kept with the notices that hold the erase; told again only when asked (a failure a kind's
@@ -291,10 +303,13 @@ private:
     bool m_logsAllStored = false;
     // What the last imports did not store.
     NotStored m_notStored;
-    // The second read of the memory read now being imported; none for an image read before.
-    std::optional<RingReadAgain> m_ringReadAgain;
     // A ring not read alike twice, in the information and serial logs, with what comes next.
     void tellRingNotReadAlike(const RingReadAgain& again);
+    // The instrument logged between the two reads (its newest written on at the places grown): told
+    // truly, as a note, every log being stored.
+    void tellRingGrown(const RingReadAgain& again);
+    // An image not read twice (the debug import) is judged by its bytes alone: said so in the serial log.
+    void tellNotReadTwice();
     // The last memory download was read and left some log unstored: it ends with a red line that says so.
     bool m_leftUnstored = false;
     // Tells that the other logs are stored, that the memory is kept, and what comes next.

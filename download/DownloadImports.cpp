@@ -84,11 +84,8 @@ bool imageIsWhole(const QString& path) {
 }
 
 // The trend rings answer False for an empty ring as for a damaged one: an empty ring is no data.
-bool intervalRingEmpty(const QString& path) {
-    QByteArray image;
-    if (!modBinaryDump::LoadDump(path, &image)) return false;
-    const modBinaryDump::RingRange r = modBinaryDump::FindIntervalTrendRange(image);
-    return r.start == -1 || r.mode == 0;
+bool intervalRingEmpty(const modBinaryDump::RingInHand& ring) {
+    return ring.range.start == -1 || ring.range.mode == 0;
 }
 
 bool alarmRingEmpty(const QString& path) {
@@ -112,6 +109,7 @@ struct ImportTexts {
     int serialStart = 0, serialFinish = 0, serialFailed = 0;            // serial log; 0: none
     bool snapshotLines = false;  // fixed serial-log texts of the snapshot import
     int kind = 0;                // the kind's name
+    bool writtenAgain = true;    // stored logs written again are told
 };
 
 struct ImportContext {
@@ -237,7 +235,8 @@ bool locationStillOurs(ImportContext& c) {
 // it passed over as damaged (its FailLine) leave their notice in the context instead.
 template <class Collection>
 bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool(Collection&)>& store,
-                bool (*emptyIsNoData)(const QString&) = nullptr) {
+                const std::function<bool(const QString&)>& emptyIsNoData = {},
+                const std::function<void(Collection&)>& setUp = {}) {
     auto text = [](int n) { return modMain::LoadResText(n); };
     if (t.start) c.addInfo(text(t.start), DownloadControl::kGreen);
     const platform::OleDate start = platform::now();
@@ -254,6 +253,7 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
         return false;
     }
     Collection logs;
+    if (setUp) setUp(logs);
     const bool whole = imageIsWhole(c.path);
     ReadProbe probe(logs, whole);
     c.device.ReadBinDump(c.path, &probe);
@@ -293,7 +293,7 @@ bool importKind(ImportContext& c, const ImportTexts& t, const std::function<bool
             stored = false;
         }
         ok = ok && stored;
-        if (stored) tellWrittenAgain(c, logs);
+        if (stored && t.writtenAgain) tellWrittenAgain(c, logs);
         if (ok && t.complete) result = t.complete;
     }
     // A database that failed under the logs is named once in the run, with its cause, above the logs it
@@ -350,19 +350,47 @@ ImportContext contextOf(const DownloadHost& host, DownloadControl::NotStored& no
 
 }  // namespace
 
-bool DownloadControl::ImportIntervalTrends() {
-    if (m_ringReadAgain && !m_ringReadAgain->alike()) {
-        tellRingNotReadAlike(*m_ringReadAgain);
+bool DownloadControl::ImportIntervalTrends(const RingReadAgain* ring) {
+    namespace bd = modBinaryDump;
+    if (ring && !ring->alike()) {
+        tellRingNotReadAlike(*ring);
         return false;
     }
-    ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
-    const bool ok = importKind<clsIntervals>(
-        c, {5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false, 5624},
-        [&](clsIntervals& logs) {
-            return records::StoreEachLog(logs, c.instrument,
-                                         [](clsInterval& l, platform::Database& db) { l.StoreInto(db); });
-        },
-        intervalRingEmpty);
+    std::shared_ptr<const bd::RingInHand> first = ring ? ring->first : nullptr;
+    if (!ring) {
+        // An image not read twice: its bytes alone, by the rules that held before the second read.
+        tellNotReadTwice();
+        QByteArray image;
+        if (bd::LoadDump(*m_host.dumpFilePath, &image))
+            first = std::make_shared<const bd::RingInHand>(bd::RingInHandOf(std::move(image)));
+    }
+    if (ring && ring->later) tellRingGrown(*ring);
+    const auto importRead = [&](std::shared_ptr<const bd::RingInHand> read, const ImportTexts& texts) {
+        ImportContext c = contextOf(m_host, m_notStored, ImageInstrument());
+        return importKind<clsIntervals>(
+            c, texts,
+            [&](clsIntervals& logs) {
+                return records::StoreEachLog(logs, c.instrument,
+                                             [](clsInterval& l, platform::Database& db) { l.StoreInto(db); });
+            },
+            [read](const QString&) { return read && intervalRingEmpty(*read); },
+            [read](clsIntervals& logs) {
+                if (read) logs.ReadRingInHand(read);
+            });
+    };
+    const ImportTexts texts{5418, 5419, 5420, 5443, 5421, 5523, 5525, 5526, false, 5624};
+    bool ok = true;
+    if (ring && ring->later) {
+        // The instrument wrote on between the reads. Where it erased a log's first page, that log is
+        // whole only in the first read: stored from it, then the newest from the later read, which
+        // takes the place of its shorter copy without a word.
+        if (ring->firstHoldsMore) ok = importRead(first, texts);
+        ImportTexts later =
+            ring->firstHoldsMore ? ImportTexts{0, 0, 0, 0, 5421, 0, 0, 5526, false, 5624, false} : texts;
+        ok = importRead(ring->later, later) && ok;
+    } else {
+        ok = importRead(first, texts);
+    }
     *m_host.logTreeDirty = true;
     return ok;
 }
@@ -469,7 +497,7 @@ bool DownloadControl::LocationStillOurs(bool tellAgain) {
     return false;
 }
 
-bool DownloadControl::ImportAll() {
+bool DownloadControl::ImportAll(const RingReadAgain* ring) {
     const bool toldTaken = std::exchange(m_notStored, NotStored()).toldTaken;
     // That another program took the location over, told by the instrument's read before, is told once
     // in the run and kept with what was not stored.
@@ -484,7 +512,7 @@ bool DownloadControl::ImportAll() {
     // listed as not stored for it, and the window waits for another program's lock once at most.
     const platform::DatabaseFailuresKept failuresKept;
     // Every kind is imported even after one failed: what could be read is stored.
-    bool ok = ImportIntervalTrends();
+    bool ok = ImportIntervalTrends(ring);
     ok = ImportSnapShots() && ok;
     ok = ImportAlarmTrends() && ok;
     ok = ImportAlarmEvents() && ok;

@@ -624,11 +624,17 @@ void clsIntervals::yieldNow(QElapsedTimer& sinceYield) {
 bool clsIntervals::ReadBinaryLog(const QString& fpath) {
     // The message loop runs during the walk; a second walk of the same collection must not start inside it.
     if (m_reading) return false;
-    QByteArray image;
-    if (!bd::LoadDump(fpath, &image)) return false;
-    // The ring decoded once: its range, its seam and the walk all go by it.
-    const bd::DecodedRing ring = bd::DecodeRing(image);
-    const bd::RingRange range = bd::FindIntervalTrendRange(image, ring);
+    // The ring decoded once: its range, its seam and the walk all go by it. A read in hand is the
+    // download's, decoded when it was read; else the file's bytes.
+    std::shared_ptr<const bd::RingInHand> held = m_ringInHand;
+    if (!held) {
+        QByteArray bytes;
+        if (!bd::LoadDump(fpath, &bytes)) return false;
+        held = std::make_shared<const bd::RingInHand>(bd::RingInHandOf(std::move(bytes)));
+    }
+    const QByteArray& image = held->image;
+    const bd::DecodedRing& ring = held->ring;
+    const bd::RingRange& range = held->range;
     if (range.start == -1 || range.mode == 0) return false;
     m_reading = true;
     m_refused = false;

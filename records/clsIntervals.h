@@ -6,7 +6,11 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <utility>
+
+#include "core/IntervalRing.h"
 
 #include "records/LogCollection.h"
 #include "records/LogStore.h"
@@ -41,6 +45,11 @@ public:
     // trailer that runs over its page, the walk goes on but ends False. Lets the message loop run every few
     // milliseconds of work.
     bool ReadBinaryLog(const QString& fpath) override;
+    // The read of the ring the walk reads instead of the file's bytes: the download's, decoded once
+    // when it was read (the first read, or what the later read saw grow).
+    void ReadRingInHand(std::shared_ptr<const modBinaryDump::RingInHand> ring) {
+        m_ringInHand = std::move(ring);
+    }
 
     // The connection the last walk opened to look up stored logs, for storing them too (one connection an
     // import): nullptr when it was to another database file or none is there.
@@ -72,6 +81,7 @@ private:
     // The log goes on the list of those not stored, with why.
     void leaveUnstored(const clsInterval& log, records::UnstoredWhy why, qint64 place);
     std::optional<records::DatabaseOnce> m_database;  // the import's one connection
+    std::shared_ptr<const modBinaryDump::RingInHand> m_ringInHand;
     bool m_reading = false;
     bool m_refused = false;  // a log of this walk was refused its trend file
 };

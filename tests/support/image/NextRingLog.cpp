@@ -42,11 +42,16 @@ private:
 }  // namespace
 
 QByteArray WithNextLog(const Ring& ring, const RingLog& next) {
+    return WithNextLog(ring, next, next.records.size(), true);
+}
+
+QByteArray WithNextLog(const Ring& ring, const RingLog& next, size_t records, bool trailer) {
     QByteArray bytes = ring.bytes;
     const qint32 end = ring.newestEnd - kRingStart;
     RingTape tape(bytes, ((end + kPage - 1) / kPage * kPage) % kRingSize);
     tape.write(next.headerBytes());
-    for (const RingRecord& r : next.records) {
+    for (size_t k = 0; k < records && k < next.records.size(); ++k) {
+        const RingRecord& r = next.records[k];
         tape.reserve(r.newSection ? 6 : 4);
         if (r.newSection) tape.write(QByteArray(2, char(0xEE)));
         QByteArray out;
@@ -56,9 +61,10 @@ QByteArray WithNextLog(const Ring& ring, const RingLog& next) {
         out.append(char(r.countOrStatus));
         tape.write(out);
     }
-    const QByteArray trailer = next.trailerBytes();
-    tape.reserve(qint32(trailer.size()));
-    tape.write(trailer);
+    if (!trailer) return bytes;
+    const QByteArray bytesOfTrailer = next.trailerBytes();
+    tape.reserve(qint32(bytesOfTrailer.size()));
+    tape.write(bytesOfTrailer);
     return bytes;
 }
 
@@ -72,6 +78,31 @@ RingLog NextLogOf(const Ring& ring, IntervalRingWriter& writer, int records) {
     log.logNo = quint16(newest.logNo + 1);
     log.serialNo = newest.names.section(QLatin1Char('_'), -1).toLatin1();
     return log;
+}
+
+std::optional<LoggedBetween> LoggedBetweenReads(const Ring& base, IntervalRingWriter& writer, int most) {
+    for (int n = 1; n <= most; ++n) {
+        LoggedBetween l;
+        l.newest = NextLogOf(base, writer, n);
+        const RingRecord& last = l.newest.records.back();
+        if (l.newest.records.size() < 2 || !last.sample || last.newSection || last.countOrStatus != 1)
+            continue;
+        l.before = WithNextLog(base, l.newest, l.newest.records.size() - 1, false);
+        l.after = WithNextLog(base, l.newest, l.newest.records.size(), true);
+        QByteArray sample;
+        for (int b : {last.word >> 8, last.word & 0xFF, 0x80 | last.gas, 1}) sample.append(char(b));
+        for (qint32 page = 0; page < kRingSize && l.begun < 0; page += kPage)
+            if (l.after.mid(page, 4) == sample && l.before.mid(page, 4) != sample)
+                l.begun = kRingStart + page;
+        if (l.begun < 0) continue;
+        l.newestHeader = kRingStart + ((base.newestEnd - kRingStart + kPage - 1) / kPage * kPage) % kRingSize;
+        for (const StoredInterval& s : base.logs)
+            l.headerLost =
+                l.headerLost || (s.header >= l.begun && s.header < l.begun + kPage &&
+                                 l.before.mid(s.header - kRingStart, 2) == QByteArray(2, char(0xEE)));
+        return l;
+    }
+    return std::nullopt;
 }
 
 }  // namespace testimage

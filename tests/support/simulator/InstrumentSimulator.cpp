@@ -1,5 +1,7 @@
 #include "tests/support/simulator/InstrumentSimulator.h"
 
+#include <utility>
+
 namespace zdsim {
 
 namespace {
@@ -258,6 +260,9 @@ QByteArray InstrumentSimulator::replyData(const QByteArray& body, bool* raw, boo
             return {};
         }
         m_blockRequests << block;
+        if (!m_loggedBetween.isEmpty() && m_askedSince.contains(block))
+            m_image = std::exchange(m_loggedBetween, QByteArray());
+        if (!m_loggedBetween.isEmpty()) m_askedSince.insert(block);
         *raw = true;
         return m_image.mid(block * kBlockSize, kBlockSize);
     }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -112,6 +113,15 @@ public:
     // A full instrument as the download sees it: every region full, with the unused half of each
     // two-half region (power, alarm and trouble events, history) and the unused area erased.
     void fillFullInstrument(quint32 seed = 1);
+
+    // The instrument logs between two reads of its memory: `after` is its memory once it has written on
+    // (a sample, a page erased and begun, a trailer), taken in just before it answers the first memory
+    // block asked for a second time since (the download's second read), once. Unlike ChangedByte, which is
+    // the line's, these bytes are the instrument's own: every later read answers them.
+    void setLoggedBetweenReads(const QByteArray& after) {
+        m_loggedBetween = after;
+        m_askedSince.clear();
+    }
 
     // ---- behaviour
     void setEraseChecks(int subReplies) { m_eraseChecks = subReplies; }  // XC,C answered SUB this often
@@ -223,6 +233,8 @@ private:
     QList<QByteArray> m_bodies, m_continuations, m_frameLog;
     QList<int> m_blockRequests;
     int m_badFrames = 0;
+    QByteArray m_loggedBetween;  // the memory once the instrument has logged between two reads
+    QSet<int> m_askedSince;      // the blocks asked for since it was set
 };
 
 }  // namespace zdsim

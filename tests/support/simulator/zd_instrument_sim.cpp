@@ -6,6 +6,7 @@
 //                     [--line-chunks SIZE[:PAUSE_MS]]
 //                     [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]]...
 //                     [--text KEY:HEX]... [--changed-byte ADDRESS:VALUE]...
+//                     [--logged-between-reads FILE]
 //   KIND: noanswer, noise, split, wrongecho, badreply, late, linkloss, badchecksum, flipbit,
 //         dropbyte, noisebefore (these four damage text replies only), lost (the request is
 //         carried out, a write taken, and its reply lost)
@@ -27,6 +28,9 @@
 //         before), the instrument waiting takes the place of the one docked, which waits in its
 //         turn; with "lost" that request went while the cable was out and nothing answers it, else
 //         the instrument now docked answers it (no gap). Changes come in the order given, each once.
+//   --logged-between-reads FILE: the instrument logs between two reads of its memory: FILE (a whole
+//         memory image) is its memory once it has written on, taken in when a memory block is asked
+//         for a second time (the download's second read), once.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -112,7 +116,8 @@ int usage() {
         "       [--demo-day YYYY-MM-DD] [--power-on-after MS] [--frames CMD:N] [--line-chunks "
         "SIZE[:PAUSE_MS]]\n"
         "       [--fault KIND:MATCH[:COUNT[:SKIP[:PAUSE_MS[:CHUNK[:EVERY]]]]]] [--text KEY:HEX]\n"
-        "       [--changed-byte ADDRESS:VALUE] [--other FILE:SERIAL] [--change MATCH:NTH[:lost]]...\n");
+        "       [--changed-byte ADDRESS:VALUE] [--other FILE:SERIAL] [--change MATCH:NTH[:lost]]...\n"
+        "       [--logged-between-reads FILE]\n");
     return 2;
 }
 
@@ -153,6 +158,15 @@ int main(int argc, char** argv) {
                 QFile f(next);
                 ok = f.open(QIODevice::ReadOnly);
                 if (ok) sim.setImage(f.readAll());
+                ++i;
+            } else if (a == QLatin1String("--logged-between-reads")) {
+                QFile f(next);
+                ok = f.open(QIODevice::ReadOnly);
+                if (ok) {
+                    const QByteArray after = f.readAll();
+                    ok = after.size() == zdsim::kImageSize;
+                    if (ok) sim.setLoggedBetweenReads(after);
+                }
                 ++i;
             } else if (a == QLatin1String("--erase-checks")) {
                 sim.setEraseChecks(next.toInt());
