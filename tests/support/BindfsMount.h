@@ -7,13 +7,12 @@
 // ends: at the scope's end, or when the test's process dies however it dies.
 
 #include <QDir>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include <sys/prctl.h>
+#include <memory>
 
-#include "tests/support/ProcessWait.h"
+#include "tests/support/MountKeeper.h"
 
 namespace testsupport {
 
@@ -28,30 +27,18 @@ public:
             "bindfs -o allow_other \"$1\" \"$2\" >/dev/null 2>&1 || { echo 'bindfs failed'; exit 1; }; "
             "echo mounted; cat >/dev/null; "
             "fusermount -u \"$2\" 2>/dev/null || umount \"$2\" 2>/dev/null || umount -l \"$2\"");
-        startTied(m_keeper, QStringLiteral("sh"),
-                  {QStringLiteral("-c"), keep, QStringLiteral("sh"), source, folder},
-                  [] { ::prctl(PR_SET_PDEATHSIG, 0); });
-        const QString first = firstLineOf(m_keeper);
-        m_mounted = first == QLatin1String("mounted");
-        if (!m_mounted)
-            m_whyNot = first.isEmpty() ? QStringLiteral("the mount's keeper said nothing") : first;
-    }
-    ~BindfsMount() {
-        m_keeper.closeWriteChannel();
-        if (!m_keeper.waitForFinished(kProcessWaitMs)) m_keeper.kill();
+        m_keeper = std::make_unique<MountKeeper>(keep, QStringList{source, folder});
     }
     BindfsMount(const BindfsMount&) = delete;
     BindfsMount& operator=(const BindfsMount&) = delete;
 
-    bool mounted() const { return m_mounted; }
-    const QString& whyNot() const { return m_whyNot; }
+    bool mounted() const { return m_keeper->mounted(); }
+    const QString& whyNot() const { return m_keeper->whyNot(); }
     const QString& folder() const { return m_folder; }
 
 private:
     QString m_folder;
-    QString m_whyNot;
-    QProcess m_keeper;
-    bool m_mounted = false;
+    std::unique_ptr<MountKeeper> m_keeper;
 };
 
 }  // namespace testsupport

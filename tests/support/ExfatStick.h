@@ -8,13 +8,12 @@
 // dies, so no mount outlives its test.
 
 #include <QDir>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include <sys/prctl.h>
+#include <memory>
 
-#include "tests/support/ProcessWait.h"
+#include "tests/support/MountKeeper.h"
 
 namespace testsupport {
 
@@ -23,7 +22,6 @@ public:
     ExfatStick(const QString& folder, const QString& image, const QString& size = QStringLiteral("64M"))
         : m_folder(folder) {
         QDir().mkpath(folder);
-        // The keeper outlives the test's death long enough to unmount: its input's end tells it.
         static const QString keep = QStringLiteral(
             "[ -c /dev/fuse ] || { echo 'no /dev/fuse here'; exit 1; }; "
             "command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null || "
@@ -37,30 +35,18 @@ public:
             "{ losetup -d \"$dev\"; echo 'mount.exfat-fuse failed'; exit 1; }; "
             "echo mounted; cat >/dev/null; "
             "umount \"$1\" 2>/dev/null || umount -l \"$1\"; losetup -d \"$dev\"");
-        startTied(m_keeper, QStringLiteral("sh"),
-                  {QStringLiteral("-c"), keep, QStringLiteral("sh"), folder, image, size},
-                  [] { ::prctl(PR_SET_PDEATHSIG, 0); });
-        const QString first = firstLineOf(m_keeper);
-        m_mounted = first == QLatin1String("mounted");
-        if (!m_mounted)
-            m_whyNot = first.isEmpty() ? QStringLiteral("the mount's keeper said nothing") : first;
-    }
-    ~ExfatStick() {
-        m_keeper.closeWriteChannel();
-        if (!m_keeper.waitForFinished(kProcessWaitMs)) m_keeper.kill();
+        m_keeper = std::make_unique<MountKeeper>(keep, QStringList{folder, image, size});
     }
     ExfatStick(const ExfatStick&) = delete;
     ExfatStick& operator=(const ExfatStick&) = delete;
 
-    bool mounted() const { return m_mounted; }
-    const QString& whyNot() const { return m_whyNot; }
+    bool mounted() const { return m_keeper->mounted(); }
+    const QString& whyNot() const { return m_keeper->whyNot(); }
     const QString& folder() const { return m_folder; }
 
 private:
     QString m_folder;
-    QString m_whyNot;
-    QProcess m_keeper;
-    bool m_mounted = false;
+    std::unique_ptr<MountKeeper> m_keeper;
 };
 
 }  // namespace testsupport
