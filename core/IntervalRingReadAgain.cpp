@@ -131,10 +131,6 @@ qint32 IntervalWritePoint(QByteArrayView image, const DecodedRing& ring, const R
     return newestPage < 0 ? -1 : writePointIn(ring, newestPage);
 }
 
-std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring) {
-    return IntervalBlocksToReadAgain(image, ring, FindIntervalTrendRange(image, ring));
-}
-
 std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring,
                                            const RingRange& range) {
     Blocks blocks;
@@ -171,10 +167,6 @@ std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRi
         blocks.add(begunPageOf(at));
     }
     return blocks.take();
-}
-
-std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image) {
-    return IntervalBlocksToReadAgain(image, DecodeRing(image));
 }
 
 namespace {

@@ -23,10 +23,8 @@ namespace modBinaryDump {
 // trailer may end on). None for an empty ring.
 // Where the open newest log can write on, the blocks of its page and of the page it would begin come
 // too: what the instrument writes between the reads is then seen by the second read.
-std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring);
 std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image, const DecodedRing& ring,
                                            const RingRange& range);
-std::vector<int> IntervalBlocksToReadAgain(QByteArrayView image);
 
 // Where the instrument writes the next unit of its open newest log in this read: the start of its
 // page's erased rest, or the next page's start where its page is full. -1 where no log is open to be

@@ -211,7 +211,6 @@ std::optional<LockFile::Result> LockFile::examine(const QByteArray& native, cons
     QByteArray bytes(kMostRead, '\0');
     const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
     bytes.truncate(n > 0 ? n : 0);
-    m_found.readable = n >= 0;
     m_found.holder = LockHolder::fromFile(bytes);
     const int error = lockOpenFile(fd, LockKind::Shared);
     if (lockIsBusy(error)) {
@@ -301,7 +300,6 @@ bool LockFile::stillHeld() {
     if (!same) {
         m_lost = !outOfReach;
         m_found = {};
-        m_found.readable = n >= 0;
         m_found.holder = LockHolder::fromFile(bytes);
         if (fd >= 0 && ::fstat(fd, &st) == 0) {
             m_found.shape = shapeOf(st);

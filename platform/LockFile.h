@@ -39,7 +39,6 @@ public:
     // What take found at the name, for the words the person is told.
     struct Found {
         LockHolder holder;  // as the file names it; empty where it cannot be read
-        bool readable = false;
         Shape shape = Shape::LockFile;
         QString owner;       // the account the file belongs to
         QDateTime modified;  // when it was written

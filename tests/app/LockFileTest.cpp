@@ -373,7 +373,6 @@ TEST(LockFile, AnotherAccountsLockFileIsTakenOverOnlyWhenNobodyHoldsIt) {
         // Whatever the words, they never name nobody: the names where the file can be read, else its owner.
         if (!bertsNow) {
             const bool readable = c.umask != 077;
-            EXPECT_EQ(berts.found().readable, readable);
             EXPECT_EQ(namesIn(berts), readable ? (QStringList{"PC-A", "anna"}) : (QStringList{"", ""}));
             EXPECT_EQ(berts.found().owner, QString::number(kAnna));
         }

@@ -29,6 +29,12 @@ int blockOf(qint32 address) {
     return int(address / bd::kBlockSize);
 }
 
+// The blocks the download reads again of one read, decoded once as the download decodes it.
+std::vector<int> blocksToReadAgain(const QByteArray& image) {
+    const bd::RingInHand read = bd::RingInHandOf(image);
+    return bd::IntervalBlocksToReadAgain(read.image, read.ring, read.range);
+}
+
 bool holds(const std::vector<int>& blocks, qint32 address) {
     return std::binary_search(blocks.begin(), blocks.end(), blockOf(address));
 }
@@ -51,7 +57,7 @@ std::vector<std::pair<qint32, std::string>> decidingBytes(const Ring& r) {
 
 void expectDecidingBytesReadAgain(const Ring& r) {
     const QByteArray image = testimage::ImageOfRing(r.bytes);
-    const std::vector<int> blocks = bd::IntervalBlocksToReadAgain(image);
+    const std::vector<int> blocks = blocksToReadAgain(image);
     ASSERT_TRUE(std::is_sorted(blocks.begin(), blocks.end()));
     for (const auto& [address, what] : decidingBytes(r))
         EXPECT_TRUE(holds(blocks, address)) << what << " at " << std::hex << address;
@@ -91,13 +97,13 @@ TEST(IntervalRingReadAgain, EveryDecidingByteOfEveryRingShapeIsReadAgain) {
             SCOPED_TRACE(std::string(shape.name) + ", " + place.name + ": " + r.describe().toStdString());
             expectDecidingBytesReadAgain(r);
             EXPECT_TRUE(
-                holds(bd::IntervalBlocksToReadAgain(testimage::ImageOfRing(r.bytes)), pl::nextHeader(r) - 1));
+                holds(blocksToReadAgain(testimage::ImageOfRing(r.bytes)), pl::nextHeader(r) - 1));
         });
     EXPECT_GT(rings, 0);
 }
 
 TEST(IntervalRingReadAgain, AnEmptyRingReadsNothingAgain) {
-    EXPECT_TRUE(bd::IntervalBlocksToReadAgain(QByteArray(bd::kImageSize, char(0xFF))).empty());
+    EXPECT_TRUE(blocksToReadAgain(QByteArray(bd::kImageSize, char(0xFF))).empty());
 }
 
 // The blocks read again of a first read, compared with the second read of them out of `held`.
