@@ -219,16 +219,23 @@ void tellWrittenAgain(ImportContext& c, const Collection& logs) {
     }
 }
 
+// Whether the location is still this program's; where another took it, told in both logs and kept
+// with what was not stored: once in the run, or anew where tellAgain.
+bool locationStillOurs(uclLmif& device, const std::function<void(const QString&, long)>& addInfo,
+                       DownloadControl::NotStored& notStored, bool tellAgain) {
+    const std::optional<QString> taken = modMain::LocationTakenText();
+    if (!taken) return true;
+    if (std::exchange(notStored.toldTaken, true) && !tellAgain) return false;
+    device.AddLog(*taken);
+    addInfo(*taken, DownloadControl::kRed);
+    notStored.add(*taken, DownloadControl::kRed);
+    return false;
+}
+
 // The location still this program's before the kind's walk writes its trend files and before its
 // commit; else told once in the run, and nothing of the kind is written.
 bool locationStillOurs(ImportContext& c) {
-    const std::optional<QString> taken = modMain::LocationTakenText();
-    if (!taken) return true;
-    if (!std::exchange(c.notStored.toldTaken, true)) {
-        c.device.AddLog(*taken);
-        c.tell(*taken, DownloadControl::kRed);
-    }
-    return false;
+    return locationStillOurs(c.device, c.addInfo, c.notStored, false);
 }
 
 // One import. True when the kind was read whole and every log the walk found was stored. The logs
@@ -486,15 +493,9 @@ bool DownloadControl::DatabaseTakesLogs() {
 }
 
 bool DownloadControl::LocationStillOurs(bool tellAgain) {
-    const std::optional<QString> taken = modMain::LocationTakenText();
-    if (!taken) return true;
     // The instrument's read, the first step of every download, and "Clear Logger Data" tell it anew;
     // the steps after them in the run do not.
-    if (std::exchange(m_notStored.toldTaken, true) && !tellAgain) return false;
-    m_host.device->AddLog(*taken);
-    m_host.addInfo(*taken, kRed);
-    m_notStored.add(*taken, kRed);
-    return false;
+    return locationStillOurs(*m_host.device, m_host.addInfo, m_notStored, tellAgain);
 }
 
 bool DownloadControl::ImportAll(const RingReadAgain* ring) {
